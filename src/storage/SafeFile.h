@@ -1,0 +1,20 @@
+#pragma once
+// Whole-file reads and writes. A write goes to a temporary file that is renamed over the old one,
+// so a crash never leaves half a file behind.
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace SafeFile {
+
+enum class Access { Normal, OwnerOnly };  // OwnerOnly for cookies, account data and the like
+
+// Nothing when the file is missing or cannot be read.
+std::optional<QByteArray> Read(const QString& path);
+bool Write(const QString& path, QByteArrayView data, Access access = Access::Normal);
+// Moves a file the client cannot read out of the way, untouched, so that saving anew loses nothing.
+// Returns the name it now has ("name.unreadable", numbered when taken), or empty on failure.
+QString KeepAside(const QString& path);
+
+}  // namespace SafeFile
