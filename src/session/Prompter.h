@@ -1,0 +1,16 @@
+#pragma once
+// What the core asks of the desktop. The windows implement it; tests use a recording fake. Nothing
+// here blocks: a question answers through its callback, later, so a packet handler that asks is
+// never re-entered by the next packet while the box is open.
+
+#include <QString>
+#include <functional>
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    // An information box (or a warning with warning = true).
+    virtual void Inform(const QString& title, const QString& text, bool warning = false) = 0;
+    virtual void Ask(const QString& title, const QString& text, std::function<void(bool yes)> answer) = 0;
+    virtual void Beep() = 0;
+};

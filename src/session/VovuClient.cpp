@@ -1,0 +1,31 @@
+#include "session/VovuClient.h"
+
+#include "session/VovuCookieJar.h"
+#include "storage/IniFile.h"
+
+#include <QNetworkAccessManager>
+
+VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secrets, QObject* parent)
+    : QObject(parent),
+      paths_(std::move(paths)),
+      prompter_(prompter),
+      secrets_(secrets),
+      userStore_(std::make_unique<QSettings>(paths_.ConfigFile(QStringLiteral("VesperVovu.conf")),
+                                             QSettings::IniFormat)),
+      network_(std::make_unique<QNetworkAccessManager>())
+{
+    cookies_ = new VovuCookieJar(network_.get());
+    network_->setCookieJar(cookies_);
+}
+
+VovuClient::~VovuClient() = default;
+
+QByteArray VovuClient::VSet(QByteArrayView section, QByteArrayView key, const QByteArray& def) const
+{
+    return ReadIniValue(section, key, def, paths_.ProgramFile(QStringLiteral("vset.ini")));
+}
+
+QByteArray VovuClient::VerInfo(QByteArrayView section, QByteArrayView key, const QByteArray& def) const
+{
+    return ReadIniValue(section, key, def, paths_.ProgramFile(QStringLiteral("vverinfo.ini")));
+}
