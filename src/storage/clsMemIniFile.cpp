@@ -86,6 +86,17 @@ bool clsMemIniFile::ReadBool(QByteArrayView section, QByteArrayView key, bool de
     return value;
 }
 
+int clsMemIniFile::ReadInt(const SettingKey& s, bool* ok) const
+{
+    return ReadInt(s.section, s.key, s.def.toByteArray().toInt(), ok);
+}
+
+bool clsMemIniFile::ReadBool(const SettingKey& s, bool* ok) const
+{
+    const QByteArray def = s.def.toByteArray().toLower();
+    return ReadBool(s.section, s.key, def == "true" || (def != "false" && def.toInt() != 0), ok);
+}
+
 void clsMemIniFile::WriteString(QByteArrayView section, QByteArrayView key, const QByteArray& value)
 {
     Entry& e = entries_[Composite(section, key)];

@@ -2,6 +2,8 @@
 // The settings store: one INI file ("vchat.ini") held in memory. Reads come from memory with a
 // default; writes change memory only until UpdateFile writes every held section back.
 
+#include "storage/SettingsCatalogue.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -22,6 +24,12 @@ public:
     int ReadInt(QByteArrayView section, QByteArrayView key, int def = 0, bool* ok = nullptr) const;
     bool ReadBool(QByteArrayView section, QByteArrayView key, bool def = false, bool* ok = nullptr) const;
     bool Contains(QByteArrayView section, QByteArrayView key) const;
+
+    // The same through the catalogue, with the catalogue's default.
+    QByteArray Read(const SettingKey& s) const { return ReadString(s.section, s.key, s.def.toByteArray()); }
+    int ReadInt(const SettingKey& s, bool* ok = nullptr) const;
+    bool ReadBool(const SettingKey& s, bool* ok = nullptr) const;
+    void Write(const SettingKey& s, const QByteArray& value) { WriteString(s.section, s.key, value); }
 
     void WriteString(QByteArrayView section, QByteArrayView key, const QByteArray& value);
     void WriteInt(QByteArrayView section, QByteArrayView key, int value);
