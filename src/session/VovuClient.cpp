@@ -29,3 +29,9 @@ QByteArray VovuClient::VerInfo(QByteArrayView section, QByteArrayView key, const
 {
     return ReadIniValue(section, key, def, paths_.ProgramFile(QStringLiteral("vverinfo.ini")));
 }
+
+void VovuClient::LoadProtocolConstants()
+{
+    constants_.ychtVersion = VSet(Setting::YchtVersion.section, Setting::YchtVersion.key, Setting::YchtVersion.def.toByteArray());
+    constants_.defFilter = VSet(Setting::DefFilter.section, Setting::DefFilter.key, Setting::DefFilter.def.toByteArray());
+}

@@ -42,6 +42,14 @@ public:
     QByteArray VSet(QByteArrayView section, QByteArrayView key, const QByteArray& def = {}) const;
     QByteArray VerInfo(QByteArrayView section, QByteArrayView key, const QByteArray& def = {}) const;
 
+    // "Version" and "DefFilter" of "vset.ini", read once at start-up.
+    struct ProtocolConstants {
+        QByteArray ychtVersion;
+        QByteArray defFilter;
+    };
+    void LoadProtocolConstants();
+    const ProtocolConstants& Constants() const { return constants_; }
+
     KeyedCollection& Aliases() { return aliases_; }
     KeyedCollection& FavouriteRooms() { return favouriteRooms_; }
     KeyedCollection& IgnoreTable() { return ignoreTable_; }
@@ -57,6 +65,7 @@ private:
     std::unique_ptr<QSettings> userStore_;
     std::unique_ptr<QNetworkAccessManager> network_;
     VovuCookieJar* cookies_ = nullptr;  // owned by network_
+    ProtocolConstants constants_;
 
     KeyedCollection aliases_{Qt::CaseInsensitive};
     KeyedCollection favouriteRooms_;

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QByteArray>
+
+// The version text of the version command, in chat markup: version and build, then the system.
+QByteArray BuildVersionString();

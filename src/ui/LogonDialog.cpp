@@ -1,0 +1,273 @@
+#include "ui/LogonDialog.h"
+
+#include "common/Text1252.h"
+#include "session/Prompter.h"
+#include "session/VovuClient.h"
+#include "storage/IniFile.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The Yahoo! protocol options: caption and the server list each one uses.
+struct ProtocolOption {
+    const char* caption;
+    const char* serverList;
+};
+constexpr ProtocolOption kProtocols[] = {{"Java", "YCHT"}, {"DHTML", "YMSGD"}, {"Messenger", "YMSG9"}};
+
+QString General(const char* key)
+{
+    return QStringLiteral("General/") + QLatin1String(key);
+}
+
+}  // namespace
+
+LogonDialog::LogonDialog(VovuClient& client, QWidget* parent) : QDialog(parent), client_(client)
+{
+    setWindowTitle(tr("VesperVovu - Log On"));
+    tabs_ = new QTabWidget(this);
+    tabs_->addTab(BuildYahooTab(), tr("Yahoo!"));
+    tabs_->addTab(BuildUserTab(ivovu_), tr("iVovu"));
+    tabs_->addTab(BuildUserTab(vesperServ_), tr("VesperServ"));
+
+    logOn_ = new QPushButton(tr("Log On"), this);
+    logOn_->setDefault(true);
+    preferences_ = new QPushButton(tr("Preferences"), this);
+    status_ = new QLabel(this);
+    status_->setWordWrap(true);
+    status_->setFrameShape(QFrame::StyledPanel);
+    status_->setMinimumHeight(status_->fontMetrics().height() * 2 + 8);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(preferences_);
+    buttons->addStretch();
+    buttons->addWidget(logOn_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs_);
+    layout->addLayout(buttons);
+    layout->addWidget(status_);
+
+    connect(tabs_, &QTabWidget::currentChanged, this, &LogonDialog::TabSelected);
+    resize(420, 360);
+}
+
+QWidget* LogonDialog::BuildYahooTab()
+{
+    auto* page = new QWidget;
+    aliases_ = new QComboBox(page);
+    aliases_->setEditable(true);
+    aliasButton_ = new QPushButton(page);
+    startRoom_ = new QPushButton(page);
+    yahooServers_ = new QComboBox(page);
+
+    auto* protocolBox = new QGroupBox(tr("Protocol"), page);
+    auto* protocolLayout = new QHBoxLayout(protocolBox);
+    protocol_ = new QButtonGroup(page);
+    for (int i = 0; i < int(std::size(kProtocols)); ++i) {
+        auto* option = new QRadioButton(QString::fromLatin1(kProtocols[i].caption), protocolBox);
+        protocol_->addButton(option, i);
+        protocolLayout->addWidget(option);
+    }
+    connect(protocol_, &QButtonGroup::idClicked, this, &LogonDialog::ProtocolSelected);
+
+    auto* aliasRow = new QHBoxLayout;
+    aliasRow->addWidget(aliases_, 1);
+    aliasRow->addWidget(aliasButton_);
+    auto* form = new QFormLayout(page);
+    form->addRow(tr("Alias:"), aliasRow);
+    form->addRow(tr("Start room:"), startRoom_);
+    form->addRow(protocolBox);
+    form->addRow(tr("Server:"), yahooServers_);
+    return page;
+}
+
+QWidget* LogonDialog::BuildUserTab(UserPanel& panel)
+{
+    auto* page = new QWidget;
+    panel.user = new QLineEdit(page);
+    panel.password = new QLineEdit(page);
+    panel.password->setEchoMode(QLineEdit::Password);
+    panel.remember = new QCheckBox(tr("Remember My User ID/Password"), page);
+    panel.server = new QComboBox(page);
+    panel.server->setEditable(true);
+    panel.port = new QLineEdit(page);
+    panel.port->setValidator(new QIntValidator(1, 65535, panel.port));
+    auto* form = new QFormLayout(page);
+    form->addRow(tr("User:"), panel.user);
+    form->addRow(tr("Password:"), panel.password);
+    form->addRow(panel.remember);
+    form->addRow(tr("Server:"), panel.server);
+    form->addRow(tr("Port:"), panel.port);
+    return page;
+}
+
+void LogonDialog::LoadServerList(QComboBox* box, const QByteArray& listName, QLineEdit* port)
+{
+    const QString file = client_.Paths().ProgramFile(QStringLiteral("vverinfo.ini"));
+    box->clear();
+    const QByteArray section = "Server-" + listName;
+    for (const QByteArray& host : ListIniKeys(section, file).value_or(QList<QByteArray>{}))
+        box->addItem(Text1252::ToUnicode(host), Text1252::ToUnicode(ReadIniValue(section, host, {}, file)));
+    if (port) {
+        connect(box, &QComboBox::currentIndexChanged, port, [box, port](int i) {
+            if (i >= 0)
+                port->setText(box->itemData(i).toString());
+        });
+    }
+}
+
+void LogonDialog::FillAliasList()
+{
+    aliases_->clear();
+    KeyedCollection& aliases = client_.Aliases();
+    if (aliases.Count() == 0) {
+        aliases_->addItem(tr("* No Yahoo! Vovu Aliases *"));
+        aliases_->setEnabled(false);
+        aliasButton_->setText(tr("Add Account"));
+        return;
+    }
+    aliases_->setEnabled(true);
+    aliasButton_->setText(tr("Add/Change"));
+    const QByteArray wanted = ReadIniValue("VVovu", "LastUser", {}, client_.Paths().ConfigFile(QStringLiteral("vchat.ini")));
+    int selected = 0;
+    for (const QByteArray& key : aliases.Keys()) {
+        const QList<QByteArray> record = aliases.Item(key).value<QList<QByteArray>>();
+        aliases_->addItem(Text1252::ToUnicode(record.value(2, key)));
+        if (key.compare(wanted, Qt::CaseInsensitive) == 0)
+            selected = aliases_->count() - 1;
+    }
+    aliases_->setCurrentIndex(selected);
+}
+
+void LogonDialog::ShowLogonDialog()
+{
+    QSettings& store = client_.UserStore();
+    if (!client_.Session().RoomName.isEmpty())
+        startRoom_->setText(Text1252::ToUnicode(client_.Session().RoomName));
+    FillAliasList();
+    LoadServerList(ivovu_.server, "iVovu", ivovu_.port);
+    LoadServerList(vesperServ_.server, "VesperServ", vesperServ_.port);
+    protocol_->button(std::clamp(client_.Settings().ReadInt("VVovu", "YProtocol", 2), 0, 2))->setChecked(true);
+    ProtocolSelected(protocol_->checkedId());
+
+    bool numeric = false;
+    const int last = store.value(General("LastServer"), QStringLiteral("0")).toString().toInt(&numeric);
+    const int tab = numeric ? last : 0;
+    if (tab >= 0 && tab < tabs_->count())
+        tabs_->setCurrentIndex(tab);
+    TabSelected(tabs_->currentIndex());
+    show();
+}
+
+void LogonDialog::TabSelected(int index)
+{
+    QSettings& store = client_.UserStore();
+    if (index == YahooTab) {
+        // "Generation X:1" is shown as "Generation X": the number is the server's business.
+        QString room = store.value(General("LastRoom"), QStringLiteral("Generation X:1")).toString();
+        const qsizetype colon = room.lastIndexOf(u':');
+        if (colon >= 0 && colon >= room.size() - 4)
+            room.truncate(colon);
+        startRoom_->setText(room);
+        return;
+    }
+    const bool iv = index == IvovuTab;
+    UserPanel& panel = iv ? ivovu_ : vesperServ_;
+    const QString host = store.value(General(iv ? "LastiVovuServer" : "LastVSServer"),
+                                     Text1252::ToUnicode(client_.VerInfo(iv ? "iVovu" : "VesperServ", "VovuServer")))
+                             .toString();
+    panel.server->setCurrentText(host);
+    panel.port->setText(store.value(General(iv ? "LastiVovuPort" : "LastVSPort"), iv ? 4020 : 8001).toString());
+    bool numeric = false;
+    const int remember = store.value(General(iv ? "iVovuRememberPass" : "VSRememberPass")).toString().toInt(&numeric);
+    if (numeric)
+        panel.remember->setChecked(remember != 0);
+    panel.user->setText(store.value(General(iv ? "iVovuUserName" : "VSUserName")).toString());
+}
+
+void LogonDialog::ProtocolSelected(int option)
+{
+    if (option >= 0 && option < int(std::size(kProtocols)))
+        LoadServerList(yahooServers_, kProtocols[option].serverList);
+}
+
+void LogonDialog::SetLogonButtonsEnabled(bool enabled)
+{
+    logOn_->setEnabled(enabled);
+    preferences_->setEnabled(enabled);
+}
+
+void LogonDialog::SetStatus(const QString& text)
+{
+    status_->setText(text);
+}
+
+QString LogonDialog::Status() const
+{
+    return status_->text();
+}
+
+void LogonDialog::ProcessEvents()
+{
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void LogonDialog::ApplyChatViewFont(const QString& family, int pointSize)
+{
+    emit ChatViewFontChosen(family, pointSize);
+}
+
+void LogonDialog::ShowReadAloudMenu(bool shown)
+{
+    emit ReadAloudMenuShown(shown);
+}
+
+void LogonDialog::ShowFirstRunNotice()
+{
+    auto* box = new QMessageBox(QMessageBox::Information, tr("Welcome to VesperVovu"),
+                                tr("Pick a server type, type your name and press Log On.\n"
+                                   "The VesperServ tab is ready for the chat server on this computer."),
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setCheckBox(new QCheckBox(tr("Show this in the future"), box));
+    box->checkBox()->setChecked(true);
+    connect(box, &QMessageBox::finished, this, [this, box](int) {
+        client_.Settings().WriteBool(Setting::RunOnceMessage.section, Setting::RunOnceMessage.key,
+                                     box->checkBox()->isChecked());
+        client_.Settings().UpdateFile();
+    });
+    box->open();
+}
+
+bool LogonDialog::HasAliases() const
+{
+    return client_.Aliases().Count() > 0;
+}
+
+void LogonDialog::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    emit CloseRequested();
+}
+
+void LogonDialog::reject()
+{
+    emit CloseRequested();
+}

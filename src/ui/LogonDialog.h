@@ -1,0 +1,75 @@
+#pragma once
+// The logon dialog: three server types as tabs, the status line of start-up, "Log On".
+
+#include "session/Startup.h"
+
+#include <QDialog>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class VovuClient;
+
+class LogonDialog : public QDialog, public StartupView {
+    Q_OBJECT
+public:
+    enum Tab { YahooTab = 0, IvovuTab = 1, VesperServTab = 2 };
+
+    explicit LogonDialog(VovuClient& client, QWidget* parent = nullptr);
+
+    // StartupView
+    void ShowLogonDialog() override;
+    void SetLogonButtonsEnabled(bool enabled) override;
+    void SetStatus(const QString& text) override;
+    void ProcessEvents() override;
+    void ApplyChatViewFont(const QString& family, int pointSize) override;
+    void ShowReadAloudMenu(bool shown) override;
+    void ShowFirstRunNotice() override;
+    bool HasAliases() const override;
+
+    QString Status() const;
+    QPushButton* LogOnButton() const { return logOn_; }
+    QPushButton* PreferencesButton() const { return preferences_; }
+    QTabWidget* Tabs() const { return tabs_; }
+    void FillAliasList();
+
+signals:
+    void CloseRequested();
+    void ChatViewFontChosen(const QString& family, int pointSize);
+    void ReadAloudMenuShown(bool shown);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    struct UserPanel {
+        QLineEdit* user = nullptr;
+        QLineEdit* password = nullptr;
+        QCheckBox* remember = nullptr;
+        QComboBox* server = nullptr;
+        QLineEdit* port = nullptr;
+    };
+    QWidget* BuildYahooTab();
+    QWidget* BuildUserTab(UserPanel& panel);
+    void LoadServerList(QComboBox* box, const QByteArray& listName, QLineEdit* port = nullptr);
+    void TabSelected(int index);
+    void ProtocolSelected(int option);
+
+    VovuClient& client_;
+    QTabWidget* tabs_ = nullptr;
+    QComboBox* aliases_ = nullptr;
+    QPushButton* startRoom_ = nullptr;
+    QButtonGroup* protocol_ = nullptr;
+    QComboBox* yahooServers_ = nullptr;
+    UserPanel ivovu_;
+    UserPanel vesperServ_;
+    QPushButton* logOn_ = nullptr;
+    QPushButton* preferences_ = nullptr;
+    QPushButton* aliasButton_ = nullptr;
+    QLabel* status_ = nullptr;
+};

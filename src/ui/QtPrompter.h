@@ -1,0 +1,19 @@
+#pragma once
+// Message boxes and questions for the core, shown without a nested event loop.
+
+#include "session/Prompter.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QtPrompter : public Prompter {
+public:
+    void SetParentWindow(QWidget* parent) { parent_ = parent; }
+
+    void Inform(const QString& title, const QString& text, bool warning) override;
+    void Ask(const QString& title, const QString& text, std::function<void(bool yes)> answer) override;
+    void Beep() override;
+
+private:
+    QPointer<QWidget> parent_;
+};
