@@ -146,7 +146,7 @@ namespace Ini {
 std::optional<IniEntry> SplitEntry(QByteArrayView line)
 {
     const qsizetype eq = line.indexOf('=');
-    if (eq < 0)
+    if (eq < 0 || line.trimmed().startsWith(';'))
         return std::nullopt;
     return IniEntry{line.first(eq).trimmed().toByteArray(), line.sliced(eq + 1).trimmed().toByteArray()};
 }

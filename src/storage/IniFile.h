@@ -34,7 +34,8 @@ struct IniDocument {
 
 namespace Ini {
 
-// Key and value of an entry line (blanks around both trimmed), or nothing for a line without "=".
+// Key and value of an entry line (blanks around both trimmed), or nothing for a line without "="
+// or a comment line (";" first).
 std::optional<IniEntry> SplitEntry(QByteArrayView line);
 bool SameName(QByteArrayView a, QByteArrayView b);
 
