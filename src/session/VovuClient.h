@@ -16,6 +16,7 @@ class Prompter;
 class SecretStore;
 class QNetworkAccessManager;
 class VovuCookieJar;
+class DisplayPipeline;
 
 class VovuClient : public QObject {
     Q_OBJECT
@@ -56,6 +57,9 @@ public:
     KeyedCollection& RoomUsers() { return roomUsers_; }
     KeyedCollection& OnlineBuddies() { return onlineBuddies_; }
 
+    // Every line a chat view shows goes through it; it owns the main chat view.
+    DisplayPipeline& Display() { return *display_; }
+
 private:
     ProfilePaths paths_;
     Prompter& prompter_;
@@ -72,4 +76,5 @@ private:
     KeyedCollection ignoreTable_;
     KeyedCollection roomUsers_;
     KeyedCollection onlineBuddies_;
+    std::unique_ptr<DisplayPipeline> display_;
 };
