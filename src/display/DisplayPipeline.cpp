@@ -83,10 +83,10 @@ void DisplayPipeline::SetRendererForServer()
     // Yahoo chat and messenger share one delimiter; every other server type uses the general one.
     if (s.Is("YCHT") || s.Is("YMSG")) {
         mode_ = 0;
-        soundDelimiter_ = settings.Read(Setting::SoundDelimiterYcht);
+        soundDelimiter_ = settings.Read(Setting::YchtSoundDelimiter);
     } else if (s.Is("VCHT")) {
         mode_ = 0;
-        soundDelimiter_ = settings.Read(Setting::SoundDelimiterVserv);
+        soundDelimiter_ = settings.Read(Setting::VservSoundDelimiter);
     } else {
         mode_ = s.Is("iVovu") ? 2 : 0;
         soundDelimiter_ = settings.Read(Setting::SoundDelimiter);

@@ -154,35 +154,6 @@ inline constexpr SettingKey PagerTheme{"VesperVovu", "PagerTheme", "Default"};
 inline constexpr SettingKey YchtSoundDelimiter{"YCHT", "SoundDelimiter", "aud="};
 inline constexpr SettingKey VservSoundDelimiter{"VSERV", "SoundDelimiter", "snd="};
 
-// ---- display
-inline constexpr SettingKey EmoteSame{"VVovu", "EmoteSame", "0"};
-inline constexpr SettingKey IgnoreMacros{"VVovu", "IgnoreMacros", "0"};
-inline constexpr SettingKey Smiley{"VVovu", "Smiley", "1"};
-inline constexpr SettingKey VYPOverrideColors{"VVovu", "VYPOverrideColors", "0"};
-inline constexpr SettingKey VYPIgnoreFonts{"VVovu", "VYPIgnoreFonts", "0"};
-inline constexpr SettingKey Nicknames{"VVovu", "Nicknames", "0"};
-inline constexpr SettingKey Movement{"VVovu", "Movement", "0"};
-inline constexpr SettingKey AutoPreview{"VVovu", "AutoPreview", "1"};
-inline constexpr SettingKey ReadPM{"VVovu", "ReadPM", "0"};
-inline constexpr SettingKey FileTransfer{"VVovu", "FileTransfer", "1"};
-inline constexpr SettingKey AvatarClass{"VVovu", "AvatarClass", "0"};
-inline constexpr SettingKey Avatar{"VVovu", "Avatar", "0"};
-inline constexpr SettingKey CustomAvatar{"VVovu", "CustomAvatar", ""};
-inline constexpr SettingKey SoundDelimiterYcht{"YCHT", "SoundDelimiter", "aud="};
-inline constexpr SettingKey SoundDelimiterVserv{"VSERV", "SoundDelimiter", "snd="};
-inline constexpr SettingKey SoundDelimiter{"VVovu", "SoundDelimiter", "snd="};
-// Colours, read straight from "vchat.ini"; -2147483643 and -2147483640 are the desktop's window
-// background and window text.
-inline constexpr SettingKey ColorUserName{"VVovu", "ColorUserName", "2828216"};
-inline constexpr SettingKey ColorMyUserName{"VVovu", "ColorMyUserName", "13434880"};
-inline constexpr SettingKey ColorHlt{"VVovu", "ColorHlt", "2828216"};
-inline constexpr SettingKey ColorWBg{"VVovu", "ColorWBg", "-2147483643"};
-inline constexpr SettingKey ColorPmWBg{"VVovu", "ColorPmWBg", "-2147483643"};
-inline constexpr SettingKey ColorSpch{"VVovu", "ColorSpch", "-2147483640"};
-inline constexpr SettingKey ColorEmote{"VVovu", "ColorEmote", "12583104"};
-inline constexpr SettingKey ColorEnters{"VVovu", "ColorEnters", "-2147483640"};
-inline constexpr SettingKey ColorLeaves{"VVovu", "ColorLeaves", "-2147483640"};
-
 // ---- "vset.ini" (program folder, read directly)
 inline constexpr SettingKey YchtVersion{"YCHT", "Version", "358"};  // a value of 0 means 352
 inline constexpr SettingKey DefFilter{"YCHT", "DefFilter", ""};
