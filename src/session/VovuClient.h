@@ -17,6 +17,7 @@ class SecretStore;
 class QNetworkAccessManager;
 class VovuCookieJar;
 class DisplayPipeline;
+class RoomUserList;
 
 class VovuClient : public QObject {
     Q_OBJECT
@@ -59,6 +60,8 @@ public:
 
     // Every line a chat view shows goes through it; it owns the main chat view.
     DisplayPipeline& Display() { return *display_; }
+    // The room's users, the ignore rules and the word filters.
+    RoomUserList& UserList() { return *userList_; }
 
 private:
     ProfilePaths paths_;
@@ -77,4 +80,5 @@ private:
     KeyedCollection roomUsers_;
     KeyedCollection onlineBuddies_;
     std::unique_ptr<DisplayPipeline> display_;
+    std::unique_ptr<RoomUserList> userList_;
 };
