@@ -2,6 +2,7 @@
 
 #include "display/DisplayPipeline.h"
 #include "display/RoomUserList.h"
+#include "session/Connection.h"
 #include "session/VovuCookieJar.h"
 #include "storage/IniFile.h"
 
@@ -21,6 +22,7 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
     display_ = std::make_unique<DisplayPipeline>(*this);
     userList_ = std::make_unique<RoomUserList>(*this);
     display_->SetRoomUsers(userList_.get());
+    connection_ = std::make_unique<VovuConnection>(*this);
 }
 
 VovuClient::~VovuClient() = default;
