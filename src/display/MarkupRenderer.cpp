@@ -124,14 +124,19 @@ private:
         if (!style_.link.isEmpty())
             link_.append(text);
         const qsizetype effect = ActiveEffect();
+        auto& pieces = result_.fragment.pieces;
         if (effect < 0) {
-            result_.fragment.AppendText(text, style_);
+            // Text after a coloured character never joins it: its colour is not set yet.
+            if (!effectChars_.empty() && effectChars_.back().piece == pieces.size() - 1)
+                pieces.append({text.toByteArray(), {}, style_});
+            else
+                result_.fragment.AppendText(text, style_);
             return;
         }
         // One piece per character; its colour is set once the effect's length is known.
         for (char c : text) {
-            effectChars_.push_back({result_.fragment.pieces.size(), effect, effects_[std::size_t(effect)].count++});
-            result_.fragment.pieces.append({QByteArray(1, c), {}, style_});
+            effectChars_.push_back({pieces.size(), effect, effects_[std::size_t(effect)].count++});
+            pieces.append({QByteArray(1, c), {}, style_});
         }
     }
 
@@ -151,12 +156,28 @@ private:
         }
         const qsizetype m = text_.indexOf('m', end);
         const QByteArrayView items = text_.sliced(body, m - body);
+        if (options_.mode != 2 && (items == "^" || items == "#" || items == "!"))
+            return AvatarCodeEnd(m + 1);
         if (items.startsWith("#^"))
             FontCode(items.sliced(2));
         else if (!items.startsWith('<'))
             for (QByteArrayView item : QByteArray(items.toByteArray()).split(';'))
                 EscapeItem(item.trimmed());
         return m + 1;
+    }
+
+    // An avatar code in its long form styles nothing: after its head, ESC "[" value "m" and
+    // ESC "[0m" are skipped too, so a graphical avatar such as 31 never reads as a colour.
+    qsizetype AvatarCodeEnd(qsizetype pos) const
+    {
+        static constexpr qsizetype kLongestValue = 128;
+        const QByteArrayView rest = text_.sliced(pos).first(qMin(text_.size() - pos, kLongestValue + 8));
+        if (!rest.startsWith("\x1b["))
+            return pos;
+        const qsizetype end = rest.startsWith("\x1b[<") ? rest.indexOf(">m") + 1 : rest.indexOf('m', 2);
+        if (end <= 0 || !rest.sliced(end + 1).startsWith("\x1b[0m"))
+            return pos;
+        return pos + end + 1 + 4;
     }
 
     void FontCode(QByteArrayView faceAndSize)
