@@ -104,7 +104,7 @@ TEST_F(MarkupRoad, AnsiColoursOnIchatServers)
 
 TEST_F(MarkupRoad, SoundDelimiterFollowsTheServer)
 {
-    client->Settings().Write(Setting::SoundDelimiterVserv, "wav=");
+    client->Settings().Write(Setting::VservSoundDelimiter, "wav=");
     const struct {
         const char* kind;
         QByteArray markup;
