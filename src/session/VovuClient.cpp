@@ -1,5 +1,6 @@
 #include "session/VovuClient.h"
 
+#include "display/DisplayPipeline.h"
 #include "session/Connection.h"
 #include "session/VovuCookieJar.h"
 #include "storage/IniFile.h"
@@ -18,6 +19,7 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
     cookies_ = new VovuCookieJar(network_.get());
     network_->setCookieJar(cookies_);
     connection_ = std::make_unique<VovuConnection>(*this);
+    display_ = std::make_unique<DisplayPipeline>(*this);
 }
 
 VovuClient::~VovuClient() = default;

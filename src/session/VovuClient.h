@@ -27,6 +27,7 @@ struct MessengerAuthAnswer {
     QByteArray r6;
     QByteArray r96;
 };
+class DisplayPipeline;
 
 class VovuClient : public QObject {
     Q_OBJECT
@@ -69,6 +70,8 @@ public:
 
     // The chat connection and the moderated-event connection.
     VovuConnection& Connection() { return *connection_; }
+    // Every line a chat view shows goes through it; it owns the main chat view.
+    DisplayPipeline& Display() { return *display_; }
 
     // Answers a messenger authentication challenge (command 212); nothing when authentication
     // fails. The messenger authentication installs itself here; until then nothing is answered.
@@ -112,6 +115,7 @@ private:
     KeyedCollection ignoreTable_;
     KeyedCollection roomUsers_;
     KeyedCollection onlineBuddies_;
+    std::unique_ptr<DisplayPipeline> display_;
 
     MessengerAuthenticator authenticate_;
     std::unique_ptr<VovuConnection> connection_;  // last: its sockets go first

@@ -154,9 +154,6 @@ inline constexpr SettingKey PagerTheme{"VesperVovu", "PagerTheme", "Default"};
 inline constexpr SettingKey YchtSoundDelimiter{"YCHT", "SoundDelimiter", "aud="};
 inline constexpr SettingKey VservSoundDelimiter{"VSERV", "SoundDelimiter", "snd="};
 
-// ---- section "YCHT" of "vchat.ini", through the store
-inline constexpr SettingKey SoundDelimiter{"YCHT", "SoundDelimiter", "aud="};
-
 // ---- "vset.ini" (program folder, read directly)
 inline constexpr SettingKey YchtVersion{"YCHT", "Version", "358"};  // a value of 0 means 352
 inline constexpr SettingKey DefFilter{"YCHT", "DefFilter", ""};
