@@ -263,15 +263,13 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
     options.smileys = decodeSmileys.value_or(settings.ReadInt(Setting::Smiley) != 0);
     const QByteArray singlePrefix = singlePiece && textColor ? prefix + TextColorTag(*textColor) : prefix;
 
+    // The whole message reaches the layout and the screen at once: no flicker for long macros,
+    // and one layout pass per message rather than one per run.
     target.CaretToEnd();
-    const bool suspended = lines.size() > 4;
-    if (suspended)
-        target.SuspendRedraw();
+    target.SuspendRedraw();
     const QByteArray emoteCode = "\x1b[#" + ColorToHex(colors_.emote) + 'm';
     const QByteArray nameCode = "\x1b[#" + ColorToHex(colors_.userName) + 'm';
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (suspended && i == lines.size() - 1)
-            target.ResumeRedraw();
         QByteArray line = lines[i];
         if (line.trimmed().isEmpty())
             continue;
@@ -291,6 +289,7 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
         if (lines.size() == 1)
             MaybeSpeak(alias, msgType, rendered.plainText);
     }
+    target.ResumeRedraw();
     target.CaretToEnd();
 }
 

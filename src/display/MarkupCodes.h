@@ -29,9 +29,8 @@ struct AvatarTrailer {
 };
 AvatarTrailer SplitAvatarTrailer(QByteArrayView line);
 
-// The extension tag: "<font ext " + fields joined with ";" + ">".
+// The extension tag: "<font ext " + fields joined with ";" + ">". Field 2 of a file offer is 51.
 inline constexpr QByteArrayView kFileOfferMark = "51";
-inline constexpr QByteArrayView kFileAcceptMark = "52";
 QByteArray ExtensionTag(const QList<QByteArray>& fields);
 // Fields of a tag's text as the renderer reports it ("font ext ^;1A"): everything after " ext ".
 QList<QByteArray> ExtensionFields(QByteArrayView tagText);

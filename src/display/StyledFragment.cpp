@@ -14,13 +14,3 @@ void StyledFragment::AppendPicture(const QByteArray& pictureText, const RunStyle
 {
     pieces.append({{}, pictureText, style});
 }
-
-void StyledFragment::Append(const StyledFragment& other)
-{
-    for (const FragmentPiece& p : other.pieces) {
-        if (p.picture.isEmpty())
-            AppendText(p.text, p.style);
-        else
-            pieces.append(p);
-    }
-}

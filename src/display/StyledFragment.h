@@ -35,6 +35,5 @@ struct StyledFragment {
     // Adds text, joining it to the last run when the style is the same.
     void AppendText(QByteArrayView text, const RunStyle& style);
     void AppendPicture(const QByteArray& pictureText, const RunStyle& style);
-    void Append(const StyledFragment& other);
     bool isEmpty() const { return pieces.isEmpty(); }
 };

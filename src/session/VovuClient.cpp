@@ -1,6 +1,7 @@
 #include "session/VovuClient.h"
 
 #include "display/DisplayPipeline.h"
+#include "display/RoomUserList.h"
 #include "session/Connection.h"
 #include "session/VovuCookieJar.h"
 #include "storage/IniFile.h"
@@ -18,8 +19,10 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
 {
     cookies_ = new VovuCookieJar(network_.get());
     network_->setCookieJar(cookies_);
-    connection_ = std::make_unique<VovuConnection>(*this);
     display_ = std::make_unique<DisplayPipeline>(*this);
+    userList_ = std::make_unique<RoomUserList>(*this);
+    display_->SetRoomUsers(userList_.get());
+    connection_ = std::make_unique<VovuConnection>(*this);
 }
 
 VovuClient::~VovuClient() = default;

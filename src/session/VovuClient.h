@@ -20,6 +20,8 @@ class Prompter;
 class SecretStore;
 class QNetworkAccessManager;
 class VovuCookieJar;
+class DisplayPipeline;
+class RoomUserList;
 class VovuConnection;
 
 // The two response strings of the messenger authentication for a challenge.
@@ -27,7 +29,6 @@ struct MessengerAuthAnswer {
     QByteArray r6;
     QByteArray r96;
 };
-class DisplayPipeline;
 
 class VovuClient : public QObject {
     Q_OBJECT
@@ -67,6 +68,9 @@ public:
     KeyedCollection& IgnoreTable() { return ignoreTable_; }
     KeyedCollection& RoomUsers() { return roomUsers_; }
     KeyedCollection& OnlineBuddies() { return onlineBuddies_; }
+
+    // The room's users, the ignore rules and the word filters.
+    RoomUserList& UserList() { return *userList_; }
 
     // The chat connection and the moderated-event connection.
     VovuConnection& Connection() { return *connection_; }
@@ -116,6 +120,7 @@ private:
     KeyedCollection roomUsers_;
     KeyedCollection onlineBuddies_;
     std::unique_ptr<DisplayPipeline> display_;
+    std::unique_ptr<RoomUserList> userList_;
 
     MessengerAuthenticator authenticate_;
     std::unique_ptr<VovuConnection> connection_;  // last: its sockets go first

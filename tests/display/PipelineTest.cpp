@@ -316,3 +316,28 @@ TEST_F(DisplayRoad, ComposerPreview)
 }
 
 }  // namespace
+
+namespace {
+
+// An avatar display that writes into the main view itself, as the no-avatar mark does.
+class WritingAvatars : public AvatarDisplay {
+public:
+    explicit WritingAvatars(DisplayPipeline& p) : pipeline(p) {}
+    void DisplayAvatar(const QByteArray&) override
+    {
+        pipeline.DisplaySimpleText(nullptr, "\x80  ", Rgb(0, 0, 0), false, true, false, "Arial", 6, false, false);
+    }
+    DisplayPipeline& pipeline;
+};
+
+TEST_F(DisplayRoad, AvatarStandsBeforeItsLine)
+{
+    WritingAvatars avatars(Pipeline());
+    Pipeline().SetAvatars(&avatars);
+    Pipeline().DisplayText({}, "Bob", "hi<font ext ^;41>", 65);
+    Pipeline().DisplayText({}, "Bob", "again", 65);
+    EXPECT_EQ(TextOf(Main()), "\x80  Bob says, hi\nBob says, again\n");
+    EXPECT_EQ(RunsOf(Main())[0], (ViewRun{"\x80  ", "i", "000000", "Arial", 6, ""}));
+}
+
+}  // namespace
