@@ -2,7 +2,7 @@
 // A client in a room, with a hand-driven clock and a record of what the user list asked of the
 // rest of the client.
 
-#include "support/TestClient.h"
+#include "support/FakeDesktop.h"
 #include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
 #include "display/RoomUserList.h"
