@@ -14,6 +14,7 @@ struct QuietPrompter : Prompter {
     void Inform(const QString&, const QString&, bool) override {}
     void Ask(const QString&, const QString&, std::function<void(bool)>) override {}
     void Beep() override {}
+    void OpenUrl(const QUrl&) override {}
 };
 
 struct Room {

@@ -155,6 +155,11 @@ RenderResult DisplayPipeline::RenderLine(QByteArrayView markup, const RenderOpti
     return result;
 }
 
+void DisplayPipeline::RenderUnshown(QByteArrayView markup, QByteArrayView sender, int msgType)
+{
+    RenderLine(markup, RenderOptions{}, sender, msgType);
+}
+
 void DisplayPipeline::HandleEvents(const QList<LineEvent>& events, QByteArrayView sender, int msgType)
 {
     for (const LineEvent& e : events) {

@@ -82,6 +82,9 @@ public:
     // PrintText without smileys.
     void PrintTextString(QByteArrayView text, ColorNumber color, bool bold = false, bool lfCr = true,
                          ChatView* target = nullptr, bool underline = false, bool italic = false);
+    // Renders a line without showing it, so that what it carries (an offer's extension tag) still
+    // reaches its handler.
+    void RenderUnshown(QByteArrayView markup, QByteArrayView sender, int msgType);
     QByteArray GetAliasHTML(QByteArrayView alias, int userType) const;
     void entersMsg(QByteArrayView alias, bool hideMovement, QByteArrayView nickName);
     void getRoomstats(QByteArrayView users);

@@ -96,9 +96,9 @@ private:
     {
         if (const SmileyEntry* smiley = SmileyHere(pos)) {
             const QByteArray picture = Raise(RenderEvent::Smiley, smiley->picture);
-            if (picture.isEmpty())
+            if (picture.isEmpty()) {
                 AppendText(smiley->code);
-            else {
+            } else {
                 result_.fragment.AppendPicture(picture, style_);
                 result_.plainText.append(smiley->code);
             }

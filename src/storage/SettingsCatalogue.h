@@ -165,6 +165,8 @@ inline constexpr SettingKey YErr{"YERR", "", "*** General Vovu Error"};
 // followed by the server type, one key per host; the default hosts are the deployment's.
 inline constexpr SettingKey RoomServer{"YCHT", "RoomServer", ""};  // empty: the service's chat web host
 inline constexpr SettingKey YmsgdVersion{"YMSGD", "Version", "7"};
+// The service's web pages, section "WebHosts": configuration values, so tests point them at loopback.
+inline constexpr SettingKey MailPage{"WebHosts", "MailPage", "https://mail.yahoo.com/"};
 inline constexpr SettingKey LanguageFilterWords{"VesperVovu6", "LanguageFilter", "fuck,shit,asshole"};
 
 }  // namespace Setting

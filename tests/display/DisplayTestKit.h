@@ -85,6 +85,7 @@ public:
     void Inform(const QString& title, const QString& text, bool warning) override { informed.append(text); }
     void Ask(const QString&, const QString&, std::function<void(bool)>) override {}
     void Beep() override {}
+    void OpenUrl(const QUrl&) override {}
     QStringList informed;
 };
 

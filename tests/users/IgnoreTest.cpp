@@ -39,7 +39,7 @@ TEST_P(IgnoreState, ChangesTheTableAsAsked)
     EXPECT_EQ(f.users.Ignore().SetIgnoreState(c.name, c.action, false, c.noEmotion), c.result);
     EXPECT_EQ(f.users.Ignore().Value(c.name), c.valueAfter);
     EXPECT_EQ(f.actions.calls, c.calls);
-    EXPECT_TRUE(f.prompter.informed.isEmpty());
+    EXPECT_TRUE(f.Boxes().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,7 +76,7 @@ TEST(Ignore, TheTableSurvivesInItsFileAndLoadsWhenFirstNeeded)
     ignore.SetIgnoreState("carl", kRemove, false, true);
     ignore.SetIgnoreState("Name With\x01" "Bytes\xff", kIgnore, false, true);
 
-    RecordingPrompter prompter;
+    FakePrompter prompter;
     MemorySecretStore secrets;
     VovuClient again(ProfilePaths::ForProfile(f.dir.path()), prompter, secrets);
     EXPECT_EQ(again.IgnoreTable().Count(), 0);
@@ -87,7 +87,7 @@ TEST(Ignore, TheTableSurvivesInItsFileAndLoadsWhenFirstNeeded)
     EXPECT_EQ(reread.Value("name with\x01" "bytes\xff"), kIgnore);
     EXPECT_EQ(reread.Names(kIgnore), (QByteArrayList{"bob", "name with\x01" "bytes\xff"}));
     EXPECT_EQ(reread.Names(kNever), QByteArrayList{"amy"});
-    EXPECT_TRUE(prompter.informed.isEmpty());
+    EXPECT_TRUE(prompter.boxes.isEmpty());
 }
 
 TEST(Ignore, AnUnsavableTableWarnsButTheIgnoreHolds)
@@ -96,7 +96,7 @@ TEST(Ignore, AnUnsavableTableWarnsButTheIgnoreHolds)
     f.client.IgnoreTable().Add("amy", qint64(1));  // loaded already
     QDir().mkpath(f.users.Ignore().FilePath());       // a folder where the file should be
     EXPECT_EQ(f.users.Ignore().SetIgnoreState("Bob", kIgnore, false, true), true);
-    EXPECT_EQ(f.prompter.informed, QStringList{QStringLiteral("VesperVovu|Error occurred ignoring user")});
+    EXPECT_EQ(f.Boxes(), QStringList{QStringLiteral("VesperVovu|Error occurred ignoring user")});
     EXPECT_TRUE(f.users.Ignore().IsIgnored("bob"));
 }
 
@@ -108,8 +108,8 @@ TEST(Ignore, AnUnreadableFileIsKeptAsideAndReported)
     file.write("not a collection\r\n");
     file.close();
     EXPECT_EQ(f.users.Ignore().Value("bob"), 0);
-    ASSERT_EQ(f.prompter.informed.size(), 1);
-    EXPECT_TRUE(f.prompter.informed.front().contains(QStringLiteral("vignore.dat.unreadable")));
+    ASSERT_EQ(f.Boxes().size(), 1);
+    EXPECT_TRUE(f.Boxes().front().contains(QStringLiteral("vignore.dat.unreadable")));
 }
 
 TEST(Ignore, OnIvovuTheSessionSetIsUsedAndTheServerTold)

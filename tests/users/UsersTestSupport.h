@@ -2,7 +2,7 @@
 // A client in a room, with a hand-driven clock and a record of what the user list asked of the
 // rest of the client.
 
-#include "support/RecordingPrompter.h"
+#include "support/FakeDesktop.h"
 #include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
 #include "display/RoomUserList.h"
@@ -53,6 +53,14 @@ struct UsersFixture {
     {
         WriteIniValue(s.section, s.key, value, client.Paths().ConfigFile(QStringLiteral("vchat.ini")));
     }
+    // "title|text" of every box shown, in order.
+    QStringList Boxes() const
+    {
+        QStringList out;
+        for (const FakePrompter::Box& b : prompter.boxes)
+            out.append(b.title + u'|' + b.text);
+        return out;
+    }
     QString ProgramFile(const QString& name) const { return client.Paths().ProgramFile(name); }
     void Advance(double seconds) { now += qint64(seconds * 1000); }
 
@@ -67,7 +75,7 @@ struct UsersFixture {
     }
 
     QTemporaryDir dir;
-    RecordingPrompter prompter;
+    FakePrompter prompter;
     MemorySecretStore secrets;
     VovuClient client{ProfilePaths::ForProfile(dir.path()), prompter, secrets};
     RoomUserList& users = client.UserList();
