@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto* bytes = reinterpret_cast<const char*>(data + 2);
     size -= 2;
     for (size_t at = 0; at < size; at += chunk) {
-        ReceiveVovuData(client, QByteArrayView(bytes + at, static_cast<qsizetype>(std::min(chunk, size - at))));
+        ReceiveVovuData(client, QByteArray(bytes + at, static_cast<qsizetype>(std::min(chunk, size - at))));
         if (s.PendingFragment.size() >= 16 + 65536)
             std::abort();
     }

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto* bytes = reinterpret_cast<const char*>(data + 2);
     size -= 2;
     for (size_t at = 0; at < size; at += chunk) {
-        SplitYmsgInput(client, QByteArrayView(bytes + at, static_cast<qsizetype>(std::min(chunk, size - at))));
+        SplitYmsgInput(client, QByteArray(bytes + at, static_cast<qsizetype>(std::min(chunk, size - at))));
         if (s.PendingFragment.size() >= 20 + 65536)
             std::abort();
     }

@@ -188,9 +188,9 @@ void VovuConnection::HandOff(QByteArray bytes)
     if (bytes.isEmpty())
         return;
     if (s.Is("YMSG"))
-        SplitYmsgInput(client_, bytes);
+        SplitYmsgInput(client_, std::move(bytes));
     else if (s.IsRoomChat())
-        ReceiveVovuData(client_, bytes);
+        ReceiveVovuData(client_, std::move(bytes));
     else
         emit client_.IchatTextReceived(bytes);
 }
