@@ -67,12 +67,9 @@ void VovuConnection::ConnectVovu(const QByteArray& host, quint16 port)
     s.ServerPort = port;
     s.SocketErrorCount = 0;
     s.YchtVersion = YchtVersionFromSetting(VSetValue(client_, Setting::YchtVersion));
-    bool ok = false;
-    const QByteArray dhtml = Setting::YmsgDhtmlVersion.def.toByteArray();
-    const quint16 version = client_.VerInfo(Setting::YmsgDhtmlVersion.section, Setting::YmsgDhtmlVersion.key, dhtml)
-                                .trimmed()
-                                .toUShort(&ok);
-    s.YmsgVersion = ok ? version : dhtml.toUShort();
+    const auto& dhtml = Setting::YmsgDhtmlVersion;
+    const quint16 version = client_.VerInfo(dhtml.section, dhtml.key, dhtml.def.toByteArray()).trimmed().toUShort();
+    s.YmsgVersion = version ? version : dhtml.def.toByteArray().toUShort();
     OpenChat(port);
 }
 

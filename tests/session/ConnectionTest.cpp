@@ -99,6 +99,28 @@ TEST(Connection, LoginBytesPerKind)
     }
 }
 
+TEST(Connection, HeaderVersionsComeFromTheDataFiles)
+{
+    {
+        Chat c("YCHT");
+        c.t.WriteProgramFile(QStringLiteral("vset.ini"), "[YCHT]\r\nVersion=0\r\n");
+        FakeVovuServer server;
+        c.Conn().ConnectVovu("127.0.0.1", server.Port());
+        ASSERT_TRUE(server.WaitForPackets(1));
+        EXPECT_EQ(server.Packets()[0].version.toHex(), "00000160");
+    }
+    {
+        Chat c("YMSG");
+        c.t.client.Session().MessengerMode = false;
+        c.t.WriteProgramFile(QStringLiteral("vverinfo.ini"), "[YMSGD]\r\nVersion=9\r\n");
+        FakeYmsgServer server;
+        c.Conn().ConnectVovu("127.0.0.1", server.Port());
+        ASSERT_TRUE(server.WaitForPackets(1));
+        EXPECT_EQ(server.Packets()[0].version.toHex(), "00000009");
+        EXPECT_EQ(server.Packets()[0].service, 30);  // the web-style logon
+    }
+}
+
 TEST(Connection, ReadsSendUtf8FromVset)
 {
     Chat c;
