@@ -12,8 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VovuClient& client = FuzzClient::Get().client;
     VovuSession& s = client.Session();
     s.ProtocolKind = data[0] & 1 ? "VCHT" : "YCHT";
-    s.PendingFragment.clear();
-    s.LastPacket.clear();
     const size_t chunk = 1 + data[1];  // arrival size
     const auto* bytes = reinterpret_cast<const char*>(data + 2);
     size -= 2;
@@ -22,5 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (s.PendingFragment.size() >= 16 + 65536)
             std::abort();
     }
+    // Nothing held between inputs, so the fuzzer's leak check has nothing to chase.
+    s.PendingFragment.clear();
+    s.LastPacket.clear();
     return 0;
 }
