@@ -79,6 +79,13 @@ TEST(YmsgReceive, Streams)
          {Got(6, {"14", QByteArray("YMSG\0\x0A\0\0\0\0\0\x06", 12), ""}), joinGot}},
         {"a repeated packet is delivered again", {talk + talk}, {talkGot, talkGot}},
         {"an empty body has no fields", {M(4, {})}, {Got(4, {})}},
+        {"a packet ending in a key without value does not hold back the next one",
+         {[] {
+              QByteArray p = M(6, {{"1", "x"}}) + "7";
+              p[9] = static_cast<char>(p[9] + 1);
+              return p;
+          }() + join},
+         {Got(6, {"1", "x", "7"}), joinGot}},
     };
     for (const auto& c : cases) {
         Receiver r;
