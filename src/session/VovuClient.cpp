@@ -1,5 +1,6 @@
 #include "session/VovuClient.h"
 
+#include "session/Connection.h"
 #include "session/VovuCookieJar.h"
 #include "storage/IniFile.h"
 
@@ -16,6 +17,7 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
 {
     cookies_ = new VovuCookieJar(network_.get());
     network_->setCookieJar(cookies_);
+    connection_ = std::make_unique<VovuConnection>(*this);
 }
 
 VovuClient::~VovuClient() = default;

@@ -2,20 +2,31 @@
 // One running client: owns the session record, the settings, the tables and every subsystem.
 // There are no globals; a test builds as many clients as it likes, each on its own profile.
 
+#include "messenger/YMSG.h"
 #include "session/ProfilePaths.h"
 #include "session/VovuSession.h"
+#include "session/YCHT.h"
 #include "storage/KeyedCollection.h"
 #include "storage/clsMemIniFile.h"
 
 #include <QObject>
 #include <QSettings>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class Prompter;
 class SecretStore;
 class QNetworkAccessManager;
 class VovuCookieJar;
+class VovuConnection;
+
+// The two response strings of the messenger authentication for a challenge.
+struct MessengerAuthAnswer {
+    QByteArray r6;
+    QByteArray r96;
+};
 
 class VovuClient : public QObject {
     Q_OBJECT
@@ -56,6 +67,35 @@ public:
     KeyedCollection& RoomUsers() { return roomUsers_; }
     KeyedCollection& OnlineBuddies() { return onlineBuddies_; }
 
+    // The chat connection and the moderated-event connection.
+    VovuConnection& Connection() { return *connection_; }
+
+    // Answers a messenger authentication challenge (command 212); nothing when authentication
+    // fails. The messenger authentication installs itself here; until then nothing is answered.
+    using MessengerAuthenticator = std::function<std::optional<MessengerAuthAnswer>(const QByteArray& challenge)>;
+    void SetMessengerAuthenticator(MessengerAuthenticator authenticate) { authenticate_ = std::move(authenticate); }
+    std::optional<MessengerAuthAnswer> AnswerChallenge(const QByteArray& challenge) const
+    {
+        return authenticate_ ? authenticate_(challenge) : std::nullopt;
+    }
+
+signals:
+    // A line of the client's own for the chat view (connect, disconnect, reconnect, errors), as
+    // chat markup shown as a system line.
+    void StatusLine(const QByteArray& markup);
+    // Every complete packet received, in stream order, for the dispatcher of the kind in force.
+    void VovuPacketReceived(const VovuPacket& packet);
+    void YmsgPacketReceived(const YmsgPacket& packet);
+    void IchatTextReceived(const QByteArray& text);
+    // The chat connection came up; the login is sent next. The idle timer starts, the iVovu
+    // session empties its text colours and rooms, the "VCHT" friends list is emptied.
+    void ChatConnected();
+    // The chat connection went down: by the peer, or by DisconnectSocket. The idle timer stops;
+    // after a close by the peer with ForgetLogon set, the windows show the logon dialog.
+    void ChatDisconnected(bool byPeer);
+    // Own messenger room talk (kind 65, 67 or 162) as sent, for the chat view.
+    void MessengerEcho(int kind, const QByteArray& text);
+
 private:
     ProfilePaths paths_;
     Prompter& prompter_;
@@ -72,4 +112,7 @@ private:
     KeyedCollection ignoreTable_;
     KeyedCollection roomUsers_;
     KeyedCollection onlineBuddies_;
+
+    MessengerAuthenticator authenticate_;
+    std::unique_ptr<VovuConnection> connection_;  // last: its sockets go first
 };

@@ -2,6 +2,8 @@
 // The one session record of a running client: who is logged on where, and the state the protocol
 // Parts share while it runs.
 
+#include "session/PacketFramer.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QDateTime>
@@ -25,6 +27,7 @@ struct VovuSession {
     QByteArray RoomBase;
     qint16 RoomNumber = 0;
     QByteArray RoomExtra;
+    QByteArray RoomCaption;  // the chat window's room button: the room entered or asked for
     QByteArray LastRoomRequest;
     QByteArray JoinTarget;
 
@@ -35,8 +38,10 @@ struct VovuSession {
 
     int SocketErrorCount = 0;
     bool PacketSeen = false;
-    QByteArray PendingFragment;
+    PendingBytes PendingFragment;  // received bytes of a packet not yet complete
     QByteArray LastPacket;
+    quint16 YchtVersion = 358;  // header version of "YCHT" packets ("vset.ini")
+    quint16 YmsgVersion = 7;    // header version of "YMSG" packets in the "DHTML" logon ("vverinfo.ini")
 
     QByteArray EventCookie;
     bool EventActive = false;
@@ -50,7 +55,10 @@ struct VovuSession {
     QColor SystemColor;
     bool WhoRequestPending = false;
     bool MessengerMode = true;
-    QByteArray MessengerSessionId;
+    QByteArray MessengerSessionId{4, '\0'};  // copied into every outbound "YMSG" header
+    QByteArray MessengerIdentities;         // the account's aliases, comma-separated
+    QByteArray MessengerRoomTopic;          // kept from the last messenger room join
+    QByteArray MessengerRoomSpaceId;
 
     CurrentMessageRecord CurrentMessage;
 

@@ -29,8 +29,15 @@ inline constexpr SettingKey FontName{"VVovu", "FontName", "Arial"};
 inline constexpr SettingKey FontSize{"VVovu", "FontSize", "11"};
 inline constexpr SettingKey Encryptkey{"VVovu", "Encryptkey", ""};
 
+// ---- section "YCHT" of "vchat.ini", through the store
+inline constexpr SettingKey SoundDelimiter{"YCHT", "SoundDelimiter", "aud="};
+
 // ---- "vset.ini" (program folder, read directly)
 inline constexpr SettingKey YchtVersion{"YCHT", "Version", "358"};
 inline constexpr SettingKey DefFilter{"YCHT", "DefFilter", ""};
+inline constexpr SettingKey VchtUtf{"VCHT", "UTF", "1"};
+
+// ---- "vverinfo.ini" (program folder, read directly)
+inline constexpr SettingKey YmsgDhtmlVersion{"YMSGD", "Version", "7"};
 
 }  // namespace Setting

@@ -1,0 +1,335 @@
+#include "session/Connection.h"
+
+#include "messenger/YMSG.h"
+#include "session/Prompter.h"
+#include "session/ProxySettings.h"
+#include "session/SendData.h"
+#include "session/VovuClient.h"
+#include "session/YCHT.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QTcpSocket>
+#include <algorithm>
+
+namespace {
+
+// The socket reads at most this much ahead of the client; while the screen is paused, the
+// rest waits in the operating system and the peer is slowed down.
+constexpr qint64 kReadAhead = 256 * 1024;
+constexpr int kMaxBackoffSeconds = 60;
+
+QByteArray ColorHex(const QColor& c)
+{
+    return c.name(QColor::HexRgb).mid(1).toUpper().toLatin1();
+}
+
+bool ReadsAsTrue(const QByteArray& value)
+{
+    bool ok = false;
+    const int n = value.trimmed().toInt(&ok);
+    return ok ? n != 0 : value.trimmed().compare("true", Qt::CaseInsensitive) == 0;
+}
+
+QByteArray VSetValue(const VovuClient& client, const SettingKey& k)
+{
+    return client.VSet(k.section, k.key, k.def.toByteArray());
+}
+
+}  // namespace
+
+void Wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+VovuConnection::VovuConnection(VovuClient& client) : client_(client)
+{
+    reconnectTimer_.setSingleShot(true);
+    connect(&reconnectTimer_, &QTimer::timeout, this, &VovuConnection::ReconnectNow);
+}
+
+VovuConnection::~VovuConnection()
+{
+    // No handler may run on a half-destroyed client.
+    if (chat_)
+        chat_->disconnect(this);
+    if (event_)
+        event_->disconnect(this);
+}
+
+void VovuConnection::ConnectVovu(const QByteArray& host, quint16 port)
+{
+    VovuSession& s = client_.Session();
+    s.ServerHost = host;
+    s.ServerPort = port;
+    s.SocketErrorCount = 0;
+    s.YchtVersion = YchtVersionFromSetting(VSetValue(client_, Setting::YchtVersion));
+    bool ok = false;
+    const QByteArray dhtml = Setting::YmsgDhtmlVersion.def.toByteArray();
+    const quint16 version = client_.VerInfo(Setting::YmsgDhtmlVersion.section, Setting::YmsgDhtmlVersion.key, dhtml)
+                                .trimmed()
+                                .toUShort(&ok);
+    s.YmsgVersion = ok ? version : dhtml.toUShort();
+    OpenChat(port);
+}
+
+bool VovuConnection::IsConnected() const
+{
+    return chat_ && chat_->state() == QAbstractSocket::ConnectedState;
+}
+
+void VovuConnection::OpenChat(quint16 port)
+{
+    reconnectTimer_.stop();
+    if (!chat_) {
+        chat_ = makeSocket_ ? makeSocket_() : std::make_unique<QTcpSocket>();
+        chat_->setReadBufferSize(kReadAhead);
+        connect(chat_.get(), &QTcpSocket::connected, this, &VovuConnection::OnConnected);
+        connect(chat_.get(), &QTcpSocket::readyRead, this, &VovuConnection::OnReadyRead);
+        connect(chat_.get(), &QTcpSocket::disconnected, this, &VovuConnection::OnDisconnected);
+        connect(chat_.get(), &QTcpSocket::errorOccurred, this, &VovuConnection::OnError);
+    }
+    CloseChat(false);
+    ApplyProxy(*chat_);
+    chat_->connectToHost(QString::fromLatin1(client_.Session().ServerHost), port);
+}
+
+void VovuConnection::CloseChat(bool flush)
+{
+    if (!chat_ || chat_->state() == QAbstractSocket::UnconnectedState)
+        return;
+    chatClosingByUs_ = true;
+    if (flush)
+        chat_->disconnectFromHost();  // what was sent last (the log-off) still goes out
+    else
+        chat_->abort();
+    if (chat_->state() == QAbstractSocket::UnconnectedState)
+        chatClosingByUs_ = false;
+}
+
+void VovuConnection::ApplyProxy(QTcpSocket& socket) const
+{
+    // Only SOCKS 5 (3) reaches the chat servers through a proxy; other access types connect directly.
+    socket.setProxy(client_.Settings().ReadInt(Setting::AccessType) == 3 ? ApplySocksProxy(client_.Settings())
+                                                                          : QNetworkProxy(QNetworkProxy::NoProxy));
+}
+
+quint16 VovuConnection::ReconnectPort() const
+{
+    const VovuSession& s = client_.Session();
+    return s.Is("YCHT") ? 8001 : s.ServerPort;
+}
+
+void VovuConnection::ShowLine(const QByteArray& text)
+{
+    emit client_.StatusLine("<font color=#" + ColorHex(client_.Session().SystemColor) + '>' + text);
+}
+
+void VovuConnection::SendPacket(const QByteArray& packet)
+{
+    if (!IsConnected())
+        return;
+    if (chat_->write(packet) == packet.size() || IsConnected())
+        return;
+    // The connection went away under the send: the packet is lost, the connection comes back
+    // (from the event loop: the socket may still be inside its own error handling).
+    reconnectTimer_.start(0);
+}
+
+void VovuConnection::OnConnected()
+{
+    VovuSession& s = client_.Session();
+    s.RoomName.clear();
+    s.MessengerRoomTopic.clear();
+    s.MessengerRoomSpaceId.clear();
+    s.SendUtf8 = ReadsAsTrue(VSetValue(client_, Setting::VchtUtf));
+    s.PendingFragment.clear();
+    emit client_.ChatConnected();
+    emit client_.StatusLine("<b><font color=" + ColorHex(s.SystemColor) + '>' +
+                            "Connected!. Sending authentication information, Please Wait.");
+    s.LastPingTime = s.ConnectTime = QDateTime::currentDateTime();
+    s.PacketSeen = false;
+    if (s.Is("YCHT"))
+        SendData(client_, s.LoginId + '\x01' + s.VovuCookie, 1);
+    else if (s.Is("VCHT"))
+        SendData(client_, s.LoginId + '\x01' + s.Password, 1);
+    else if (s.Is("YMSG") || s.Is("iVovu"))
+        SendData(client_, {}, 1);
+}
+
+void VovuConnection::OnReadyRead()
+{
+    // Re-entered from a Wait inside a packet handler: the loop below takes the new bytes when
+    // that handler is done, so packets stay in order.
+    if (handingOff_)
+        return;
+    handingOff_ = true;
+    while (chat_ && !paused_ && !client_.Session().Closing && chat_->bytesAvailable() > 0) {
+        client_.Session().SocketErrorCount = 0;
+        HandOff(chat_->readAll());
+    }
+    handingOff_ = false;
+}
+
+void VovuConnection::HandOff(QByteArray bytes)
+{
+    VovuSession& s = client_.Session();
+    // Some servers put a 0x00 before a packet. Only at a packet boundary: inside a packet the
+    // zero is data (the byte after a split "YCHT" tag).
+    if (s.PendingFragment.isEmpty() && !bytes.isEmpty() && bytes[0] == '\0') {
+        if (bytes.size() >= 20)
+            bytes.remove(0, 1);
+        else if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return c == '\0'; }))
+            return;
+    }
+    if (bytes.isEmpty())
+        return;
+    if (s.Is("YMSG"))
+        SplitYmsgInput(client_, bytes);
+    else if (s.IsRoomChat())
+        ReceiveVovuData(client_, bytes);
+    else
+        emit client_.IchatTextReceived(bytes);
+}
+
+void VovuConnection::SetPaused(bool paused)
+{
+    paused_ = paused;
+    if (!paused_ && IsConnected())
+        OnReadyRead();
+}
+
+void VovuConnection::OnDisconnected()
+{
+    if (chatClosingByUs_) {
+        chatClosingByUs_ = false;
+        return;
+    }
+    emit client_.ChatDisconnected(true);
+    CloseEventConnection();
+    ShowLine("You have disconnected.");
+}
+
+void VovuConnection::OnError()
+{
+    // A close by the peer is not an error here: OnDisconnected tells it.
+    if (chatClosingByUs_ || chat_->error() == QAbstractSocket::RemoteHostClosedError)
+        return;
+    VovuSession& s = client_.Session();
+    ++s.SocketErrorCount;
+    ShowLine("Connection error #" + QByteArray::number(static_cast<int>(chat_->error())) + "; " +
+             chat_->errorString().toLatin1());
+    CloseChat(false);
+    if (client_.Settings().ReadBool(Setting::AutoReconnect)) {
+        const int seconds = std::min(kMaxBackoffSeconds, 1 << std::min(s.SocketErrorCount, 6));
+        ShowLine("Reconnecting in " + QByteArray::number(seconds) + " seconds...");
+        reconnectTimer_.start(seconds * 1000);
+    } else if (s.SocketErrorCount == 1 && s.Is("YCHT")) {
+        reconnectTimer_.start(0);  // once, at once (from the event loop, as the socket asks)
+    }
+}
+
+std::optional<int> VovuConnection::PendingReconnectSeconds() const
+{
+    if (!reconnectTimer_.isActive())
+        return std::nullopt;
+    return reconnectTimer_.interval() / 1000;
+}
+
+void VovuConnection::ReconnectNow()
+{
+    reconnectTimer_.stop();
+    if (!client_.Session().Closing)
+        OpenChat(ReconnectPort());
+}
+
+void VovuConnection::DisconnectSocket()
+{
+    VovuSession& s = client_.Session();
+    reconnectTimer_.stop();
+    emit client_.ChatDisconnected(false);
+    if (s.ForgetLogon) {
+        client_.Aliases().RemoveAll();
+        QFile::remove(client_.Paths().ProgramFile(QStringLiteral("yaliases.dat")));
+    }
+    if (s.Is("YMSG") && IsConnected()) {
+        SendData(client_, {}, 209);
+        SendData(client_, {}, 211);
+        Wait(1000);
+    }
+    if (IsConnected())
+        emit client_.StatusLine("<font color=#0000CD>*** You have logged out of chat ***");
+    CloseChat(true);
+}
+
+void VovuConnection::EnsureConnectedThenJoin()
+{
+    if (!IsConnected()) {
+        client_.Ui().Inform(QStringLiteral("VesperVovu"), QStringLiteral("You are not connected; please click connect first"));
+        return;
+    }
+    const QByteArray room = client_.Session().RoomName;
+    if (room == lastRejoin_)
+        return;
+    lastRejoin_ = room;
+    JoinRoom(client_, room);
+}
+
+void VovuConnection::StartModeratedEvent(const QByteArray& eventValue)
+{
+    VovuSession& s = client_.Session();
+    CloseEventConnection();
+    s.EventActive = false;
+    bool number = false;
+    const qint64 n = eventValue.trimmed().toLongLong(&number);
+    if (eventValue.trimmed().isEmpty() || (number && n == 0))
+        return;
+    s.EventCookie = eventValue;
+    s.EventActive = true;
+    emit client_.StatusLine("<b>Welcome to a moderated event. Use /ask to ask the featured guest a question.");
+    OpenEvent();
+}
+
+void VovuConnection::OpenEvent()
+{
+    if (!event_) {
+        event_ = std::make_unique<QTcpSocket>();
+        connect(event_.get(), &QTcpSocket::connected, this, &VovuConnection::OnEventConnected);
+        // Nothing of it is read: the room-chat kinds have no use for it.
+        connect(event_.get(), &QTcpSocket::readyRead, event_.get(), [this] { event_->readAll(); });
+        connect(event_.get(), &QTcpSocket::disconnected, this, &VovuConnection::OnEventDisconnected);
+    }
+    CloseEventConnection();
+    ApplyProxy(*event_);
+    const VovuSession& s = client_.Session();
+    event_->connectToHost(QString::fromLatin1(s.ServerHost), static_cast<quint16>(s.EventPort));
+}
+
+void VovuConnection::CloseEventConnection()
+{
+    if (!event_ || event_->state() == QAbstractSocket::UnconnectedState)
+        return;
+    eventClosingByUs_ = true;
+    event_->abort();
+    eventClosingByUs_ = false;
+}
+
+bool VovuConnection::IsEventConnected() const
+{
+    return event_ && event_->state() == QAbstractSocket::ConnectedState;
+}
+
+void VovuConnection::OnEventConnected()
+{
+    event_->write(BuildEventPacket(client_.Session().EventCookie));
+}
+
+void VovuConnection::OnEventDisconnected()
+{
+    const VovuSession& s = client_.Session();
+    if (!eventClosingByUs_ && s.EventActive && s.EventPort > 0)
+        OpenEvent();
+}

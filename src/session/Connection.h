@@ -1,0 +1,87 @@
+#pragma once
+// The connection manager: the chat connection, which carries every protocol kind, and the
+// moderated-event connection a "YCHT" room opens for a moderated event. It owns what is sent
+// when a connection comes up, the hand-off of received bytes to the framing of the kind, close
+// and error handling, the reconnect rules and the orderly log-off.
+
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QTcpSocket;
+class VovuClient;
+
+class VovuConnection : public QObject {
+    Q_OBJECT
+public:
+    explicit VovuConnection(VovuClient& client);
+    ~VovuConnection() override;
+
+    // Opens the chat connection (the SOCKS 5 proxy of the settings when "AccessType" is 3).
+    // Sets ServerHost and ServerPort and reads the protocol versions for the headers.
+    void ConnectVovu(const QByteArray& host, quint16 port);
+    bool IsConnected() const;
+    // A finished packet: sent when the chat connection is up, dropped when it is not. A send
+    // that fails because the connection went away reconnects (port 8001 for "YCHT", else the
+    // port of the logon).
+    void SendPacket(const QByteArray& packet);
+    // Orderly log-off: messenger log-off packets, the logged-out line, close.
+    void DisconnectSocket();
+    // Rejoins the current room, or tells the user to connect first.
+    void EnsureConnectedThenJoin();
+
+    // Field 3 (the event value) of a room entry that starts or ends a moderated event: the event
+    // connection is closed, and opened again to ServerHost at EventPort when the value is not 0.
+    void StartModeratedEvent(const QByteArray& eventValue);
+    void CloseEventConnection();
+    bool IsEventConnected() const;
+
+    // "Pause Screen": received data waits in the socket (which stops reading when its buffer is
+    // full) and flows again as soon as the pause ends.
+    void SetPaused(bool paused);
+    bool IsPaused() const { return paused_; }
+
+    // Reconnect after a connection error with "AutoReconnect" on: 2, 4, 8 ... up to 60 seconds
+    // apart, until data arrives again or the user logs off. The delay of the reconnect now
+    // scheduled, if any; ReconnectNow is what its timer does.
+    std::optional<int> PendingReconnectSeconds() const;
+    void ReconnectNow();
+
+    // Makes the chat socket (once, at the first connect); tests give sockets that fail on purpose.
+    using SocketFactory = std::function<std::unique_ptr<QTcpSocket>()>;
+    void SetSocketFactory(SocketFactory make) { makeSocket_ = std::move(make); }
+
+private:
+    void OpenChat(quint16 port);
+    void CloseChat(bool flush);
+    void OpenEvent();
+    void ApplyProxy(QTcpSocket& socket) const;
+    quint16 ReconnectPort() const;
+    void ShowLine(const QByteArray& text);
+
+    void OnConnected();
+    void OnReadyRead();
+    void OnDisconnected();
+    void OnError();
+    void HandOff(QByteArray bytes);
+    void OnEventConnected();
+    void OnEventDisconnected();
+
+    VovuClient& client_;
+    SocketFactory makeSocket_;
+    std::unique_ptr<QTcpSocket> chat_;
+    std::unique_ptr<QTcpSocket> event_;
+    bool chatClosingByUs_ = false;   // our own close: no close or error handling follows
+    bool eventClosingByUs_ = false;
+    bool paused_ = false;
+    bool handingOff_ = false;
+    QByteArray lastRejoin_;
+    QTimer reconnectTimer_;
+};
+
+// Serves events for the given time before it returns (a nested event loop): handlers, including
+// the socket handlers, can run again meanwhile.
+void Wait(int ms);

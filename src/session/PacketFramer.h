@@ -1,0 +1,67 @@
+#pragma once
+// Cutting a received byte stream into packets that start with a marker (a four-byte tag and 0x00)
+// and carry a 16-bit body length in their header. The room-chat ("YCHT"/"VCHT") and messenger
+// ("YMSG") connections share it; only the header layout differs.
+//
+// A packet is as long as its length word says. The bytes after it must be the next marker; if
+// they are something else the stream is out of step, the packet is dropped, and framing starts
+// again at the first marker after its start, so packets that a lying length word swallowed are
+// found again. A packet that ends exactly where the received bytes end is taken at once: waiting
+// for the next marker could hold it back for ever.
+//
+// The work per received byte is constant: a partial packet is never searched again, only its
+// size is checked, and bytes without a marker are searched once.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <optional>
+
+struct FrameLayout {
+    QByteArrayView marker;     // tag + 0x00, five bytes
+    qsizetype headerSize;      // bytes before the body
+    qsizetype lengthOffset;    // offset of the big-endian body length
+};
+
+// Received bytes not yet taken: the start of a partial packet, or up to four bytes that may be
+// the start of a split marker. Taking bytes from the front only moves an offset.
+class PendingBytes {
+public:
+    bool isEmpty() const { return start_ == bytes_.size(); }
+    qsizetype size() const { return bytes_.size() - start_; }
+    QByteArrayView view() const { return QByteArrayView(bytes_).sliced(start_); }
+    void append(QByteArrayView chunk) { bytes_.append(chunk); }
+    void clear()
+    {
+        bytes_.clear();
+        start_ = 0;
+    }
+    // Takes n bytes from the front.
+    void consume(qsizetype n);
+    bool operator==(QByteArrayView other) const { return view() == other; }
+
+private:
+    QByteArray bytes_;
+    qsizetype start_ = 0;
+};
+
+// Takes the next complete packet from the front of the pending bytes, or nothing when more bytes
+// are needed. Call it until it returns nothing after each arrival. The state stays consistent
+// between calls, so a packet handler may receive more bytes (from a nested event loop) or reset
+// the pending bytes (a new connection) before the next call.
+std::optional<QByteArray> NextPacket(PendingBytes& pending, const FrameLayout& layout);
+
+// The first two bytes as a big-endian word, unsigned: length words of 0x8000 and above are
+// bodies of 32768 bytes and more, not negative numbers.
+inline quint16 ReadWord16(QByteArrayView two)
+{
+    return static_cast<quint16>(static_cast<quint8>(two[0]) << 8 | static_cast<quint8>(two[1]));
+}
+
+inline QByteArray BigEndian16(quint16 n)
+{
+    return QByteArray{static_cast<char>(n >> 8), static_cast<char>(n & 0xFF)};
+}
+
+// Two bytes: the big-endian byte count of the text (at most 65535; longer bodies are refused
+// before they are encoded).
+QByteArray EncodeLength16(QByteArrayView text);

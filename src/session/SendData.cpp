@@ -1,0 +1,416 @@
+#include "session/SendData.h"
+
+#include "messenger/YMSG.h"
+#include "session/Connection.h"
+#include "session/VovuClient.h"
+#include "session/YCHT.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr QByteArrayView S = FieldSeparator;
+
+// Every "<snd=" (any letter case) becomes "<" + the delimiter: the Yahoo! room server only
+// passes sound tags under its own name.
+QByteArray ReplaceSoundTags(const QByteArray& text, const QByteArray& delimiter)
+{
+    const QByteArray lower = text.toLower();
+    qsizetype at = lower.indexOf("<snd=");
+    if (at < 0)
+        return text;
+    QByteArray out;
+    qsizetype from = 0;
+    for (; at >= 0; at = lower.indexOf("<snd=", from)) {
+        out.append(QByteArrayView(text).sliced(from, at - from)).append('<').append(delimiter);
+        from = at + 5;
+    }
+    return out.append(QByteArrayView(text).sliced(from));
+}
+
+QByteArray CutAtSeparator(const QByteArray& text)
+{
+    const qsizetype at = text.indexOf(S);
+    return at < 0 ? text : text.left(at);
+}
+
+QByteArray TrimBlanks(const QByteArray& text)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && text[b] == ' ')
+        ++b;
+    while (e > b && text[e - 1] == ' ')
+        --e;
+    return text.mid(b, e - b);
+}
+
+// ---- "YCHT" and "VCHT": packet type and body form per code; any other code is its own type
+// with the data as body.
+
+enum class RoomBody : quint8 { Data, Join, Away, RoomText, Tell, Goto, RoomRef };
+
+struct RoomCommand {
+    int code;
+    quint8 ychtType;
+    quint8 vchtType;
+    RoomBody body;
+};
+
+constexpr RoomCommand kRoomCommands[] = {
+    {17, 0x71, 0x11, RoomBody::Join},      {205, 0x71, 0x11, RoomBody::Join},
+    {33, 0x21, 0x21, RoomBody::Away},      {65, 0x41, 0x41, RoomBody::RoomText},
+    {67, 0x43, 0x43, RoomBody::RoomText},  {162, 0x43, 0x43, RoomBody::RoomText},
+    {69, 0x71, 0x45, RoomBody::Tell},      {198, 0x71, 0x71, RoomBody::Goto},
+    {200, 0xC8, 0xC8, RoomBody::RoomRef},
+};
+
+std::optional<EncodedCommand> EncodeRoomChat(VovuClient& client, const QByteArray& data, int code, const SendParam& p)
+{
+    VovuSession& s = client.Session();
+    const bool ycht = s.Is("YCHT");
+    const auto* row = std::find_if(std::begin(kRoomCommands), std::end(kRoomCommands),
+                                   [code](const RoomCommand& r) { return r.code == code; });
+    RoomBody form = RoomBody::Data;
+    quint8 type = 0;
+    if (row != std::end(kRoomCommands)) {
+        form = row->body;
+        type = ycht ? row->ychtType : row->vchtType;
+    } else if (code >= 0 && code <= 0xFF) {
+        type = static_cast<quint8>(code);
+    } else {
+        return std::nullopt;
+    }
+
+    QByteArray body;
+    switch (form) {
+    case RoomBody::Data:
+        body = data;
+        break;
+    case RoomBody::Join:
+        s.JoinTarget = data;
+        if (ycht)
+            s.LastRoomRequest = data;
+        body = ycht ? "join " + data : data;
+        break;
+    case RoomBody::Away:
+        s.IsAway = data != "0";
+        // "10" carries the custom message; the other states a single blank.
+        body = s.RoomCaption;
+        body.append(S).append(data).append(S).append(data == "10" ? p.Text() : QByteArray(" "));
+        break;
+    case RoomBody::RoomText:
+        body = s.RoomName + '\x01' + data;
+        break;
+    case RoomBody::Tell:
+        body = ycht ? "tell " + p.Text() + ' ' + data : s.LoginId + '\x01' + p.Text() + '\x01' + data;
+        break;
+    case RoomBody::Goto:
+        body = "goto " + data;
+        break;
+    case RoomBody::RoomRef:
+        body = s.RoomBase + ':' + QByteArray::number(s.RoomNumber);
+        break;
+    }
+    if (ycht)
+        body = ReplaceSoundTags(body, client.Settings().Read(Setting::SoundDelimiter));
+    auto packet = BuildVovuPacket(s, type, body);
+    if (!packet)
+        return std::nullopt;
+    return EncodedCommand{std::move(*packet), type};
+}
+
+// ---- "YMSG": service and key/value fields per code (and variant); codes not listed send nothing.
+
+enum class Val : quint8 {
+    End,  // no more fields
+    Alias, LoginId, Data, Param, P0, P1, P2, P3, P4, P5,
+    RoomName, RoomTopic, RoomSpaceId, Cookie,
+    Identities,  // one key-2 field per alias of the account
+    R6, R96,     // the authentication answer
+    TalkKind,    // "2" for an emote, "1" for talk
+    Literal,
+};
+
+enum class When : quint8 { Always, Messenger, Web, Away0, Away1to9, Away10, Away12, AwayOther };
+
+struct Kv {
+    const char* key;  // none: the value alone makes the body
+    Val val;
+    const char* literal = nullptr;
+};
+
+struct MessengerCommand {
+    int code;
+    When when;
+    quint8 service;
+    bool trailingSeparator;
+    Kv fields[8];
+};
+
+using enum Val;
+constexpr Kv kTalk[] = {{"1", Alias}, {"104", RoomName}, {"117", Data}, {"124", TalkKind}};
+
+constexpr MessengerCommand kMessengerCommands[] = {
+    {1, When::Messenger, 87, true, {{"1", Alias}}},
+    {1, When::Web, 30, false, {{"0", LoginId}, {"1", LoginId}, {"6", Cookie}, {"2", Identities}}},
+    {10, When::Always, 10, true, {{"0", LoginId}}},
+    {17, When::Always, 152, true, {{"1", Alias}, {"62", Literal, "2"}, {"104", Data}, {"129", Param}}},
+    {23, When::Always, 157, false,
+     {{"1", Alias}, {"118", Data}, {"104", RoomName}, {"117", RoomTopic}, {"129", RoomSpaceId}}},
+    {33, When::Away0, 4, true, {{nullptr, Literal, "0"}}},
+    {33, When::Away1to9, 3, true, {{"10", Data}, {"47", Literal, "0"}}},
+    {33, When::Away10, 3, true, {{"10", Literal, "99"}, {"19", Param}, {"47", Literal, "0"}}},
+    {33, When::Away12, 3, true, {{"10", Literal, "12"}}},
+    {33, When::AwayOther, 3, true, {{nullptr, Data}}},
+    {65, When::Always, 168, true, {kTalk[0], kTalk[1], kTalk[2], kTalk[3]}},
+    {67, When::Always, 168, true, {kTalk[0], kTalk[1], kTalk[2], kTalk[3]}},
+    {162, When::Always, 168, true, {kTalk[0], kTalk[1], kTalk[2], kTalk[3]}},
+    {69, When::Messenger, 6, true,
+     {{"1", Alias}, {"5", Param}, {"14", Data}, {"97", Literal, ";0"}, {"63", Literal, ";0"}, {"64", Literal, "0"},
+      {"1002", Literal, "1"}}},
+    {69, When::Web, 32, false, {{"0", LoginId}, {"1", Alias}, {"5", Param}, {"14", Data}}},
+    {85, When::Always, 85, true, {{"1", Alias}}},
+    {98, When::Always, 161, true, {{"109", Alias}}},
+    {131, When::Always, 131, true, {{"1", Alias}, {"7", Data}, {"14", P1}, {"65", P0}}},
+    {132, When::Always, 132, true, {{"1", Alias}, {"7", Data}, {"65", Param}}},
+    {134, When::Always, 134, true, {{"1", Alias}, {"7", Data}, {"14", Param}}},
+    {150, When::Always, 150, false, {{"109", LoginId}, {"1", Alias}, {"6", Data}}},
+    {198, When::Always, 151, true, {{"1", Alias}, {"109", Data}, {"62", Literal, "2"}}},
+    {205, When::Always, 169, false,
+     {{"1", Alias}, {"128", P1}, {"104", Data}, {"129", P2}, {"105", P3}, {"126", P4}, {"62", P5}}},
+    {209, When::Always, 160, true, {{"1", Alias}}},
+    {211, When::Always, 31, false, {{"0", LoginId}, {"1", Alias}}},
+    {212, When::Always, 84, true,
+     {{"0", LoginId}, {"6", R6}, {"96", R96}, {"2", Literal, "1"}, {"1", Alias}, {"135", Literal, "5, 5, 0, 1214"},
+      {"148", Literal, "360"}}},
+};
+
+When VariantOf(const VovuSession& s, int code, const QByteArray& data)
+{
+    if (code == 1 || code == 69)
+        return s.MessengerMode ? When::Messenger : When::Web;
+    if (code != 33)
+        return When::Always;
+    if (data == "0")
+        return When::Away0;
+    if (data.size() == 1 && data[0] >= '1' && data[0] <= '9')
+        return When::Away1to9;
+    if (data == "10")
+        return When::Away10;
+    if (data == "12")
+        return When::Away12;
+    return When::AwayOther;
+}
+
+struct MessengerValues {
+    const VovuSession& s;
+    const QByteArray& data;
+    const SendParam& p;
+    int code;
+    std::optional<MessengerAuthAnswer> auth;
+};
+
+QByteArray ValueOf(const Kv& kv, const MessengerValues& v)
+{
+    switch (kv.val) {
+    case Alias: return v.s.Alias;
+    case LoginId: return v.s.LoginId;
+    case Data: return v.data;
+    case Param: return v.p.Text();
+    case P0: return v.p[0];
+    case P1: return v.p[1];
+    case P2: return v.p[2];
+    case P3: return v.p[3];
+    case P4: return v.p[4];
+    case P5: return v.p[5];
+    case RoomName: return v.s.RoomName;
+    case RoomTopic: return v.s.MessengerRoomTopic;
+    case RoomSpaceId: return v.s.MessengerRoomSpaceId;
+    case Cookie: return v.s.VovuCookie;
+    case R6: return v.auth ? v.auth->r6 : QByteArray();
+    case R96: return v.auth ? v.auth->r96 : QByteArray();
+    case TalkKind: return v.code == 67 ? "2" : "1";
+    case Literal: return kv.literal;
+    case End:
+    case Identities:
+        break;
+    }
+    return {};
+}
+
+QByteArray MessengerBody(const MessengerCommand& row, const MessengerValues& v)
+{
+    QByteArray body;
+    auto put = [&body](QByteArrayView key, QByteArrayView value) {
+        body.append(key).append(S).append(value).append(S);
+    };
+    for (const Kv& kv : row.fields) {
+        if (kv.val == End)
+            break;
+        if (kv.val == Identities) {
+            QList<QByteArray> aliases;
+            for (const QByteArray& a : v.s.MessengerIdentities.split(',')) {
+                if (!a.trimmed().isEmpty())
+                    aliases.append(a.trimmed());
+            }
+            if (aliases.isEmpty())
+                aliases.append(v.s.LoginId);
+            for (const QByteArray& a : aliases)
+                put(kv.key, a);
+        } else if (kv.key) {
+            put(kv.key, ValueOf(kv, v));
+        } else {
+            body.append(ValueOf(kv, v));
+        }
+    }
+    if (!row.trailingSeparator && body.endsWith(S))
+        body.chop(S.size());
+    return body;
+}
+
+std::optional<EncodedCommand> EncodeMessenger(VovuClient& client, QByteArray data, int code, SendParam p)
+{
+    VovuSession& s = client.Session();
+    const When when = VariantOf(s, code, data);
+    const auto* row = std::find_if(std::begin(kMessengerCommands), std::end(kMessengerCommands),
+                                   [&](const MessengerCommand& r) { return r.code == code && r.when == when; });
+    if (row == std::end(kMessengerCommands))
+        return std::nullopt;
+
+    std::optional<MessengerAuthAnswer> auth;
+    switch (code) {
+    case 1:
+        s.Alias = s.Alias.toLower();
+        s.LoginId = s.MessengerMode ? s.Alias : s.LoginId.toLower();
+        s.MessengerSessionId = QByteArray(4, '\0');
+        break;
+    case 17:
+        if (p.IsMissing()) {
+            const qsizetype at = data.lastIndexOf("::");
+            bool number = false;
+            if (at >= 0)
+                data.mid(at + 2).toLongLong(&number);
+            p = number ? SendParam(data.mid(at + 2)) : SendParam("0");
+            if (number)
+                data.truncate(at);
+        }
+        if (data == s.RoomName)
+            return std::nullopt;
+        break;
+    case 65:
+    case 67:
+    case 162:
+    case 69:
+        // A separator in the text would end the field: the rest is dropped.
+        data = CutAtSeparator(data);
+        break;
+    case 205:
+        if (!p.IsArray())
+            return std::nullopt;
+        break;
+    case 212:
+        auth = client.AnswerChallenge(data);
+        if (!auth)
+            return std::nullopt;
+        break;
+    default:
+        break;
+    }
+
+    auto packet = BuildYmsgPacket(s, row->service, MessengerBody(*row, {s, data, p, code, auth}));
+    if (!packet)
+        return std::nullopt;
+    if (code == 65 || code == 67 || code == 162)
+        emit client.MessengerEcho(code, ReplaceSoundTags(data, client.Settings().Read(Setting::SoundDelimiter)));
+    return EncodedCommand{std::move(*packet), code};
+}
+
+// ---- iVovu: one text line per code; any other code sends the data as it is.
+
+enum class IchatText : quint8 { PrefixData, Prefix, Login, Tell, ParamData };
+
+struct IchatCommand {
+    int code;
+    const char* prefix;
+    IchatText text;
+    bool block;  // wrapped as 0x01 "<begin>" ... "<end>"
+};
+
+constexpr IchatCommand kIchatCommands[] = {
+    {1, "", IchatText::Login, true},
+    {17, "goto /world/rooms/", IchatText::PrefixData, false},
+    {65, "say ", IchatText::PrefixData, false},
+    {67, "emote ", IchatText::PrefixData, false},
+    {69, "tell ", IchatText::Tell, false},
+    {113, "", IchatText::ParamData, false},
+    {162, "", IchatText::ParamData, false},
+    {165, "ignore add ", IchatText::PrefixData, false},
+    {166, "ignore remove ", IchatText::PrefixData, false},
+    {198, "goto ", IchatText::PrefixData, false},
+    {199, "think ", IchatText::PrefixData, false},
+    {200, "users ", IchatText::Prefix, false},
+    {201, "roomlist ", IchatText::Prefix, false},
+    {202, "<displayavatars> ", IchatText::PrefixData, true},
+    {204, "servername ", IchatText::Prefix, false},
+    {205, "createprivate ", IchatText::PrefixData, false},
+    {207, "stopfollow ", IchatText::PrefixData, false},
+    {208, "<userprefs> ", IchatText::Prefix, true},
+};
+
+std::optional<EncodedCommand> EncodeIchat(VovuClient& client, const QByteArray& data, int code, const SendParam& p)
+{
+    VovuSession& s = client.Session();
+    const auto* row = std::find_if(std::begin(kIchatCommands), std::end(kIchatCommands),
+                                   [code](const IchatCommand& r) { return r.code == code; });
+    QByteArray text = data;
+    if (row != std::end(kIchatCommands)) {
+        switch (row->text) {
+        case IchatText::PrefixData: text = row->prefix + data; break;
+        case IchatText::Prefix: text = row->prefix; break;
+        case IchatText::Login:
+            text = "<username> " + s.LoginId + "\r\n<password> " + s.Password + "\r\n<clientversion> 2.2.2 ms";
+            break;
+        case IchatText::Tell: text = row->prefix + p.Text() + ' ' + TrimBlanks(data); break;
+        case IchatText::ParamData: text = p.Text() + ' ' + data; break;
+        }
+        if (row->block)
+            text = "\x01<begin>\r\n" + text + "\r\n<end>";
+    }
+    if (code == 17)
+        s.RoomCaption = data;
+    return EncodedCommand{text + "\r\n", code};
+}
+
+}  // namespace
+
+std::optional<EncodedCommand> EncodeCommand(VovuClient& client, QByteArray data, int code, const SendParam& p)
+{
+    VovuSession& s = client.Session();
+    if (!s.Is("iVovu") && code != 98)
+        s.LastActivity = QDateTime::currentDateTime();
+    if (s.IsRoomChat()) {
+        if (s.Is("YCHT"))
+            data = ReplaceSoundTags(data, client.Settings().Read(Setting::SoundDelimiter));
+        return EncodeRoomChat(client, data, code, p);
+    }
+    if (s.Is("YMSG"))
+        return EncodeMessenger(client, std::move(data), code, p);
+    if (s.Is("iVovu"))
+        return EncodeIchat(client, data, code, p);
+    return std::nullopt;
+}
+
+int SendData(VovuClient& client, const QByteArray& data, int code, const SendParam& p)
+{
+    const auto command = EncodeCommand(client, data, code, p);
+    if (!command)
+        return code;
+    client.Connection().SendPacket(command->bytes);
+    return command->code;
+}
+
+void JoinRoom(VovuClient& client, const QByteArray& room)
+{
+    SendData(client, room, 17);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The outbound command encoder: the client's command codes turned into the bytes of the protocol
+// kind in force ("YCHT"/"VCHT" packets, "YMSG" packets, iVovu text lines), with their side effects
+// on the session.
+
+#include <QByteArray>
+#include <QList>
+#include <optional>
+
+class VovuClient;
+
+// The optional parameter of a command: missing, one text (recipient, custom message, room id) or
+// an array of fields. Reading an element that is not there gives empty text.
+class SendParam {
+public:
+    SendParam() = default;
+    SendParam(const char* text) : SendParam(QByteArray(text)) {}
+    SendParam(QByteArray text) : items_{std::move(text)}, kind_(Kind::Text) {}
+    SendParam(QList<QByteArray> items) : items_(std::move(items)), kind_(Kind::Array) {}
+
+    bool IsMissing() const { return kind_ == Kind::Missing; }
+    bool IsArray() const { return kind_ == Kind::Array; }
+    QByteArray Text() const { return kind_ == Kind::Text ? items_.first() : QByteArray(); }
+    QByteArray operator[](qsizetype i) const { return kind_ == Kind::Array ? items_.value(i) : QByteArray(); }
+
+private:
+    enum class Kind { Missing, Text, Array };
+    QList<QByteArray> items_;
+    Kind kind_ = Kind::Missing;
+};
+
+struct EncodedCommand {
+    QByteArray bytes;
+    int code;  // as rewritten: on "YCHT" and "VCHT" the packet type (17 -> 113 on "YCHT", 162 -> 67)
+};
+
+// The bytes of a command for the kind in force, with its side effects on the session; nothing
+// when the command sends nothing (a code the kind does not know, a messenger join of the current
+// room, a room creation without its array, an authentication that fails, a body over 65535 bytes).
+std::optional<EncodedCommand> EncodeCommand(VovuClient& client, QByteArray data, int code, const SendParam& p = {});
+
+// Encodes and hands the bytes to SendPacket. Returns the code as rewritten (the caller's code
+// when nothing was sent).
+int SendData(VovuClient& client, const QByteArray& data, int code, const SendParam& p = {});
+
+// Join command (17) for the room.
+void JoinRoom(VovuClient& client, const QByteArray& room);

@@ -1,0 +1,120 @@
+#include "session/YCHT.h"
+
+#include "session/PacketFramer.h"
+#include "session/VovuClient.h"
+#include "session/VovuSession.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr qsizetype kHeaderSize = 16;
+constexpr qsizetype kMaxBody = 0xFFFF;
+
+QByteArrayView MarkerOf(const VovuSession& s)
+{
+    return s.Is("VCHT") ? QByteArrayView("VCHT\0", 5) : QByteArrayView("YCHT\0", 5);
+}
+
+// tag, version, 0x00 0x00 0x00 type, status 0x00 0x00, length, body.
+QByteArray Header(QByteArrayView tagAndVersion, quint8 type, QByteArrayView body)
+{
+    QByteArray packet;
+    packet.reserve(kHeaderSize + body.size());
+    packet.append(tagAndVersion);
+    packet.append("\0\0\0", 3);
+    packet.append(static_cast<char>(type));
+    packet.append("\0\0", 2);
+    packet.append(EncodeLength16(body));
+    packet.append(body);
+    return packet;
+}
+
+void DeliverVovuPacket(VovuClient& client, QByteArray packet)
+{
+    VovuSession& s = client.Session();
+    const auto type = static_cast<quint8>(packet[11]);
+    if (packet == s.LastPacket && type != 0x11 && type != 0xC8)
+        return;
+    VovuPacket p{type, static_cast<qint16>(ReadWord16(QByteArrayView(packet).sliced(12))),
+                 SplitVovuFields(QByteArrayView(packet).sliced(kHeaderSize))};
+    s.LastPacket = std::move(packet);
+    if (p.status != 0 && p.status != 1) {
+        emit client.StatusLine(VovuStatusErrorLine(client, p.status));
+        return;
+    }
+    emit client.VovuPacketReceived(p);
+}
+
+}  // namespace
+
+quint16 YchtVersionFromSetting(const QByteArray& value)
+{
+    const int v = value.trimmed().toInt();
+    return v == 0 ? 352 : static_cast<quint16>(v);
+}
+
+std::optional<QByteArray> BuildVovuPacket(const VovuSession& s, quint8 type, QByteArrayView body)
+{
+    if (body.size() > kMaxBody)
+        return std::nullopt;
+    QByteArray tag = MarkerOf(s).first(4).toByteArray();
+    if (s.Is("VCHT")) {
+        tag.append("\0\0\0\x64", 4);
+    } else {
+        tag.append("\0\0", 2);
+        tag.append(BigEndian16(s.YchtVersion));
+    }
+    return Header(tag, type, body);
+}
+
+QByteArray BuildEventPacket(const QByteArray& eventCookie)
+{
+    QByteArray body = "2";
+    body.append(FieldSeparator).append(eventCookie).append(FieldSeparator);
+    return Header(QByteArrayView("YAUD\0\0\1\0", 8), 0x0A, body);
+}
+
+Fields SplitVovuFields(QByteArrayView body)
+{
+    Fields fields;
+    if (body.isEmpty())
+        return fields;
+    const char* p = body.data();
+    const char* const end = p + body.size();
+    const char* field = p;
+    while (p < end) {
+        const auto* c = static_cast<const char*>(std::memchr(p, 0xC0, static_cast<size_t>(end - p)));
+        if (!c)
+            break;
+        p = c + 1;
+        if (p < end && static_cast<quint8>(*p) == 0x80) {
+            fields.append(QByteArray(field, c - field));
+            field = ++p;
+        }
+    }
+    fields.append(QByteArray(field, end - field));
+    return fields;
+}
+
+void ReceiveVovuData(VovuClient& client, QByteArrayView chunk)
+{
+    VovuSession& s = client.Session();
+    s.PendingFragment.append(chunk);
+    // A handler may change the connection (and so the kind) before the next packet is taken.
+    while (s.IsRoomChat()) {
+        auto packet = NextPacket(s.PendingFragment, FrameLayout{MarkerOf(s), kHeaderSize, 14});
+        if (!packet)
+            break;
+        s.PacketSeen = true;
+        DeliverVovuPacket(client, std::move(*packet));
+    }
+}
+
+QByteArray VovuStatusErrorLine(const VovuClient& client, qint16 status)
+{
+    const VovuSession& s = client.Session();
+    QByteArray text = client.VSet("YERR", "error" + QByteArray::number(status), "*** General Vovu Error");
+    text.replace("%1", status < 0 ? s.LastRoomRequest : s.RoomName);
+    return "<font color=#FF0000>" + text;
+}
