@@ -202,6 +202,11 @@ void VovuConnection::SetPaused(bool paused)
         OnReadyRead();
 }
 
+qint64 VovuConnection::HeldBytes() const
+{
+    return chat_ ? chat_->bytesAvailable() : 0;
+}
+
 void VovuConnection::OnDisconnected()
 {
     if (chatClosingByUs_) {

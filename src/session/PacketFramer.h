@@ -59,7 +59,8 @@ inline quint16 ReadWord16(QByteArrayView two)
 
 inline QByteArray BigEndian16(quint16 n)
 {
-    return QByteArray{static_cast<char>(n >> 8), static_cast<char>(n & 0xFF)};
+    const char bytes[2] = {static_cast<char>(n >> 8), static_cast<char>(n & 0xFF)};
+    return QByteArray(bytes, 2);
 }
 
 // Two bytes: the big-endian byte count of the text (at most 65535; longer bodies are refused

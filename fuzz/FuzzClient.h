@@ -1,0 +1,31 @@
+#pragma once
+// One client for a fuzz target, on a temporary profile, made once per process.
+
+#include "session/Prompter.h"
+#include "session/SecretStore.h"
+#include "session/VovuClient.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+struct FuzzClient {
+    struct NoDesktop : Prompter {
+        void Inform(const QString&, const QString&, bool) override {}
+        void Ask(const QString&, const QString&, std::function<void(bool)>) override {}
+        void Beep() override {}
+    };
+    static FuzzClient& Get()
+    {
+        static int argc = 1;
+        static char name[] = "fuzz";
+        static char* argv[] = {name, nullptr};
+        static QCoreApplication app(argc, argv);
+        static FuzzClient client;
+        return client;
+    }
+
+    QTemporaryDir dir;
+    NoDesktop prompter;
+    MemorySecretStore secrets;
+    VovuClient client{ProfilePaths::ForProfile(dir.path()), prompter, secrets};
+};

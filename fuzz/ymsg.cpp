@@ -1,0 +1,34 @@
+// The messenger receive path and field look-up on any bytes, cut into arrivals as the input
+// says: no crash, no hang, and never more pending than one packet.
+#include "FuzzClient.h"
+#include "messenger/YMSG.h"
+
+#include <QObject>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    VovuClient& client = FuzzClient::Get().client;
+    static const bool connected = [&client] {
+        QObject::connect(&client, &VovuClient::YmsgPacketReceived, [](const YmsgPacket& p) {
+            for (int key : {1, 7, 14, 109})
+                FindYmsgField(key, p.fields, -2, 109);
+        });
+        return true;
+    }();
+    (void)connected;
+    VovuSession& s = client.Session();
+    s.ProtocolKind = "YMSG";
+    s.PendingFragment.clear();
+    const size_t chunk = 1 + data[0] + 256 * (data[1] & 0x0F);
+    const auto* bytes = reinterpret_cast<const char*>(data + 2);
+    size -= 2;
+    for (size_t at = 0; at < size; at += chunk) {
+        SplitYmsgInput(client, QByteArrayView(bytes + at, static_cast<qsizetype>(std::min(chunk, size - at))));
+        if (s.PendingFragment.size() >= 20 + 65536)
+            std::abort();
+    }
+    return 0;
+}

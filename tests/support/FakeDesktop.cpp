@@ -1,0 +1,23 @@
+#include "FakeDesktop.h"
+
+#include <QDir>
+#include <QFile>
+
+TestClient::TestClient()
+    : client(ProfilePaths::ForProfile(dir.path()), prompter, secrets)
+{
+    QDir().mkpath(client.Paths().configDir);
+    QObject::connect(&client, &VovuClient::StatusLine, &client, [this](const QByteArray& line) { lines.append(line); });
+}
+
+void TestClient::InstallDataFile(const QString& name)
+{
+    QFile::copy(QStringLiteral(VOVU_SOURCE_DATA_DIR) + u'/' + name, client.Paths().ProgramFile(name));
+}
+
+void TestClient::WriteProgramFile(const QString& name, const QByteArray& content)
+{
+    QFile f(client.Paths().ProgramFile(name));
+    if (f.open(QIODevice::WriteOnly))
+        f.write(content);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// A client for tests: its own temporary profile, a recording prompter, secrets in memory, and a
+// record of the status lines it shows.
+//
+//   TestClient t;                  // t.client is the VovuClient
+//   t.InstallDataFile("vset.ini"); // copies the shipped data file into the profile
+//   EXPECT_THAT(t.lines, Contains(HasSubstr("Connected!")));
+
+#include "session/Prompter.h"
+#include "session/SecretStore.h"
+#include "session/VovuClient.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+class FakePrompter : public Prompter {
+public:
+    struct Box {
+        QString title;
+        QString text;
+        bool warning = false;
+    };
+    QList<Box> boxes;
+    QList<Box> questions;
+    bool answer = true;
+    int beeps = 0;
+
+    void Inform(const QString& title, const QString& text, bool warning = false) override
+    {
+        boxes.append({title, text, warning});
+    }
+    void Ask(const QString& title, const QString& text, std::function<void(bool)> done) override
+    {
+        questions.append({title, text, false});
+        done(answer);
+    }
+    void Beep() override { ++beeps; }
+};
+
+struct TestClient {
+    TestClient();
+
+    // Copies a file of data/ (as shipped) into the program folder of the profile.
+    void InstallDataFile(const QString& name);
+    // Writes a file into the program folder.
+    void WriteProgramFile(const QString& name, const QByteArray& content);
+
+    QTemporaryDir dir;
+    FakePrompter prompter;
+    MemorySecretStore secrets;
+    VovuClient client;
+    QList<QByteArray> lines;  // every StatusLine, in order
+};
