@@ -27,8 +27,12 @@ void ServerClient::Send(QByteArrayView packet)
     if (ending_)
         return;
     socket_->write(packet.data(), packet.size());
-    if (socket_->bytesToWrite() > maxQueueBytes_)
-        Drop("output queue full");
+    // Qt holds writes until the event loop runs; only what the kernel will not take counts.
+    if (socket_->bytesToWrite() > maxQueueBytes_) {
+        socket_->flush();
+        if (socket_->bytesToWrite() > maxQueueBytes_)
+            Drop("output queue full");
+    }
 }
 
 void ServerClient::SendAndClose(QByteArrayView packet, const QByteArray& reason)
