@@ -85,7 +85,7 @@ std::optional<ServerCommand> ParseServerArguments(const QStringList& arguments, 
                                     u"Comma-separated words sent to clients for their language filter."_s, u"words"_s);
     const QCommandLineOption hash(u"hash-password"_s, u"Read a password from standard input, print its hash and end."_s);
     const NumberOption numbers[] = {
-        {{u"port"_s, u"Port to listen on (8001)."_s, u"port"_s}, 1, 65535,
+        {{u"port"_s, u"Port to listen on (8001; 0 picks a free one)."_s, u"port"_s}, 0, 65535,
          [&](qint64 v) { config.port = static_cast<quint16>(v); }},
         {{u"max-packet"_s, u"Largest packet body in bytes (4096)."_s, u"bytes"_s}, 64, Vcht::MaxBody,
          [&](qint64 v) { limits.maxPacketBody = static_cast<int>(v); }},

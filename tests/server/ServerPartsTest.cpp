@@ -127,7 +127,7 @@ TEST(ServerParts, CommandLine)
     EXPECT_EQ(chosen->config.limits.loginTimeoutMs, 5000);
 
     const QStringList bad[] = {
-        {u"vesperserv"_qs, u"--port"_qs, u"0"_qs},
+        {u"vesperserv"_qs, u"--port"_qs, u"65536"_qs},
         {u"vesperserv"_qs, u"--port"_qs, u"http"_qs},
         {u"vesperserv"_qs, u"--address"_qs, u"localhost.example"_qs},
         {u"vesperserv"_qs, u"--accounts"_qs, u"/nonexistent/accounts"_qs},
