@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 #ifdef VESPERSERV_PROGRAM
 
 namespace {
@@ -49,6 +51,18 @@ qint64 PeakRssKb(qint64 pid)
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
+}
+
+// User plus system time of a process, in seconds.
+double CpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // Fields after the command name, which is in parentheses and may hold blanks.
+    const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return static_cast<double>(f.value(11).toLongLong() + f.value(12).toLongLong()) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 struct Totals {
@@ -195,6 +209,7 @@ void ServerLoad(benchmark::State& state)
         const double elapsed = static_cast<double>(sending.elapsed()) / 1000.0;
 
         const qint64 peakKb = PeakRssKb(server.processId());
+        const double serverCpu = CpuSeconds(server.processId());
         int sent = 0;
         for (const auto& u : users)
             sent += u->Sent();
@@ -205,6 +220,7 @@ void ServerLoad(benchmark::State& state)
         state.counters["out_of_order"] = static_cast<double>(totals.outOfOrder);
         state.counters["dropped_clients"] = totals.closed;
         state.counters["server_peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
+        state.counters["server_cpu_s"] = serverCpu;
         state.counters["latency_avg_ms"] =
             totals.delivered ? static_cast<double>(totals.latencySumMs) / static_cast<double>(totals.delivered) : 0;
         state.counters["latency_max_ms"] = static_cast<double>(totals.latencyMaxMs);
