@@ -59,7 +59,9 @@ void VchtTestClient::SendRaw(QByteArrayView bytes)
 bool VchtTestClient::LogOn(QByteArrayView name, QByteArrayView password)
 {
     Send(0x01, name.toByteArray() + '\x01' + password.toByteArray());
-    return WaitFor(0x01).has_value();
+    // The answer is 0x01, or 0x02 and a closed connection.
+    WaitUntil([this] { return Count(0x01) > 0 || Count(0x02) > 0; });
+    return WaitFor(0x01, {}, 0).has_value();
 }
 
 std::optional<Fields> VchtTestClient::Join(QByteArrayView room)

@@ -26,7 +26,7 @@ public:
     void SendFields(quint8 type, const QList<QByteArray>& fields);
     void SendRaw(QByteArrayView bytes);
 
-    // 0x01 with name 0x01 password; true when the server answers with 0x01.
+    // 0x01 with name 0x01 password; true when the server answers with 0x01, false on 0x02.
     bool LogOn(QByteArrayView name, QByteArrayView password = "x");
     // 0x11 with the room name; the fields of the own entry (field 2 holds "/ad.html").
     std::optional<Fields> Join(QByteArrayView room);
