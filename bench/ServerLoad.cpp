@@ -2,9 +2,7 @@
 // must receive every line, in order. Runs the server as its own process so its peak memory
 // (VmHWM) is its own. Knobs: VOVU_LOAD_CLIENTS (200), VOVU_LOAD_SECONDS (30), VOVU_LOAD_RATE
 // (lines a second per client, 10).
-#include "session/PacketFramer.h"
-#include "session/VovuSession.h"
-#include "session/YCHT.h"
+#include "server/VchtWire.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +22,6 @@
 
 namespace {
 
-constexpr FrameLayout VchtLayout{QByteArrayView("VCHT\0", 5), 16, 14};
 constexpr QByteArrayView Room = "Load:1";
 
 int EnvInt(const char* name, int fallback)
@@ -32,13 +29,6 @@ int EnvInt(const char* name, int fallback)
     bool ok = false;
     const int v = qEnvironmentVariableIntValue(name, &ok);
     return ok && v > 0 ? v : fallback;
-}
-
-QByteArray Packet(quint8 type, QByteArrayView body)
-{
-    VovuSession kind;
-    kind.ProtocolKind = "VCHT";
-    return BuildVovuPacket(kind, type, body).value();
 }
 
 qint64 PeakRssKb(qint64 pid)
@@ -85,7 +75,7 @@ public:
         QObject::connect(&socket_, &QTcpSocket::disconnected, &socket_, [this] { ++totals_.closed; });
         QObject::connect(&socket_, &QTcpSocket::connected, &socket_, [this] {
             const QByteArray name = "load" + QByteArray::number(index_);
-            socket_.write(Packet(0x01, name + "\x01pw") + Packet(0x11, Room));
+            socket_.write(Vcht::Packet(Vcht::Login, {name + "\x01pw"}) + Vcht::Packet(Vcht::Join, {Room}));
         });
     }
     void Connect(quint16 port) { socket_.connectToHost(QStringLiteral("127.0.0.1"), port); }
@@ -94,7 +84,7 @@ public:
         const QByteArray text = Room.toByteArray() + '\x01' + QByteArray::number(index_) + ' ' +
                                 QByteArray::number(sent_++) + ' ' + QByteArray::number(clock_.elapsed()) +
                                 " <font face=\"Arial\" size=\"11\">\x1b[#3366ccmsome ordinary chat text";
-        socket_.write(Packet(0x41, text));
+        socket_.write(Vcht::Packet(Vcht::Talk, {text}));
     }
     int Sent() const { return sent_; }
 
@@ -102,13 +92,12 @@ private:
     void Read()
     {
         pending_.append(socket_.readAll());
-        while (auto packet = NextPacket(pending_, VchtLayout)) {
-            const QByteArrayView bytes(*packet);
-            const quint8 type = static_cast<quint8>(bytes[11]);
-            const Fields f = SplitVovuFields(bytes.sliced(16));
-            if (type == 0x11 && f[2] == "/ad.html") {
+        while (auto packet = NextPacket(pending_, Vcht::Layout)) {
+            const quint8 type = Vcht::TypeOf(*packet);
+            const Fields f = Vcht::FieldsOf(*packet);
+            if (type == Vcht::Join && f[2] == "/ad.html") {
                 ++totals_.joined;
-            } else if (type == 0x41) {
+            } else if (type == Vcht::Talk) {
                 const QList<QByteArray> parts = f[2].split(' ');
                 const int from = parts.value(0).toInt();
                 const int seq = parts.value(1).toInt();

@@ -1,6 +1,8 @@
 // Malformed input, floods and slow readers on one connection leave the others alone.
 #include "ServerTestFixture.h"
 
+#include "server/VchtWire.h"
+
 namespace {
 
 constexpr quint8 Join = 0x11, Talk = 0x41, LoggedOut = 0x02;
@@ -51,7 +53,7 @@ TEST_F(ServerTest, AFloodingClientIsCutOffAndTheRoomGoesOn)
     auto flooder = InRoom("flooder", "Lobby:1");
     QByteArray burst;
     for (int i = 0; i < 200; ++i)
-        burst += VchtTestClient::Packet(Talk, "Lobby:1\x01" "flood " + QByteArray::number(i));
+        burst += Vcht::Packet(Talk, {"Lobby:1\x01" "flood " + QByteArray::number(i)});
     flooder->SendRaw(burst);
 
     EXPECT_EQ((flooder->Next(LoggedOut))[0], "You were disconnected for flooding.");

@@ -1,15 +1,9 @@
 #include "support/VchtTestClient.h"
 
-#include "session/VovuSession.h"
+#include "server/VchtWire.h"
 #include "support/Wait.h"
 
 #include <QHostAddress>
-
-namespace {
-
-constexpr FrameLayout VchtLayout{QByteArrayView("VCHT\0", 5), 16, 14};
-
-}  // namespace
 
 VchtTestClient::VchtTestClient()
 {
@@ -28,27 +22,14 @@ bool VchtTestClient::Connect(quint16 port)
     return socket_.waitForConnected(5000);
 }
 
-QByteArray VchtTestClient::Packet(quint8 type, QByteArrayView body)
-{
-    VovuSession kind;
-    kind.ProtocolKind = "VCHT";
-    return BuildVovuPacket(kind, type, body).value();
-}
-
 void VchtTestClient::Send(quint8 type, QByteArrayView body)
 {
-    SendRaw(Packet(type, body));
+    SendRaw(Vcht::Packet(type, {body}));
 }
 
 void VchtTestClient::SendFields(quint8 type, const QList<QByteArray>& fields)
 {
-    QByteArray body;
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            body.append(FieldSeparator);
-        body.append(fields[i]);
-    }
-    Send(type, body);
+    SendRaw(Vcht::Packet(type, fields));
 }
 
 void VchtTestClient::SendRaw(QByteArrayView bytes)
@@ -106,8 +87,6 @@ bool VchtTestClient::WaitClosed(int timeoutMs)
 void VchtTestClient::Read()
 {
     pending_.append(socket_.readAll());
-    while (auto packet = NextPacket(pending_, VchtLayout)) {
-        const QByteArrayView bytes(*packet);
-        received.append(VovuPacket{static_cast<quint8>(bytes[11]), 0, SplitVovuFields(bytes.sliced(16))});
-    }
+    while (auto packet = NextPacket(pending_, Vcht::Layout))
+        received.append(VovuPacket{Vcht::TypeOf(*packet), 0, Vcht::FieldsOf(*packet)});
 }

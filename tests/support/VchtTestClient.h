@@ -1,6 +1,6 @@
 #pragma once
-// A raw-socket test client that speaks the "VCHT" packet layout with the client's own packet
-// writer and framing, for tests against vesperserv. Everything it receives is kept in order;
+// A raw-socket test client that speaks the "VCHT" packet layout (the client's own packet writer
+// and framing, through server/VchtWire.h), for tests against vesperserv. Everything it receives is kept in order;
 // WaitFor takes the first packet that matches and leaves the others for later checks.
 
 #include "common/Fields.h"
@@ -16,9 +16,6 @@
 class VchtTestClient {
 public:
     VchtTestClient();
-
-    // One packet as the client's encoder writes it for the kind "VCHT".
-    static QByteArray Packet(quint8 type, QByteArrayView body);
 
     bool Connect(quint16 port);
     void Send(quint8 type, QByteArrayView body);
