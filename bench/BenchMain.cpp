@@ -1,7 +1,6 @@
-// One application object for every benchmark (offscreen), then Google Benchmark's own main.
-#include <benchmark/benchmark.h>
-
+// One main for every benchmark: documents and fonts need a GUI application object, offscreen.
 #include <QGuiApplication>
+#include <benchmark/benchmark.h>
 
 int main(int argc, char** argv)
 {

@@ -68,8 +68,8 @@ void VovuConnection::ConnectVovu(const QByteArray& host, quint16 port)
     s.SocketErrorCount = 0;
     s.YchtVersion = YchtVersionFromSetting(VSetValue(client_, Setting::YchtVersion));
     bool ok = false;
-    const QByteArray dhtml = Setting::YmsgDhtmlVersion.def.toByteArray();
-    const quint16 version = client_.VerInfo(Setting::YmsgDhtmlVersion.section, Setting::YmsgDhtmlVersion.key, dhtml)
+    const QByteArray dhtml = Setting::YmsgdVersion.def.toByteArray();
+    const quint16 version = client_.VerInfo(Setting::YmsgdVersion.section, Setting::YmsgdVersion.key, dhtml)
                                 .trimmed()
                                 .toUShort(&ok);
     s.YmsgVersion = ok ? version : dhtml.toUShort();

@@ -4,6 +4,7 @@
 // never re-entered by the next packet while the box is open.
 
 #include <QString>
+#include <QUrl>
 #include <functional>
 
 class Prompter {
@@ -13,4 +14,6 @@ public:
     virtual void Inform(const QString& title, const QString& text, bool warning = false) = 0;
     virtual void Ask(const QString& title, const QString& text, std::function<void(bool yes)> answer) = 0;
     virtual void Beep() = 0;
+    // Opens an address with the desktop's default handler (http, https and mailto only).
+    virtual void OpenUrl(const QUrl& url) = 0;
 };

@@ -113,7 +113,7 @@ std::optional<EncodedCommand> EncodeRoomChat(VovuClient& client, const QByteArra
         break;
     }
     if (ycht)
-        body = ReplaceSoundTags(body, client.Settings().Read(Setting::SoundDelimiter));
+        body = ReplaceSoundTags(body, client.Settings().Read(Setting::YchtSoundDelimiter));
     auto packet = BuildVovuPacket(s, type, body);
     if (!packet)
         return std::nullopt;
@@ -322,7 +322,7 @@ std::optional<EncodedCommand> EncodeMessenger(VovuClient& client, QByteArray dat
     if (!packet)
         return std::nullopt;
     if (code == 65 || code == 67 || code == 162)
-        emit client.MessengerEcho(code, ReplaceSoundTags(data, client.Settings().Read(Setting::SoundDelimiter)));
+        emit client.MessengerEcho(code, ReplaceSoundTags(data, client.Settings().Read(Setting::YchtSoundDelimiter)));
     return EncodedCommand{std::move(*packet), code};
 }
 
@@ -391,7 +391,7 @@ std::optional<EncodedCommand> EncodeCommand(VovuClient& client, QByteArray data,
         s.LastActivity = QDateTime::currentDateTime();
     if (s.IsRoomChat()) {
         if (s.Is("YCHT"))
-            data = ReplaceSoundTags(data, client.Settings().Read(Setting::SoundDelimiter));
+            data = ReplaceSoundTags(data, client.Settings().Read(Setting::YchtSoundDelimiter));
         return EncodeRoomChat(client, data, code, p);
     }
     if (s.Is("YMSG"))

@@ -1,6 +1,12 @@
 #include "session/VovuClient.h"
 
+#include "display/DisplayPipeline.h"
+#include "display/RoomUserList.h"
+#include "session/ChatHandoffs.h"
 #include "session/Connection.h"
+#include "session/RetryBackoff.h"
+#include "session/YCHT.h"
+#include "session/YchtDispatch.h"
 #include "session/VovuCookieJar.h"
 #include "storage/IniFile.h"
 
@@ -17,7 +23,20 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
 {
     cookies_ = new VovuCookieJar(network_.get());
     network_->setCookieJar(cookies_);
+    display_ = std::make_unique<DisplayPipeline>(*this);
+    userList_ = std::make_unique<RoomUserList>(*this);
+    display_->SetRoomUsers(userList_.get());
+    defaultHandoffs_ = std::make_unique<ChatHandoffs>();
+    handoffs_ = defaultHandoffs_.get();
+    joinRetry_ = std::make_unique<RetryBackoff>();
+    logoffReconnect_ = std::make_unique<RetryBackoff>();
     connection_ = std::make_unique<VovuConnection>(*this);
+    connect(this, &VovuClient::VovuPacketReceived, this, [this](const VovuPacket& p) { DispatchVovuPacket(*this, p); });
+}
+
+void VovuClient::SetHandoffs(ChatHandoffs* handoffs)
+{
+    handoffs_ = handoffs ? handoffs : defaultHandoffs_.get();
 }
 
 VovuClient::~VovuClient() = default;

@@ -20,7 +20,11 @@ class Prompter;
 class SecretStore;
 class QNetworkAccessManager;
 class VovuCookieJar;
+class DisplayPipeline;
+class RoomUserList;
 class VovuConnection;
+class ChatHandoffs;
+class RetryBackoff;
 
 // The two response strings of the messenger authentication for a challenge.
 struct MessengerAuthAnswer {
@@ -67,8 +71,21 @@ public:
     KeyedCollection& RoomUsers() { return roomUsers_; }
     KeyedCollection& OnlineBuddies() { return onlineBuddies_; }
 
+    // The room's users, the ignore rules and the word filters.
+    RoomUserList& UserList() { return *userList_; }
+
+    // What the room-chat dispatcher hands to subsystems that plug in later; nullptr puts back
+    // the defaults.
+    ChatHandoffs& Handoffs() { return *handoffs_; }
+    void SetHandoffs(ChatHandoffs* handoffs);
+    // The retried join of a full room, and the reconnect after the server logged the client off.
+    RetryBackoff& JoinRetry() { return *joinRetry_; }
+    RetryBackoff& LogoffReconnect() { return *logoffReconnect_; }
+
     // The chat connection and the moderated-event connection.
     VovuConnection& Connection() { return *connection_; }
+    // Every line a chat view shows goes through it; it owns the main chat view.
+    DisplayPipeline& Display() { return *display_; }
 
     // Answers a messenger authentication challenge (command 212); nothing when authentication
     // fails. The messenger authentication installs itself here; until then nothing is answered.
@@ -112,6 +129,12 @@ private:
     KeyedCollection ignoreTable_;
     KeyedCollection roomUsers_;
     KeyedCollection onlineBuddies_;
+    std::unique_ptr<DisplayPipeline> display_;
+    std::unique_ptr<RoomUserList> userList_;
+    std::unique_ptr<ChatHandoffs> defaultHandoffs_;
+    ChatHandoffs* handoffs_ = nullptr;
+    std::unique_ptr<RetryBackoff> joinRetry_;
+    std::unique_ptr<RetryBackoff> logoffReconnect_;
 
     MessengerAuthenticator authenticate_;
     std::unique_ptr<VovuConnection> connection_;  // last: its sockets go first

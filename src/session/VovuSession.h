@@ -29,6 +29,7 @@ struct VovuSession {
     QByteArray RoomExtra;
     QByteArray RoomCaption;  // the chat window's room button: the room entered or asked for
     QByteArray LastRoomRequest;
+    QByteArray StartRoom;  // the room button's caption: the room logon joins, then the room entered
     QByteArray JoinTarget;
 
     QDateTime LastActivity;
@@ -52,6 +53,7 @@ struct VovuSession {
     bool SendUtf8 = false;
     QByteArray FollowedUser;
     QByteArray LastPmSender;
+    QByteArray LastReceivedText;  // of the last private message shown
     QColor SystemColor;
     bool WhoRequestPending = false;
     bool MessengerMode = true;

@@ -9,21 +9,35 @@ namespace {
 constexpr QByteArrayView kMagic = "VesperVovu collection";
 constexpr int kVersion = 1;
 
-// Bytes outside printable ASCII, and "%", are written as %XX so every value survives a line format.
+// Bytes outside printable ASCII, blanks and "%" are written as %XX, so every value survives a
+// line format of blank-separated words.
 QByteArray Escape(QByteArrayView text)
 {
+    static constexpr char kHex[] = "0123456789ABCDEF";
     QByteArray out;
     out.reserve(text.size());
     for (char ch : text) {
         const auto b = static_cast<quint8>(ch);
-        if (b < 0x20 || b >= 0x7F || b == '%' || b == ' ') {
+        if (b <= 0x20 || b >= 0x7F || b == '%') {
             out.append('%');
-            out.append(QByteArray::number(b, 16).rightJustified(2, '0').toUpper());
+            out.append(kHex[b >> 4]);
+            out.append(kHex[b & 0x0F]);
         } else {
             out.append(ch);
         }
     }
     return out;
+}
+
+int HexDigit(char ch)
+{
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    return -1;
 }
 
 std::optional<QByteArray> Unescape(QByteArrayView text)
@@ -37,14 +51,42 @@ std::optional<QByteArray> Unescape(QByteArrayView text)
         }
         if (i + 2 >= text.size())
             return std::nullopt;
-        bool ok = false;
-        const int b = text.sliced(i + 1, 2).toByteArray().toInt(&ok, 16);
-        if (!ok)
+        const int hi = HexDigit(text[i + 1]);
+        const int lo = HexDigit(text[i + 2]);
+        if (hi < 0 || lo < 0)
             return std::nullopt;
-        out.append(static_cast<char>(b));
+        out.append(static_cast<char>((hi << 4) | lo));
         i += 2;
     }
     return out;
+}
+
+// The first line of a file: format name, version and save mode.
+QByteArray Header(int mode)
+{
+    return kMagic.toByteArray() + ' ' + QByteArray::number(kVersion) + " mode " + QByteArray::number(mode);
+}
+
+QByteArrayView WithoutCr(QByteArrayView line)
+{
+    return line.endsWith('\r') ? line.chopped(1) : line;
+}
+
+bool IsNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // One element per line: key, type letter, then the value; words separated by one blank.
@@ -52,16 +94,15 @@ std::optional<QByteArray> Unescape(QByteArrayView text)
 QByteArray EncodeElement(const QByteArray& key, const QVariant& value)
 {
     QByteArray line = Escape(key);
-    if (value.typeId() == QMetaType::QByteArray) {
-        line += " t " + Escape(value.toByteArray());
-    } else if (value.canConvert<QList<QByteArray>>() && value.typeId() != QMetaType::LongLong
-               && value.typeId() != QMetaType::Int) {
-        const auto items = value.value<QList<QByteArray>>();
+    if (IsNumber(value)) {
+        line += " n " + QByteArray::number(value.toLongLong());
+    } else if (value.typeId() == QMetaType::QByteArrayList) {
+        const auto items = value.value<QByteArrayList>();
         line += " l " + QByteArray::number(items.size());
         for (const QByteArray& item : items)
             line += ' ' + Escape(item);
     } else {
-        line += " n " + QByteArray::number(value.toLongLong());
+        line += " t " + Escape(value.toByteArray());
     }
     return line;
 }
@@ -92,7 +133,7 @@ std::optional<std::pair<QByteArray, QVariant>> DecodeElement(QByteArrayView line
         const qsizetype count = words[2].toLongLong(&ok);
         if (!ok || count != words.size() - 3)
             return std::nullopt;
-        QList<QByteArray> items;
+        QByteArrayList items;
         for (qsizetype i = 3; i < words.size(); ++i) {
             const auto item = Unescape(words[i]);
             if (!item)
@@ -201,15 +242,15 @@ QList<KeyedCollection::Value> KeyedCollection::Items() const
 KeyedCollection::LoadResult KeyedCollection::LoadFromFile(const QString& path, int mode, QString* keptAside)
 {
     RemoveAll();
-    const auto text = SafeFile::Read(path);
-    if (!text)
+    bool missing = false;
+    const auto text = SafeFile::Read(path, &missing);
+    if (!text && missing)
         return LoadResult::Missing;
-    const QList<QByteArray> lines = text->split('\n');
-    const QByteArray header = kMagic.toByteArray() + ' ' + QByteArray::number(kVersion) + " mode "
-                              + QByteArray::number(mode);
-    bool good = !lines.isEmpty() && lines[0].trimmed() == header;
+    const QList<QByteArray> lines = text ? text->split('\n') : QList<QByteArray>{};
+    bool good = !lines.isEmpty() && WithoutCr(lines[0]) == Header(mode);
     for (qsizetype i = 1; good && i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
+        // Blanks are escaped, so an empty key or text leaves a line ending in a blank: keep it.
+        const QByteArrayView line = WithoutCr(lines[i]);
         if (line.isEmpty())
             continue;
         const auto element = DecodeElement(line);
@@ -226,8 +267,7 @@ KeyedCollection::LoadResult KeyedCollection::LoadFromFile(const QString& path, i
 
 bool KeyedCollection::SaveToFile(const QString& path, int mode) const
 {
-    QByteArray text = kMagic.toByteArray() + ' ' + QByteArray::number(kVersion) + " mode " + QByteArray::number(mode)
-                      + "\r\n";
+    QByteArray text = Header(mode) + "\r\n";
     for (const Slot& s : order_) {
         if (s.live)
             text += EncodeElement(s.key, s.value) + "\r\n";

@@ -6,12 +6,18 @@
 
 namespace SafeFile {
 
-std::optional<QByteArray> Read(const QString& path)
+std::optional<QByteArray> Read(const QString& path, bool* missing)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const bool exists = f.exists();
+    if (missing)
+        *missing = !exists;
+    if (!exists || !f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return f.readAll();
+    QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return data;
 }
 
 bool Write(const QString& path, QByteArrayView data, Access access)
@@ -19,8 +25,10 @@ bool Write(const QString& path, QByteArrayView data, Access access)
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    if (access == Access::OwnerOnly)
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (access == Access::OwnerOnly && !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        f.cancelWriting();
+        return false;
+    }
     if (f.write(data.data(), data.size()) != data.size()) {
         f.cancelWriting();
         return false;

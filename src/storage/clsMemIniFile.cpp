@@ -6,6 +6,28 @@
 #include <QMap>
 #include <algorithm>
 
+namespace {
+
+bool ParseBool(QByteArrayView text, bool* value)
+{
+    const QByteArrayView t = text.trimmed();
+    if (t.compare("true", Qt::CaseInsensitive) == 0) {
+        *value = true;
+        return true;
+    }
+    if (t.compare("false", Qt::CaseInsensitive) == 0) {
+        *value = false;
+        return true;
+    }
+    bool ok = false;
+    const qlonglong n = t.toLongLong(&ok);
+    if (ok)
+        *value = n != 0;
+    return ok;
+}
+
+}  // namespace
+
 QByteArray clsMemIniFile::Composite(QByteArrayView section, QByteArrayView key)
 {
     return (section.toByteArray() + '[' + key.toByteArray()).toLower();
@@ -25,20 +47,32 @@ bool clsMemIniFile::Rename(const QString& path, bool reload)
 
 void clsMemIniFile::Load()
 {
-    keptAside_.clear();
+    problem_.clear();
     const IniDocument doc = Ini::Load(filename_);
     if (doc.unreadable) {
-        keptAside_ = SafeFile::KeepAside(filename_);
+        problem_ = SafeFile::KeepAside(filename_);
+        if (problem_.isEmpty())
+            problem_ = filename_;
         return;
     }
+    // Every line of every section loads, however long the section; of a repeated key the last wins.
     for (const IniSection& s : doc.sections) {
-        if (s.name.isNull())
-            continue;
         for (const QByteArray& line : s.lines) {
             if (const auto e = Ini::SplitEntry(line))
-                entries_.insert(Composite(s.name, e->first), Entry{s.name, e->first, e->second});
+                Put(s.name, e->first, e->second, false);
         }
     }
+}
+
+void clsMemIniFile::Put(QByteArrayView section, QByteArrayView key, const QByteArray& value, bool written)
+{
+    Entry& e = entries_[Composite(section, key)];
+    if (e.key.isNull()) {
+        e.section = section.toByteArray();
+        e.key = key.isNull() ? QByteArray("") : key.toByteArray();
+    }
+    e.value = value;
+    e.written = written;
 }
 
 QByteArray clsMemIniFile::ReadString(QByteArrayView section, QByteArrayView key, const QByteArray& def) const
@@ -56,8 +90,8 @@ int clsMemIniFile::ReadInt(QByteArrayView section, QByteArrayView key, int def, 
 {
     bool good = true;
     int value = def;
-    if (Contains(section, key)) {
-        value = ReadString(section, key).trimmed().toInt(&good);
+    if (const auto it = entries_.constFind(Composite(section, key)); it != entries_.cend()) {
+        value = it->value.trimmed().toInt(&good);
         if (!good)
             value = def;
     }
@@ -70,16 +104,10 @@ bool clsMemIniFile::ReadBool(QByteArrayView section, QByteArrayView key, bool de
 {
     bool good = true;
     bool value = def;
-    if (Contains(section, key)) {
-        const QByteArray text = ReadString(section, key).trimmed().toLower();
-        if (text == "true") {
-            value = true;
-        } else if (text == "false") {
-            value = false;
-        } else {
-            const long long n = text.toLongLong(&good);
-            value = good ? n != 0 : def;
-        }
+    if (const auto it = entries_.constFind(Composite(section, key)); it != entries_.cend()) {
+        good = ParseBool(it->value, &value);
+        if (!good)
+            value = def;
     }
     if (ok)
         *ok = good;
@@ -93,19 +121,14 @@ int clsMemIniFile::ReadInt(const SettingKey& s, bool* ok) const
 
 bool clsMemIniFile::ReadBool(const SettingKey& s, bool* ok) const
 {
-    const QByteArray def = s.def.toByteArray().toLower();
-    return ReadBool(s.section, s.key, def == "true" || (def != "false" && def.toInt() != 0), ok);
+    bool def = false;
+    ParseBool(s.def, &def);
+    return ReadBool(s.section, s.key, def, ok);
 }
 
 void clsMemIniFile::WriteString(QByteArrayView section, QByteArrayView key, const QByteArray& value)
 {
-    Entry& e = entries_[Composite(section, key)];
-    if (e.key.isNull()) {
-        e.section = section.toByteArray();
-        e.key = key.toByteArray();
-    }
-    e.value = value;
-    e.written = true;
+    Put(section, key, value, true);
 }
 
 void clsMemIniFile::WriteInt(QByteArrayView section, QByteArrayView key, int value)
@@ -121,13 +144,14 @@ void clsMemIniFile::WriteBool(QByteArrayView section, QByteArrayView key, bool v
 std::optional<QList<QByteArray>> clsMemIniFile::ReadSettingGroup(QByteArrayView section, QByteArrayView group,
                                                                   const QByteArray& def) const
 {
-    const int count = ReadInt(section, group.toByteArray() + "Count", 0);
+    const QByteArray g = group.toByteArray();
+    const int count = ReadInt(section, g + "Count", 0);
     if (count <= 0)
         return std::nullopt;
     QList<QByteArray> items;
     items.reserve(count);
     for (int i = 1; i <= count; ++i)
-        items.append(ReadString(section, group.toByteArray() + QByteArray::number(i), def));
+        items.append(ReadString(section, g + QByteArray::number(i), def));
     return items;
 }
 
@@ -135,11 +159,9 @@ void clsMemIniFile::WriteSettingGroup(QByteArrayView section, QByteArrayView gro
                                       const std::optional<QList<QByteArray>>& items)
 {
     const QByteArray g = group.toByteArray();
-    if (!items) {
-        WriteInt(section, g + "Count", 0);
+    WriteInt(section, g + "Count", items ? int(items->size()) : 0);
+    if (!items)
         return;
-    }
-    WriteInt(section, g + "Count", int(items->size()));
     for (qsizetype i = 0; i < items->size(); ++i)
         WriteString(section, g + QByteArray::number(i + 1), items->at(i));
 }
@@ -150,66 +172,55 @@ bool clsMemIniFile::UpdateFile()
         return true;
     IniDocument doc = Ini::Load(filename_);
     if (doc.unreadable) {
-        // Someone put junk there since the load: keep it, and write ours anew.
-        if (SafeFile::KeepAside(filename_).isEmpty())
+        // Junk (or a file we may not read) arrived there since the load: keep it, write ours anew.
+        const QString aside = SafeFile::KeepAside(filename_);
+        if (aside.isEmpty())
             return false;
+        problem_ = aside;
         doc = {};
     }
 
-    // Entries sorted by their spelled composite key (plain byte order), grouped by section
-    // without regard to letter case; the group is spelled as its first key spells it.
-    QList<const Entry*> sorted;
-    sorted.reserve(entries_.size());
-    for (const Entry& e : entries_)
-        sorted.append(&e);
-    std::sort(sorted.begin(), sorted.end(), [](const Entry* a, const Entry* b) {
-        return a->section + '[' + a->key < b->section + '[' + b->key;
-    });
-    QMap<QByteArray, qsizetype> groupIndex;  // lower-case section -> position in groups
-    QList<QList<const Entry*>> groups;
-    for (const Entry* e : sorted) {
-        const QByteArray lower = e->section.toLower();
-        auto it = groupIndex.find(lower);
-        if (it == groupIndex.end()) {
-            it = groupIndex.insert(lower, groups.size());
-            groups.append(QList<const Entry*>{});
+    // Sections held in memory, by lower-case name; each is spelled as its first composite key in
+    // plain byte order spells it, and written once however its keys spell it.
+    QMap<QByteArray, QByteArray> firstSpelling;  // composite key as spelled -> its section
+    for (const Entry& e : std::as_const(entries_))
+        firstSpelling.insert(e.section + '[' + e.key, e.section);
+    QList<QByteArray> sections;  // spelled, in the order of their first key
+    QHash<QByteArray, QList<const Entry*>> held;  // lower-case section -> its entries
+    for (const QByteArray& name : std::as_const(firstSpelling)) {
+        if (!held.contains(name.toLower())) {
+            held.insert(name.toLower(), {});
+            sections.append(name);
         }
-        groups[*it].append(e);
     }
 
-    for (const QList<const Entry*>& group : groups) {
-        const QByteArray& name = group.front()->section;
-        IniSection* existing = doc.Find(name);
-        // Current values in the file for keys this store only loaded.
-        QHash<QByteArray, QByteArray> onDisk;
-        QList<IniEntry> diskOnly;
-        if (existing) {
-            for (const QByteArray& line : existing->lines) {
-                if (const auto e = Ini::SplitEntry(line)) {
-                    onDisk.insert(e->first.toLower(), e->second);
-                    if (!entries_.contains(Composite(name, e->first)))
-                        diskOnly.append(*e);
-                }
+    // The file's current entries win over copies the store only loaded, and join the store.
+    for (const QByteArray& name : std::as_const(sections)) {
+        if (const IniSection* section = doc.Find(name)) {
+            for (const QByteArray& line : section->lines) {
+                const auto e = Ini::SplitEntry(line);
+                if (!e)
+                    continue;
+                const auto it = entries_.constFind(Composite(name, e->first));
+                if (it == entries_.cend() || !it->written)
+                    Put(name, e->first, e->second, false);
             }
         }
-        QList<IniEntry> lines;
-        for (const Entry* e : group) {
-            const auto disk = onDisk.constFind(e->key.toLower());
-            lines.append(IniEntry{e->key, !e->written && disk != onDisk.cend() ? *disk : e->value});
-        }
-        // Keys written straight to the file after the load stay in the section.
-        for (const IniEntry& e : diskOnly) {
-            if (!std::any_of(lines.cbegin(), lines.cend(), [&](const IniEntry& l) { return Ini::SameName(l.first, e.first); }))
-                lines.append(e);
-        }
-        std::sort(lines.begin(), lines.end(), [](const IniEntry& a, const IniEntry& b) { return a.first < b.first; });
-        QList<QByteArray> text;
-        for (const IniEntry& e : lines)
-            text.append(e.first + '=' + e.second);
-        if (existing)
-            existing->lines = text;
-        else
-            doc.sections.append(IniSection{name, text});
     }
-    return Ini::Save(filename_, doc);
+
+    for (const Entry& e : std::as_const(entries_))
+        held[e.section.toLower()].append(&e);
+    for (const QByteArray& name : std::as_const(sections)) {
+        QList<const Entry*>& entries = held[name.toLower()];
+        std::sort(entries.begin(), entries.end(), [](const Entry* a, const Entry* b) { return a->key < b->key; });
+        QList<QByteArray>& lines = doc.FindOrAdd(name).lines;
+        lines.clear();
+        for (const Entry* e : std::as_const(entries))
+            lines.append(e->key + '=' + e->value);
+    }
+    if (!Ini::Save(filename_, doc, SafeFile::Access::OwnerOnly))
+        return false;
+    for (Entry& e : entries_)
+        e.written = false;
+    return true;
 }

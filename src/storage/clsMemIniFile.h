@@ -1,6 +1,7 @@
 #pragma once
 // The settings store: one INI file ("vchat.ini") held in memory. Reads come from memory with a
-// default; writes change memory only until UpdateFile writes every held section back.
+// default; writes change memory only until UpdateFile writes every held section back. Section and
+// key names compare without regard to letter case.
 
 #include "storage/SettingsCatalogue.h"
 
@@ -16,11 +17,13 @@ public:
     // loaded. A file the store cannot read is moved aside untouched (see LoadProblem).
     bool Rename(const QString& path, bool reload = false);
     const QString& Filename() const { return filename_; }
-    // Name the unreadable file was kept under by the last load, or empty.
-    const QString& LoadProblem() const { return keptAside_; }
+    // Empty when the file loaded (or was missing). Otherwise the name the unreadable file was kept
+    // under, or its own name when it could not even be moved (it is then never written over).
+    // Start-up tells the user once.
+    const QString& LoadProblem() const { return problem_; }
 
     QByteArray ReadString(QByteArrayView section, QByteArrayView key, const QByteArray& def = {}) const;
-    // Values that are not numbers (or booleans) give the default and clear *ok.
+    // A value that is not a number (or boolean) gives the default and clears *ok.
     int ReadInt(QByteArrayView section, QByteArrayView key, int def = 0, bool* ok = nullptr) const;
     bool ReadBool(QByteArrayView section, QByteArrayView key, bool def = false, bool* ok = nullptr) const;
     bool Contains(QByteArrayView section, QByteArrayView key) const;
@@ -35,13 +38,17 @@ public:
     void WriteInt(QByteArrayView section, QByteArrayView key, int value);
     void WriteBool(QByteArrayView section, QByteArrayView key, bool value);
 
+    // Items 1..count of a group ("BlendsCount", "Blends1" ...); nothing when the count is 0 or less.
     std::optional<QList<QByteArray>> ReadSettingGroup(QByteArrayView section, QByteArrayView group,
                                                       const QByteArray& def = {}) const;
     // Nothing: the count becomes 0 and numbered keys stay.
     void WriteSettingGroup(QByteArrayView section, QByteArrayView group, const std::optional<QList<QByteArray>>& items);
 
-    // Writes every held section back. Keys this store did not write since loading take the file's
-    // current value, so values written straight to the file (such as "LastUser") are not lost.
+    // Writes every held section back, whole, through a temporary file readable by its owner only
+    // (the file holds the proxy password). A key not written through the store since the last
+    // load or UpdateFile takes the file's current value, and keys the file gained meanwhile stay:
+    // values written straight to the file (such as "LastUser") are never undone by an older copy.
+    // Memory then holds what the file holds.
     bool UpdateFile();
 
     qsizetype size() const { return entries_.size(); }
@@ -51,12 +58,13 @@ private:
         QByteArray section;
         QByteArray key;
         QByteArray value;
-        bool written = false;  // changed through this store since the load
+        bool written = false;  // changed through this store since the last load or UpdateFile
     };
     static QByteArray Composite(QByteArrayView section, QByteArrayView key);
     void Load();
+    void Put(QByteArrayView section, QByteArrayView key, const QByteArray& value, bool written);
 
     QString filename_;
-    QString keptAside_;
-    QHash<QByteArray, Entry> entries_;  // lower-case composite key -> entry as spelled
+    QString problem_;
+    QHash<QByteArray, Entry> entries_;  // lower-case composite key -> entry as first spelled
 };

@@ -1,6 +1,7 @@
 #include "ui/QtPrompter.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QMessageBox>
 
 void QtPrompter::Inform(const QString& title, const QString& text, bool warning)
@@ -24,4 +25,11 @@ void QtPrompter::Ask(const QString& title, const QString& text, std::function<vo
 void QtPrompter::Beep()
 {
     QApplication::beep();
+}
+
+void QtPrompter::OpenUrl(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"http" || scheme == u"https" || scheme == u"mailto")
+        QDesktopServices::openUrl(url);
 }

@@ -13,6 +13,7 @@ public:
     void Inform(const QString& title, const QString& text, bool warning) override;
     void Ask(const QString& title, const QString& text, std::function<void(bool yes)> answer) override;
     void Beep() override;
+    void OpenUrl(const QUrl& url) override;
 
 private:
     QPointer<QWidget> parent_;

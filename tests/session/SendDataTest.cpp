@@ -390,7 +390,7 @@ TEST(SendData, SoundTagsFollowTheDelimiterSetting)
 {
     TestClient t;
     Prepare(t, "YCHT");
-    t.client.Settings().Write(Setting::SoundDelimiter, "snd2=");
+    t.client.Settings().Write(Setting::YchtSoundDelimiter, "snd2=");
     const auto sent = EncodeCommand(t.client, "<Snd=ding>", 65);
     ASSERT_TRUE(sent);
     EXPECT_TRUE(sent->bytes.endsWith("\x01<snd2=ding>"));

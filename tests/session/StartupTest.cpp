@@ -1,4 +1,4 @@
-#include "support/TestClient.h"
+#include "support/FakeDesktop.h"
 #include "session/Startup.h"
 #include "storage/IniFile.h"
 
@@ -49,10 +49,10 @@ TEST(Startup, EmptyProfileIsSeededAndLeavesTheDialogWaiting)
     FakeStartupView view;
     Startup::Run(t.client, view);
 
-    EXPECT_TRUE(QFileInfo(t.ProgramFile(QStringLiteral("Smileys"))).isDir());
-    EXPECT_TRUE(QFileInfo::exists(t.ProgramFile(QStringLiteral("vverinfo.ini"))));
+    EXPECT_TRUE(QFileInfo(t.client.Paths().ProgramFile(QStringLiteral("Smileys"))).isDir());
+    EXPECT_TRUE(QFileInfo::exists(t.client.Paths().ProgramFile(QStringLiteral("vverinfo.ini"))));
     EXPECT_TRUE(QFileInfo(t.client.Paths().configDir).isDir());
-    EXPECT_EQ(ReadIniValue("Server-VesperServ", "127.0.0.1", {}, t.ProgramFile(QStringLiteral("vverinfo.ini"))), "8001");
+    EXPECT_EQ(ReadIniValue("Server-VesperServ", "127.0.0.1", {}, t.client.Paths().ProgramFile(QStringLiteral("vverinfo.ini"))), "8001");
 
     EXPECT_EQ(view.calls, (QStringList{QStringLiteral("disable"), QStringLiteral("show"), QStringLiteral("enable"),
                                        QStringLiteral("firstrun")}));
@@ -63,7 +63,7 @@ TEST(Startup, EmptyProfileIsSeededAndLeavesTheDialogWaiting)
     EXPECT_EQ(view.font, QStringLiteral("Arial 11"));
     EXPECT_TRUE(view.readAloud);
     EXPECT_EQ(t.client.Settings().Read(Setting::AwayMessage), "I'm not available");
-    EXPECT_TRUE(t.prompter.informed.isEmpty());
+    EXPECT_TRUE(t.prompter.boxes.isEmpty());
 }
 
 TEST(Startup, WithAliasesTheStatusLineSaysPickAServer)
@@ -80,10 +80,10 @@ TEST(Startup, ShippedFilesDoNotOverwriteTheUsersOwn)
 {
     TestClient t;
     QDir().mkpath(t.client.Paths().programDir);
-    WriteFile(t.ProgramFile(QStringLiteral("vverinfo.ini")), "[Server-VesperServ]\r\nchat.example=9000\r\n");
+    WriteFile(t.client.Paths().ProgramFile(QStringLiteral("vverinfo.ini")), "[Server-VesperServ]\r\nchat.example=9000\r\n");
     FakeStartupView view;
     Startup::Run(t.client, view);
-    EXPECT_EQ(ReadIniValue("Server-VesperServ", "chat.example", {}, t.ProgramFile(QStringLiteral("vverinfo.ini"))), "9000");
+    EXPECT_EQ(ReadIniValue("Server-VesperServ", "chat.example", {}, t.client.Paths().ProgramFile(QStringLiteral("vverinfo.ini"))), "9000");
 }
 
 TEST(Startup, SmileysFileBecomesAFolderThatReceivesThePictures)
@@ -109,19 +109,19 @@ TEST(Startup, UnreadableFilesAreKeptAsideAndReportedOnce)
     QDir().mkpath(t.client.Paths().configDir);
     QDir().mkpath(t.client.Paths().programDir);
     const QByteArray junk("\x00\x01\x02junk\xff", 8);
-    WriteFile(t.ConfigFile(QStringLiteral("vchat.ini")), junk);
-    WriteFile(t.ProgramFile(QStringLiteral("favrooms.dat")), junk);
+    WriteFile(t.client.Paths().ConfigFile(QStringLiteral("vchat.ini")), junk);
+    WriteFile(t.client.Paths().ProgramFile(QStringLiteral("favrooms.dat")), junk);
     FakeStartupView view;
     Startup::Run(t.client, view);
 
-    EXPECT_EQ(ReadFile(t.ConfigFile(QStringLiteral("vchat.ini.unreadable"))), junk);
-    EXPECT_EQ(ReadFile(t.ProgramFile(QStringLiteral("favrooms.dat.unreadable"))), junk);
-    ASSERT_EQ(t.prompter.informed.size(), 1);
-    EXPECT_TRUE(t.prompter.informed.front().contains(QStringLiteral("vchat.ini.unreadable")));
-    EXPECT_TRUE(t.prompter.informed.front().contains(QStringLiteral("favrooms.dat.unreadable")));
+    EXPECT_EQ(ReadFile(t.client.Paths().ConfigFile(QStringLiteral("vchat.ini.unreadable"))), junk);
+    EXPECT_EQ(ReadFile(t.client.Paths().ProgramFile(QStringLiteral("favrooms.dat.unreadable"))), junk);
+    ASSERT_EQ(t.prompter.boxes.size(), 1);
+    EXPECT_TRUE(t.prompter.boxes.front().text.contains(QStringLiteral("vchat.ini.unreadable")));
+    EXPECT_TRUE(t.prompter.boxes.front().text.contains(QStringLiteral("favrooms.dat.unreadable")));
     // Saving anew writes a fresh file and never touches the junk.
     EXPECT_TRUE(t.client.Settings().UpdateFile());
-    EXPECT_EQ(ReadFile(t.ConfigFile(QStringLiteral("vchat.ini.unreadable"))), junk);
+    EXPECT_EQ(ReadFile(t.client.Paths().ConfigFile(QStringLiteral("vchat.ini.unreadable"))), junk);
 }
 
 TEST(PendingUpdate, AppliedOnlyForAProgramRunFromItsProgramFolder)

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 class FakePrompter : public Prompter {
@@ -37,10 +38,23 @@ public:
         done(answer);
     }
     void Beep() override { ++beeps; }
+    void OpenUrl(const QUrl& url) override { opened.append(url); }
+    QList<QUrl> opened;
 };
 
 struct TestClient {
     TestClient();
+
+    QString ProgramFile(const QString& name) const { return client.Paths().ProgramFile(name); }
+    QString ConfigFile(const QString& name) const { return client.Paths().ConfigFile(name); }
+    // "title|text" of every box shown, in order.
+    QStringList Boxes() const
+    {
+        QStringList out;
+        for (const FakePrompter::Box& b : prompter.boxes)
+            out.append(b.title + u'|' + b.text);
+        return out;
+    }
 
     // Copies a file of data/ (as shipped) into the program folder of the profile.
     void InstallDataFile(const QString& name);

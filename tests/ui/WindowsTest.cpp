@@ -1,4 +1,4 @@
-#include "support/TestClient.h"
+#include "support/FakeDesktop.h"
 #include "support/Wait.h"
 #include "ui/Windows.h"
 

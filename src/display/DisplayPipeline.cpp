@@ -1,0 +1,397 @@
+#include "display/DisplayPipeline.h"
+
+#include "common/Text1252.h"
+#include "display/EventIcons.h"
+#include "display/MarkupCodes.h"
+#include "display/MarkupEncoding.h"
+#include "display/MarkupLinks.h"
+#include "display/MarkupText.h"
+#include "display/PictureText.h"
+#include "messenger/Base32.h"
+#include "messenger/Utf8Latin.h"
+#include "session/Prompter.h"
+#include "session/VovuClient.h"
+#include "storage/IniFile.h"
+
+#include <cmath>
+
+namespace {
+
+bool SameNoCase(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool IsSinglePiece(int msgType)
+{
+    return msgType == MsgKind::Plain || msgType == MsgKind::Movement;
+}
+
+}  // namespace
+
+DisplayPipeline::DisplayPipeline(VovuClient& client, QObject* parent) : QObject(parent), client_(client)
+{
+    LoadSettings();
+}
+
+void DisplayPipeline::LoadSettings()
+{
+    const QString file = client_.Paths().ConfigFile(QStringLiteral("vchat.ini"));
+    auto color = [&](const SettingKey& s) {
+        const QByteArray def = s.def.toByteArray();
+        return ResolveColorSetting(ReadIniValue(s.section, s.key, def, file), ResolveColorSetting(def, 0));
+    };
+    colors_.userName = ResolveColorSetting(ReadIniValue(Setting::ColorUserName.section, Setting::ColorUserName.key,
+                                                        Setting::ColorUserName.def.toByteArray(), file),
+                                           Rgb(255, 0, 0));  // a name colour that does not read is red
+    colors_.myUserName = color(Setting::ColorMyUserName);
+    colors_.highlight = color(Setting::ColorHlt);
+    colors_.speech = color(Setting::ColorSpch);
+    colors_.emote = color(Setting::ColorEmote);
+    colors_.enters = color(Setting::ColorEnters);
+    colors_.leaves = color(Setting::ColorLeaves);
+    colors_.windowBackground = color(Setting::ColorWBg);
+    colors_.pmWindowBackground = color(Setting::ColorPmWBg);
+    colors_.windowText = ResolveColorSetting(kSystemWindowText);
+
+    const clsMemIniFile& settings = client_.Settings();
+    bool ok = false;
+    const double size = settings.Read(Setting::FontSize).trimmed().toDouble(&ok);
+    SetDisplayFont(settings.Read(Setting::FontName), ok && size > 0 ? size : Setting::FontSize.def.toDouble());
+}
+
+void DisplayPipeline::SetDisplayFont(const QByteArray& face, double size)
+{
+    face_ = face;
+    size_ = size;
+}
+
+QByteArray DisplayPipeline::FontTag(ColorNumber color) const
+{
+    return GetFontHTML(face_, size_, color);
+}
+
+bool DisplayPipeline::IsOwnAlias(QByteArrayView name) const
+{
+    return SameNoCase(name, client_.Session().Alias);
+}
+
+void DisplayPipeline::SetRendererForServer()
+{
+    const VovuSession& s = client_.Session();
+    const clsMemIniFile& settings = client_.Settings();
+    // Yahoo chat and messenger share one delimiter; every other server type uses the general one.
+    if (s.Is("YCHT") || s.Is("YMSG")) {
+        mode_ = 0;
+        soundDelimiter_ = settings.Read(Setting::YchtSoundDelimiter);
+    } else if (s.Is("VCHT")) {
+        mode_ = 0;
+        soundDelimiter_ = settings.Read(Setting::VservSoundDelimiter);
+    } else {
+        mode_ = s.Is("iVovu") ? 2 : 0;
+        soundDelimiter_ = settings.Read(Setting::SoundDelimiter);
+    }
+}
+
+QByteArray DisplayPipeline::GetAliasHTML(QByteArrayView alias, int userType) const
+{
+    QByteArray shown = alias.toByteArray();
+    const VovuSession& s = client_.Session();
+    if ((s.Is("YCHT") || s.Is("YMSG")) && client_.Settings().ReadInt(Setting::Nicknames) == 1 &&
+        users_->IsRoomUser(alias)) {
+        const QByteArray nick = users_->GetUserAttribute(alias, "NickName");
+        const std::optional<int> count = nick.isEmpty() ? std::nullopt : users_->NicknameCount(nick);
+        if (!count) {
+            const QByteArray proper = users_->GetUserAttribute(alias, "ProperName");
+            if (!proper.isEmpty())
+                shown = proper;
+        } else if (*count != 1) {
+            shown += " (" + nick + ')';
+        } else if (!users_->IsRoomUser(nick)) {
+            shown = nick;
+        }
+    }
+
+    ColorNumber color = colors_.userName;
+    double size = size_;
+    if (IsOwnAlias(alias)) {
+        color = colors_.myUserName;
+    } else if (users_->IsHighlighted(alias)) {
+        color = colors_.highlight;
+        size += 2;
+    } else if (userType == 2) {
+        color = Rgb(0x00, 0x80, 0x00);
+    }
+    return GetFontHTML(face_, size, color) + "<b>" + shown + "</b>";
+}
+
+void DisplayPipeline::TrimToLimit()
+{
+    const int limit = client_.Settings().ReadInt(Setting::MaxDisplayLines);
+    if (limit <= 0 || mainView_.LineCount() <= limit)
+        return;
+    // A quarter of the limit at once, halves to even (250 cuts 62 lines); at least one line, so
+    // a tiny limit still holds.
+    const int cut = qMax(1, int(std::nearbyint(limit / 4.0)));
+    mainView_.SuspendRedraw();
+    mainView_.DeleteRange(0, mainView_.LineStart(cut));
+    mainView_.ResumeRedraw();
+    mainView_.CaretToEnd();
+}
+
+RenderResult DisplayPipeline::RenderLine(QByteArrayView markup, const RenderOptions& options, QByteArrayView sender,
+                                         int msgType)
+{
+    // Smiley pictures are answered at once; everything else waits until the render is over, so
+    // that what it starts (an avatar, a notice) never runs inside a render.
+    QList<LineEvent> events;
+    RenderResult result = renderer_.Render(markup, options, [&](RenderEvent kind, const QByteArray& text) {
+        if (kind == RenderEvent::Smiley)
+            return avatars_->SmileyPicture(text);
+        events.append({kind, text});
+        return QByteArray();
+    });
+    HandleEvents(events, sender, msgType);
+    return result;
+}
+
+void DisplayPipeline::RenderUnshown(QByteArrayView markup, QByteArrayView sender, int msgType)
+{
+    RenderLine(markup, RenderOptions{}, sender, msgType);
+}
+
+void DisplayPipeline::HandleEvents(const QList<LineEvent>& events, QByteArrayView sender, int msgType)
+{
+    for (const LineEvent& e : events) {
+        switch (e.kind) {
+        case RenderEvent::Link: links_->AddWebLink(e.text); break;
+        case RenderEvent::Sound: sounds_->APIPlaySound(e.text, true); break;
+        case RenderEvent::Extension: HandleExtensionTag(e.text, sender, msgType); break;
+        case RenderEvent::Smiley: break;
+        }
+    }
+}
+
+void DisplayPipeline::HandleExtensionTag(QByteArrayView tag, QByteArrayView sender, int msgType)
+{
+    const QList<QByteArray> fields = ExtensionFields(tag);
+    if (fields.size() >= 2) {
+        const QByteArray& kind = fields[0];
+        if (kind == "^" || kind == "#")
+            avatars_->DisplayAvatar(AvatarCode(kind[0], fields[1]));
+        else if (kind == "!")
+            avatars_->DisplayAvatar(AvatarCode('!', PercentDecode(fields[1])));
+    }
+    if (fields.size() < 3 || fields[2].isEmpty() || fields[2].size() > 255)
+        return;
+    if (fields[2] == kFileOfferMark && fields.size() >= 4 && msgType == MsgKind::PrivateMessage) {
+        const QByteArray offer = Base32Decode(fields[3]);
+        if (!offer.isEmpty() && client_.Settings().ReadInt(Setting::FileTransfer) == 1)
+            offers_->FileOfferReceived(sender.toByteArray(), offer);
+        return;
+    }
+    // The sender's name with its capitals. Only the sender may name themself: a line must not
+    // rename another user.
+    const QByteArray name = Base32Decode(fields[2]);
+    if (name.isEmpty() || !SameNoCase(name, sender) || !users_->IsRoomUser(name))
+        return;
+    if (users_->GetUserAttribute(name, "NickName").isEmpty() && users_->GetUserAttribute(name, "ProperName").isEmpty())
+        users_->SetProperName(name, name);
+}
+
+void DisplayPipeline::MaybeSpeak(QByteArrayView alias, int msgType, const QByteArray& plainText)
+{
+    static constexpr int kSpoken[] = {MsgKind::Talk, MsgKind::Emote, MsgKind::PrivateMessage, MsgKind::PmInMainView, 162};
+    if (std::find(std::begin(kSpoken), std::end(kSpoken), msgType) == std::end(kSpoken))
+        return;
+    const clsMemIniFile& settings = client_.Settings();
+    if (settings.ReadBool(Setting::DisableAgent) || IsOwnAlias(alias))
+        return;
+    const bool pm = msgType == MsgKind::PrivateMessage || msgType == MsgKind::PmInMainView;
+    if ((pm && settings.ReadInt(Setting::ReadPM) > 0) || users_->IsSpeechListed(alias))
+        speech_->MSAgentSpeak(plainText, alias.toByteArray(), false);
+}
+
+void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView valString, ChatView& target,
+                                         int userType, int msgType, bool closeParagraph,
+                                         std::optional<bool> decodeSmileys)
+{
+    QByteArray text = valString.toByteArray();
+    text = Utf8ToLatin(text.replace("\r\n", "\n"));
+    if (text.isEmpty())
+        return;
+    const clsMemIniFile& settings = client_.Settings();
+    const QList<QByteArray> lines = text.split('\n');
+    if (lines.size() > 1 && settings.ReadInt(Setting::IgnoreMacros) >= 1)
+        return;
+    if (alias.isEmpty())
+        msgType = MsgKind::Plain;
+    const QByteArray name = msgType == MsgKind::Plain ? QByteArray() : GetAliasHTML(alias, userType);
+    if (&target == &mainView_)
+        TrimToLimit();
+
+    QByteArray prefix;
+    std::optional<ColorNumber> textColor = colors_.speech;
+    switch (msgType) {
+    case MsgKind::Talk:
+        prefix = name + FontTag(colors_.windowText) + (settings.ReadInt(Setting::EmoteSame) == 1 ? ": " : " says, ");
+        break;
+    case MsgKind::Emote:
+        prefix = name + FontTag(colors_.emote) + ' ';
+        textColor = colors_.emote;
+        break;
+    case MsgKind::PrivateMessage: prefix = name + FontTag(colors_.emote) + ": "; break;
+    case MsgKind::PmInMainView: prefix = name + FontTag(colors_.windowText) + " tells you, "; break;
+    case MsgKind::OwnPmEcho: prefix = FontTag(colors_.windowText) + "You tell " + name + ' '; break;
+    case MsgKind::Plain:
+        textColor.reset();
+        break;
+    default: prefix = name + FontTag(colors_.emote) + ' '; break;
+    }
+
+    SetRendererForServer();
+    RenderOptions options;
+    options.face = face_;
+    options.size = size_;
+    options.soundDelimiter = soundDelimiter_;
+    options.mode = mode_;
+
+    const bool singlePiece = IsSinglePiece(msgType);
+    StyledFragment prefixFragment;
+    if (!singlePiece) {
+        // The prefix is ours: drawn as written, whatever the reader chose for other people's text.
+        prefixFragment = RenderLine(prefix, options, alias, msgType).fragment;
+        options.ignoreFonts = settings.ReadInt(Setting::VYPIgnoreFonts) != 0;
+        options.overrideColors = settings.ReadInt(Setting::VYPOverrideColors) != 0;
+        options.color = textColor;
+    }
+    options.smileys = decodeSmileys.value_or(settings.ReadInt(Setting::Smiley) != 0);
+    const QByteArray singlePrefix = singlePiece && textColor ? prefix + TextColorTag(*textColor) : prefix;
+
+    // The whole message reaches the layout and the screen at once: no flicker for long macros,
+    // and one layout pass per message rather than one per run.
+    target.CaretToEnd();
+    target.SuspendRedraw();
+    const QByteArray emoteCode = "\x1b[#" + ColorToHex(colors_.emote) + 'm';
+    const QByteArray nameCode = "\x1b[#" + ColorToHex(colors_.userName) + 'm';
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines[i];
+        if (line.trimmed().isEmpty())
+            continue;
+        line.replace("\x1b[*m", emoteCode).replace("\x1b[%m", nameCode);
+        RenderResult rendered;
+        if (singlePiece) {
+            rendered = RenderLine(singlePrefix + line, options, alias, msgType);
+        } else {
+            rendered = RenderLine(MarkLinks(line), options, alias, msgType);
+            target.InsertFragment(prefixFragment);
+        }
+        target.InsertFragment(rendered.fragment);
+        if (closeParagraph) {
+            target.CaretToEnd();
+            target.InsertText("\n");
+        }
+        if (lines.size() == 1)
+            MaybeSpeak(alias, msgType, rendered.plainText);
+    }
+    target.ResumeRedraw();
+    target.CaretToEnd();
+}
+
+void DisplayPipeline::DisplayText(QByteArrayView, QByteArrayView alias, QByteArrayView valString, int msgType,
+                                  ChatView* target, int userType)
+{
+    DisplayVovuMessage(alias, valString, target ? *target : mainView_, userType, msgType, true);
+}
+
+void DisplayPipeline::DisplaySimpleText(ChatView* target, QByteArrayView text, ColorNumber color, bool bold,
+                                        bool italic, bool underline, QByteArrayView face, double size,
+                                        bool closeParagraph, bool showSmileys)
+{
+    QByteArray markup = GetFontHTML(face, size, color);
+    if (bold)
+        markup += "\x1b[1m";
+    if (italic)
+        markup += "\x1b[2m";
+    if (underline)
+        markup += "\x1b[4m";
+    markup += text;
+    DisplayVovuMessage({}, markup, target ? *target : mainView_, 0, MsgKind::Plain, closeParagraph, showSmileys);
+}
+
+void DisplayPipeline::PrintText(QByteArrayView text, ColorNumber color, bool bold, bool lfCr, ChatView* target,
+                                bool underline, bool italic, bool noSmileys)
+{
+    DisplaySimpleText(target, text, color, bold, italic, underline, face_, std::round(size_), lfCr, !noSmileys);
+}
+
+void DisplayPipeline::PrintTextString(QByteArrayView text, ColorNumber color, bool bold, bool lfCr, ChatView* target,
+                                      bool underline, bool italic)
+{
+    PrintText(text, color, bold, lfCr, target, underline, italic, true);
+}
+
+void DisplayPipeline::entersMsg(QByteArrayView alias, bool hideMovement, QByteArrayView nickName)
+{
+    const qsizetype mark = alias.indexOf('\x02');
+    const QByteArrayView name = mark < 0 ? alias : alias.first(mark);
+    if (name.contains(',') || IsOwnAlias(name))
+        return;
+    if (!pendingRoomChange_.isEmpty() && alias == pendingRoomChange_) {
+        PrintText("Your room change failed", colors_.windowText);
+        return;
+    }
+    if (name == "0")
+        return;
+    const bool present = users_->IsRoomUser(name);
+    users_->AddUserName(alias.toByteArray(), !present, nickName.toByteArray());
+    if (present)
+        return;
+    const clsMemIniFile& settings = client_.Settings();
+    if (hideMovement || settings.ReadInt(Setting::Movement) == 1)
+        return;
+    QByteArray sender = name.toByteArray();
+    if (!nickName.isEmpty() && settings.ReadInt(Setting::Nicknames) != 0)
+        sender += " ( " + nickName.toByteArray() + " )";
+    DisplayVovuMessage(sender, "<b><font color=#" + ColorToHex(colors_.enters) + ">enters", mainView_, 0,
+                       MsgKind::Movement, true);
+    pendingRoomChange_.clear();
+}
+
+void DisplayPipeline::getRoomstats(QByteArrayView users)
+{
+    const QByteArray shown = users.isEmpty() ? roomNames_ : users.toByteArray();
+    emit RoomCaptionChanged(client_.Session().RoomName);
+    if (roomDescription_.size() > 50 || roomDescription_.contains("***") ||
+        roomDescription_.contains("That room is full.")) {
+        client_.Ui().Inform(QStringLiteral("VesperVovu"), Text1252::ToUnicode(roomDescription_), true);
+        return;
+    }
+    DisplayVovuMessage({}, FontTag(Rgb(0, 0, 0)) + "You see here:\r\n" + FontTag(Rgb(0, 0, 0xFF)) + shown, mainView_, 0,
+                       MsgKind::Plain, true);
+}
+
+void DisplayPipeline::PrintEventIcon(int icon, ChatView* target)
+{
+    if (icon < 0 || icon >= int(eventIcons_.size()))
+        return;
+    QByteArray& picture = eventIcons_[std::size_t(icon)];
+    if (picture.isEmpty())
+        picture = PictureTextFromImage(EventIconImage(icon));
+    ChatView& view = target ? *target : mainView_;
+    view.CaretToEnd();
+    view.InsertPicture(picture);
+}
+
+bool DisplayPipeline::ComposerPreview(ChatView& composer, QByteArrayView encodedLine, QByteArrayView fontCode)
+{
+    if (client_.Settings().ReadInt(Setting::AutoPreview) != 1 || client_.Session().Is("iVovu"))
+        return false;
+    QByteArray line = encodedLine.toByteArray();
+    line.replace("\r\n", "");
+    composer.SuspendRedraw();
+    composer.Clear();
+    composer.ResumeRedraw();
+    DisplayVovuMessage({}, fontCode.toByteArray() + line, composer, 0, MsgKind::Plain, true, false);
+    return true;
+}

@@ -1,0 +1,140 @@
+#pragma once
+// The display pipeline: every line a chat view shows comes through here. It builds the coloured
+// sender prefix, renders the markup, appends the result to a view, keeps the main view within its
+// line limit, and answers what the renderer reports (links, smileys, sounds, extension tags).
+
+#include "display/ChatView.h"
+#include "display/DisplayHooks.h"
+#include "display/MarkupColors.h"
+#include "display/MarkupRenderer.h"
+
+#include <QObject>
+#include <array>
+#include <optional>
+
+class VovuClient;
+
+// Message kinds.
+namespace MsgKind {
+inline constexpr int Talk = 65;
+inline constexpr int Emote = 67;
+inline constexpr int PrivateMessage = 69;
+inline constexpr int PmInMainView = 160;
+inline constexpr int OwnPmEcho = 161;
+inline constexpr int Plain = 163;
+inline constexpr int Movement = 164;
+}  // namespace MsgKind
+
+// Colour settings, read from "vchat.ini" at start-up and whenever the settings dialog saves.
+struct DisplayColors {
+    ColorNumber userName = 0;
+    ColorNumber myUserName = 0;
+    ColorNumber highlight = 0;
+    ColorNumber speech = 0;
+    ColorNumber emote = 0;
+    ColorNumber enters = 0;
+    ColorNumber leaves = 0;
+    ColorNumber windowBackground = 0;
+    ColorNumber pmWindowBackground = 0;
+    ColorNumber windowText = 0;
+};
+
+class DisplayPipeline : public QObject {
+    Q_OBJECT
+public:
+    explicit DisplayPipeline(VovuClient& client, QObject* parent = nullptr);
+
+    ChatView& MainView() { return mainView_; }
+    MarkupRenderer& Renderer() { return renderer_; }
+
+    // The parts that plug in here; nullptr puts back the do-nothing default.
+    void SetRoomUsers(RoomUserDirectory* users) { users_ = users ? users : &noUsers_; }
+    void SetAvatars(AvatarDisplay* avatars) { avatars_ = avatars ? avatars : &noAvatars_; }
+    void SetLinks(LinkRecorder* links) { links_ = links ? links : &noLinks_; }
+    void SetSounds(SoundPlayer* sounds) { sounds_ = sounds ? sounds : &noSounds_; }
+    void SetSpeech(SpeechOutput* speech) { speech_ = speech ? speech : &noSpeech_; }
+    void SetFileOffers(FileOfferHandler* offers) { offers_ = offers ? offers : &noOffers_; }
+
+    // Display font and colours: read from the settings by LoadSettings (start-up, and again after
+    // the settings dialog saves); the screen-font command sets the font.
+    void LoadSettings();
+    const DisplayColors& Colors() const { return colors_; }
+    const QByteArray& DisplayFace() const { return face_; }
+    double DisplaySize() const { return size_; }
+    void SetDisplayFont(const QByteArray& face, double size);
+
+    // What the room entry left for the room summary and the enter notices.
+    void SetRoomDescription(const QByteArray& text) { roomDescription_ = text; }
+    void SetRoomNamesText(const QByteArray& text) { roomNames_ = text; }
+    // The room a room change is waiting for; an "enter" under this name means it failed.
+    void SetPendingRoomChange(const QByteArray& room) { pendingRoomChange_ = room; }
+    const QByteArray& PendingRoomChange() const { return pendingRoomChange_; }
+
+    void DisplayVovuMessage(QByteArrayView alias, QByteArrayView valString, ChatView& target, int userType,
+                            int msgType, bool closeParagraph, std::optional<bool> decodeSmileys = std::nullopt);
+    // The room name has no effect; no target means the main view.
+    void DisplayText(QByteArrayView room, QByteArrayView alias, QByteArrayView valString, int msgType,
+                     ChatView* target = nullptr, int userType = 0);
+    void DisplaySimpleText(ChatView* target, QByteArrayView text, ColorNumber color, bool bold, bool italic,
+                           bool underline, QByteArrayView face, double size, bool closeParagraph, bool showSmileys);
+    void PrintText(QByteArrayView text, ColorNumber color, bool bold = false, bool lfCr = true,
+                   ChatView* target = nullptr, bool underline = false, bool italic = false, bool noSmileys = false);
+    // PrintText without smileys.
+    void PrintTextString(QByteArrayView text, ColorNumber color, bool bold = false, bool lfCr = true,
+                         ChatView* target = nullptr, bool underline = false, bool italic = false);
+    // Renders a line without showing it, so that what it carries (an offer's extension tag) still
+    // reaches its handler.
+    void RenderUnshown(QByteArrayView markup, QByteArrayView sender, int msgType);
+    QByteArray GetAliasHTML(QByteArrayView alias, int userType) const;
+    void entersMsg(QByteArrayView alias, bool hideMovement, QByteArrayView nickName);
+    void getRoomstats(QByteArrayView users);
+    void PrintEventIcon(int icon, ChatView* target = nullptr);
+
+    // The composer's preview: shows an encoded line (CR LF removed) in the composer's own view,
+    // after the composer's font code. False when the preview is off or not for this server.
+    bool ComposerPreview(ChatView& composer, QByteArrayView encodedLine, QByteArrayView fontCode);
+
+signals:
+    // The room button shows the current room.
+    void RoomCaptionChanged(const QByteArray& caption);
+
+private:
+    struct LineEvent {
+        RenderEvent kind;
+        QByteArray text;
+    };
+    RenderResult RenderLine(QByteArrayView markup, const RenderOptions& options, QByteArrayView sender, int msgType);
+    void HandleEvents(const QList<LineEvent>& events, QByteArrayView sender, int msgType);
+    void HandleExtensionTag(QByteArrayView tag, QByteArrayView sender, int msgType);
+    void TrimToLimit();
+    void SetRendererForServer();
+    void MaybeSpeak(QByteArrayView alias, int msgType, const QByteArray& plainText);
+    QByteArray FontTag(ColorNumber color) const;
+    bool IsOwnAlias(QByteArrayView name) const;
+
+    VovuClient& client_;
+    MarkupRenderer renderer_;
+    ChatView mainView_;
+    DisplayColors colors_;
+    QByteArray face_;
+    double size_ = 11;
+    int mode_ = 0;
+    QByteArray soundDelimiter_;
+    QByteArray roomDescription_;
+    QByteArray roomNames_;
+    QByteArray pendingRoomChange_;
+    std::array<QByteArray, 3> eventIcons_;  // picture text, made on first use
+
+    RoomUserDirectory noUsers_;
+    AvatarDisplay noAvatars_;
+    LinkRecorder noLinks_;
+    SoundPlayer noSounds_;
+    SpeechOutput noSpeech_;
+    FileOfferHandler noOffers_;
+    RoomUserDirectory* users_ = &noUsers_;
+    AvatarDisplay* avatars_ = &noAvatars_;
+    LinkRecorder* links_ = &noLinks_;
+    SoundPlayer* sounds_ = &noSounds_;
+    SpeechOutput* speech_ = &noSpeech_;
+    FileOfferHandler* offers_ = &noOffers_;
+};

@@ -1,0 +1,39 @@
+#pragma once
+// What the markup renderer gives back: styled runs of text and pictures, in order. Text stays in
+// the client's 8-bit form until the chat view puts it into its document.
+
+#include "display/MarkupColors.h"
+
+#include <QByteArray>
+#include <QList>
+#include <optional>
+
+struct RunStyle {
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool superscript = false;
+    std::optional<ColorNumber> color;  // none: the view's own text colour
+    QByteArray face;
+    double size = 0;  // points; 0 leaves the view's size
+    QByteArray link;  // the link the run belongs to, or empty
+
+    bool operator==(const RunStyle&) const = default;
+};
+
+struct FragmentPiece {
+    QByteArray text;     // a run of text in `style`, or
+    QByteArray picture;  // picture text ("{\pict ...}") when not empty
+    RunStyle style;
+
+    bool operator==(const FragmentPiece&) const = default;
+};
+
+struct StyledFragment {
+    QList<FragmentPiece> pieces;
+
+    // Adds text, joining it to the last run when the style is the same.
+    void AppendText(QByteArrayView text, const RunStyle& style);
+    void AppendPicture(const QByteArray& pictureText, const RunStyle& style);
+    bool isEmpty() const { return pieces.isEmpty(); }
+};

@@ -1,0 +1,69 @@
+#pragma once
+// A client in a room, with a hand-driven clock and a record of what the user list asked of the
+// rest of the client.
+
+#include "support/FakeDesktop.h"
+#include "display/ChatView.h"
+#include "display/DisplayPipeline.h"
+#include "display/RoomUserList.h"
+#include "storage/IniFile.h"
+
+#include <QByteArrayList>
+#include <QDir>
+
+struct RecordingActions : UserListActions {
+    void SendData(const QByteArray& data, int code) override { Note("SendData " + QByteArray::number(code), data); }
+    void PerformEmotion(const QByteArray& emotion, const QByteArray& target) override
+    {
+        Note("Emotion " + emotion, target);
+    }
+    void StartPm(const QByteArray& name) override { Note("Pm", name); }
+    void GotoUser(const QByteArray& name) override { Note("Goto", name); }
+    void ShowProfile(const QByteArray& name) override { Note("Profile", name); }
+    void SendFile(const QByteArray& name) override { Note("SendFile", name); }
+    void ViewWebcam(const QByteArray& name) override { Note("Webcam", name); }
+    void AddFriend(const QByteArray& name) override { Note("Friend", name); }
+    void RequestSecureChannel(const QByteArray& name) override { Note("Secure", name); }
+    void CapabilitiesChanging(const QByteArray& name, qint32 value) override
+    {
+        Note("Capabilities " + QByteArray::number(value), name);
+    }
+
+    void Note(const QByteArray& what, const QByteArray& name) { calls.append(what + ' ' + name); }
+    QByteArrayList calls;
+};
+
+struct UsersFixture {
+    explicit UsersFixture(const QByteArray& kind = "YCHT")
+    {
+        QDir().mkpath(t.client.Paths().configDir);
+        VovuSession& s = t.client.Session();
+        s.ProtocolKind = kind;
+        s.LoginId = "me";
+        s.Alias = "Me";
+        users.SetActions(&actions);
+        users.SetClock([this] { return now; });
+    }
+
+    // A "vchat.ini" value, read straight from the file as start-up does.
+    void WriteVchat(const SettingKey& s, const QByteArray& value)
+    {
+        WriteIniValue(s.section, s.key, value, t.ConfigFile(QStringLiteral("vchat.ini")));
+    }
+    void Advance(double seconds) { now += qint64(seconds * 1000); }
+
+    // The lines of the main chat view.
+    QByteArrayList ViewLines()
+    {
+        ChatView& view = t.client.Display().MainView();
+        QByteArrayList lines;
+        for (int i = 0; i < view.LineCount(); ++i)
+            lines.append(view.LineText(i));
+        return lines;
+    }
+
+    TestClient t;
+    RoomUserList& users = t.client.UserList();
+    RecordingActions actions;
+    qint64 now = 1'700'000'000'000;
+};
