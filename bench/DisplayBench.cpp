@@ -16,13 +16,6 @@
 
 namespace {
 
-class NullPrompter : public Prompter {
-public:
-    void Inform(const QString&, const QString&, bool) override {}
-    void Ask(const QString&, const QString&, std::function<void(bool)>) override {}
-    void Beep() override {}
-    void OpenUrl(const QUrl&) override {}
-};
 
 // A client on a fresh profile, logged on to YCHT as "me", with the given line limit.
 struct Bench {

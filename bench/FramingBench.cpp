@@ -89,15 +89,10 @@ QByteArray MessengerStream(qsizetype size)
     return stream;
 }
 
-struct NoDesktop : Prompter {
-    void Inform(const QString&, const QString&, bool) override {}
-    void Ask(const QString&, const QString&, std::function<void(bool)>) override {}
-    void Beep() override {}
-};
 
 struct Bench {
     QTemporaryDir dir;
-    NoDesktop prompter;
+    NullPrompter prompter;
     MemorySecretStore secrets;
     VovuClient client{ProfilePaths::ForProfile(dir.path()), prompter, secrets};
     qint64 packets = 0;

@@ -10,13 +10,6 @@
 
 namespace {
 
-struct QuietPrompter : Prompter {
-    void Inform(const QString&, const QString&, bool) override {}
-    void Ask(const QString&, const QString&, std::function<void(bool)>) override {}
-    void Beep() override {}
-    void OpenUrl(const QUrl&) override {}
-};
-
 struct Room {
     Room() : client(ProfilePaths::ForProfile(dir.path()), prompter, secrets)
     {
@@ -24,7 +17,7 @@ struct Room {
         client.Session().Alias = "me";
     }
     QTemporaryDir dir;
-    QuietPrompter prompter;
+    NullPrompter prompter;
     MemorySecretStore secrets;
     VovuClient client;
 };

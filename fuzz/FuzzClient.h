@@ -9,11 +9,6 @@
 #include <QTemporaryDir>
 
 struct FuzzClient {
-    struct NoDesktop : Prompter {
-        void Inform(const QString&, const QString&, bool) override {}
-        void Ask(const QString&, const QString&, std::function<void(bool)>) override {}
-        void Beep() override {}
-    };
     static FuzzClient& Get()
     {
         static int argc = 1;
@@ -25,7 +20,7 @@ struct FuzzClient {
     }
 
     QTemporaryDir dir;
-    NoDesktop prompter;
+    NullPrompter prompter;
     MemorySecretStore secrets;
     VovuClient client{ProfilePaths::ForProfile(dir.path()), prompter, secrets};
 };

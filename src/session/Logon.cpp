@@ -86,7 +86,7 @@ void Logon::LogOn(const LogonForm& form, LogonView& view)
     VovuSession& s = client_.Session();
     client_.Display().PrintText("Connecting...", client_.Display().Colors().speech, true);
     client_.SetUserValue(UserSetting::LastServer, form.tab);
-    s.StartRoom = form.startRoom;
+    s.RoomCaption = form.startRoom;
     s.RoomBase = form.startRoom;
 
     switch (form.tab) {

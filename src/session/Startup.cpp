@@ -1,5 +1,6 @@
 #include "session/Startup.h"
 
+#include "display/RoomUserList.h"
 #include "session/Prompter.h"
 #include "session/VovuClient.h"
 #include "storage/IniFile.h"
@@ -166,6 +167,7 @@ void Run(VovuClient& client, StartupView& view)
     view.ApplyChatViewFont(QString::fromLatin1(client.Settings().Read(Setting::FontName)),
                            client.Settings().ReadInt(Setting::FontSize));
     client.LoadProtocolConstants();                     // 7
+    client.UserList().LoadSettings();
 
     ShowStatus(view, 10001);                // 8
     view.ProcessEvents();

@@ -2,7 +2,9 @@
 
 #include "display/DisplayPipeline.h"
 #include "display/RoomUserList.h"
+#include "display/UserListActions.h"
 #include "session/ChatHandoffs.h"
+#include "session/SendData.h"
 #include "session/Connection.h"
 #include "session/RetryBackoff.h"
 #include "session/YCHT.h"
@@ -11,6 +13,20 @@
 #include "storage/IniFile.h"
 
 #include <QNetworkAccessManager>
+
+namespace {
+
+// What the user list asks of the client that exists so far: requests to the chat server.
+class ClientUserListActions : public UserListActions {
+public:
+    explicit ClientUserListActions(VovuClient& client) : client_(client) {}
+    void SendData(const QByteArray& data, int code) override { ::SendData(client_, data, code); }
+
+private:
+    VovuClient& client_;
+};
+
+}  // namespace
 
 VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secrets, QObject* parent)
     : QObject(parent),
@@ -26,12 +42,16 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
     display_ = std::make_unique<DisplayPipeline>(*this);
     userList_ = std::make_unique<RoomUserList>(*this);
     display_->SetRoomUsers(userList_.get());
+    userActions_ = std::make_unique<ClientUserListActions>(*this);
+    userList_->SetActions(userActions_.get());
     defaultHandoffs_ = std::make_unique<ChatHandoffs>();
     handoffs_ = defaultHandoffs_.get();
     joinRetry_ = std::make_unique<RetryBackoff>();
     logoffReconnect_ = std::make_unique<RetryBackoff>();
     connection_ = std::make_unique<VovuConnection>(*this);
     connect(this, &VovuClient::VovuPacketReceived, this, [this](const VovuPacket& p) { DispatchVovuPacket(*this, p); });
+    connect(this, &VovuClient::StatusLine, this,
+            [this](const QByteArray& markup) { display_->DisplayText({}, {}, markup, MsgKind::Plain); });
 }
 
 void VovuClient::SetHandoffs(ChatHandoffs* handoffs)

@@ -24,6 +24,7 @@ class DisplayPipeline;
 class RoomUserList;
 class VovuConnection;
 class ChatHandoffs;
+class UserListActions;
 class RetryBackoff;
 
 // The two response strings of the messenger authentication for a challenge.
@@ -135,6 +136,7 @@ private:
     KeyedCollection onlineBuddies_;
     std::unique_ptr<DisplayPipeline> display_;
     std::unique_ptr<RoomUserList> userList_;
+    std::unique_ptr<UserListActions> userActions_;
     std::unique_ptr<ChatHandoffs> defaultHandoffs_;
     ChatHandoffs* handoffs_ = nullptr;
     std::unique_ptr<RetryBackoff> joinRetry_;

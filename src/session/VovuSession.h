@@ -30,7 +30,6 @@ struct VovuSession {
     QByteArray RoomExtra;
     QByteArray RoomCaption;  // the chat window's room button: the room entered or asked for
     QByteArray LastRoomRequest;
-    QByteArray StartRoom;  // the room button's caption: the room logon joins, then the room entered
     QByteArray JoinTarget;
 
     QDateTime LastActivity;

@@ -94,7 +94,7 @@ private:
         switch (type_) {
         case 0x01:
             users_.Filters().SetLanguageFilter(f_[1]);
-            JoinRoom(client_, s_.StartRoom);
+            JoinRoom(client_, s_.RoomCaption);
             break;
         case 0x02: client_.Ui().Inform(QStringLiteral("VesperVovu"), Text1252::ToUnicode(f_[0])); break;
         case 0x11: RoomEntered(quiet); break;
@@ -246,7 +246,7 @@ private:
         s_.RoomName = room;
         s_.RoomBase = room.left(colon);
         s_.RoomNumber = static_cast<qint16>(room.mid(colon + 1).toInt());
-        s_.StartRoom = room;
+        s_.RoomCaption = room;
         if (f_.size() >= 7)
             s_.RoomExtra = f_[6];
         emit display_.RoomCaptionChanged(room);
