@@ -32,6 +32,12 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
     logoffReconnect_ = std::make_unique<RetryBackoff>();
     connection_ = std::make_unique<VovuConnection>(*this);
     connect(this, &VovuClient::VovuPacketReceived, this, [this](const VovuPacket& p) { DispatchVovuPacket(*this, p); });
+    // A connection the user opens or closes replaces a reconnect still waiting after a log-off.
+    connect(this, &VovuClient::ChatConnected, logoffReconnect_.get(), &RetryBackoff::Cancel);
+    connect(this, &VovuClient::ChatDisconnected, logoffReconnect_.get(), [this](bool byPeer) {
+        if (!byPeer)
+            logoffReconnect_->Cancel();
+    });
 }
 
 void VovuClient::SetHandoffs(ChatHandoffs* handoffs)
