@@ -29,10 +29,9 @@ bool SameName(QByteArrayView a, QByteArrayView b)
 // The sender the guest and ignore rules look at: the one who really wrote the packet. The client's
 // own room entry carries the room's user list there, which is nobody's name: a guest or an ignored
 // user in the room must not cost the client its entry.
-QByteArray RuleSender(const VovuPacket& p)
+QByteArray RuleSender(quint8 type, const Fields& f)
 {
-    const Fields& f = p.fields;
-    switch (p.type) {
+    switch (type) {
     case 0x11: return f.size() >= 5 && !f[4].contains('\x01') && !f[4].contains(',') ? f[4] : QByteArray();
     case 0x21:
     case 0x45:  // a private message names its sender first
@@ -89,9 +88,9 @@ public:
     {
     }
 
-    void Run(const VovuPacket& packet)
+    void Run()
     {
-        const QByteArray sender = RuleSender(packet);
+        const QByteArray sender = RuleSender(type_, f_);
         bool quiet = false;
         if (!sender.isEmpty()) {
             const QByteArray lower = sender.toLower();
@@ -448,5 +447,5 @@ void ChatHandoffs::ProcessIncomingIM(VovuClient& client, const QByteArray& sende
 
 void DispatchVovuPacket(VovuClient& client, const VovuPacket& packet)
 {
-    Dispatcher(client, packet).Run(packet);
+    Dispatcher(client, packet).Run();
 }

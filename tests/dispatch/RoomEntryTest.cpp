@@ -246,6 +246,32 @@ TEST(RoomFull, AsksWhetherToJoinTheSimilarRoom)
     }
 }
 
+// The question does not hold up the packets behind it: it answers later, through its callback.
+TEST(RoomFull, TheQuestionDoesNotBlock)
+{
+    struct LaterPrompter : FakePrompter {
+        void Ask(const QString& title, const QString& text, std::function<void(bool)> done) override
+        {
+            questions.append({title, text, false});
+            pending = std::move(done);
+        }
+        std::function<void(bool)> pending;
+    };
+    QTemporaryDir dir;
+    LaterPrompter prompter;
+    MemorySecretStore secrets;
+    VovuClient client(ProfilePaths::ForProfile(dir.path()), prompter, secrets);
+    client.Session().ProtocolKind = "YCHT";
+    client.Session().LoginId = "me";
+    ReceiveVovuData(client, fake::VovuPacketBytes("YCHT", 0x11, {kFull, "Lobby:7"}) +
+                                fake::VovuPacketBytes("YCHT", 0x7A, {"Next packet"}));
+    ASSERT_TRUE(prompter.pending);
+    EXPECT_EQ(client.Display().MainView().LineText(0), "Next packet");
+    EXPECT_TRUE(client.Session().JoinTarget.isEmpty());
+    prompter.pending(true);
+    EXPECT_EQ(client.Session().JoinTarget, "Lobby:7");
+}
+
 // A repeated room entry is handled each time, unlike other repeats.
 TEST(RoomFull, ARepeatedPacketAsksAgain)
 {
