@@ -129,6 +129,17 @@ TEST(PacketTypes, AWebAddressGoesToTheDesktop)
     EXPECT_TRUE(f.hand.calls.isEmpty());
 }
 
+// A packet repeated at once is dropped, except room entries (see RoomFull.ARepeatedPacketAsksAgain).
+TEST(PacketTypes, ARepeatedTalkPacketShowsOnce)
+{
+    DispatchFixture f;
+    f.Feed(0x41, {"Lobby:3", "bob", "hello"});
+    f.Feed(0x41, {"Lobby:3", "bob", "hello"});
+    f.Feed(0x41, {"Lobby:3", "amy", "hello"});
+    f.Feed(0x41, {"Lobby:3", "bob", "hello"});
+    EXPECT_EQ(f.ViewLines(), (QByteArrayList{"bob says, hello", "amy says, hello", "bob says, hello"}));
+}
+
 TEST(PacketTypes, TalkSetsTheCurrentMessageAndOtherPacketsClearIt)
 {
     DispatchFixture f;
