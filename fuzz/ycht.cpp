@@ -12,15 +12,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VovuClient& client = FuzzClient::Get().client;
     VovuSession& s = client.Session();
     s.ProtocolKind = data[0] & 1 ? "VCHT" : "YCHT";
-    s.PendingFragment.clear();
-    s.LastPacket.clear();
     const size_t chunk = 1 + data[1];  // arrival size
     const auto* bytes = reinterpret_cast<const char*>(data + 2);
     size -= 2;
     for (size_t at = 0; at < size; at += chunk) {
-        ReceiveVovuData(client, QByteArrayView(bytes + at, static_cast<qsizetype>(std::min(chunk, size - at))));
+        ReceiveVovuData(client, QByteArray(bytes + at, static_cast<qsizetype>(std::min(chunk, size - at))));
         if (s.PendingFragment.size() >= 16 + 65536)
             std::abort();
     }
+    // Nothing held between inputs, so the fuzzer's leak check has nothing to chase.
+    s.PendingFragment.clear();
+    s.LastPacket.clear();
     return 0;
 }

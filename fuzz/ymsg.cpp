@@ -21,14 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)connected;
     VovuSession& s = client.Session();
     s.ProtocolKind = "YMSG";
-    s.PendingFragment.clear();
     const size_t chunk = 1 + data[0] + 256 * (data[1] & 0x0F);
     const auto* bytes = reinterpret_cast<const char*>(data + 2);
     size -= 2;
     for (size_t at = 0; at < size; at += chunk) {
-        SplitYmsgInput(client, QByteArrayView(bytes + at, static_cast<qsizetype>(std::min(chunk, size - at))));
+        SplitYmsgInput(client, QByteArray(bytes + at, static_cast<qsizetype>(std::min(chunk, size - at))));
         if (s.PendingFragment.size() >= 20 + 65536)
             std::abort();
     }
+    // Nothing held between inputs, so the fuzzer's leak check has nothing to chase.
+    s.PendingFragment.clear();
+    s.LastPacket.clear();
     return 0;
 }

@@ -36,10 +36,10 @@ std::optional<QByteArray> BuildYmsgPacket(const VovuSession& s, quint8 service, 
     return packet;
 }
 
-void SplitYmsgInput(VovuClient& client, QByteArrayView chunk)
+void SplitYmsgInput(VovuClient& client, QByteArray chunk)
 {
     VovuSession& s = client.Session();
-    s.PendingFragment.append(chunk);
+    s.PendingFragment.append(std::move(chunk));
     // A handler may change the connection (and so the kind) before the next packet is taken.
     while (s.Is("YMSG")) {
         const auto packet = NextPacket(s.PendingFragment, FrameLayout{kMarker, kHeaderSize, 8});

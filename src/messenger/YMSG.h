@@ -29,7 +29,7 @@ std::optional<QByteArray> BuildYmsgPacket(const VovuSession& session, quint8 ser
 
 // Bytes from the chat connection in a "YMSG" session: every complete packet goes out through
 // VovuClient::YmsgPacketReceived, in stream order.
-void SplitYmsgInput(VovuClient& client, QByteArrayView chunk);
+void SplitYmsgInput(VovuClient& client, QByteArray chunk);
 
 // The body of a packet (from offset 20) cut at every separator. Keys are at the even positions;
 // a body that ends with a separator gives a last, empty element.

@@ -67,12 +67,9 @@ void VovuConnection::ConnectVovu(const QByteArray& host, quint16 port)
     s.ServerPort = port;
     s.SocketErrorCount = 0;
     s.YchtVersion = YchtVersionFromSetting(VSetValue(client_, Setting::YchtVersion));
-    bool ok = false;
-    const QByteArray dhtml = Setting::YmsgdVersion.def.toByteArray();
-    const quint16 version = client_.VerInfo(Setting::YmsgdVersion.section, Setting::YmsgdVersion.key, dhtml)
-                                .trimmed()
-                                .toUShort(&ok);
-    s.YmsgVersion = ok ? version : dhtml.toUShort();
+    const auto& dhtml = Setting::YmsgdVersion;
+    const quint16 version = client_.VerInfo(dhtml.section, dhtml.key, dhtml.def.toByteArray()).trimmed().toUShort();
+    s.YmsgVersion = version ? version : dhtml.def.toByteArray().toUShort();
     OpenChat(port);
 }
 
@@ -188,9 +185,9 @@ void VovuConnection::HandOff(QByteArray bytes)
     if (bytes.isEmpty())
         return;
     if (s.Is("YMSG"))
-        SplitYmsgInput(client_, bytes);
+        SplitYmsgInput(client_, std::move(bytes));
     else if (s.IsRoomChat())
-        ReceiveVovuData(client_, bytes);
+        ReceiveVovuData(client_, std::move(bytes));
     else
         emit client_.IchatTextReceived(bytes);
 }
@@ -200,6 +197,11 @@ void VovuConnection::SetPaused(bool paused)
     paused_ = paused;
     if (!paused_ && IsConnected())
         OnReadyRead();
+}
+
+qint64 VovuConnection::HeldBytes() const
+{
+    return chat_ ? chat_->bytesAvailable() : 0;
 }
 
 void VovuConnection::OnDisconnected()

@@ -43,6 +43,8 @@ public:
     // full) and flows again as soon as the pause ends.
     void SetPaused(bool paused);
     bool IsPaused() const { return paused_; }
+    // Bytes received and held back by the pause.
+    qint64 HeldBytes() const;
 
     // Reconnect after a connection error with "AutoReconnect" on: 2, 4, 8 ... up to 60 seconds
     // apart, until data arrives again or the user logs off. The delay of the reconnect now

@@ -2,16 +2,17 @@
 
 #include <algorithm>
 
-void PendingBytes::consume(qsizetype n)
+void PendingBytes::append(QByteArray chunk)
 {
-    start_ += n;
-    if (start_ == bytes_.size()) {
-        clear();
-    } else if (start_ > bytes_.size() / 2) {
-        // Moves at most as many bytes as were taken since the last move.
-        bytes_.remove(0, start_);
+    if (isEmpty()) {
+        bytes_ = std::move(chunk);
         start_ = 0;
+        return;
     }
+    // What is left is at most a partial packet and the bytes after it in the last arrival.
+    bytes_.remove(0, start_);
+    start_ = 0;
+    bytes_.append(chunk);
 }
 
 QByteArray EncodeLength16(QByteArrayView text)

@@ -23,20 +23,26 @@ struct FrameLayout {
 };
 
 // Received bytes not yet taken: the start of a partial packet, or up to four bytes that may be
-// the start of a split marker. Taking bytes from the front only moves an offset.
+// the start of a split marker. Taking bytes from the front only moves an offset; the bytes taken
+// are dropped at the next append, and an arrival with nothing pending is kept without a copy.
 class PendingBytes {
 public:
     bool isEmpty() const { return start_ == bytes_.size(); }
     qsizetype size() const { return bytes_.size() - start_; }
     QByteArrayView view() const { return QByteArrayView(bytes_).sliced(start_); }
-    void append(QByteArrayView chunk) { bytes_.append(chunk); }
+    void append(QByteArray chunk);
     void clear()
     {
         bytes_.clear();
         start_ = 0;
     }
     // Takes n bytes from the front.
-    void consume(qsizetype n);
+    void consume(qsizetype n)
+    {
+        start_ += n;
+        if (start_ == bytes_.size())
+            clear();
+    }
     bool operator==(QByteArrayView other) const { return view() == other; }
 
 private:

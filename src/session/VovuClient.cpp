@@ -62,3 +62,13 @@ void VovuClient::LoadProtocolConstants()
     constants_.ychtVersion = VSet(Setting::YchtVersion.section, Setting::YchtVersion.key, Setting::YchtVersion.def.toByteArray());
     constants_.defFilter = VSet(Setting::DefFilter.section, Setting::DefFilter.key, Setting::DefFilter.def.toByteArray());
 }
+
+QString VovuClient::UserValue(const UserSettingKey& k) const
+{
+    return userStore_->value(k.Path(), QString::fromLatin1(k.def)).toString();
+}
+
+void VovuClient::SetUserValue(const UserSettingKey& k, const QVariant& value)
+{
+    userStore_->setValue(k.Path(), value);
+}

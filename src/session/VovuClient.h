@@ -56,6 +56,10 @@ public:
     // Protocol constants and server lists beside the program, read directly.
     QByteArray VSet(QByteArrayView section, QByteArrayView key, const QByteArray& def = {}) const;
     QByteArray VerInfo(QByteArrayView section, QByteArrayView key, const QByteArray& def = {}) const;
+    QByteArray VerInfo(const SettingKey& s) const { return VerInfo(s.section, s.key, s.def.toByteArray()); }
+    // A value of the per-user store, with the catalogue's default.
+    QString UserValue(const UserSettingKey& k) const;
+    void SetUserValue(const UserSettingKey& k, const QVariant& value);
 
     // "Version" and "DefFilter" of "vset.ini", read once at start-up.
     struct ProtocolConstants {

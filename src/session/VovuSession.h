@@ -18,6 +18,7 @@ struct VovuSession {
     QByteArray ProtocolKind;  // "YCHT", "VCHT", "YMSG" or "iVovu"
     QByteArray LoginId;
     QByteArray Alias;
+    QByteArray AliasCaps;  // messenger: Base32 of the alias with its capitals; empty when all lower case
     QByteArray Password;
     QByteArray VovuCookie;
     QByteArray ServerHost;

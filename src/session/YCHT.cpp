@@ -4,6 +4,7 @@
 #include "session/VovuClient.h"
 #include "session/VovuSession.h"
 
+#include <QVarLengthArray>
 #include <cstring>
 
 namespace {
@@ -77,30 +78,38 @@ QByteArray BuildEventPacket(const QByteArray& eventCookie)
 
 Fields SplitVovuFields(QByteArrayView body)
 {
-    Fields fields;
     if (body.isEmpty())
-        return fields;
-    const char* p = body.data();
-    const char* const end = p + body.size();
-    const char* field = p;
-    while (p < end) {
+        return {};
+    // Where each separator starts, then the fields between them: one allocation for the list.
+    QVarLengthArray<qsizetype, 64> cuts;
+    const char* const begin = body.data();
+    const char* const end = begin + body.size();
+    for (const char* p = begin; p < end;) {
         const auto* c = static_cast<const char*>(std::memchr(p, 0xC0, static_cast<size_t>(end - p)));
-        if (!c)
+        if (!c || c + 1 == end)
             break;
-        p = c + 1;
-        if (p < end && static_cast<quint8>(*p) == 0x80) {
-            fields.append(QByteArray(field, c - field));
-            field = ++p;
+        if (static_cast<quint8>(c[1]) == 0x80) {
+            cuts.append(c - begin);
+            p = c + 2;
+        } else {
+            p = c + 1;
         }
     }
-    fields.append(QByteArray(field, end - field));
-    return fields;
+    QList<QByteArray> fields;
+    fields.reserve(cuts.size() + 1);
+    qsizetype from = 0;
+    for (qsizetype cut : cuts) {
+        fields.append(QByteArray(begin + from, cut - from));
+        from = cut + 2;
+    }
+    fields.append(QByteArray(begin + from, body.size() - from));
+    return Fields(std::move(fields));
 }
 
-void ReceiveVovuData(VovuClient& client, QByteArrayView chunk)
+void ReceiveVovuData(VovuClient& client, QByteArray chunk)
 {
     VovuSession& s = client.Session();
-    s.PendingFragment.append(chunk);
+    s.PendingFragment.append(std::move(chunk));
     // A handler may change the connection (and so the kind) before the next packet is taken.
     while (s.IsRoomChat()) {
         auto packet = NextPacket(s.PendingFragment, FrameLayout{MarkerOf(s), kHeaderSize, 14});

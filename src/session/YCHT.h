@@ -39,7 +39,7 @@ Fields SplitVovuFields(QByteArrayView body);
 // out through VovuClient::VovuPacketReceived, in stream order; a repeat of the last packet is
 // dropped (except room entries 0x11 and user lists 0xC8); a packet with an error status gives its
 // error line through VovuClient::StatusLine instead.
-void ReceiveVovuData(VovuClient& client, QByteArrayView chunk);
+void ReceiveVovuData(VovuClient& client, QByteArray chunk);
 
 // The red error line for an error status of a packet header ("YERR" of "vset.ini").
 QByteArray VovuStatusErrorLine(const VovuClient& client, qint16 status);

@@ -167,6 +167,12 @@ inline constexpr SettingKey RoomServer{"YCHT", "RoomServer", ""};  // empty: the
 inline constexpr SettingKey YmsgdVersion{"YMSGD", "Version", "7"};
 // The service's web pages, section "WebHosts": configuration values, so tests point them at loopback.
 inline constexpr SettingKey MailPage{"WebHosts", "MailPage", "https://mail.yahoo.com/"};
+inline constexpr SettingKey LoginHost{"WebHosts", "LoginHost", "https://login.yahoo.com"};
+// The chat page of a fixed room, where the web login sends the browser afterwards.
+inline constexpr SettingKey ChatPage{"WebHosts", "ChatPage", "http://chat.yahoo.com/?room=Generation+X"};
+inline constexpr SettingKey BuddyListHost{"WebHosts", "BuddyListHost", "http://login.yahoo.com"};
+// The domain whose Y and T cookies make the chat login.
+inline constexpr SettingKey CookieDomain{"WebHosts", "CookieDomain", "yahoo.com"};
 inline constexpr SettingKey LanguageFilterWords{"VesperVovu6", "LanguageFilter", "fuck,shit,asshole"};
 
 }  // namespace Setting

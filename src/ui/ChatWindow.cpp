@@ -1,8 +1,18 @@
 #include "ui/ChatWindow.h"
 
+#include "common/Text1252.h"
+#include "display/DisplayPipeline.h"
+#include "display/RoomUserList.h"
+#include "session/RetryBackoff.h"
+#include "session/SendData.h"
 #include "session/VovuClient.h"
+#include "ui/UserListView.h"
 
 #include <QCloseEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QVBoxLayout>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -13,7 +23,32 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
     setWindowTitle(tr("VesperVovu"));
     view_ = new QTextBrowser(this);
     view_->setOpenLinks(false);
-    setCentralWidget(view_);
+    view_->setDocument(&client.Display().MainView().Document());
+    users_ = new UserListView(client.UserList(), this);
+    input_ = new QLineEdit(this);
+    input_->setMaxLength(1000);
+    connect(input_, &QLineEdit::returnPressed, this, &ChatWindow::SendTypedLine);
+    // New lines keep the view at its end unless the user scrolled up to read.
+    connect(view_->document(), &QTextDocument::contentsChanged, view_, [this] {
+        QScrollBar* bar = view_->verticalScrollBar();
+        if (bar->value() >= bar->maximum() - bar->pageStep() / 4)
+            view_->moveCursor(QTextCursor::End);
+    });
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(view_);
+    split->addWidget(users_);
+    split->setStretchFactor(0, 4);
+    split->setStretchFactor(1, 1);
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(split, 1);
+    layout->addWidget(input_);
+    setCentralWidget(central);
+    connect(&client.Display(), &DisplayPipeline::RoomCaptionChanged, this, [this](const QByteArray& room) {
+        setWindowTitle(baseTitle_ + QStringLiteral(" - ") + Text1252::ToUnicode(room));
+    });
 
     QMenu* vovu = menuBar()->addMenu(tr("&Vovu"));
     readAloud_ = vovu->addAction(tr("Read messages aloud"));
@@ -76,6 +111,23 @@ void ChatWindow::SaveFormatChoices(QSettings& userStore)
 }
 
 void ChatWindow::ClearLists() {}
+
+void ChatWindow::SetBaseTitle(const QString& title)
+{
+    baseTitle_ = title;
+    setWindowTitle(title);
+}
+
+// Typed lines go out as plain talk; a line the user sends cancels a pending join retry.
+void ChatWindow::SendTypedLine()
+{
+    const QByteArray line = Text1252::FromUnicode(input_->text());
+    input_->clear();
+    if (line.trimmed().isEmpty())
+        return;
+    client_.JoinRetry().Cancel();
+    SendData(client_, line, 65);
+}
 
 void ChatWindow::closeEvent(QCloseEvent* event)
 {

@@ -6,7 +6,9 @@
 #include <QMainWindow>
 
 class QAction;
+class QLineEdit;
 class QTextBrowser;
+class UserListView;
 class VovuClient;
 
 class ChatWindow : public QMainWindow, public ShutdownView {
@@ -15,8 +17,12 @@ public:
     explicit ChatWindow(VovuClient& client, QWidget* parent = nullptr);
 
     QTextBrowser* View() const { return view_; }
+    UserListView* Users() const { return users_; }
+    QLineEdit* Input() const { return input_; }
     QAction* ReadAloudAction() const { return readAloud_; }
     void SetViewFont(const QString& family, int pointSize);
+    // "VesperVovu - name"; the room entered follows it.
+    void SetBaseTitle(const QString& title);
     // Size from "ScreenWidth"/"ScreenHeight" of the per-user store, 90 % of the screen by default.
     void ApplyStoredGeometry();
 
@@ -36,7 +42,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void SendTypedLine();
+
     VovuClient& client_;
     QTextBrowser* view_ = nullptr;
+    UserListView* users_ = nullptr;
+    QLineEdit* input_ = nullptr;
     QAction* readAloud_ = nullptr;
+    QString baseTitle_;
 };

@@ -2,6 +2,7 @@
 
 #include "common/Text1252.h"
 #include "session/Prompter.h"
+#include "session/SecretStore.h"
 #include "session/VovuClient.h"
 #include "storage/IniFile.h"
 
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -31,10 +33,6 @@ struct ProtocolOption {
 };
 constexpr ProtocolOption kProtocols[] = {{"Java", "YCHT"}, {"DHTML", "YMSGD"}, {"Messenger", "YMSG9"}};
 
-QString General(const char* key)
-{
-    return QStringLiteral("General/") + QLatin1String(key);
-}
 
 }  // namespace
 
@@ -65,6 +63,10 @@ LogonDialog::LogonDialog(VovuClient& client, QWidget* parent) : QDialog(parent),
     layout->addWidget(status_);
 
     connect(tabs_, &QTabWidget::currentChanged, this, &LogonDialog::TabSelected);
+    connect(logOn_, &QPushButton::clicked, this, &LogonDialog::LogOnPressed);
+    connect(aliasButton_, &QPushButton::clicked, this, &LogonDialog::AliasesWanted);
+    for (UserPanel* panel : {&ivovu_, &vesperServ_})
+        connect(panel->remember, &QCheckBox::clicked, this, &LogonDialog::RememberClicked);
     resize(420, 360);
 }
 
@@ -158,7 +160,6 @@ void LogonDialog::FillAliasList()
 
 void LogonDialog::ShowLogonDialog()
 {
-    QSettings& store = client_.UserStore();
     if (!client_.Session().RoomName.isEmpty())
         startRoom_->setText(Text1252::ToUnicode(client_.Session().RoomName));
     FillAliasList();
@@ -168,20 +169,24 @@ void LogonDialog::ShowLogonDialog()
     ProtocolSelected(protocol_->checkedId());
 
     bool numeric = false;
-    const int last = store.value(General("LastServer"), QStringLiteral("0")).toString().toInt(&numeric);
+    const int last = client_.UserValue(UserSetting::LastServer).toInt(&numeric);
     const int tab = numeric ? last : 0;
     if (tab >= 0 && tab < tabs_->count())
         tabs_->setCurrentIndex(tab);
     TabSelected(tabs_->currentIndex());
+    for (int tab : {int(IvovuTab), int(VesperServTab)}) {
+        if (tab != tabs_->currentIndex())
+            TabSelected(tab);
+    }
+    LoadRememberedPasswords();
     show();
 }
 
 void LogonDialog::TabSelected(int index)
 {
-    QSettings& store = client_.UserStore();
     if (index == YahooTab) {
         // "Generation X:1" is shown as "Generation X": the number is the server's business.
-        QString room = store.value(General("LastRoom"), QStringLiteral("Generation X:1")).toString();
+        QString room = client_.UserValue(UserSetting::LastRoom);
         const qsizetype colon = room.lastIndexOf(u':');
         if (colon >= 0 && colon >= room.size() - 4)
             room.truncate(colon);
@@ -190,16 +195,57 @@ void LogonDialog::TabSelected(int index)
     }
     const bool iv = index == IvovuTab;
     UserPanel& panel = iv ? ivovu_ : vesperServ_;
-    const QString host = store.value(General(iv ? "LastiVovuServer" : "LastVSServer"),
-                                     Text1252::ToUnicode(client_.VerInfo(iv ? "iVovu" : "VesperServ", "VovuServer")))
-                             .toString();
+    QString host = client_.UserValue(iv ? UserSetting::LastIVovuServer : UserSetting::LastVSServer);
+    if (host.isEmpty())
+        host = Text1252::ToUnicode(client_.VerInfo(iv ? "iVovu" : "VesperServ", "VovuServer"));
     panel.server->setCurrentText(host);
-    panel.port->setText(store.value(General(iv ? "LastiVovuPort" : "LastVSPort"), iv ? 4020 : 8001).toString());
+    panel.port->setText(client_.UserValue(iv ? UserSetting::LastIVovuPort : UserSetting::LastVSPort));
     bool numeric = false;
-    const int remember = store.value(General(iv ? "iVovuRememberPass" : "VSRememberPass")).toString().toInt(&numeric);
+    const int remember = client_.UserValue(iv ? UserSetting::IVovuRememberPass : UserSetting::VSRememberPass).toInt(&numeric);
     if (numeric)
         panel.remember->setChecked(remember != 0);
-    panel.user->setText(store.value(General(iv ? "iVovuUserName" : "VSUserName")).toString());
+    panel.user->setText(client_.UserValue(iv ? UserSetting::IVovuUserName : UserSetting::VSUserName));
+}
+
+LogonForm LogonDialog::Form() const
+{
+    LogonForm form;
+    form.tab = tabs_->currentIndex();
+    form.aliasText = aliases_->isEnabled() ? Text1252::FromUnicode(aliases_->currentText()) : QByteArray();
+    form.protocol = protocol_->checkedId();
+    form.yahooServer = Text1252::FromUnicode(yahooServers_->currentText());
+    form.startRoom = Text1252::FromUnicode(startRoom_->text());
+    const UserPanel& panel = form.tab == IvovuTab ? ivovu_ : vesperServ_;
+    form.user = Text1252::FromUnicode(panel.user->text().trimmed());
+    form.password = Text1252::FromUnicode(panel.password->text());
+    form.remember = panel.remember->isChecked();
+    form.server = Text1252::FromUnicode(panel.server->currentText().trimmed());
+    form.port = static_cast<quint16>(panel.port->text().toUInt());
+    return form;
+}
+
+void LogonDialog::RememberClicked(bool checked)
+{
+    const bool iv = tabs_->currentIndex() == IvovuTab;
+    client_.SetUserValue(iv ? UserSetting::IVovuRememberPass : UserSetting::VSRememberPass, checked ? 1 : 0);
+    if (checked)
+        return;
+    client_.SetUserValue(iv ? UserSetting::IVovuUserName : UserSetting::VSUserName, QString());
+    client_.Secrets().Remove(QString::fromLatin1((iv ? UserSetting::IVovuPassword : UserSetting::VSPassword).key));
+}
+
+void LogonDialog::LoadRememberedPasswords()
+{
+    QPointer<LogonDialog> self(this);
+    for (auto [panel, key] : {std::pair{&ivovu_, UserSetting::IVovuPassword}, std::pair{&vesperServ_, UserSetting::VSPassword}}) {
+        if (!panel->remember->isChecked())
+            continue;
+        QLineEdit* box = panel->password;
+        client_.Secrets().Read(QString::fromLatin1(key.key), [self, box](std::optional<QByteArray> password) {
+            if (self && password && box->text().isEmpty())
+                box->setText(Text1252::ToUnicode(*password));
+        });
+    }
 }
 
 void LogonDialog::ProtocolSelected(int option)

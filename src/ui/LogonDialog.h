@@ -1,6 +1,7 @@
 #pragma once
 // The logon dialog: three server types as tabs, the status line of start-up, "Log On".
 
+#include "session/Logon.h"
 #include "session/Startup.h"
 
 #include <QDialog>
@@ -36,9 +37,15 @@ public:
     QPushButton* PreferencesButton() const { return preferences_; }
     QTabWidget* Tabs() const { return tabs_; }
     void FillAliasList();
+    // The dialog's fields as "Log On" takes them.
+    LogonForm Form() const;
+    // Fills the password boxes from the keyring for the remembered users.
+    void LoadRememberedPasswords();
 
 signals:
     void CloseRequested();
+    void LogOnPressed();
+    void AliasesWanted();
     void ChatViewFontChosen(const QString& family, int pointSize);
     void ReadAloudMenuShown(bool shown);
 
@@ -59,6 +66,7 @@ private:
     void LoadServerList(QComboBox* box, const QByteArray& listName, QLineEdit* port = nullptr);
     void TabSelected(int index);
     void ProtocolSelected(int option);
+    void RememberClicked(bool checked);
 
     VovuClient& client_;
     QTabWidget* tabs_ = nullptr;

@@ -1,15 +1,64 @@
 #include "ui/Windows.h"
 
+#include "session/AliasRetrieval.h"
+#include "session/Logon.h"
 #include "session/VovuClient.h"
+#include "ui/AliasRetrievalDialog.h"
 
 #include <QAction>
+#include <QLineEdit>
 
-Windows::Windows(VovuClient& client) : client_(client), chat_(client), logon_(client), background_(client)
+Windows::Windows(VovuClient& client)
+    : client_(client),
+      chat_(client),
+      logon_(client),
+      background_(client),
+      logonFlow_(std::make_unique<::Logon>(client)),
+      retrieval_(std::make_unique<AliasRetrieval>(client, *logonFlow_))
 {
+    connect(&logon_, &LogonDialog::LogOnPressed, this, &Windows::LogOnPressed);
+    connect(&logon_, &LogonDialog::AliasesWanted, this, &Windows::OpenAliasRetrieval);
+    connect(retrieval_.get(), &AliasRetrieval::Retrieved, this, [this] {
+        logon_.FillAliasList();
+        logon_.show();
+    });
     connect(&logon_, &LogonDialog::CloseRequested, this, &Windows::LogonDialogClosing);
     connect(&logon_, &LogonDialog::ChatViewFontChosen, &chat_, &ChatWindow::SetViewFont);
     connect(&logon_, &LogonDialog::ReadAloudMenuShown, chat_.ReadAloudAction(), &QAction::setVisible);
     connect(&chat_, &ChatWindow::ExitTimerWanted, &background_, &BackgroundWindow::StartTimer);
+}
+
+Windows::~Windows() = default;
+
+void Windows::LogOnPressed()
+{
+    background_.StopTimer();
+    logonFlow_->LogOn(logon_.Form(), *this);
+}
+
+void Windows::SetChatTitle(const QString& title)
+{
+    chat_.SetBaseTitle(title);
+}
+
+void Windows::EnterChat()
+{
+    if (!chat_.isFullScreen()) {
+        if (client_.UserValue(UserSetting::WindowState).toInt() == 2)
+            chat_.showMaximized();
+        else
+            chat_.show();
+    }
+    chat_.Input()->setFocus();
+    logon_.hide();
+}
+
+void Windows::OpenAliasRetrieval()
+{
+    if (!aliasDialog_)
+        aliasDialog_ = new AliasRetrievalDialog(*retrieval_, &logon_);
+    aliasDialog_->show();
+    aliasDialog_->raise();
 }
 
 void Windows::Start()

@@ -5,12 +5,18 @@
 #include "ui/ChatWindow.h"
 #include "ui/LogonDialog.h"
 
+#include <memory>
+
+class AliasRetrieval;
+class AliasRetrievalDialog;
+class Logon;
 class VovuClient;
 
-class Windows : public QObject {
+class Windows : public QObject, public LogonView {
     Q_OBJECT
 public:
     explicit Windows(VovuClient& client);
+    ~Windows() override;
 
     // Runs start-up: the logon dialog ends up waiting for the user.
     void Start();
@@ -18,12 +24,23 @@ public:
     LogonDialog& Logon() { return logon_; }
     ChatWindow& Chat() { return chat_; }
     BackgroundWindow& Background() { return background_; }
+    ::Logon& LogonFlow() { return *logonFlow_; }
+    AliasRetrievalDialog* AliasDialog() const { return aliasDialog_; }
+
+    // LogonView
+    void SetChatTitle(const QString& title) override;
+    void EnterChat() override;
+    void OpenAliasRetrieval() override;
 
 private:
     void LogonDialogClosing();
+    void LogOnPressed();
 
     VovuClient& client_;
     ChatWindow chat_;
     LogonDialog logon_;
     BackgroundWindow background_;
+    std::unique_ptr<::Logon> logonFlow_;
+    std::unique_ptr<AliasRetrieval> retrieval_;
+    AliasRetrievalDialog* aliasDialog_ = nullptr;
 };

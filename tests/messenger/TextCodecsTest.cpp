@@ -67,6 +67,7 @@ TEST(Utf8Latin, DecoderLeavesWhatIsNotUtf8)
         {"\xc3", "\xc3"},                  // last byte
         {"a\xc2", "a\xc2"},
         {"\xc3" "A", "\xc3" "A"},          // not a continuation byte
+        {"\xc2" "A\xc2\xa9", "\xc2" "A\xa9"},
         {"\xc3\xc3", "\xc3\xc3"},
         {"\xc3\xc3\xa9", "\xc3\xe9"},
         {"\xc2\xc2\xa1", "\xc2\xc2\xa1"},  // the whole text is 8-bit

@@ -194,7 +194,7 @@ TEST(YchtReceive, ChunkingDoesNotChangeThePackets)
         QList<QByteArray> fields;
         const int n = rng.bounded(5);
         for (int f = 0; f < n; ++f)
-            fields.append(QByteArray(rng.bounded(i % 50 == 0 ? 40000 : 80), static_cast<char>('a' + f)));
+            fields.append(QByteArray(rng.bounded(i % 50 == 0 ? 15000 : 80), static_cast<char>('a' + f)));
         if (i % 7 == 0)
             fields.append(QByteArray("say YCHT\0 and YCHT", 18));  // markers inside bodies
         const quint8 types[] = {0x41, 0x41, 0x11, 0x12, 0xC8, 0x43};

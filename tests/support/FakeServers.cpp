@@ -47,6 +47,12 @@ FakeServer::FakeServer()
 {
     connect(&server_, &QTcpServer::newConnection, this, &FakeServer::OnNewConnection);
     server_.listen(QHostAddress::LocalHost, 0);
+    port_ = server_.serverPort();
+}
+
+bool FakeServer::Resume()
+{
+    return server_.listen(QHostAddress::LocalHost, port_);
 }
 
 FakeServer::~FakeServer()
@@ -311,7 +317,8 @@ void FakeSocks5Server::OnClientData(Tunnel* t)
         requests_.append(r);
         t->pending.remove(0, 4 + addressSize + 2);
         t->stage = Tunnel::Connecting;
-        t->upstream.connectToHost(QString::fromLatin1(r.host), r.port);
+        const quint16 to = redirects_.value(r.port, 0);
+        t->upstream.connectToHost(to ? QStringLiteral("127.0.0.1") : QString::fromLatin1(r.host), to ? to : r.port);
     }
 }
 

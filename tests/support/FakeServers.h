@@ -12,6 +12,7 @@
 #include "common/Fields.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QTcpServer>
@@ -31,9 +32,10 @@ public:
     FakeServer();
     ~FakeServer() override;
 
-    quint16 Port() const { return server_.serverPort(); }
-    // Stops accepting; later connects are refused.
+    quint16 Port() const { return port_; }
+    // Stops accepting; later connects are refused until Resume listens on the same port again.
     void StopListening() { server_.close(); }
+    bool Resume();
 
     int Connections() const { return static_cast<int>(received_.size()); }
     bool WaitForConnections(int n, int ms = kWaitMs);
@@ -58,6 +60,7 @@ private:
     void RunScript(int connection);
 
     QTcpServer server_;
+    quint16 port_ = 0;
     QList<QPointer<QTcpSocket>> clients_;
     QList<QByteArray> received_;
     struct Rule {
@@ -144,6 +147,9 @@ public:
     };
     QList<Request> Requests() const { return requests_; }
     bool WaitForRequests(int n, int ms = kWaitMs);
+    // A CONNECT to this port goes to 127.0.0.1 at the other port instead, so tests can see a
+    // client ask for a fixed port (8001) without binding it.
+    void Redirect(quint16 asked, quint16 to) { redirects_.insert(asked, to); }
 
 private:
     struct Tunnel;
@@ -153,6 +159,7 @@ private:
     QTcpServer server_;
     QList<Tunnel*> tunnels_;
     QList<Request> requests_;
+    QHash<quint16, quint16> redirects_;
 };
 
 }  // namespace fake

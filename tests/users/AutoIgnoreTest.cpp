@@ -20,6 +20,11 @@ struct FloodCase {
     QByteArrayList shownLines;
 };
 
+void PrintTo(const FloodCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 QList<Line> Burst(const QByteArray& sender, int count, double every, double from = 0)
 {
     QList<Line> lines;

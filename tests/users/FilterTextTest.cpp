@@ -24,16 +24,21 @@ struct FilterCase {
     QByteArray result;  // empty: dropped
 };
 
+void PrintTo(const FilterCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class FilterText : public ::testing::TestWithParam<FilterCase> {};
 
 TEST_P(FilterText, GivesTheLineToShow)
 {
     const FilterCase& c = GetParam();
     UsersFixture f;
-    WriteIniValue("YCHT", "DefFilter", c.roomFilter, f.t.ProgramFile(QStringLiteral("vset.ini")));
-    f.t.client.LoadProtocolConstants();
+    WriteIniValue("YCHT", "DefFilter", c.roomFilter, f.ProgramFile(QStringLiteral("vset.ini")));
+    f.client.LoadProtocolConstants();
     ASSERT_TRUE(f.users.Filters().SaveCustomFilters(c.custom));
-    f.t.client.Settings().Write(Setting::LanguageFilter, c.languageFilter);
+    f.client.Settings().Write(Setting::LanguageFilter, c.languageFilter);
     f.users.Filters().SetLanguageFilter("fuck,shit,a*");
     f.users.Ignore().SetIgnoreState("trusted", UserIgnore::kNeverIgnored, false, true);
 
@@ -139,7 +144,7 @@ TEST(Filters, TheLanguageFilterStartsFromVerinfoAndTheServerReplacesIt)
 {
     UsersFixture f;
     EXPECT_EQ(f.users.Filters().LanguageWords(), (QByteArrayList{"fuck", "shit", "asshole"}));
-    WriteIniValue("VesperVovu6", "LanguageFilter", "Darn,Heck", f.t.ProgramFile(QStringLiteral("vverinfo.ini")));
+    WriteIniValue("VesperVovu6", "LanguageFilter", "Darn,Heck", f.ProgramFile(QStringLiteral("vverinfo.ini")));
     f.users.LoadSettings();
     EXPECT_EQ(f.users.Filters().LanguageWords(), (QByteArrayList{"darn", "heck"}));
     f.users.Filters().SetLanguageFilter("poop,,");

@@ -23,6 +23,11 @@ struct StateCase {
     QByteArrayList calls;
 };
 
+void PrintTo(const StateCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class IgnoreState : public ::testing::TestWithParam<StateCase> {};
 
 TEST_P(IgnoreState, ChangesTheTableAsAsked)
@@ -30,11 +35,11 @@ TEST_P(IgnoreState, ChangesTheTableAsAsked)
     const StateCase& c = GetParam();
     UsersFixture f;
     for (const auto& [name, value] : c.table)
-        f.t.client.IgnoreTable().Add(name, value);
+        f.client.IgnoreTable().Add(name, value);
     EXPECT_EQ(f.users.Ignore().SetIgnoreState(c.name, c.action, false, c.noEmotion), c.result);
     EXPECT_EQ(f.users.Ignore().Value(c.name), c.valueAfter);
     EXPECT_EQ(f.actions.calls, c.calls);
-    EXPECT_TRUE(f.t.Boxes().isEmpty());
+    EXPECT_TRUE(f.Boxes().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,7 +78,7 @@ TEST(Ignore, TheTableSurvivesInItsFileAndLoadsWhenFirstNeeded)
 
     FakePrompter prompter;
     MemorySecretStore secrets;
-    VovuClient again(ProfilePaths::ForProfile(f.t.dir.path()), prompter, secrets);
+    VovuClient again(ProfilePaths::ForProfile(f.dir.path()), prompter, secrets);
     EXPECT_EQ(again.IgnoreTable().Count(), 0);
     UserIgnore& reread = again.UserList().Ignore();
     EXPECT_EQ(reread.Value("BOB"), kIgnore);
@@ -88,10 +93,10 @@ TEST(Ignore, TheTableSurvivesInItsFileAndLoadsWhenFirstNeeded)
 TEST(Ignore, AnUnsavableTableWarnsButTheIgnoreHolds)
 {
     UsersFixture f;
-    f.t.client.IgnoreTable().Add("amy", qint64(1));  // loaded already
+    f.client.IgnoreTable().Add("amy", qint64(1));  // loaded already
     QDir().mkpath(f.users.Ignore().FilePath());       // a folder where the file should be
     EXPECT_EQ(f.users.Ignore().SetIgnoreState("Bob", kIgnore, false, true), true);
-    EXPECT_EQ(f.t.Boxes(), QStringList{QStringLiteral("VesperVovu|Error occurred ignoring user")});
+    EXPECT_EQ(f.Boxes(), QStringList{QStringLiteral("VesperVovu|Error occurred ignoring user")});
     EXPECT_TRUE(f.users.Ignore().IsIgnored("bob"));
 }
 
@@ -103,15 +108,15 @@ TEST(Ignore, AnUnreadableFileIsKeptAsideAndReported)
     file.write("not a collection\r\n");
     file.close();
     EXPECT_EQ(f.users.Ignore().Value("bob"), 0);
-    ASSERT_EQ(f.t.Boxes().size(), 1);
-    EXPECT_TRUE(f.t.Boxes().front().contains(QStringLiteral("vignore.dat.unreadable")));
+    ASSERT_EQ(f.Boxes().size(), 1);
+    EXPECT_TRUE(f.Boxes().front().contains(QStringLiteral("vignore.dat.unreadable")));
 }
 
 TEST(Ignore, OnIvovuTheSessionSetIsUsedAndTheServerTold)
 {
     UsersFixture f("iVovu");
     UserIgnore& ignore = f.users.Ignore();
-    f.t.client.IgnoreTable().Add("amy", qint64(1));
+    f.client.IgnoreTable().Add("amy", qint64(1));
     EXPECT_EQ(ignore.SetIgnoreState("Bob", kIgnore, false, false), true);
     EXPECT_EQ(ignore.SetIgnoreState("bob", kIgnore, false, false), std::nullopt);
     EXPECT_EQ(ignore.SetIgnoreState("Carl", kIgnore, true, false), true);

@@ -36,14 +36,19 @@ struct ArrivalCase {
     Shown row;
 };
 
+void PrintTo(const ArrivalCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class Arrival : public ::testing::TestWithParam<ArrivalCase> {};
 
 TEST_P(Arrival, AddsOneRowWithItsIcon)
 {
     const ArrivalCase& c = GetParam();
     UsersFixture f;
-    f.t.client.IgnoreTable().Add("ignored", qint64(1));
-    f.t.client.IgnoreTable().Add("trusted", qint64(-1));
+    f.client.IgnoreTable().Add("ignored", qint64(1));
+    f.client.IgnoreTable().Add("trusted", qint64(-1));
     EXPECT_EQ(f.users.AddUserName(c.name), c.added);
     if (!c.added) {
         EXPECT_EQ(f.users.Model().rowCount(), 0);
@@ -117,7 +122,7 @@ TEST(RoomUserList, TheNameCellShowsTheNicknameOnlyWithNicknamesOn)
 {
     UsersFixture f;
     f.users.AddUserName("a", "Star");
-    f.t.client.Settings().Write(Setting::Nicknames, "1");
+    f.client.Settings().Write(Setting::Nicknames, "1");
     f.users.AddUserName("b", "Star");
     f.users.AddUserName("c");
     EXPECT_EQ(Rows(f.users.Model()), (std::vector<Shown>{{"a", "a", Model::IconNormal},
@@ -220,7 +225,7 @@ TEST(RoomUserList, TenThousandUsersArriveInOneResetSorted)
 TEST(RoomUserList, SortingByEitherColumnKeepsSelectionsOnTheirUser)
 {
     UsersFixture f;
-    f.t.client.IgnoreTable().Add("carl", qint64(1));
+    f.client.IgnoreTable().Add("carl", qint64(1));
     f.users.PopulateUserList(QByteArray("bob\x01" "amy\x02\x01" "carl\x01" "dan"));
     Model& model = f.users.Model();
     const QPersistentModelIndex held = model.index(model.RowOf("carl"), Model::NameColumn);
@@ -242,7 +247,7 @@ TEST(RoomUserList, SortingByEitherColumnKeepsSelectionsOnTheirUser)
 TEST(RoomUserList, ActiveNamesAreBoldInTheirColourAndIdleOnesPlain)
 {
     UsersFixture f;
-    const DisplayColors& colours = f.t.client.Display().Colors();
+    const DisplayColors& colours = f.client.Display().Colors();
     f.users.PopulateUserList(QByteArray("bob\x01" "me"));
     Model& model = f.users.Model();
     const auto cell = [&model](const char* key) { return model.index(model.RowOf(key), Model::NameColumn); };
@@ -329,10 +334,10 @@ TEST(RoomUserList, HighlightsSpeechListAndFollowing)
     EXPECT_FALSE(f.users.IsSpeechListed("Bob"));
 
     f.users.FollowUser("Bob");
-    EXPECT_EQ(f.t.client.Session().FollowedUser, "Bob");
+    EXPECT_EQ(f.client.Session().FollowedUser, "Bob");
     EXPECT_TRUE(f.users.IsFollowed("BOB"));
     f.users.StopFollow();
-    EXPECT_TRUE(f.t.client.Session().FollowedUser.isEmpty());
+    EXPECT_TRUE(f.client.Session().FollowedUser.isEmpty());
     EXPECT_EQ(f.ViewLines(), (QByteArrayList{"You start following Bob", "*** You stop following anyone ***"}));
 }
 
@@ -343,7 +348,7 @@ TEST(RoomUserList, TheDisplayPipelineFindsUsersThroughTheDirectory)
     const RoomUserDirectory& directory = f.users;
     EXPECT_TRUE(directory.IsRoomUser("BOB"));
     EXPECT_EQ(directory.NicknameCount("Bobcat"), 1);
-    f.t.client.Display().entersMsg("Amy\x02", false, "");
+    f.client.Display().entersMsg("Amy\x02", false, "");
     EXPECT_TRUE(f.users.IsRoomUser("amy"));
     EXPECT_EQ(f.users.UserIcon("Amy"), Model::IconWebcam);
 }

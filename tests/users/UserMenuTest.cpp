@@ -26,6 +26,11 @@ struct MenuCase {
     QByteArrayList captions;
 };
 
+void PrintTo(const MenuCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class MenuCaptions : public ::testing::TestWithParam<MenuCase> {};
 
 TEST_P(MenuCaptions, AreSetBeforeTheMenuOpens)
@@ -70,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "Highlight Bob", "Read Bob aloud")},
         MenuCase{"followed, highlighted and read aloud",
                  [](UsersFixture& f) {
-                     f.t.client.Session().FollowedUser = "BOB";
+                     f.client.Session().FollowedUser = "BOB";
                      f.users.SetHighlight("Bob", true);
                      f.users.SetSpeechListed("bob", true);
                  },
@@ -126,9 +131,9 @@ TEST(UserMenu, ItemsCarryOutTheirAction)
     EXPECT_TRUE(f.users.IsSpeechListed("bob"));
 
     run(K::Follow);
-    EXPECT_EQ(f.t.client.Session().FollowedUser, "Bob");
+    EXPECT_EQ(f.client.Session().FollowedUser, "Bob");
     run(K::Follow);
-    EXPECT_EQ(f.t.client.Session().FollowedUser, "");
+    EXPECT_EQ(f.client.Session().FollowedUser, "");
     EXPECT_EQ(f.ViewLines(), (QByteArrayList{"You start following Bob", "*** You stop following anyone ***"}));
 
     f.actions.calls.clear();
@@ -170,7 +175,7 @@ TEST(OnlineUsers, AsksTheServerAndActsOnTheChosenName)
     UsersFixture f("VCHT");
     OnlineUsers& online = f.users.Online();
     online.Request();
-    EXPECT_TRUE(f.t.client.Session().WhoRequestPending);
+    EXPECT_TRUE(f.client.Session().WhoRequestPending);
     QSignalSpy filled(&online, &OnlineUsers::Filled);
     online.Fill("zed,Amy");
     EXPECT_EQ(filled.count(), 1);

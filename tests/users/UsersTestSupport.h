@@ -6,10 +6,13 @@
 #include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
 #include "display/RoomUserList.h"
+#include "session/SecretStore.h"
+#include "session/VovuClient.h"
 #include "storage/IniFile.h"
 
 #include <QByteArrayList>
 #include <QDir>
+#include <QTemporaryDir>
 
 struct RecordingActions : UserListActions {
     void SendData(const QByteArray& data, int code) override { Note("SendData " + QByteArray::number(code), data); }
@@ -36,8 +39,8 @@ struct RecordingActions : UserListActions {
 struct UsersFixture {
     explicit UsersFixture(const QByteArray& kind = "YCHT")
     {
-        QDir().mkpath(t.client.Paths().configDir);
-        VovuSession& s = t.client.Session();
+        QDir().mkpath(client.Paths().configDir);
+        VovuSession& s = client.Session();
         s.ProtocolKind = kind;
         s.LoginId = "me";
         s.Alias = "Me";
@@ -48,22 +51,34 @@ struct UsersFixture {
     // A "vchat.ini" value, read straight from the file as start-up does.
     void WriteVchat(const SettingKey& s, const QByteArray& value)
     {
-        WriteIniValue(s.section, s.key, value, t.ConfigFile(QStringLiteral("vchat.ini")));
+        WriteIniValue(s.section, s.key, value, client.Paths().ConfigFile(QStringLiteral("vchat.ini")));
     }
+    // "title|text" of every box shown, in order.
+    QStringList Boxes() const
+    {
+        QStringList out;
+        for (const FakePrompter::Box& b : prompter.boxes)
+            out.append(b.title + u'|' + b.text);
+        return out;
+    }
+    QString ProgramFile(const QString& name) const { return client.Paths().ProgramFile(name); }
     void Advance(double seconds) { now += qint64(seconds * 1000); }
 
     // The lines of the main chat view.
     QByteArrayList ViewLines()
     {
-        ChatView& view = t.client.Display().MainView();
+        ChatView& view = client.Display().MainView();
         QByteArrayList lines;
         for (int i = 0; i < view.LineCount(); ++i)
             lines.append(view.LineText(i));
         return lines;
     }
 
-    TestClient t;
-    RoomUserList& users = t.client.UserList();
+    QTemporaryDir dir;
+    FakePrompter prompter;
+    MemorySecretStore secrets;
+    VovuClient client{ProfilePaths::ForProfile(dir.path()), prompter, secrets};
+    RoomUserList& users = client.UserList();
     RecordingActions actions;
     qint64 now = 1'700'000'000'000;
 };

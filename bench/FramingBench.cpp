@@ -1,0 +1,190 @@
+// Framing throughput of the two receive paths on a recorded-like stream of mixed packets, whole
+// and in arrivals of 1, 7, 1460 and 65536 bytes, beside a plain memmem scan for the marker over
+// the same bytes. Every packet is cut out and split into fields (the dispatcher's input).
+#include "messenger/YMSG.h"
+#include "session/Prompter.h"
+#include "session/SecretStore.h"
+#include "session/VovuClient.h"
+#include "session/YCHT.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cstring>
+
+namespace {
+
+const QByteArray S("\xC0\x80");
+
+QByteArray Word(qsizetype n)
+{
+    const char b[2] = {static_cast<char>(n >> 8), static_cast<char>(n & 0xFF)};
+    return QByteArray(b, 2);
+}
+
+QByteArray Text(QRandomGenerator& rng, int n)
+{
+    QByteArray t(n, ' ');
+    for (char& c : t)
+        c = static_cast<char>('a' + rng.bounded(26));
+    return t;
+}
+
+// What a busy room sends: mostly talk and emotes, some entries and departures, now and then a
+// user list or a long line.
+QByteArray RoomBody(QRandomGenerator& rng, int i, quint8& type)
+{
+    const int pick = rng.bounded(100);
+    const QByteArray who = "user" + QByteArray::number(rng.bounded(500));
+    if (pick < 60) {
+        type = 0x41;
+        return "Lobby:3" + S + who + S + QByteArray::number(i) + ' ' + Text(rng, 20 + rng.bounded(180));
+    }
+    if (pick < 75) {
+        type = 0x43;
+        return "Lobby:3" + S + who + S + Text(rng, 10 + rng.bounded(60));
+    }
+    if (pick < 88) {
+        type = 0x11;
+        return "Lobby:3" + S + S + S + "0" + S + who + "\x02" + QByteArray::number(i);
+    }
+    if (pick < 97) {
+        type = 0x12;
+        return "Lobby:3" + S + who + S + QByteArray::number(i);
+    }
+    type = 0xC8;
+    QByteArray list;
+    for (int u = 0; u < 100 + rng.bounded(300); ++u)
+        list += "user" + QByteArray::number(u) + "\x02" + "attrs\x01";
+    return "Lobby:3" + S + QByteArray::number(i) + S + list;
+}
+
+QByteArray RoomStream(qsizetype size)
+{
+    QRandomGenerator rng(1);
+    QByteArray stream;
+    stream.reserve(size + 70000);
+    for (int i = 0; stream.size() < size; ++i) {
+        quint8 type = 0;
+        const QByteArray body = RoomBody(rng, i, type);
+        stream += QByteArray("YCHT\0\0\x01\x66\0\0\0", 11) + static_cast<char>(type) + QByteArray(2, '\0') + Word(body.size()) + body;
+    }
+    return stream;
+}
+
+QByteArray MessengerStream(qsizetype size)
+{
+    QRandomGenerator rng(2);
+    QByteArray stream;
+    stream.reserve(size + 70000);
+    for (int i = 0; stream.size() < size; ++i) {
+        quint8 type = 0;
+        QByteArray body;
+        for (const QByteArray& value : RoomBody(rng, i, type).split('\xC0'))
+            body += QByteArray::number(100 + rng.bounded(40)) + S + value + S;
+        stream += "YMSG" + QByteArray("\0\x0A\0\0", 4) + Word(body.size()) + '\0' + static_cast<char>(type) +
+                  QByteArray("\x5A\x55\xAA\x55\0\0\0\0", 8) + body;
+    }
+    return stream;
+}
+
+struct NoDesktop : Prompter {
+    void Inform(const QString&, const QString&, bool) override {}
+    void Ask(const QString&, const QString&, std::function<void(bool)>) override {}
+    void Beep() override {}
+};
+
+struct Bench {
+    QTemporaryDir dir;
+    NoDesktop prompter;
+    MemorySecretStore secrets;
+    VovuClient client{ProfilePaths::ForProfile(dir.path()), prompter, secrets};
+    qint64 packets = 0;
+    qint64 fields = 0;
+};
+
+const QByteArray& Stream(bool messenger, qsizetype size)
+{
+    static QHash<qsizetype, QByteArray> room, msgr;
+    QHash<qsizetype, QByteArray>& cache = messenger ? msgr : room;
+    if (!cache.contains(size))
+        cache.insert(size, messenger ? MessengerStream(size) : RoomStream(size));
+    return cache[size];
+}
+
+template <class Feed>
+void RunFraming(benchmark::State& state, bool messenger, Feed feed)
+{
+    const QByteArray& stream = Stream(messenger, state.range(1) << 20);
+    const qsizetype chunk = state.range(0) ? state.range(0) : stream.size();
+    Bench b;
+    b.client.Session().ProtocolKind = messenger ? "YMSG" : "YCHT";
+    QObject::connect(&b.client, &VovuClient::VovuPacketReceived, [&b](const VovuPacket& p) {
+        ++b.packets;
+        b.fields += p.fields.size();
+    });
+    QObject::connect(&b.client, &VovuClient::YmsgPacketReceived, [&b](const YmsgPacket& p) {
+        ++b.packets;
+        b.fields += p.fields.size();
+    });
+    for (auto _ : state) {
+        b.client.Session().PendingFragment.clear();
+        b.client.Session().LastPacket.clear();
+        // As the socket hands them over: one owned buffer per arrival (the whole stream shared).
+        if (chunk == stream.size()) {
+            feed(b.client, stream);
+            continue;
+        }
+        for (qsizetype at = 0; at < stream.size(); at += chunk)
+            feed(b.client, stream.sliced(at, std::min(chunk, stream.size() - at)));
+    }
+    state.SetBytesProcessed(state.iterations() * stream.size());
+    state.counters["packets"] = benchmark::Counter(static_cast<double>(b.packets) / state.iterations());
+    state.counters["ns/byte"] = benchmark::Counter(static_cast<double>(stream.size()) * state.iterations(),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_ReceiveVovuData(benchmark::State& state)
+{
+    RunFraming(state, false, [](VovuClient& c, QByteArray bytes) { ReceiveVovuData(c, std::move(bytes)); });
+}
+
+void BM_SplitYmsgInput(benchmark::State& state)
+{
+    RunFraming(state, true, [](VovuClient& c, QByteArray bytes) { SplitYmsgInput(c, std::move(bytes)); });
+}
+
+// The floor: finding every marker in the same bytes, nothing else.
+void BM_MemmemScan(benchmark::State& state)
+{
+    const bool messenger = state.range(0) != 0;
+    const QByteArray& stream = Stream(messenger, 16 << 20);
+    const char* marker = messenger ? "YMSG\0" : "YCHT\0";
+    for (auto _ : state) {
+        qint64 found = 0;
+        const char* p = stream.constData();
+        const char* const end = p + stream.size();
+        while (const void* hit = memmem(p, static_cast<size_t>(end - p), marker, 5)) {
+            ++found;
+            p = static_cast<const char*>(hit) + 5;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetBytesProcessed(state.iterations() * stream.size());
+}
+
+// {arrival size (0 = whole), stream size in MiB}
+void FramingArgs(benchmark::internal::Benchmark* b)
+{
+    for (int chunk : {0, 1, 7, 1460, 65536})
+        b->Args({chunk, 16});
+    b->Args({1, 1});  // per-byte cost of 1-byte arrivals at 1 MiB, to compare with 16 MiB
+    b->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+BENCHMARK(BM_MemmemScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceiveVovuData)->Apply(FramingArgs);
+BENCHMARK(BM_SplitYmsgInput)->Apply(FramingArgs);

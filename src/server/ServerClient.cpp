@@ -1,0 +1,89 @@
+#include "server/ServerClient.h"
+
+#include "server/VchtWire.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+// Bytes taken from the kernel per read: one packet of the largest size and some.
+constexpr qint64 ReadBufferBytes = 128 * 1024;
+// How long a closing connection may take to send its last packet.
+constexpr int CloseGraceMs = 5000;
+}  // namespace
+
+ServerClient::ServerClient(QTcpSocket* socket, quint64 id, qint64 maxQueueBytes, QObject* parent)
+    : QObject(parent), socket_(socket), id_(id), maxQueueBytes_(maxQueueBytes)
+{
+    socket_->setParent(this);
+    socket_->setReadBufferSize(ReadBufferBytes);
+    peer_ = socket_->peerAddress().toString().toLatin1() + ':' + QByteArray::number(socket_->peerPort());
+    connect(socket_, &QTcpSocket::readyRead, this, &ServerClient::ReadAvailable);
+    connect(socket_, &QTcpSocket::disconnected, this, [this] { End("closed by peer"); });
+}
+
+void ServerClient::Send(QByteArrayView packet)
+{
+    if (ending_)
+        return;
+    socket_->write(packet.data(), packet.size());
+    // Qt holds writes until the event loop runs; only what the kernel will not take counts.
+    if (socket_->bytesToWrite() > maxQueueBytes_) {
+        socket_->flush();
+        if (socket_->bytesToWrite() > maxQueueBytes_)
+            Drop("output queue full");
+    }
+}
+
+void ServerClient::SendAndClose(QByteArrayView packet, const QByteArray& reason)
+{
+    Send(packet);
+    if (ending_)
+        return;
+    End(reason);
+    socket_->disconnectFromHost();
+}
+
+void ServerClient::Drop(const QByteArray& reason)
+{
+    if (ending_)
+        return;
+    End(reason);
+    socket_->abort();
+}
+
+void ServerClient::End(const QByteArray& reason)
+{
+    if (ending_)
+        return;
+    ending_ = true;
+    // Queued, so whoever is walking a room's members when a connection fails is never
+    // re-entered.
+    QTimer::singleShot(0, this, [this, reason] {
+        emit Gone(this, reason);
+        if (socket_->state() == QAbstractSocket::UnconnectedState) {
+            deleteLater();
+            return;
+        }
+        connect(socket_, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+        QTimer::singleShot(CloseGraceMs, this, [this] {
+            socket_->abort();
+            deleteLater();
+        });
+    });
+}
+
+void ServerClient::ReadAvailable()
+{
+    if (ending_) {
+        socket_->readAll();
+        return;
+    }
+    pending_.append(socket_->readAll());
+    while (!ending_) {
+        auto packet = NextPacket(pending_, Vcht::Layout);
+        if (!packet)
+            break;
+        emit PacketArrived(this, *packet);
+    }
+}

@@ -1,0 +1,48 @@
+#include "server/VchtWire.h"
+
+#include "session/VovuSession.h"
+#include "session/YCHT.h"
+
+namespace Vcht {
+
+namespace {
+
+template <typename List>
+QByteArray Build(quint8 type, const List& fields)
+{
+    QByteArray body;
+    bool first = true;
+    for (QByteArrayView field : fields) {
+        if (!first)
+            body.append(FieldSeparator);
+        body.append(field);
+        first = false;
+    }
+    VovuSession kind;
+    kind.ProtocolKind = "VCHT";
+    return BuildVovuPacket(kind, type, body).value_or(QByteArray());
+}
+
+}  // namespace
+
+QByteArray Packet(quint8 type, std::initializer_list<QByteArrayView> fields)
+{
+    return Build(type, fields);
+}
+
+QByteArray Packet(quint8 type, const QList<QByteArray>& fields)
+{
+    return Build(type, fields);
+}
+
+quint8 TypeOf(QByteArrayView packet)
+{
+    return static_cast<quint8>(packet[11]);
+}
+
+Fields FieldsOf(QByteArrayView packet)
+{
+    return SplitVovuFields(packet.sliced(HeaderSize));
+}
+
+}  // namespace Vcht

@@ -1,0 +1,250 @@
+#include "session/Logon.h"
+
+#include "common/Text1252.h"
+#include "display/DisplayPipeline.h"
+#include "display/MarkupEncoding.h"
+#include "display/RoomUserList.h"
+#include "messenger/Base32.h"
+#include "session/Connection.h"
+#include "session/HttpDownload.h"
+#include "session/Prompter.h"
+#include "session/RetryBackoff.h"
+#include "session/SecretStore.h"
+#include "session/VovuClient.h"
+#include "session/VovuCookieJar.h"
+#include "storage/IniFile.h"
+
+#include <QPointer>
+#include <QUrl>
+
+namespace {
+
+constexpr QByteArrayView kLoginTag = "Login";
+
+QString Title(const QByteArray& name)
+{
+    return QStringLiteral("VesperVovu - ") + Text1252::ToUnicode(name);
+}
+
+bool IsAllLowerCase(const QByteArray& text)
+{
+    return text == text.toLower();
+}
+
+}  // namespace
+
+Logon::Logon(VovuClient& client, QObject* parent)
+    : QObject(parent), client_(client), web_(std::make_unique<HttpDownload>(client))
+{
+    connect(web_.get(), &HttpDownload::Complete, this, &Logon::WebPageArrived);
+}
+
+Logon::~Logon() = default;
+
+QString Logon::AliasSecretKey(const QByteArray& alias)
+{
+    return QStringLiteral("alias:") + Text1252::ToUnicode(alias.toLower());
+}
+
+std::optional<QByteArray> ServiceCookie(const VovuClient& client)
+{
+    const QByteArray domain = client.VerInfo(Setting::CookieDomain);
+    const VovuCookieJar& jar = const_cast<VovuClient&>(client).Cookies();
+    const QByteArray y = jar.Value(domain, "Y");
+    if (y.isEmpty())
+        return std::nullopt;
+    const QByteArray t = jar.Value(domain, "T");
+    QByteArray cookie = "Y=" + y;
+    if (!t.isEmpty())
+        cookie += "; T=" + t;
+    return cookie;
+}
+
+void Logon::ResetSession()
+{
+    client_.Cookies().Clear();
+    if (client_.Connection().IsConnected()) {
+        client_.Connection().DisconnectSocket();
+        Wait(300);
+    }
+    VovuSession& s = client_.Session();
+    s.RoomName.clear();
+    s.Closing = false;
+    client_.OnlineBuddies().RemoveAll();
+    client_.UserList().ClearRoom();
+    client_.JoinRetry().Reset();
+    client_.LogoffReconnect().Reset();
+}
+
+void Logon::LogOn(const LogonForm& form, LogonView& view)
+{
+    ResetSession();
+    if (form.tab != LogonForm::Yahoo && form.user.trimmed().isEmpty()) {
+        client_.Ui().Inform(QStringLiteral("VesperVovu"), QStringLiteral("Please enter a username"), true);
+        return;
+    }
+    VovuSession& s = client_.Session();
+    client_.Display().PrintText("Connecting...", client_.Display().Colors().speech, true);
+    client_.SetUserValue(UserSetting::LastServer, form.tab);
+    s.StartRoom = form.startRoom;
+    s.RoomBase = form.startRoom;
+
+    switch (form.tab) {
+    case LogonForm::Ivovu:
+        view.SetChatTitle(QStringLiteral("VesperVovu/Ichat - ") + Text1252::ToUnicode(form.user));
+        LogOnIvovu(form);
+        break;
+    case LogonForm::VesperServ:
+        view.SetChatTitle(Title(form.user));
+        LogOnVesperServ(form);
+        break;
+    case LogonForm::Yahoo:
+        if (client_.Aliases().Count() == 0) {
+            view.OpenAliasRetrieval();
+            return;
+        }
+        view.SetChatTitle(Title(form.aliasText));
+        LogOnYahoo(form, view);
+        break;
+    default: return;
+    }
+    client_.Settings().UpdateFile();
+    view.EnterChat();
+}
+
+void Logon::RememberUser(const LogonForm& form)
+{
+    const bool iv = form.tab == LogonForm::Ivovu;
+    client_.SetUserValue(iv ? UserSetting::LastIVovuServer : UserSetting::LastVSServer, Text1252::ToUnicode(form.server));
+    client_.SetUserValue(iv ? UserSetting::LastIVovuPort : UserSetting::LastVSPort, form.port);
+    client_.SetUserValue(iv ? UserSetting::IVovuRememberPass : UserSetting::VSRememberPass, form.remember ? 1 : 0);
+    const UserSettingKey& user = iv ? UserSetting::IVovuUserName : UserSetting::VSUserName;
+    const QString secretKey = QString::fromLatin1((iv ? UserSetting::IVovuPassword : UserSetting::VSPassword).key);
+    if (!form.remember || client_.Session().ForgetLogon) {
+        client_.SetUserValue(user, QString());
+        client_.Secrets().Remove(secretKey);
+        return;
+    }
+    client_.SetUserValue(user, Text1252::ToUnicode(form.user));
+    client_.Secrets().Write(secretKey, form.password, {});
+}
+
+void Logon::LogOnIvovu(const LogonForm& form)
+{
+    VovuSession& s = client_.Session();
+    s.LoginId = form.user;
+    s.Alias = form.user;
+    s.Password = form.password;
+    s.ServerHost = form.server;
+    RememberUser(form);
+    s.ProtocolKind = "iVovu";
+    client_.Connection().ConnectVovu(form.server, form.port);
+}
+
+void Logon::LogOnVesperServ(const LogonForm& form)
+{
+    VovuSession& s = client_.Session();
+    s.LoginId = form.user;
+    s.Alias = form.user;
+    s.Password = form.password;
+    s.ProtocolKind = "VCHT";
+    s.ServerHost = form.server;
+    RememberUser(form);
+    client_.Connection().ConnectVovu(form.server, form.port);
+}
+
+void Logon::LogOnYahoo(const LogonForm& form, LogonView&)
+{
+    VovuSession& s = client_.Session();
+    s.LoginId = form.aliasText;
+    s.Alias = form.aliasText;
+    if (form.protocol == LogonForm::Java) {
+        s.ProtocolKind = "YCHT";
+        client_.Settings().WriteInt(Setting::YProtocol.section, Setting::YProtocol.key, 0);
+    } else {
+        s.ProtocolKind = "YMSG";
+        s.MessengerMode = form.protocol == LogonForm::Messenger;
+        client_.Settings().WriteInt(Setting::YProtocol.section, Setting::YProtocol.key, s.MessengerMode ? 2 : 1);
+        s.AliasCaps = IsAllLowerCase(form.aliasText) ? QByteArray() : Base32Encode(form.aliasText);
+    }
+    const KeyedCollection::Value record = client_.Aliases().Item(form.aliasText);
+    if (!record.isValid()) {
+        // An alias typed in: the previous cookie and password stay.
+        ContinueYahoo(form, s.Password);
+        return;
+    }
+    const QList<QByteArray> fields = record.value<QList<QByteArray>>();
+    if (s.Is("YMSG")) {
+        s.LoginId = fields.value(0);
+        s.Alias = fields.value(1);
+    }
+    s.VovuCookie = fields.value(3);
+    if (!fields.value(4).isEmpty()) {
+        ContinueYahoo(form, fields.value(4));
+        return;
+    }
+    // The keyring answers later; the logon goes on then.
+    QPointer<Logon> self(this);
+    client_.Secrets().Read(AliasSecretKey(form.aliasText), [self, form](std::optional<QByteArray> password) {
+        if (self)
+            self->ContinueYahoo(form, password.value_or(QByteArray()));
+    });
+}
+
+void Logon::ContinueYahoo(const LogonForm& form, const QByteArray& password)
+{
+    VovuSession& s = client_.Session();
+    s.Password = password;
+    WriteIniValue(Setting::LastUser.section, Setting::LastUser.key, form.aliasText,
+                  client_.Paths().ConfigFile(QStringLiteral("vchat.ini")));
+    s.ServerHost = form.yahooServer;
+    WebLogin(form.aliasText, password);
+    if (s.Is("YCHT")) {
+        client_.Connection().ConnectVovu(form.yahooServer, 8002);
+    } else if (s.MessengerMode) {
+        client_.Connection().ConnectVovu(form.yahooServer, 5050);
+    } else {
+        // The web-style messenger logon connects once the account's identities are known.
+        client_.Display().PrintText("Authenticating and Logging into your Yahoo! account.",
+                                    client_.Display().Colors().speech);
+    }
+}
+
+void Logon::WebLogin(const QByteArray& alias, const QByteArray& password)
+{
+    const QByteArray url = client_.VerInfo(Setting::LoginHost) + "/config/login?.tries=1"
+                           + "&.src=chat&.last=&promo=" + "&lg=us&.intl=us&.bypass=&.chkP=Y" + "&.done="
+                           + QUrl::toPercentEncoding(QString::fromLatin1(client_.VerInfo(Setting::ChatPage)))
+                           + "&login=" + FormEncode(alias) + "&passwd=" + FormEncode(password);
+    const int id = web_->CreateRequest(kLoginTag.toByteArray());
+    web_->StartRequest(id, QUrl::fromEncoded(url));
+}
+
+void Logon::WebPageArrived(const QByteArray& page, int id)
+{
+    if (web_->Tag(id) != kLoginTag)
+        return;
+    VovuSession& s = client_.Session();
+    if (s.LoginId.isEmpty() || !page.contains(s.LoginId))
+        return;
+    if (const auto cookie = ServiceCookie(client_))
+        s.VovuCookie = *cookie;
+    emit WebLoginDone();
+}
+
+void Logon::SaveAliases()
+{
+    if (client_.Session().ForgetLogon)
+        return;
+    KeyedCollection stored;
+    KeyedCollection& aliases = client_.Aliases();
+    for (const QByteArray& key : aliases.Keys()) {
+        QList<QByteArray> fields = aliases.Item(key).value<QList<QByteArray>>();
+        if (fields.size() > 4 && !fields[4].isEmpty()) {
+            client_.Secrets().Write(AliasSecretKey(key), fields[4], {});
+            fields[4].clear();
+        }
+        stored.Add(key, QVariant::fromValue(fields));
+    }
+    stored.SaveToFile(client_.Paths().ProgramFile(QStringLiteral("yaliases.dat")), 1);
+}

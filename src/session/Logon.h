@@ -1,0 +1,81 @@
+#pragma once
+// The logon flow: "Log On" fills the session from the logon dialog, picks the protocol kind and
+// opens the chat connection; for the Yahoo! service it also logs in on the service's web pages to
+// refresh the session cookie. Remembered passwords live in the desktop keyring.
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class HttpDownload;
+class VovuClient;
+
+// What the logon dialog holds when "Log On" is pressed.
+struct LogonForm {
+    enum Tab { Yahoo = 0, Ivovu = 1, VesperServ = 2 };
+    enum Protocol { Java = 0, Dhtml = 1, Messenger = 2 };
+
+    int tab = VesperServ;
+    // Yahoo! tab
+    QByteArray aliasText;  // the alias list's text: a stored alias or one typed in
+    int protocol = Messenger;
+    QByteArray yahooServer;
+    QByteArray startRoom;  // the start-room button's caption
+    // iVovu and VesperServ tabs
+    QByteArray user;
+    QByteArray password;
+    bool remember = false;
+    QByteArray server;
+    quint16 port = 0;
+};
+
+// What the logon asks of the windows.
+class LogonView {
+public:
+    virtual ~LogonView() = default;
+    virtual void SetChatTitle(const QString& title) = 0;
+    // Shows the chat window (its state from "WindowState") and hides the logon dialog.
+    virtual void EnterChat() = 0;
+    virtual void OpenAliasRetrieval() = 0;
+};
+
+class Logon : public QObject {
+    Q_OBJECT
+public:
+    explicit Logon(VovuClient& client, QObject* parent = nullptr);
+    ~Logon() override;
+
+    void LogOn(const LogonForm& form, LogonView& view);
+    // The web login of the Yahoo! service; its page refreshes VovuCookie.
+    void WebLogin(const QByteArray& alias, const QByteArray& password);
+
+    // Where a remembered password is kept in the keyring.
+    static QString AliasSecretKey(const QByteArray& alias);
+
+    // Saves the aliases table without the passwords (those go to the keyring), unless the user
+    // asked not to be remembered.
+    void SaveAliases();
+
+signals:
+    // The web login page arrived and held the session cookie.
+    void WebLoginDone();
+
+private:
+    void ResetSession();
+    void LogOnVesperServ(const LogonForm& form);
+    void LogOnIvovu(const LogonForm& form);
+    void LogOnYahoo(const LogonForm& form, LogonView& view);
+    void ContinueYahoo(const LogonForm& form, const QByteArray& password);
+    void RememberUser(const LogonForm& form);
+    void WebPageArrived(const QByteArray& page, int id);
+
+    VovuClient& client_;
+    std::unique_ptr<HttpDownload> web_;
+};
+
+// The service's login cookie as the chat login sends it: "Y=..." then "; T=...". Nothing when the
+// jar holds no Y cookie for the domain.
+std::optional<QByteArray> ServiceCookie(const VovuClient& client);
