@@ -93,6 +93,7 @@ struct NoDesktop : Prompter {
     void Inform(const QString&, const QString&, bool) override {}
     void Ask(const QString&, const QString&, std::function<void(bool)>) override {}
     void Beep() override {}
+    void OpenUrl(const QUrl&) override {}
 };
 
 struct Bench {
