@@ -341,7 +341,8 @@ void DisplayPipeline::entersMsg(QByteArrayView alias, bool hideMovement, QByteAr
         PrintText("Your room change failed", colors_.windowText);
         return;
     }
-    if (name == "0")
+    // An entry without a name (or the server's "0") is nobody's arrival.
+    if (name.isEmpty() || name == "0")
         return;
     const bool present = users_->IsRoomUser(name);
     users_->AddUserName(alias.toByteArray(), !present, nickName.toByteArray());

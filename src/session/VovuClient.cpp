@@ -52,6 +52,12 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
     connect(this, &VovuClient::VovuPacketReceived, this, [this](const VovuPacket& p) { DispatchVovuPacket(*this, p); });
     connect(this, &VovuClient::StatusLine, this,
             [this](const QByteArray& markup) { display_->DisplayText({}, {}, markup, MsgKind::Plain); });
+    // A connection the user opens or closes replaces a reconnect still waiting after a log-off.
+    connect(this, &VovuClient::ChatConnected, logoffReconnect_.get(), &RetryBackoff::Cancel);
+    connect(this, &VovuClient::ChatDisconnected, logoffReconnect_.get(), [this](bool byPeer) {
+        if (!byPeer)
+            logoffReconnect_->Cancel();
+    });
 }
 
 void VovuClient::SetHandoffs(ChatHandoffs* handoffs)

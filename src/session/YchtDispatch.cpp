@@ -13,6 +13,8 @@
 #include "session/YCHT.h"
 #include "storage/IniFile.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr QByteArrayView kRoomFull = "That room is full.  Try a similar room?";
@@ -24,12 +26,13 @@ bool SameName(QByteArrayView a, QByteArrayView b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// The sender the guest and ignore rules look at: the one who really wrote the packet.
-QByteArray RuleSender(const VovuPacket& p)
+// The sender the guest and ignore rules look at: the one who really wrote the packet. The client's
+// own room entry carries the room's user list there, which is nobody's name: a guest or an ignored
+// user in the room must not cost the client its entry.
+QByteArray RuleSender(quint8 type, const Fields& f)
 {
-    const Fields& f = p.fields;
-    switch (p.type) {
-    case 0x11: return f.size() >= 5 ? f[4] : QByteArray();
+    switch (type) {
+    case 0x11: return f.size() >= 5 && !f[4].contains('\x01') && !f[4].contains(',') ? f[4] : QByteArray();
     case 0x21:
     case 0x45:  // a private message names its sender first
     case 0x47: return f[0];
@@ -48,6 +51,28 @@ QByteArray CleanLine(QByteArray text)
     return text;
 }
 
+// Only blanks: a line of just CR LF is still a line.
+bool IsBlank(QByteArrayView text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+}
+
+// The names "You see here:" shows: a "YCHT" list ("name" 0x02 attributes, 0x01 between entries)
+// becomes "a, b, c"; a list in any other form stays as it is. A list whose entries carry no
+// attributes is split too, so that its names do not run together.
+QByteArray RoomNamesText(const QByteArray& list)
+{
+    if (!list.contains('\x01') && !list.contains('\x02'))
+        return list;
+    QList<QByteArray> entries = list.split('\x01');
+    for (QByteArray& e : entries) {
+        const qsizetype mark = e.indexOf('\x02');
+        if (mark >= 0)
+            e.truncate(mark);
+    }
+    return entries.join(", ");
+}
+
 QByteArray WithoutTrailingCrLf(QByteArray text)
 {
     if (text.size() > 2 && text.endsWith("\r\n"))
@@ -63,9 +88,9 @@ public:
     {
     }
 
-    void Run(const VovuPacket& packet)
+    void Run()
     {
-        const QByteArray sender = RuleSender(packet);
+        const QByteArray sender = RuleSender(type_, f_);
         bool quiet = false;
         if (!sender.isEmpty()) {
             const QByteArray lower = sender.toLower();
@@ -163,7 +188,7 @@ private:
             if (client_.Settings().ReadInt(Setting::Browser) != 0)
                 hand_.OpenInOwnBrowser(f_[0]);
             else
-                client_.Ui().OpenUrl(QUrl(QString::fromLatin1(f_[0])));
+                client_.Ui().OpenUrl(QUrl(Text1252::ToUnicode(f_[0])));
             break;
         case 0xDC: Notice(f_[0]); break;
         default: Unlisted(); break;
@@ -173,7 +198,7 @@ private:
     void RoomEntered(bool quiet)
     {
         if (!quiet) {
-            if (s_.Is("YCHT") && !f_[2].trimmed().isEmpty())
+            if (s_.Is("YCHT") && !IsBlank(f_[2]))
                 AnnounceVoice();
             if (f_[0] == kRoomFull) {
                 RoomFull();
@@ -257,19 +282,8 @@ private:
         client_.JoinRetry().Reset();
         client_.LogoffReconnect().Reset();
         display_.SetRoomDescription(f_[1]);
-        QByteArray names = f_[4];
-        if (names.contains('\x02')) {
-            QList<QByteArray> entries = names.split('\x01');
-            for (QByteArray& e : entries) {
-                const qsizetype mark = e.indexOf('\x02');
-                if (mark >= 0)
-                    e.truncate(mark);
-            }
-            names = entries.join(", ");
-        }
-        display_.SetRoomNamesText(names);
-        const clsMemIniFile& settings = client_.Settings();
-        display_.DisplayVovuMessage({}, GetFontHTML(settings.Read(Setting::FontName), settings.ReadInt(Setting::FontSize), kRed) + f_[1],
+        display_.SetRoomNamesText(RoomNamesText(f_[4]));
+        display_.DisplayVovuMessage({}, GetFontHTML(display_.DisplayFace(), display_.DisplaySize(), kRed) + f_[1],
                                     display_.MainView(), 0, MsgKind::Plain, true, true);
         display_.getRoomstats({});
         users_.PopulateUserList(f_[4]);
@@ -294,7 +308,7 @@ private:
             return;
         }
         QByteArray text = CleanLine(f_[2]);
-        if (text.trimmed().isEmpty() || Floods(f_[1]))
+        if (IsBlank(text) || Floods(f_[1]))
             return;
         text = WithoutTrailingCrLf(users_.Filters().FilterText(f_[1], text));
         if (text.isEmpty())
@@ -310,7 +324,7 @@ private:
     {
         QByteArray text = f_[2];
         text.replace('\t', ' ');
-        if (text.trimmed().isEmpty() || Floods(f_[1]))
+        if (IsBlank(text) || Floods(f_[1]))
             return;
         text = users_.Filters().FilterText(f_[1], text);
         if (text.isEmpty())
@@ -322,7 +336,7 @@ private:
     void Emote()
     {
         QByteArray text = WithoutTrailingCrLf(CleanLine(f_[2]));
-        if (f_.size() == 3 && text.trimmed().isEmpty())
+        if (f_.size() == 3 && IsBlank(text))
             return;
         if (Floods(f_[1]))
             return;
@@ -432,5 +446,5 @@ void ChatHandoffs::ProcessIncomingIM(VovuClient& client, const QByteArray& sende
 
 void DispatchVovuPacket(VovuClient& client, const VovuPacket& packet)
 {
-    Dispatcher(client, packet).Run(packet);
+    Dispatcher(client, packet).Run();
 }

@@ -1,0 +1,190 @@
+#pragma once
+// Road tests of the room-chat dispatcher: packet bytes go into the framing of a client on a
+// temporary profile, and the tests read what reached the main chat view, the room user list, the
+// desktop (boxes, questions, addresses) and the subsystems that plug in later (a recording
+// ChatHandoffs).
+
+#include "support/FakeDesktop.h"
+#include "support/FakeServers.h"
+#include "support/Wait.h"
+#include "display/ChatView.h"
+#include "display/DisplayPipeline.h"
+#include "display/RoomUserList.h"
+#include "session/ChatHandoffs.h"
+#include "session/Connection.h"
+#include "session/RetryBackoff.h"
+#include "session/YCHT.h"
+#include "storage/IniFile.h"
+
+#include <QByteArrayList>
+#include <QTcpSocket>
+
+// Every hand-off as one line of text: "What arg|arg|arg".
+struct RecordingHandoffs : ChatHandoffs {
+    void ProcessIncomingIM(VovuClient&, const QByteArray& sender, const QByteArray& text,
+                           const QByteArray& secureData) override
+    {
+        Note("IM", {sender, text, secureData});
+    }
+    void ProcessAwayMsg(int status, const QByteArray& user, const QByteArray& message) override
+    {
+        Note("Away", {QByteArray::number(status), user, message});
+    }
+    void ProcessInvite(const QByteArray& sender, const QByteArray& room, const QByteArray& text) override
+    {
+        Note("Invite", {sender, room, text});
+    }
+    void AddRoomtoHistory(const QByteArray& room) override { Note("History", {room}); }
+    void ParseBuddyList(const QByteArray& first, const QList<std::pair<QByteArray, QByteArray>>& pairs) override
+    {
+        QByteArrayList parts{first};
+        for (const auto& [a, b] : pairs)
+            parts.append(a + '=' + b);
+        Note("Buddies", parts);
+    }
+    void GenCOMRoomList(const QByteArray& rooms) override { Note("RoomList", {rooms}); }
+    void PlayEmbeddedSounds(const QByteArray& text) override { Note("Sounds", {text}); }
+    void DisplayAvatar(const QByteArray& code) override { Note("Avatar", {code}); }
+    void GotoUser(const QByteArray& name) override { Note("Goto", {name}); }
+    void OpenInOwnBrowser(const QByteArray& url) override { Note("Browser", {url}); }
+    void ShowLogonDialog() override { Note("Logon", {}); }
+
+    void Note(const QByteArray& what, const QByteArrayList& args)
+    {
+        calls.append(args.isEmpty() ? what : what + ' ' + args.join('|'));
+    }
+    QByteArrayList calls;
+};
+
+// Offers that the renderer's extension tag hands on.
+struct RecordingOffers : FileOfferHandler {
+    void FileOfferReceived(const QByteArray& sender, const QByteArray& data) override
+    {
+        offers.append(sender + '|' + data);
+    }
+    QByteArrayList offers;
+};
+
+// A chat socket that connects to the fake server whatever port the client asks for, and
+// remembers the ports asked for (the reconnect after a log-off goes to the fixed port 8001).
+class RedirectedSocket : public QTcpSocket {
+public:
+    RedirectedSocket(quint16 realPort, QList<quint16>* asked) : realPort_(realPort), asked_(asked) {}
+    void connectToHost(const QString& host, quint16 port, OpenMode mode, NetworkLayerProtocol protocol) override
+    {
+        asked_->append(port);
+        QTcpSocket::connectToHost(host, realPort_, mode, protocol);
+    }
+
+private:
+    quint16 realPort_;
+    QList<quint16>* asked_;
+};
+
+// A client logged on to a room-chat server as "me" (alias "Me"), in room "Lobby:3", without a
+// connection unless Connect() makes one.
+struct DispatchFixture {
+    explicit DispatchFixture(const QByteArray& kind = "YCHT") : server(kind)
+    {
+        VovuSession& s = t.client.Session();
+        s.ProtocolKind = kind;
+        s.LoginId = "me";
+        s.Alias = "Me";
+        s.RoomName = "Lobby:3";
+        s.RoomBase = "Lobby";
+        s.RoomNumber = 3;
+        t.client.SetHandoffs(&hand);
+        t.client.Display().SetFileOffers(&offers);
+        users.SetClock([this] { return now; });
+    }
+    ~DispatchFixture()
+    {
+        t.client.SetHandoffs(nullptr);
+        t.client.Display().SetFileOffers(nullptr);
+    }
+
+    VovuSession& Session() { return t.client.Session(); }
+    void Set(const SettingKey& key, const QByteArray& value) { t.client.Settings().Write(key, value); }
+    // Settings read straight from the file at start-up (flood test, colours): written there, then
+    // loaded again.
+    void SetInFile(const SettingKey& key, const QByteArray& value)
+    {
+        WriteIniValue(key.section, key.key, value, t.ConfigFile(QStringLiteral("vchat.ini")));
+        users.LoadSettings();
+        t.client.Display().LoadSettings();
+    }
+    void Ignore(const QByteArray& name, int value) { users.Ignore().SetIgnoreState(name, value, true, true); }
+
+    QByteArray Packet(quint8 type, const QList<QByteArray>& fields, qint16 status = 0) const
+    {
+        return fake::VovuPacketBytes(t.client.Session().ProtocolKind, type, fields, status);
+    }
+    // The bytes of one packet into the framing, as the chat connection hands them on.
+    void Feed(quint8 type, const QList<QByteArray>& fields, qint16 status = 0)
+    {
+        ReceiveVovuData(t.client, Packet(type, fields, status));
+    }
+
+    // The lines of the main chat view (pictures read as a blank).
+    QByteArrayList ViewLines()
+    {
+        ChatView& view = t.client.Display().MainView();
+        QByteArrayList lines;
+        for (int i = 0; i < view.LineCount(); ++i)
+            lines.append(view.LineText(i));
+        return lines;
+    }
+    // The names of the user list, in its order.
+    QByteArrayList ListNames()
+    {
+        QByteArrayList names;
+        UserListModel& model = users.Model();
+        for (int i = 0; i < model.rowCount(); ++i)
+            names.append(model.At(i).name);
+        return names;
+    }
+    // "title|text" of the boxes, and "text" of the questions.
+    QStringList Boxes() const { return t.Boxes(); }
+    QStringList Questions() const
+    {
+        QStringList out;
+        for (const FakePrompter::Box& b : t.prompter.questions)
+            out.append(b.text);
+        return out;
+    }
+
+    // A real chat connection to a loopback server; every port the client asks for leads there.
+    // Waits for the login packet.
+    bool Connect()
+    {
+        t.client.Connection().SetSocketFactory(
+            [this] { return std::make_unique<RedirectedSocket>(server.Port(), &portsAsked); });
+        t.client.Connection().ConnectVovu("127.0.0.1", 8002);
+        const bool up = server.WaitForPackets(1);
+        t.client.Display().MainView().Clear();  // the connection's own status lines are not under test
+        return up;
+    }
+    // The packets the client sent on the latest connection after its login, "type:body".
+    QByteArrayList Sent()
+    {
+        QByteArrayList out;
+        const auto packets = server.Packets();
+        for (qsizetype i = 1; i < packets.size(); ++i)
+            out.append(QByteArray::number(packets[i].type, 16) + ':' + packets[i].body);
+        return out;
+    }
+
+    TestClient t;
+    RoomUserList& users = t.client.UserList();
+    RecordingHandoffs hand;
+    RecordingOffers offers;
+    qint64 now = 1'700'000'000'000;
+    fake::FakeVovuServer server;
+    QList<quint16> portsAsked;
+};
+
+// Readable printing of byte lists in failure messages.
+inline void PrintTo(const QByteArray& b, std::ostream* os)
+{
+    *os << '"' << b.toStdString() << '"';
+}
