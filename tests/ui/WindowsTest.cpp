@@ -1,5 +1,5 @@
 #include "support/FakeDesktop.h"
-#include "support/Wait.h"
+#include "support/FakeServers.h"
 #include "ui/Windows.h"
 
 #include <QPushButton>
@@ -34,7 +34,7 @@ TEST(Windows, ClosingTheLogonDialogBeforeAnyLogonEndsTheProgram)
     EXPECT_TRUE(t.client.Session().Closing);
     EXPECT_TRUE(w.Background().TimerActive());
     // The timer unloads every window; the test program itself is not in exec(), so it goes on.
-    EXPECT_TRUE(WaitUntil([&] { return !w.Logon().isVisible(); }));
+    EXPECT_TRUE(fake::WaitUntil([&] { return !w.Logon().isVisible(); }));
 }
 
 TEST(Windows, ClosingTheLogonDialogWhileTheChatWindowIsUpOnlyHidesIt)
