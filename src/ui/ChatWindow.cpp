@@ -6,6 +6,7 @@
 #include "session/RetryBackoff.h"
 #include "session/SendData.h"
 #include "session/VovuClient.h"
+#include "ui/OnlineUsersWindow.h"
 #include "ui/UserListView.h"
 
 #include <QCloseEvent>
@@ -56,7 +57,14 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
     readAloud_->setVisible(false);
     vovu->addSeparator();
     vovu->addAction(tr("Log off and &Exit"), this, &QWidget::close);
-    for (const char* caption : {"&Who's Online", "&Rooms", "&Links", "&My Buddies", "&Away", "&Settings", "&Help"})
+    QMenu* who = menuBar()->addMenu(tr("&Who's Online"));
+    who->addAction(tr("Chatters Online"), this, [this] {
+        if (!online_)
+            online_ = new OnlineUsersWindow(client_.UserList().Online(), this);
+        online_->show();
+        online_->raise();
+    });
+    for (const char* caption : {"&Rooms", "&Links", "&My Buddies", "&Away", "&Settings", "&Help"})
         menuBar()->addMenu(tr(caption));
     statusBar();
 }
