@@ -3,6 +3,8 @@
 #include "common/Text1252.h"
 #include "display/DisplayPipeline.h"
 #include "display/RoomUserList.h"
+#include "session/Logon.h"
+#include "session/Prompter.h"
 #include "session/RetryBackoff.h"
 #include "session/SendData.h"
 #include "session/VovuClient.h"
@@ -55,6 +57,16 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
     readAloud_ = vovu->addAction(tr("Read messages aloud"));
     readAloud_->setCheckable(true);
     readAloud_->setVisible(false);
+    vovu->addSeparator();
+    const std::pair<const char*, LoggedInPage> pages[] = {
+        {"Edit My Nickname", LoggedInPage::Nickname}, {"Edit My Identities", LoggedInPage::Identities},
+        {"My Account", LoggedInPage::Account},        {"My Yahoo!", LoggedInPage::MyYahoo},
+        {"Games", LoggedInPage::Games},               {"Finance", LoggedInPage::Finance},
+    };
+    for (const auto& [caption, page] : pages) {
+        const LoggedInPage target = page;
+        vovu->addAction(tr(caption), this, [this, target] { client_.Ui().OpenUrl(LoggedInPageUrl(client_, target)); });
+    }
     vovu->addSeparator();
     vovu->addAction(tr("Log off and &Exit"), this, &QWidget::close);
     QMenu* who = menuBar()->addMenu(tr("&Who's Online"));

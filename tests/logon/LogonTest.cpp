@@ -261,4 +261,22 @@ TEST(AliasRetrieval, FailuresGiveTheButtonBackWithTheReason)
     ASSERT_TRUE(WaitUntil([&] { return !f.failure.isEmpty(); }));
 }
 
+TEST(LoggedInPages, NameTheUserButNeverCarryThePassword)
+{
+    TestClient t;
+    WriteIniValue("WebHosts", "LoginHost", "https://login.example", t.ProgramFile(QStringLiteral("vverinfo.ini")));
+    WriteIniValue("WebHosts", "ProfileHost", "http://profiles.example", t.ProgramFile(QStringLiteral("vverinfo.ini")));
+    t.client.Session().LoginId = "vesper fan";
+    t.client.Session().Password = "s3cret";
+    const QByteArray nick = LoggedInPageUrl(t.client, LoggedInPage::Nickname).toEncoded();
+    EXPECT_EQ(nick.toStdString(), "https://login.example/config/login?.tries=1&.src=chat&.last=&promo=&lg=&.intl=&.bypass=&.chkP=Y"
+                    "&.done=http://profiles.example/config/seinn%3F.idname=vesper+fan&login=vesper+fan");
+    for (LoggedInPage page : {LoggedInPage::Identities, LoggedInPage::Account, LoggedInPage::MyYahoo, LoggedInPage::Games,
+                              LoggedInPage::Finance}) {
+        const QByteArray url = LoggedInPageUrl(t.client, page).toEncoded();
+        EXPECT_FALSE(url.contains("s3cret")) << url.constData();
+        EXPECT_FALSE(url.contains("passwd")) << url.constData();
+    }
+}
+
 }  // namespace
