@@ -1,12 +1,17 @@
 // vchat: the VesperVovu chat client.
 
+#include "common/Text1252.h"
+#include "display/DisplayPipeline.h"
 #include "session/KeychainSecretStore.h"
+#include "session/LogonUrl.h"
+#include "session/SendData.h"
 #include "session/VovuClient.h"
 #include "ui/QtPrompter.h"
 #include "ui/Windows.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -24,7 +29,28 @@ int main(int argc, char** argv)
                                      QStringLiteral("Keep the program folder in DIR and the settings in DIR/config."),
                                      QStringLiteral("DIR"));
     args.addOption(profile);
+    const QCommandLineOption say(QStringLiteral("say"),
+                                 QStringLiteral("Say TEXT in the room once it is entered (for scripted runs)."),
+                                 QStringLiteral("TEXT"));
+    args.addOption(say);
+    args.addPositionalArgument(QStringLiteral("URL"),
+                               QStringLiteral("Log on at once: vcht://user[:password]@host[:port][/Room] "
+                                              "(also ivovu://, ycht://alias@server/Room, ymsg://alias@server/Room)."),
+                               QStringLiteral("[URL]"));
     args.process(app);
+    if (args.positionalArguments().size() > 1) {
+        std::fputs("vchat: at most one logon address.\n", stderr);
+        return 2;
+    }
+    std::optional<LogonUrl> url;
+    if (!args.positionalArguments().isEmpty()) {
+        auto parsed = ParseLogonUrl(args.positionalArguments().constFirst());
+        if (const QString* problem = std::get_if<QString>(&parsed)) {
+            std::fprintf(stderr, "vchat: %s\n", qUtf8Printable(*problem));
+            return 2;
+        }
+        url = std::get<LogonUrl>(parsed);
+    }
 
     QtPrompter prompter;
     KeychainSecretStore secrets([&prompter] {
@@ -37,5 +63,19 @@ int main(int argc, char** argv)
     Windows windows(client);
     prompter.SetParentWindow(&windows.Logon());
     windows.Start();
+    if (args.isSet(say)) {
+        // Said once, in the first room entered.
+        const QByteArray line = Text1252::FromUnicode(args.value(say));
+        auto entered = std::make_shared<QMetaObject::Connection>();
+        *entered = QObject::connect(&client.Display(), &DisplayPipeline::RoomCaptionChanged, &client,
+                                    [&client, line, entered](const QByteArray& room) {
+                                        if (room.isEmpty())
+                                            return;
+                                        QObject::disconnect(*entered);
+                                        SendData(client, line, 65);
+                                    });
+    }
+    if (url)
+        windows.Logon().LogOnWith(*url);
     return QApplication::exec();
 }

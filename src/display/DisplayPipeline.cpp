@@ -29,7 +29,8 @@ bool IsSinglePiece(int msgType)
 
 }  // namespace
 
-DisplayPipeline::DisplayPipeline(VovuClient& client, QObject* parent) : QObject(parent), client_(client)
+DisplayPipeline::DisplayPipeline(VovuClient& client, QObject* parent)
+    : QObject(parent), client_(client), chatLog_(client.Paths().ProgramFile(QStringLiteral("logs")))
 {
     LoadSettings();
 }
@@ -212,6 +213,22 @@ void DisplayPipeline::MaybeSpeak(QByteArrayView alias, int msgType, const QByteA
         speech_->MSAgentSpeak(plainText, alias.toByteArray(), false);
 }
 
+// Room lines go to the room's log, private messages to the correspondent's.
+void DisplayPipeline::LogLine(QByteArrayView alias, int msgType, const QByteArray& plainText)
+{
+    const bool room = msgType == MsgKind::Talk || msgType == MsgKind::Emote;
+    const bool pm = msgType == MsgKind::PrivateMessage || msgType == MsgKind::PmInMainView
+                    || msgType == MsgKind::OwnPmEcho;
+    if (!room && !pm)
+        return;
+    if (client_.Settings().ReadInt(Setting::LogChats) == 0) {
+        chatLog_.CloseAll();
+        return;
+    }
+    const VovuSession& s = client_.Session();
+    chatLog_.Append(s.ProtocolKind, room ? QByteArrayView(s.RoomName) : alias, plainText);
+}
+
 void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView valString, ChatView& target,
                                          int userType, int msgType, bool closeParagraph,
                                          std::optional<bool> decodeSmileys)
@@ -257,10 +274,10 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
     options.mode = mode_;
 
     const bool singlePiece = IsSinglePiece(msgType);
-    StyledFragment prefixFragment;
+    RenderResult prefixRendered;
     if (!singlePiece) {
         // The prefix is ours: drawn as written, whatever the reader chose for other people's text.
-        prefixFragment = RenderLine(prefix, options, alias, msgType).fragment;
+        prefixRendered = RenderLine(prefix, options, alias, msgType);
         options.ignoreFonts = settings.ReadInt(Setting::VYPIgnoreFonts) != 0;
         options.overrideColors = settings.ReadInt(Setting::VYPOverrideColors) != 0;
         options.color = textColor;
@@ -284,7 +301,7 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
             rendered = RenderLine(singlePrefix + line, options, alias, msgType);
         } else {
             rendered = RenderLine(MarkLinks(line), options, alias, msgType);
-            target.InsertFragment(prefixFragment);
+            target.InsertFragment(prefixRendered.fragment);
         }
         target.InsertFragment(rendered.fragment);
         if (closeParagraph) {
@@ -293,6 +310,7 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
         }
         if (lines.size() == 1)
             MaybeSpeak(alias, msgType, rendered.plainText);
+        LogLine(alias, msgType, prefixRendered.plainText + rendered.plainText);
     }
     target.ResumeRedraw();
     target.CaretToEnd();

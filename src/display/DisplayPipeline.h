@@ -3,6 +3,7 @@
 // sender prefix, renders the markup, appends the result to a view, keeps the main view within its
 // line limit, and answers what the renderer reports (links, smileys, sounds, extension tags).
 
+#include "display/ChatLog.h"
 #include "display/ChatView.h"
 #include "display/DisplayHooks.h"
 #include "display/MarkupColors.h"
@@ -46,6 +47,8 @@ public:
 
     ChatView& MainView() { return mainView_; }
     MarkupRenderer& Renderer() { return renderer_; }
+    // The chat logs, written while "LogChats" is set.
+    ChatLog& Logs() { return chatLog_; }
 
     // The parts that plug in here; nullptr puts back the do-nothing default.
     void SetRoomUsers(RoomUserDirectory* users) { users_ = users ? users : &noUsers_; }
@@ -111,10 +114,12 @@ private:
     void MaybeSpeak(QByteArrayView alias, int msgType, const QByteArray& plainText);
     QByteArray FontTag(ColorNumber color) const;
     bool IsOwnAlias(QByteArrayView name) const;
+    void LogLine(QByteArrayView alias, int msgType, const QByteArray& plainText);
 
     VovuClient& client_;
     MarkupRenderer renderer_;
     ChatView mainView_;
+    ChatLog chatLog_;
     DisplayColors colors_;
     QByteArray face_;
     double size_ = 11;

@@ -50,6 +50,8 @@ inline constexpr SettingKey AutoReconnect{"VVovu", "AutoReconnect", "1"};
 inline constexpr SettingKey AutoRetryJoin{"VVovu", "AutoRetryJoin", "0"};
 // Lines kept in the chat view; 0 means no limit ("Unlimited", a non-number or above 1000 store 0).
 inline constexpr SettingKey MaxDisplayLines{"VVovu", "MaxDisplayLines", "250"};
+// Flag: room lines and private messages shown are also appended to logs/ in the program folder.
+inline constexpr SettingKey LogChats{"VVovu", "LogChats", "0"};
 inline constexpr SettingKey AutoPreview{"VVovu", "AutoPreview", "1"};
 // Empty: start-up writes "I'm not available" (the preferences dialog shows "is not available").
 inline constexpr SettingKey AwayMessage{"VVovu", "AwayMessage", ""};

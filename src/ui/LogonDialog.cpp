@@ -248,6 +248,51 @@ void LogonDialog::LoadRememberedPasswords()
     }
 }
 
+void LogonDialog::LogOnWith(const LogonUrl& url)
+{
+    tabs_->setCurrentIndex(url.tab);
+    if (!url.room.isEmpty())
+        startRoom_->setText(Text1252::ToUnicode(url.room));
+    if (url.tab == YahooTab) {
+        protocol_->button(url.protocol)->setChecked(true);
+        ProtocolSelected(url.protocol);
+        if (!url.user.isEmpty())
+            aliases_->setCurrentText(Text1252::ToUnicode(url.user));
+        if (!url.host.isEmpty())
+            yahooServers_->setCurrentText(Text1252::ToUnicode(url.host));
+        emit LogOnPressed();
+        return;
+    }
+    const bool iv = url.tab == IvovuTab;
+    UserPanel& panel = iv ? ivovu_ : vesperServ_;
+    const QString rememberedUser = client_.UserValue(iv ? UserSetting::IVovuUserName : UserSetting::VSUserName);
+    const QString rememberedHost = panel.server->currentText().trimmed();
+    if (!url.user.isEmpty())
+        panel.user->setText(Text1252::ToUnicode(url.user));
+    if (!url.host.isEmpty())
+        panel.server->setCurrentText(Text1252::ToUnicode(url.host));
+    if (url.port)
+        panel.port->setText(QString::number(*url.port));
+    panel.password->setText(Text1252::ToUnicode(url.password.value_or(QByteArray())));
+    // A remembered password belongs to the remembered user on the remembered server: an address
+    // naming another user or server must not have it sent there.
+    const bool remembered = !rememberedUser.isEmpty() && panel.user->text().trimmed() == rememberedUser
+                            && panel.server->currentText().trimmed().compare(rememberedHost, Qt::CaseInsensitive) == 0;
+    if (url.password || !remembered) {
+        emit LogOnPressed();
+        return;
+    }
+    QPointer<LogonDialog> self(this);
+    QLineEdit* box = panel.password;
+    client_.Secrets().Read(QString::fromLatin1((iv ? UserSetting::IVovuPassword : UserSetting::VSPassword).key),
+                           [self, box](std::optional<QByteArray> password) {
+                               if (!self)
+                                   return;
+                               box->setText(Text1252::ToUnicode(password.value_or(QByteArray())));
+                               emit self->LogOnPressed();
+                           });
+}
+
 void LogonDialog::ProtocolSelected(int option)
 {
     if (option >= 0 && option < int(std::size(kProtocols)))

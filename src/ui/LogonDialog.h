@@ -2,6 +2,7 @@
 // The logon dialog: three server types as tabs, the status line of start-up, "Log On".
 
 #include "session/Logon.h"
+#include "session/LogonUrl.h"
 #include "session/Startup.h"
 
 #include <QDialog>
@@ -41,6 +42,9 @@ public:
     LogonForm Form() const;
     // Fills the password boxes from the keyring for the remembered users.
     void LoadRememberedPasswords();
+    // Fills the dialog from a logon address as the user would, then presses "Log On". Without a
+    // password in the address, the remembered one is used when the user is the remembered one.
+    void LogOnWith(const LogonUrl& url);
 
 signals:
     void CloseRequested();

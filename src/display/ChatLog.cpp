@@ -1,0 +1,63 @@
+#include "display/ChatLog.h"
+
+#include "common/Text1252.h"
+
+#include <QDir>
+#include <algorithm>
+
+ChatLog::ChatLog(QString logsDir, Clock clock) : dir_(std::move(logsDir)), clock_(std::move(clock)) {}
+
+QString ChatLog::SafeComponent(QByteArrayView name)
+{
+    constexpr qsizetype kMaxLength = 64;
+    QByteArray safe;
+    safe.reserve(std::min(name.size(), kMaxLength));
+    for (const char ch : name) {
+        const quint8 c = static_cast<quint8>(ch);
+        if (safe.isEmpty() && c == '.')
+            continue;
+        safe += (c < 0x20 || c == 0x7F || c == '/' || c == '\\') ? '_' : char(c);
+        if (safe.size() == kMaxLength)
+            break;
+    }
+    return safe.isEmpty() ? QStringLiteral("_") : Text1252::ToUnicode(safe);
+}
+
+bool ChatLog::Append(QByteArrayView serverType, QByteArrayView target, QByteArrayView line)
+{
+    const QDateTime now = clock_();
+    const QString folder = SafeComponent(serverType) + u'/' + SafeComponent(target);
+    const QString path = dir_ + u'/' + folder + u'/' + now.toString(QStringLiteral("yyyy-MM-dd")) + u".log";
+
+    auto it = open_.find(folder);
+    if (it == open_.end() || it->path != path) {
+        // A new target, or the same one on a new day.
+        if (it == open_.end()) {
+            if (open_.size() >= kMaxOpen)
+                open_.remove(order_.takeFirst());
+            order_.append(folder);
+        }
+        auto file = std::make_unique<QFile>(path);
+        if (!QDir().mkpath(dir_ + u'/' + folder) || !file->open(QIODevice::Append)) {
+            open_.remove(folder);
+            order_.removeOne(folder);
+            return false;
+        }
+        it = open_.insert(folder, OpenLog{path, std::move(file)});
+    }
+    QByteArray record = '[' + now.toString(QStringLiteral("HH:mm:ss")).toLatin1() + "] " + line.toByteArray();
+    // One record a line, whatever the text held.
+    for (char& c : record) {
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    }
+    record += "\r\n";
+    QFile& file = *it->file;
+    return file.write(record) == record.size() && file.flush();
+}
+
+void ChatLog::CloseAll()
+{
+    open_.clear();
+    order_.clear();
+}

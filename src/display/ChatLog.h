@@ -1,0 +1,41 @@
+#pragma once
+// Chat logs: every room line and private message shown, appended as plain text with a time stamp
+// to "logs/<server type>/<room or user>/<YYYY-MM-DD>.log" in the program folder. Names come from
+// the network, so each path component is made safe before it meets the file system.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class ChatLog {
+public:
+    using Clock = std::function<QDateTime()>;
+    // logsDir is the "logs" folder; the clock is the local time (tests set their own).
+    explicit ChatLog(QString logsDir, Clock clock = &QDateTime::currentDateTime);
+
+    // Appends "[HH:mm:ss] line" with CR LF and flushes it. False when the file cannot be written.
+    bool Append(QByteArrayView serverType, QByteArrayView target, QByteArrayView line);
+    // Closes every open file (the logging setting was turned off, or the client ends).
+    void CloseAll();
+
+    // One path component made from a name from the network: no "/", "\" or control characters
+    // (each becomes "_"), no leading dots, at most 64 bytes; an empty result reads "_".
+    static QString SafeComponent(QByteArrayView name);
+
+private:
+    struct OpenLog {
+        QString path;
+        std::unique_ptr<QFile> file;
+    };
+    // Room and PM logs stay open between lines; past this many, the least recently opened closes.
+    static constexpr int kMaxOpen = 16;
+
+    QString dir_;
+    Clock clock_;
+    QHash<QString, OpenLog> open_;  // by "<server type>/<target>" folder
+    QList<QString> order_;          // the keys of open_, oldest first
+};
