@@ -27,23 +27,23 @@ bool ChatLog::Append(QByteArrayView serverType, QByteArrayView target, QByteArra
 {
     const QDateTime now = clock_();
     const QString folder = SafeComponent(serverType) + u'/' + SafeComponent(target);
-    const QString path = dir_ + u'/' + folder + u'/' + now.toString(QStringLiteral("yyyy-MM-dd")) + u".log";
+    const QString path = dir_ + u'/' + folder + u'/' + now.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
 
     auto it = open_.find(folder);
-    if (it == open_.end() || it->path != path) {
+    if (it == open_.end() || it->second.path != path) {
         // A new target, or the same one on a new day.
         if (it == open_.end()) {
             if (open_.size() >= kMaxOpen)
-                open_.remove(order_.takeFirst());
+                open_.erase(order_.takeFirst());
             order_.append(folder);
         }
         auto file = std::make_unique<QFile>(path);
         if (!QDir().mkpath(dir_ + u'/' + folder) || !file->open(QIODevice::Append)) {
-            open_.remove(folder);
+            open_.erase(folder);
             order_.removeOne(folder);
             return false;
         }
-        it = open_.insert(folder, OpenLog{path, std::move(file)});
+        it = open_.insert_or_assign(folder, OpenLog{path, std::move(file)}).first;
     }
     QByteArray record = '[' + now.toString(QStringLiteral("HH:mm:ss")).toLatin1() + "] " + line.toByteArray();
     // One record a line, whatever the text held.
@@ -52,7 +52,7 @@ bool ChatLog::Append(QByteArrayView serverType, QByteArrayView target, QByteArra
             c = ' ';
     }
     record += "\r\n";
-    QFile& file = *it->file;
+    QFile& file = *it->second.file;
     return file.write(record) == record.size() && file.flush();
 }
 

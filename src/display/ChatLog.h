@@ -6,9 +6,9 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
-#include <QHash>
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
 
 class ChatLog {
@@ -36,6 +36,6 @@ private:
 
     QString dir_;
     Clock clock_;
-    QHash<QString, OpenLog> open_;  // by "<server type>/<target>" folder
+    std::map<QString, OpenLog> open_;  // by "<server type>/<target>" folder
     QList<QString> order_;          // the keys of open_, oldest first
 };

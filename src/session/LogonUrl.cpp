@@ -77,14 +77,14 @@ std::variant<LogonUrl, QString> ParseLogonUrl(const QString& text)
         return QStringLiteral("Unknown address type \"%1\": use vcht://, ivovu://, ycht:// or ymsg://.")
             .arg(QString::fromUtf8(schemeName));
     }
-    const QString kind = QString::fromUtf8(schemeName) + u"://";
+    const QString kind = QString::fromUtf8(schemeName) + QStringLiteral("://");
 
-    const QByteArrayView rest = QByteArrayView(address).mid(schemeEnd + 3);
+    const QByteArray rest = address.mid(schemeEnd + 3);
     if (rest.contains('?') || rest.contains('#'))
         return QStringLiteral("A logon address has no \"?\" or \"#\" part; it reads %1.").arg(kForm);
     const qsizetype slash = rest.indexOf('/');
-    const QByteArrayView authority = slash < 0 ? rest : rest.left(slash);
-    const QByteArrayView path = slash < 0 ? QByteArrayView() : rest.mid(slash + 1);
+    const QByteArray authority = slash < 0 ? rest : rest.left(slash);
+    const QByteArray path = slash < 0 ? QByteArray() : rest.mid(slash + 1);
 
     LogonUrl url;
     url.tab = scheme->tab;
@@ -92,36 +92,36 @@ std::variant<LogonUrl, QString> ParseLogonUrl(const QString& text)
     const QString badEscape = QStringLiteral("The %1 in the logon address has a bad %-escape or a control character.");
 
     const qsizetype at = authority.lastIndexOf('@');
-    QByteArrayView hostPort = authority;
+    QByteArray hostPort = authority;
     if (at >= 0) {
-        const QByteArrayView userInfo = authority.left(at);
+        const QByteArray userInfo = authority.left(at);
         hostPort = authority.mid(at + 1);
         const qsizetype colon = userInfo.indexOf(':');
         const auto user = DecodePart(colon < 0 ? userInfo : userInfo.left(colon));
         if (!user)
-            return badEscape.arg(u"user name");
+            return badEscape.arg(QStringLiteral("user name"));
         url.user = *user;
         if (colon >= 0) {
             url.password = DecodePart(userInfo.mid(colon + 1));
             if (!url.password)
-                return badEscape.arg(u"password");
+                return badEscape.arg(QStringLiteral("password"));
         }
     }
 
     // "[::1]:8001": an IPv6 host is bracketed so that its colons are not taken for the port.
-    QByteArrayView host = hostPort;
-    QByteArrayView port;
+    QByteArray host = hostPort;
+    QByteArray port;
     bool hasPort = false;
     if (hostPort.startsWith('[')) {
         const qsizetype close = hostPort.indexOf(']');
         if (close < 0)
             return QStringLiteral("The host \"%1\" lacks its closing \"]\".").arg(QString::fromUtf8(hostPort));
         host = hostPort.mid(1, close - 1);
-        const QByteArrayView after = hostPort.mid(close + 1);
+        const QByteArray after = hostPort.mid(close + 1);
         if (!after.isEmpty() && !after.startsWith(':'))
             return QStringLiteral("Unexpected text after the host \"%1\".").arg(QString::fromUtf8(host));
         hasPort = !after.isEmpty();
-        port = hasPort ? after.mid(1) : QByteArrayView();
+        port = hasPort ? after.mid(1) : QByteArray();
     } else if (const qsizetype colon = hostPort.lastIndexOf(':'); colon >= 0) {
         host = hostPort.left(colon);
         port = hostPort.mid(colon + 1);
@@ -133,7 +133,7 @@ std::variant<LogonUrl, QString> ParseLogonUrl(const QString& text)
     url.host = *decodedHost;
     if (hasPort) {
         bool ok = false;
-        const uint number = port.toByteArray().toUInt(&ok);
+        const uint number = port.toUInt(&ok);
         const bool digitsOnly = std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (!ok || !digitsOnly || number < 1 || number > 65535)
             return QStringLiteral("Bad port \"%1\": it is a number from 1 to 65535.").arg(QString::fromUtf8(port));
@@ -142,7 +142,7 @@ std::variant<LogonUrl, QString> ParseLogonUrl(const QString& text)
 
     const auto room = DecodePart(path);
     if (!room)
-        return badEscape.arg(u"room");
+        return badEscape.arg(QStringLiteral("room"));
     url.room = *room;
 
     if (url.tab == LogonForm::Yahoo) {

@@ -134,10 +134,10 @@ TEST_F(ChatLogRoad, RoomLinesAndPrivateMessagesAreLoggedWhenSet)
     Pipeline().DisplayText({}, "../x", "sneaky", MsgKind::PmInMainView);
 
     const QString day = Today();
-    EXPECT_EQ(LinesOf(u"VCHT/Lobby:1/"_s + day + u".log"), (QByteArrayList{"A says, hello there", "A waves"}));
-    EXPECT_EQ(LinesOf(u"VCHT/bob/"_s + day + u".log"), (QByteArrayList{"bob tells you, psst", "You tell bob ok"}));
-    EXPECT_EQ(LinesOf(u"VCHT/carol/"_s + day + u".log"), (QByteArrayList{"carol: pm window"}));
-    EXPECT_EQ(LinesOf(u"VCHT/_x/"_s + day + u".log"), (QByteArrayList{"../x tells you, sneaky"}));
+    EXPECT_EQ(LinesOf(u"VCHT/Lobby:1/"_s + day + u".log"_s), (QByteArrayList{"A says, hello there", "A waves"}));
+    EXPECT_EQ(LinesOf(u"VCHT/bob/"_s + day + u".log"_s), (QByteArrayList{"bob tells you, psst", "You tell bob ok"}));
+    EXPECT_EQ(LinesOf(u"VCHT/carol/"_s + day + u".log"_s), (QByteArrayList{"carol: pm window"}));
+    EXPECT_EQ(LinesOf(u"VCHT/_x/"_s + day + u".log"_s), (QByteArrayList{"../x tells you, sneaky"}));
     EXPECT_EQ(FilesUnder(LogsDir()).size(), 4);
 }
 

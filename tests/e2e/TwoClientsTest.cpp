@@ -95,7 +95,7 @@ TEST(EndToEnd, TwoClientsTalkThroughVesperServ)
     const QString room = u"Lobby:1"_s;
     const QString address = u"vcht://%1@127.0.0.1:"_s + QString::number(port) + u'/' + room;
 
-    Program b(QStringLiteral(VCHAT_PROGRAM), {u"--profile"_s, profileB, address.arg(u"B")});
+    Program b(QStringLiteral(VCHAT_PROGRAM), {u"--profile"_s, profileB, address.arg(u"B"_s)});
     const auto arrived = [&](const char* name) {
         return watcher.WaitFor(0x11, [name](const Fields& f) { return f[4] == name; }, kTimeoutMs).has_value();
     };
@@ -103,7 +103,7 @@ TEST(EndToEnd, TwoClientsTalkThroughVesperServ)
 
     const QByteArray line = "hello from A, 42";
     Program a(QStringLiteral(VCHAT_PROGRAM),
-              {u"--profile"_s, profileA, u"--say"_s, QString::fromLatin1(line), address.arg(u"A")});
+              {u"--profile"_s, profileA, u"--say"_s, QString::fromLatin1(line), address.arg(u"A"_s)});
     ASSERT_TRUE(arrived("A")) << a.output.toStdString();
     EXPECT_TRUE(watcher.WaitFor(0x41, [&](const Fields& f) { return f[1] == "A" && f[2].contains(line); }, kTimeoutMs))
         << a.output.toStdString();

@@ -5,15 +5,16 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-namespace {
-
-std::ostream& operator<<(std::ostream& os, const LogonUrl& u)
+// Found by argument lookup, so it sits beside LogonUrl in the global namespace.
+static std::ostream& operator<<(std::ostream& os, const LogonUrl& u)
 {
     return os << "{tab " << u.tab << " protocol " << u.protocol << " user \"" << u.user.toStdString() << "\" password "
               << (u.password ? '"' + u.password->toStdString() + '"' : std::string("none")) << " host \""
               << u.host.toStdString() << "\" port " << (u.port ? std::to_string(*u.port) : std::string("none"))
               << " room \"" << u.room.toStdString() << "\"}";
 }
+
+namespace {
 
 LogonUrl Url(int tab, int protocol, QByteArray user, std::optional<QByteArray> password, QByteArray host,
              std::optional<quint16> port, QByteArray room)
