@@ -248,3 +248,22 @@ void Logon::SaveAliases()
     }
     stored.SaveToFile(client_.Paths().ProgramFile(QStringLiteral("yaliases.dat")), 1);
 }
+
+QUrl LoggedInPageUrl(const VovuClient& client, LoggedInPage page)
+{
+    const VovuSession& s = client.Session();
+    QByteArray target;
+    switch (page) {
+    case LoggedInPage::Nickname:
+        target = client.VerInfo(Setting::ProfileHost) + "/config/seinn%3f.idname=" + FormEncode(s.LoginId);
+        break;
+    case LoggedInPage::Identities: target = client.VerInfo(Setting::LoginHost) + "/config/edit_identity%3f.src=chat"; break;
+    case LoggedInPage::Account: target = client.VerInfo(Setting::LoginHost) + "/config/eval_profile%3f.src=chat"; break;
+    case LoggedInPage::MyYahoo: target = client.VerInfo(Setting::MyYahooHost) + "/%3f.src=chat"; break;
+    case LoggedInPage::Games: target = client.VerInfo(Setting::GamesHost) + "/%3f.src=chat"; break;
+    case LoggedInPage::Finance: target = client.VerInfo(Setting::FinanceHost) + "/%3f.src=chat"; break;
+    }
+    return QUrl::fromEncoded(client.VerInfo(Setting::LoginHost)
+                             + "/config/login?.tries=1&.src=chat&.last=&promo=&lg=&.intl=&.bypass=&.chkP=Y&.done=" + target
+                             + "&login=" + FormEncode(s.LoginId));
+}

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -75,6 +76,12 @@ private:
     VovuClient& client_;
     std::unique_ptr<HttpDownload> web_;
 };
+
+// The service's pages the chat window's menus open, logged in as the session's user.
+enum class LoggedInPage { Nickname, Identities, Account, MyYahoo, Games, Finance };
+// The login page that leads there. It names the user but never carries the password: an address
+// ends up in the browser's history and in logs.
+QUrl LoggedInPageUrl(const VovuClient& client, LoggedInPage page);
 
 // The service's login cookie as the chat login sends it: "Y=..." then "; T=...". Nothing when the
 // jar holds no Y cookie for the domain.

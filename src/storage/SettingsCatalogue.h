@@ -173,6 +173,10 @@ inline constexpr SettingKey LoginHost{"WebHosts", "LoginHost", "https://login.ya
 // The chat page of a fixed room, where the web login sends the browser afterwards.
 inline constexpr SettingKey ChatPage{"WebHosts", "ChatPage", "http://chat.yahoo.com/?room=Generation+X"};
 inline constexpr SettingKey BuddyListHost{"WebHosts", "BuddyListHost", "http://login.yahoo.com"};
+inline constexpr SettingKey ProfileHost{"WebHosts", "ProfileHost", "http://profiles.yahoo.com"};
+inline constexpr SettingKey MyYahooHost{"WebHosts", "MyYahooHost", "http://my.yahoo.com"};
+inline constexpr SettingKey GamesHost{"WebHosts", "GamesHost", "http://games.yahoo.com"};
+inline constexpr SettingKey FinanceHost{"WebHosts", "FinanceHost", "http://finance.yahoo.com"};
 // The domain whose Y and T cookies make the chat login.
 inline constexpr SettingKey CookieDomain{"WebHosts", "CookieDomain", "yahoo.com"};
 inline constexpr SettingKey LanguageFilterWords{"VesperVovu6", "LanguageFilter", "fuck,shit,asshole"};

@@ -3,9 +3,12 @@
 #include "common/Text1252.h"
 #include "display/DisplayPipeline.h"
 #include "display/RoomUserList.h"
+#include "session/Logon.h"
+#include "session/Prompter.h"
 #include "session/RetryBackoff.h"
 #include "session/SendData.h"
 #include "session/VovuClient.h"
+#include "ui/OnlineUsersWindow.h"
 #include "ui/UserListView.h"
 
 #include <QCloseEvent>
@@ -55,8 +58,25 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
     readAloud_->setCheckable(true);
     readAloud_->setVisible(false);
     vovu->addSeparator();
+    const std::pair<const char*, LoggedInPage> pages[] = {
+        {"Edit My Nickname", LoggedInPage::Nickname}, {"Edit My Identities", LoggedInPage::Identities},
+        {"My Account", LoggedInPage::Account},        {"My Yahoo!", LoggedInPage::MyYahoo},
+        {"Games", LoggedInPage::Games},               {"Finance", LoggedInPage::Finance},
+    };
+    for (const auto& [caption, page] : pages) {
+        const LoggedInPage target = page;
+        vovu->addAction(tr(caption), this, [this, target] { client_.Ui().OpenUrl(LoggedInPageUrl(client_, target)); });
+    }
+    vovu->addSeparator();
     vovu->addAction(tr("Log off and &Exit"), this, &QWidget::close);
-    for (const char* caption : {"&Who's Online", "&Rooms", "&Links", "&My Buddies", "&Away", "&Settings", "&Help"})
+    QMenu* who = menuBar()->addMenu(tr("&Who's Online"));
+    who->addAction(tr("Chatters Online"), this, [this] {
+        if (!online_)
+            online_ = new OnlineUsersWindow(client_.UserList().Online(), this);
+        online_->show();
+        online_->raise();
+    });
+    for (const char* caption : {"&Rooms", "&Links", "&My Buddies", "&Away", "&Settings", "&Help"})
         menuBar()->addMenu(tr(caption));
     statusBar();
 }

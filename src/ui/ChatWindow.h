@@ -8,6 +8,7 @@
 class QAction;
 class QLineEdit;
 class QTextBrowser;
+class OnlineUsersWindow;
 class UserListView;
 class VovuClient;
 
@@ -48,6 +49,7 @@ private:
     QTextBrowser* view_ = nullptr;
     UserListView* users_ = nullptr;
     QLineEdit* input_ = nullptr;
+    OnlineUsersWindow* online_ = nullptr;
     QAction* readAloud_ = nullptr;
     QString baseTitle_;
 };

@@ -6,7 +6,8 @@
 
 #include "support/FakeDesktop.h"
 #include "support/FakeServers.h"
-#include "support/Wait.h"
+using fake::WaitUntil;
+#include "support/FakeServers.h"
 #include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
 #include "display/RoomUserList.h"

@@ -1,5 +1,6 @@
 // The retry that waits longer after each attempt and gives up after a few.
-#include "support/Wait.h"
+#include "support/FakeServers.h"
+using fake::WaitUntil;
 #include "session/RetryBackoff.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,8 @@
 
 #include "server/ChatServer.h"
 #include "support/VchtTestClient.h"
-#include "support/Wait.h"
+#include "support/FakeServers.h"
+using fake::WaitUntil;
 
 #include <QTemporaryFile>
 

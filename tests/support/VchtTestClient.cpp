@@ -1,7 +1,8 @@
 #include "support/VchtTestClient.h"
 
 #include "server/VchtWire.h"
-#include "support/Wait.h"
+#include "support/FakeServers.h"
+using fake::WaitUntil;
 
 #include <QHostAddress>
 

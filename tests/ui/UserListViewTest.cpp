@@ -2,7 +2,7 @@
 #include "users/UsersTestSupport.h"
 #include "ui/OnlineUsersWindow.h"
 #include "ui/UserListView.h"
-#include "support/Wait.h"
+#include "support/FakeServers.h"
 
 #include <QAction>
 #include <QListView>
@@ -76,7 +76,7 @@ TEST(UserListView, RightClickOpensTheUserMenu)
     }
     EXPECT_EQ(f.users.UserIcon("cam"), Model::IconIgnored);
     menu->close();
-    EXPECT_TRUE(WaitUntil([&f] { return !f.view.findChild<QMenu*>(); }));
+    EXPECT_TRUE(fake::WaitUntil([&f] { return !f.view.findChild<QMenu*>(); }));
 }
 
 TEST(UserListView, EveryIconIsDrawn)

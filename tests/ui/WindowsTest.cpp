@@ -1,10 +1,13 @@
 #include "support/FakeDesktop.h"
-#include "support/Wait.h"
+#include "support/FakeServers.h"
+#include "display/RoomUserList.h"
+#include "session/YCHT.h"
 #include "ui/Windows.h"
 
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QImage>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -34,7 +37,7 @@ TEST(Windows, ClosingTheLogonDialogBeforeAnyLogonEndsTheProgram)
     EXPECT_TRUE(t.client.Session().Closing);
     EXPECT_TRUE(w.Background().TimerActive());
     // The timer unloads every window; the test program itself is not in exec(), so it goes on.
-    EXPECT_TRUE(WaitUntil([&] { return !w.Logon().isVisible(); }));
+    EXPECT_TRUE(fake::WaitUntil([&] { return !w.Logon().isVisible(); }));
 }
 
 TEST(Windows, ClosingTheLogonDialogWhileTheChatWindowIsUpOnlyHidesIt)
@@ -81,6 +84,45 @@ TEST(Windows, LastServerThatIsNotANumberSelectsTheFirstTab)
     Windows w(t.client);
     w.Start();
     EXPECT_EQ(w.Logon().Tabs()->currentIndex(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The chat window in a room of a dozen users with some lines, for looking at: written when
+// VOVU_SCREENSHOT_DIR names a folder.
+TEST(ChatWindowShot, ARoomWithADozenUsers)
+{
+    TestClient t;
+    VovuSession& s = t.client.Session();
+    s.ProtocolKind = "VCHT";
+    s.LoginId = "Vesper";
+    s.Alias = "Vesper";
+    Windows w(t.client);
+    w.Chat().SetBaseTitle(QStringLiteral("VesperVovu - Vesper"));
+    const auto feed = [&](quint8 type, const QList<QByteArray>& fields) {
+        ReceiveVovuData(t.client, fake::VovuPacketBytes("VCHT", type, fields));
+    };
+    feed(0x11, {"Lobby:1", "Welcome to the Lobby, be nice", "http://127.0.0.1/ad.html", "0",
+                "Vesper,Amy,Bob,Cleo,Dave,Eve,Finn,Gus,Hana,Ivan,Jade,Kai", "12"});
+    feed(0x41, {"Lobby:1", "Amy", "hi all"});
+    feed(0x41, {"Lobby:1", "Bob", "\x1b[1mbold\x1b[x1m and \x1b[31mred\x1b[x31m and <fade #ff0000,#0000ff>a fade across</fade>"});
+    feed(0x43, {"Lobby:1", "Cleo", "waves at everyone"});
+    feed(0x11, {"Lobby:1", "", "", "0", "Lena"});
+    feed(0x41, {"Lobby:1", "Dave", "news at http://example.com/news"});
+    feed(0x41, {"Lobby:1", "Vesper", "hello Lena"});
+    feed(0x12, {"Lobby:1", "Gus"});
+    EXPECT_EQ(t.client.UserList().Count(), 12);
+
+    w.Chat().resize(1000, 560);
+    w.Chat().show();
+    const QImage shot = w.Chat().grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    const QString dir = qEnvironmentVariable("VOVU_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(shot.save(dir + QStringLiteral("/chatwindow.png")));
+    }
 }
 
 }  // namespace

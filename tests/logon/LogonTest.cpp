@@ -1,0 +1,282 @@
+// Logons on loopback: VesperServ against a fake room server, Yahoo! "Java" with a web login that
+// sets the service's cookies, and the alias retrieval page.
+
+#include "display/DisplayPipeline.h"
+#include "display/RoomUserList.h"
+#include "session/AliasRetrieval.h"
+#include "session/Connection.h"
+#include "session/Logon.h"
+#include "storage/IniFile.h"
+#include "support/FakeDesktop.h"
+#include "support/FakeHttpServer.h"
+#include "support/FakeServers.h"
+
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+namespace {
+
+using fake::WaitUntil;
+
+struct RecordingView : LogonView {
+    void SetChatTitle(const QString& title) override { titles.append(title); }
+    void EnterChat() override { ++entered; }
+    void OpenAliasRetrieval() override { ++retrievals; }
+    QStringList titles;
+    int entered = 0;
+    int retrievals = 0;
+};
+
+// The chat socket connects to the fake server whatever port the logon asks for, and only once
+// the test lets it: so the login packet is sent after the web login has answered.
+class HeldSocket : public QTcpSocket {
+public:
+    HeldSocket(quint16 realPort, QList<quint16>* asked, const bool* go) : realPort_(realPort), asked_(asked), go_(go) {}
+    void connectToHost(const QString& host, quint16 port, OpenMode mode, NetworkLayerProtocol protocol) override
+    {
+        asked_->append(port);
+        WaitUntil([this] { return *go_; });
+        QTcpSocket::connectToHost(host, realPort_, mode, protocol);
+    }
+
+private:
+    quint16 realPort_;
+    QList<quint16>* asked_;
+    const bool* go_;
+};
+
+QByteArrayList UserNames(RoomUserList& users)
+{
+    QByteArrayList names;
+    const UserListModel& model = users.Model();
+    for (int row = 0; row < model.rowCount(); ++row)
+        names.append(model.index(row, UserListModel::NameColumn).data(UserListModel::NameRole).toByteArray());
+    return names;
+}
+
+void WriteWebHosts(TestClient& t, const FakeHttpServer& web)
+{
+    const QString file = t.ProgramFile(QStringLiteral("vverinfo.ini"));
+    WriteIniValue("WebHosts", "LoginHost", "http://127.0.0.1:" + QByteArray::number(web.Port()), file);
+    WriteIniValue("WebHosts", "BuddyListHost", "http://127.0.0.1:" + QByteArray::number(web.Port()), file);
+    WriteIniValue("WebHosts", "CookieDomain", "127.0.0.1", file);
+}
+
+FakeHttpResponse WithCookies(QByteArray body)
+{
+    FakeHttpResponse r;
+    r.headers = {{"Set-Cookie", "Y=v=1&n=abc; path=/"}, {"Set-Cookie", "T=z=2&a=b; path=/"}};
+    r.body = std::move(body);
+    return r;
+}
+
+TEST(Logon, VesperServLogsOnJoinsTheStartRoomAndShowsTheRoom)
+{
+    TestClient t;
+    fake::FakeVovuServer server("VCHT");
+    server.ReplyWhen(QByteArray("Vesper\x01pw"), server.Build(0x01, {"", "darn,heck"}));
+    Logon logon(t.client);
+    RecordingView view;
+
+    LogonForm form;
+    form.tab = LogonForm::VesperServ;
+    form.user = "Vesper";
+    form.password = "pw";
+    form.remember = true;
+    form.server = "127.0.0.1";
+    form.port = server.Port();
+    form.startRoom = "Lobby";
+    logon.LogOn(form, view);
+
+    EXPECT_EQ(view.titles, QStringList{QStringLiteral("VesperVovu - Vesper")});
+    EXPECT_EQ(view.entered, 1);
+    ASSERT_TRUE(server.WaitForPackets(2));
+    const auto packets = server.Packets();
+    EXPECT_EQ(packets[0].tag, "VCHT");
+    EXPECT_EQ(packets[0].type, 0x01);
+    EXPECT_EQ(packets[0].body, "Vesper\x01pw");
+    EXPECT_EQ(packets[1].type, 0x11);
+    EXPECT_EQ(packets[1].body, "Lobby");
+
+    server.SendPacket(0x11, {"Lobby:1", "Welcome!", "http://127.0.0.1/ad.html", "0", "Vesper,Amy,Bob", "3"});
+    EXPECT_TRUE(WaitUntil([&] { return t.client.UserList().Count() == 3; }));
+    EXPECT_EQ(UserNames(t.client.UserList()), (QByteArrayList{"Amy", "Bob", "Vesper"}));
+    EXPECT_EQ(t.client.Session().RoomName, "Lobby:1");
+    ChatView& chatView = t.client.Display().MainView();
+    EXPECT_TRUE(chatView.TextRange(0, chatView.Length()).contains("You see here:"));
+
+    // Remembered: the user name in the per-user store, the password in the keyring only.
+    EXPECT_EQ(t.client.UserValue(UserSetting::VSUserName), QStringLiteral("Vesper"));
+    t.client.UserStore().sync();
+    QFile store(t.client.UserStore().fileName());
+    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(store.readAll().contains("pw"));
+    std::optional<QByteArray> secret;
+    t.secrets.Read(QStringLiteral("VSPassword"), [&](std::optional<QByteArray> s) { secret = s; });
+    EXPECT_EQ(secret, QByteArray("pw"));
+}
+
+TEST(Logon, AnEmptyUserIsRefusedWithAMessage)
+{
+    TestClient t;
+    Logon logon(t.client);
+    RecordingView view;
+    LogonForm form;
+    form.tab = LogonForm::VesperServ;
+    logon.LogOn(form, view);
+    ASSERT_EQ(t.prompter.boxes.size(), 1);
+    EXPECT_EQ(t.prompter.boxes[0].text, QStringLiteral("Please enter a username"));
+    EXPECT_EQ(view.entered, 0);
+}
+
+TEST(Logon, YahooWithoutAliasesOpensTheRetrieval)
+{
+    TestClient t;
+    Logon logon(t.client);
+    RecordingView view;
+    LogonForm form;
+    form.tab = LogonForm::Yahoo;
+    logon.LogOn(form, view);
+    EXPECT_EQ(view.retrievals, 1);
+    EXPECT_EQ(view.entered, 0);
+}
+
+TEST(Logon, YahooJavaSendsTheCookiesOfTheWebLogin)
+{
+    TestClient t;
+    FakeHttpServer web;
+    web.Handle([](const FakeHttpRequest&) { return WithCookies("<html>Welcome, vesper_fan</html>"); });
+    WriteWebHosts(t, web);
+    fake::FakeVovuServer chat("YCHT");
+    bool webDone = false;
+    QList<quint16> ports;
+    t.client.Connection().SetSocketFactory([&] { return std::make_unique<HeldSocket>(chat.Port(), &ports, &webDone); });
+    t.client.Aliases().Add("vesper_fan", QVariant::fromValue(QByteArrayList{"acct", "vesper_fan", "vesper_fan", "Y=old", "s3cret"}));
+    Logon logon(t.client);
+    QObject::connect(&logon, &Logon::WebLoginDone, [&] { webDone = true; });
+    RecordingView view;
+
+    LogonForm form;
+    form.tab = LogonForm::Yahoo;
+    form.protocol = LogonForm::Java;
+    form.aliasText = "vesper_fan";
+    form.yahooServer = "127.0.0.1";
+    form.startRoom = "Lobby";
+    logon.LogOn(form, view);
+
+    ASSERT_TRUE(chat.WaitForPackets(1));
+    EXPECT_EQ(ports, QList<quint16>{8002});
+    EXPECT_EQ(chat.Packets()[0].type, 0x01);
+    EXPECT_EQ(chat.Packets()[0].body, "vesper_fan\x01Y=v=1&n=abc; T=z=2&a=b");
+    // The web login carries the password form-encoded, and the alias becomes "LastUser".
+    ASSERT_FALSE(web.Requests().isEmpty());
+    EXPECT_TRUE(web.Requests()[0].target.startsWith("/config/login?.tries=1&.src=chat"));
+    EXPECT_TRUE(web.Requests()[0].target.endsWith("&login=vesper_fan&passwd=s3cret"));
+    EXPECT_EQ(ReadIniValue("VVovu", "LastUser", {}, t.ConfigFile(QStringLiteral("vchat.ini"))), "vesper_fan");
+    EXPECT_EQ(t.client.Session().ProtocolKind, "YCHT");
+}
+
+struct RetrievalFixture {
+    RetrievalFixture()
+    {
+        WriteWebHosts(t, web);
+        QObject::connect(&retrieval, &AliasRetrieval::Retrieved, [this](const QByteArray& id) { account = id; });
+        QObject::connect(&retrieval, &AliasRetrieval::Failed, [this](const QString& m) { failure = m; });
+    }
+    TestClient t;
+    FakeHttpServer web;
+    Logon logon{t.client};
+    AliasRetrieval retrieval{t.client, logon};
+    QByteArray account;
+    QString failure;
+};
+
+TEST(AliasRetrieval, StoresEveryIdentityWithOneCookieAndPassword)
+{
+    RetrievalFixture f;
+    f.t.client.Aliases().Add("Other_One", QVariant::fromValue(QByteArrayList{"acct", "Other_One", "My Other", "Y=old", ""}));
+    f.web.Handle([](const FakeHttpRequest&) {
+        return WithCookies("ok\nBEGIN IDENTITIES\nvesper_fan,Other_One,third\nEND IDENTITIES\nLogin=acct\n");
+    });
+    QString problem;
+    ASSERT_TRUE(f.retrieval.Start("Vesper_Fan", "s3cret", false, &problem));
+    ASSERT_TRUE(WaitUntil([&] { return !f.account.isEmpty(); }));
+    EXPECT_EQ(f.account, "acct");
+
+    KeyedCollection& aliases = f.t.client.Aliases();
+    ASSERT_EQ(aliases.Count(), 3);
+    const auto record = [&](const char* alias) { return aliases.Item(alias).value<QByteArrayList>(); };
+    const QByteArray cookie = "Y=v=1&n=abc; T=z=2&a=b";
+    EXPECT_EQ(record("vesper_fan"), (QByteArrayList{"acct", "vesper_fan", "Vesper_Fan", cookie, "s3cret"}));
+    EXPECT_EQ(record("Other_One"), (QByteArrayList{"acct", "Other_One", "My Other", cookie, "s3cret"}));
+    EXPECT_EQ(record("third"), (QByteArrayList{"acct", "third", "third", cookie, "s3cret"}));
+
+    // The file keeps the records without the password; the keyring holds it.
+    KeyedCollection stored(Qt::CaseInsensitive);
+    ASSERT_EQ(stored.LoadFromFile(f.t.ProgramFile(QStringLiteral("yaliases.dat")), 1), KeyedCollection::LoadResult::Loaded);
+    EXPECT_EQ(stored.Item("third").value<QByteArrayList>().value(4), "");
+    std::optional<QByteArray> secret;
+    f.t.secrets.Read(Logon::AliasSecretKey("THIRD"), [&](std::optional<QByteArray> s) { secret = s; });
+    EXPECT_EQ(secret, QByteArray("s3cret"));
+}
+
+TEST(AliasRetrieval, ForgetLogonKeepsTheRecordsInMemoryOnly)
+{
+    RetrievalFixture f;
+    f.web.Handle([](const FakeHttpRequest&) { return WithCookies("BEGIN IDENTITIES\nsolo\nEND IDENTITIES\nLogin=acct\n"); });
+    QString problem;
+    ASSERT_TRUE(f.retrieval.Start("solo", "s3cret", true, &problem));
+    ASSERT_TRUE(WaitUntil([&] { return !f.account.isEmpty(); }));
+    EXPECT_EQ(f.t.client.Aliases().Count(), 1);
+    EXPECT_FALSE(QFile::exists(f.t.ProgramFile(QStringLiteral("yaliases.dat"))));
+}
+
+TEST(AliasRetrieval, FailuresGiveTheButtonBackWithTheReason)
+{
+    RetrievalFixture f;
+    QString problem;
+    EXPECT_FALSE(f.retrieval.Start("x", "s3cret", false, &problem));
+    EXPECT_EQ(problem, QStringLiteral("Please enter a alias"));
+    EXPECT_FALSE(f.retrieval.Start("solo", "", false, &problem));
+    EXPECT_EQ(problem, QStringLiteral("Please enter a password"));
+
+    f.web.Handle([](const FakeHttpRequest&) { return WithCookies("<html>Invalid Cookie</html>"); });
+    ASSERT_TRUE(f.retrieval.Start("solo", "s3cret", false, &problem));
+    ASSERT_TRUE(WaitUntil([&] { return !f.failure.isEmpty(); }));
+    EXPECT_EQ(f.failure,
+              QStringLiteral("Invalid Yahoo! Vovu Logon. Please verify that your credentials are accurate and retry."));
+
+    // A page that is not what is expected changes nothing, and still says why.
+    f.failure.clear();
+    f.web.Handle([](const FakeHttpRequest&) { return WithCookies("<html>maintenance</html>"); });
+    ASSERT_TRUE(f.retrieval.Start("solo", "s3cret", false, &problem));
+    ASSERT_TRUE(WaitUntil([&] { return !f.failure.isEmpty(); }));
+    EXPECT_EQ(f.t.client.Aliases().Count(), 0);
+
+    // A refused port.
+    f.failure.clear();
+    WriteIniValue("WebHosts", "LoginHost", "http://127.0.0.1:1", f.t.ProgramFile(QStringLiteral("vverinfo.ini")));
+    ASSERT_TRUE(f.retrieval.Start("solo", "s3cret", false, &problem));
+    ASSERT_TRUE(WaitUntil([&] { return !f.failure.isEmpty(); }));
+}
+
+TEST(LoggedInPages, NameTheUserButNeverCarryThePassword)
+{
+    TestClient t;
+    WriteIniValue("WebHosts", "LoginHost", "https://login.example", t.ProgramFile(QStringLiteral("vverinfo.ini")));
+    WriteIniValue("WebHosts", "ProfileHost", "http://profiles.example", t.ProgramFile(QStringLiteral("vverinfo.ini")));
+    t.client.Session().LoginId = "vesper fan";
+    t.client.Session().Password = "s3cret";
+    const QByteArray nick = LoggedInPageUrl(t.client, LoggedInPage::Nickname).toEncoded();
+    EXPECT_EQ(nick.toStdString(), "https://login.example/config/login?.tries=1&.src=chat&.last=&promo=&lg=&.intl=&.bypass=&.chkP=Y"
+                    "&.done=http://profiles.example/config/seinn%3F.idname=vesper+fan&login=vesper+fan");
+    for (LoggedInPage page : {LoggedInPage::Identities, LoggedInPage::Account, LoggedInPage::MyYahoo, LoggedInPage::Games,
+                              LoggedInPage::Finance}) {
+        const QByteArray url = LoggedInPageUrl(t.client, page).toEncoded();
+        EXPECT_FALSE(url.contains("s3cret")) << url.constData();
+        EXPECT_FALSE(url.contains("passwd")) << url.constData();
+    }
+}
+
+}  // namespace
