@@ -258,8 +258,13 @@ void LogonDialog::LogOnWith(const LogonUrl& url)
         ProtocolSelected(url.protocol);
         if (!url.user.isEmpty())
             aliases_->setCurrentText(Text1252::ToUnicode(url.user));
-        if (!url.host.isEmpty())
-            yahooServers_->setCurrentText(Text1252::ToUnicode(url.host));
+        if (!url.host.isEmpty()) {
+            // The server list is not editable: a server from outside the list joins it.
+            const QString host = Text1252::ToUnicode(url.host);
+            if (yahooServers_->findText(host) < 0)
+                yahooServers_->addItem(host);
+            yahooServers_->setCurrentText(host);
+        }
         emit LogOnPressed();
         return;
     }

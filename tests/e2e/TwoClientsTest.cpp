@@ -4,7 +4,6 @@
 #include "storage/IniFile.h"
 #include "support/VchtTestClient.h"
 #include "support/FakeServers.h"
-using fake::WaitUntil;
 
 #include <QDate>
 #include <QDir>
@@ -76,7 +75,7 @@ TEST(EndToEnd, TwoClientsTalkThroughVesperServ)
     Program server(QStringLiteral(VESPERSERV_PROGRAM), {u"--address"_s, u"127.0.0.1"_s, u"--port"_s, u"0"_s});
     quint16 port = 0;
     const QRegularExpression listening(u"listening on 127\\.0\\.0\\.1:(\\d+)"_s);
-    ASSERT_TRUE(WaitUntil(
+    ASSERT_TRUE(fake::WaitUntil(
         [&] {
             const auto m = listening.match(QString::fromLatin1(server.output));
             port = m.hasMatch() ? static_cast<quint16>(m.captured(1).toUInt()) : 0;
@@ -109,10 +108,10 @@ TEST(EndToEnd, TwoClientsTalkThroughVesperServ)
     EXPECT_TRUE(watcher.WaitFor(0x41, [&](const Fields& f) { return f[1] == "A" && f[2].contains(line); }, kTimeoutMs))
         << a.output.toStdString();
 
-    EXPECT_TRUE(WaitUntil([&] { return RoomLog(profileB, room).contains("] A says, " + line + "\r\n"); }, kTimeoutMs))
+    EXPECT_TRUE(fake::WaitUntil([&] { return RoomLog(profileB, room).contains("] A says, " + line + "\r\n"); }, kTimeoutMs))
         << "B's log: " << RoomLog(profileB, room).toStdString() << "\nB: " << b.output.toStdString();
     // A sees its own line come back from the server and logs it too.
-    EXPECT_TRUE(WaitUntil([&] { return RoomLog(profileA, room).contains("] A says, " + line + "\r\n"); }, kTimeoutMs))
+    EXPECT_TRUE(fake::WaitUntil([&] { return RoomLog(profileA, room).contains("] A says, " + line + "\r\n"); }, kTimeoutMs))
         << "A's log: " << RoomLog(profileA, room).toStdString();
     // Both programs are still running: nothing on the way made them end.
     EXPECT_EQ(a.process.state(), QProcess::Running);
