@@ -30,6 +30,8 @@ struct Chat {
         s.VovuCookie = "Y=v1";
         s.SystemColor = QColor(0x12, 0x34, 0x56);
         t.client.Settings().Write(Setting::AutoReconnect, "0");
+        // The connection is under test, not what the dispatcher makes of the packets.
+        QObject::disconnect(&t.client, &VovuClient::VovuPacketReceived, &t.client, nullptr);
         QObject::connect(&t.client, &VovuClient::VovuPacketReceived, [this](const VovuPacket& p) { packets.append(p); });
     }
     VovuConnection& Conn() { return t.client.Connection(); }

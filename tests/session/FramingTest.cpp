@@ -59,7 +59,7 @@ TEST(YchtFormat, LengthAndWords)
     EXPECT_EQ(EncodeLength16(QByteArray(0x0102, 'x')), QByteArray("\x01\x02"));
     EXPECT_EQ(EncodeLength16(""), QByteArray(2, '\0'));
     EXPECT_EQ(EncodeLength16(QByteArray(65535, 'x')), QByteArray("\xFF\xFF"));
-    EXPECT_EQ(ReadWord16("\x80\x00"), 32768);  // unsigned: a body of 32 KiB, not a negative length
+    EXPECT_EQ(ReadWord16(QByteArrayView("\x80\x00", 2)), 32768);  // unsigned: a body of 32 KiB, not a negative length
     EXPECT_EQ(ReadWord16("\xFF\xFF"), 65535);
 }
 
