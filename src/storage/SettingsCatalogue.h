@@ -173,6 +173,8 @@ inline constexpr SettingKey ChatPage{"WebHosts", "ChatPage", "http://chat.yahoo.
 inline constexpr SettingKey BuddyListHost{"WebHosts", "BuddyListHost", "http://login.yahoo.com"};
 // The domain whose Y and T cookies make the chat login.
 inline constexpr SettingKey CookieDomain{"WebHosts", "CookieDomain", "yahoo.com"};
+// The dictionary service of the define command.
+inline constexpr SettingKey DictionaryHost{"WebHosts", "DictionaryHost", "http://www.m-w.com"};
 inline constexpr SettingKey LanguageFilterWords{"VesperVovu6", "LanguageFilter", "fuck,shit,asshole"};
 
 }  // namespace Setting
