@@ -1,7 +1,6 @@
 // Typed lines through the composer to the exact bytes a fake server receives, for "YCHT", "VCHT"
 // and "YMSG": fonts, styles, colours, blends, letter effects, emotes, sound tags and away.
-#include "support/FakeDesktop.h"
-#include "support/FakeServers.h"
+#include "composer/Connected.h"
 #include "display/DisplayPipeline.h"
 #include "session/Composer.h"
 #include "session/Connection.h"
@@ -65,30 +64,6 @@ const WireCase kCases[] = {
     {"smiley_is_talk", ":) yes", {}, F + ":) yes", 0x41},
     {"caf\xe9", "caf\xe9", {}, F + "caf\xc3\xa9", 0x41},
 };
-
-// A client of the kind, connected to the server and past its login packet, in room "Lobby:3".
-struct Connected {
-    Connected(const QByteArray& kind, fake::FakeServer& server)
-    {
-        VovuSession& s = t.client.Session();
-        s.ProtocolKind = kind;
-        s.LoginId = "bob";
-        s.Alias = "bob";
-        t.client.Display().Renderer().SetSmileyTable({{":)", "smile.gif"}, {":(", "sad.gif"}});
-        t.client.Connection().ConnectVovu("127.0.0.1", server.Port());
-        ok = server.WaitForBytes(1) && fake::WaitUntil([&] { return t.client.Connection().IsConnected(); });
-        s.RoomName = s.RoomCaption = "Lobby:3";
-        s.RoomBase = "Lobby";
-        s.RoomNumber = 3;
-    }
-    TestClient t;
-    bool ok = false;
-};
-
-std::string Hex(const QByteArray& b)
-{
-    return b.toHex(' ').toStdString();
-}
 
 class RoomWire : public testing::TestWithParam<const char*> {};
 
