@@ -324,8 +324,11 @@ std::optional<QByteArray> Composer::CompleteName(const QByteArray& input)
 
 void Composer::KeyReleased(int keyCode, bool inputEmpty)
 {
+    // Key codes as the desktop reports them: End, the arrows down to Insert, and printable keys;
+    // the function keys (112 to 123) never.
+    const bool functionKey = keyCode >= 112 && keyCode <= 123;
     const bool types = keyCode == 35 || (keyCode >= 40 && keyCode <= 45) || (keyCode >= 47 && keyCode <= 251);
-    if (inputEmpty || !types || preview_.isActive() || client_.Settings().ReadInt(Setting::AutoPreview) != 1)
+    if (inputEmpty || !types || functionKey || preview_.isActive() || client_.Settings().ReadInt(Setting::AutoPreview) != 1)
         return;
     preview_.start();
 }
