@@ -119,6 +119,7 @@ inline constexpr SettingKey FontUnderline{"VVovu", "FontUnderline", "False"};
 inline constexpr SettingKey FontStrikethru{"VVovu", "FontStrikethru", "False"};
 inline constexpr SettingKey TypingFontName{"VVovu", "TypingFontName", "MS Sans Serif"};  // the chat window's font list
 inline constexpr SettingKey CurrentBlend{"VVovu", "CurrentBlend", ""};
+inline constexpr SettingKey BlendCount{"VVovu", "BlendCount", "0"};  // colours ever added in the blend editor
 // A setting group (ReadSettingGroup): "BlendsCount", "Blends1" ... name the colour blends.
 inline constexpr QByteArrayView BlendsGroup = "Blends";
 inline constexpr SettingKey RunOnceMessage{"VVovu", "RunOnceMessage", "True"};  // show the first-run notice
