@@ -94,7 +94,6 @@ std::optional<EncodedCommand> EncodeRoomChat(VovuClient& client, const QByteArra
         body = ycht ? "join " + data : data;
         break;
     case RoomBody::Away:
-        s.IsAway = data != "0";
         // "10" carries the custom message; the other states a single blank.
         body = s.RoomCaption;
         body.append(S).append(data).append(S).append(data == "10" ? p.Text() : QByteArray(" "));
@@ -389,6 +388,10 @@ std::optional<EncodedCommand> EncodeCommand(VovuClient& client, QByteArray data,
     VovuSession& s = client.Session();
     if (!s.Is("iVovu") && code != 98)
         s.LastActivity = QDateTime::currentDateTime();
+    // Every kind follows the away state it sends, so auto-away is not repeated and speaking
+    // returns the user.
+    if (code == 33 && (s.IsRoomChat() || s.Is("YMSG")))
+        s.IsAway = data != "0";
     if (s.IsRoomChat()) {
         if (s.Is("YCHT"))
             data = ReplaceSoundTags(data, client.Settings().Read(Setting::YchtSoundDelimiter));
@@ -406,6 +409,7 @@ int SendData(VovuClient& client, const QByteArray& data, int code, const SendPar
     const auto command = EncodeCommand(client, data, code, p);
     if (!command)
         return code;
+
     client.Connection().SendPacket(command->bytes);
     return command->code;
 }

@@ -1,5 +1,7 @@
 #include "session/VovuClient.h"
 
+#include "session/Composer.h"
+
 #include "display/DisplayPipeline.h"
 #include "display/RoomUserList.h"
 #include "display/UserListActions.h"
@@ -49,6 +51,7 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
     joinRetry_ = std::make_unique<RetryBackoff>();
     logoffReconnect_ = std::make_unique<RetryBackoff>();
     connection_ = std::make_unique<VovuConnection>(*this);
+    composer_ = std::make_unique<Composer>(*this);
     connect(this, &VovuClient::VovuPacketReceived, this, [this](const VovuPacket& p) { DispatchVovuPacket(*this, p); });
     connect(this, &VovuClient::StatusLine, this,
             [this](const QByteArray& markup) { display_->DisplayText({}, {}, markup, MsgKind::Plain); });

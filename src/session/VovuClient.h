@@ -26,6 +26,7 @@ class VovuConnection;
 class ChatHandoffs;
 class UserListActions;
 class RetryBackoff;
+class Composer;
 
 // The two response strings of the messenger authentication for a challenge.
 struct MessengerAuthAnswer {
@@ -91,6 +92,8 @@ public:
     VovuConnection& Connection() { return *connection_; }
     // Every line a chat view shows goes through it; it owns the main chat view.
     DisplayPipeline& Display() { return *display_; }
+    // Typed lines, slash commands, away and the idle timer.
+    Composer& Compose() { return *composer_; }
 
     // Answers a messenger authentication challenge (command 212); nothing when authentication
     // fails. The messenger authentication installs itself here; until then nothing is answered.
@@ -143,5 +146,6 @@ private:
     std::unique_ptr<RetryBackoff> logoffReconnect_;
 
     MessengerAuthenticator authenticate_;
+    std::unique_ptr<Composer> composer_;
     std::unique_ptr<VovuConnection> connection_;  // last: its sockets go first
 };

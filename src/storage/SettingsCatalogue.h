@@ -121,6 +121,7 @@ inline constexpr SettingKey FontUnderline{"VVovu", "FontUnderline", "False"};
 inline constexpr SettingKey FontStrikethru{"VVovu", "FontStrikethru", "False"};
 inline constexpr SettingKey TypingFontName{"VVovu", "TypingFontName", "MS Sans Serif"};  // the chat window's font list
 inline constexpr SettingKey CurrentBlend{"VVovu", "CurrentBlend", ""};
+inline constexpr SettingKey BlendCount{"VVovu", "BlendCount", "0"};  // colours ever added in the blend editor
 // A setting group (ReadSettingGroup): "BlendsCount", "Blends1" ... name the colour blends.
 inline constexpr QByteArrayView BlendsGroup = "Blends";
 inline constexpr SettingKey RunOnceMessage{"VVovu", "RunOnceMessage", "True"};  // show the first-run notice
@@ -179,6 +180,8 @@ inline constexpr SettingKey GamesHost{"WebHosts", "GamesHost", "http://games.yah
 inline constexpr SettingKey FinanceHost{"WebHosts", "FinanceHost", "http://finance.yahoo.com"};
 // The domain whose Y and T cookies make the chat login.
 inline constexpr SettingKey CookieDomain{"WebHosts", "CookieDomain", "yahoo.com"};
+// The dictionary service of the define command.
+inline constexpr SettingKey DictionaryHost{"WebHosts", "DictionaryHost", "http://www.m-w.com"};
 inline constexpr SettingKey LanguageFilterWords{"VesperVovu6", "LanguageFilter", "fuck,shit,asshole"};
 
 }  // namespace Setting

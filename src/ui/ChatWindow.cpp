@@ -1,25 +1,90 @@
 #include "ui/ChatWindow.h"
 
 #include "common/Text1252.h"
+#include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
 #include "display/RoomUserList.h"
+#include "session/Away.h"
+#include "session/Composer.h"
+#include "session/ComposerHandoffs.h"
 #include "session/Logon.h"
 #include "session/Prompter.h"
 #include "session/RetryBackoff.h"
 #include "session/SendData.h"
 #include "session/VovuClient.h"
 #include "ui/OnlineUsersWindow.h"
+#include "ui/TextFader.h"
+#include "ui/Toolbar.h"
 #include "ui/UserListView.h"
 
 #include <QCloseEvent>
+#include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTextBrowser>
+
+namespace {
+
+// What the composer and the slash commands ask of this window.
+class WindowHandoffs : public ComposerHandoffs {
+public:
+    explicit WindowHandoffs(ChatWindow& window) : window_(window) {}
+    void AskText(const QByteArray& title, const QByteArray& prompt, const QByteArray& initial,
+                 std::function<void(const QByteArray&)> answer) override
+    {
+        auto* dialog = new QInputDialog(&window_);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setWindowTitle(Text1252::ToUnicode(title));
+        dialog->setLabelText(Text1252::ToUnicode(prompt));
+        dialog->setTextValue(Text1252::ToUnicode(initial));
+        QObject::connect(dialog, &QInputDialog::textValueSelected, dialog,
+                         [answer](const QString& text) { answer(Text1252::FromUnicode(text)); });
+        dialog->open();
+    }
+    void SetInputText(const QByteArray& text) override
+    {
+        window_.Input()->setText(Text1252::ToUnicode(text));
+        window_.Input()->end(false);
+    }
+    void CloseChatWindow() override { window_.close(); }
+
+private:
+    ChatWindow& window_;
+};
+
+// Desktop key codes, as the composer's preview rule counts them.
+int DesktopKeyCode(const QKeyEvent& e)
+{
+    switch (e.key()) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    default: break;
+    }
+    if (e.key() >= Qt::Key_F1 && e.key() <= Qt::Key_F12)
+        return 112 + (e.key() - Qt::Key_F1);
+    if ((e.key() >= Qt::Key_0 && e.key() <= Qt::Key_9) || (e.key() >= Qt::Key_A && e.key() <= Qt::Key_Z))
+        return e.key();
+    // Other printable keys report codes of the punctuation range.
+    return e.text().isEmpty() || e.text().at(0) == u' ' ? 32 : 186;
+}
+
+}  // namespace
 
 ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent), client_(client)
 {
@@ -30,7 +95,28 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
     users_ = new UserListView(client.UserList(), this);
     input_ = new QLineEdit(this);
     input_->setMaxLength(1000);
+    input_->installEventFilter(this);
+    input_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(input_, &QLineEdit::returnPressed, this, &ChatWindow::SendTypedLine);
+    connect(input_, &QWidget::customContextMenuRequested, this, &ChatWindow::ShowInputMenu);
+    Composer& composer = client.Compose();
+    handoffs_ = std::make_unique<WindowHandoffs>(*this);
+    composer.SetHandoffs(handoffs_.get());
+    toolbar_ = new Toolbar(composer, this);
+    addToolBar(Qt::BottomToolBarArea, toolbar_);
+    connect(toolbar_, &Toolbar::InputFormatChanged, this, &ChatWindow::ApplyInputFormat);
+    connect(toolbar_, &Toolbar::TextFaderWanted, this, [this] {
+        auto* fader = new TextFader(client_, this);
+        fader->setAttribute(Qt::WA_DeleteOnClose);
+        fader->show();
+    });
+    BlendStore(client).LoadCurrent();
+    previewView_ = std::make_unique<ChatView>();
+    preview_ = new QTextBrowser(this);
+    preview_->setDocument(&previewView_->Document());
+    preview_->setFixedHeight(input_->sizeHint().height() * 2);
+    preview_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(&composer, &Composer::PreviewDue, this, &ChatWindow::ShowPreview);
     // New lines keep the view at its end unless the user scrolled up to read.
     connect(view_->document(), &QTextDocument::contentsChanged, view_, [this] {
         QScrollBar* bar = view_->verticalScrollBar();
@@ -47,6 +133,7 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(split, 1);
+    layout->addWidget(preview_);
     layout->addWidget(input_);
     setCentralWidget(central);
     connect(&client.Display(), &DisplayPipeline::RoomCaptionChanged, this, [this](const QByteArray& room) {
@@ -76,9 +163,18 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
         online_->show();
         online_->raise();
     });
-    for (const char* caption : {"&Rooms", "&Links", "&My Buddies", "&Away", "&Settings", "&Help"})
+    for (const char* caption : {"&Rooms", "&Links", "&My Buddies"})
+        menuBar()->addMenu(tr(caption));
+    QMenu* away = menuBar()->addMenu(tr("&Away"));
+    connect(away, &QMenu::aboutToShow, this, [this, away] { FillAwayMenu(away); });
+    for (const char* caption : {"&Settings", "&Help"})
         menuBar()->addMenu(tr(caption));
     statusBar();
+}
+
+ChatWindow::~ChatWindow()
+{
+    client_.Compose().SetHandoffs(nullptr);
 }
 
 void ChatWindow::SetViewFont(const QString& family, int pointSize)
@@ -138,15 +234,91 @@ void ChatWindow::SetBaseTitle(const QString& title)
     setWindowTitle(title);
 }
 
-// Typed lines go out as plain talk; a line the user sends cancels a pending join retry.
 void ChatWindow::SendTypedLine()
 {
     const QByteArray line = Text1252::FromUnicode(input_->text());
+    Composer& composer = client_.Compose();
+    composer.AddToHistory(line);
+    composer.SendVovuMessage(line);
     input_->clear();
-    if (line.trimmed().isEmpty())
-        return;
-    client_.JoinRetry().Cancel();
-    SendData(client_, line, 65);
+    ApplyInputFormat();
+}
+
+void ChatWindow::ApplyInputFormat()
+{
+    const ComposerFormat& f = client_.Compose().Format();
+    QFont font = input_->font();
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    if (f.fontName != "<Default>")
+        font.setFamily(Text1252::ToUnicode(f.fontName));
+    if (const int size = f.fontSize.toInt(); size > 0)
+        font.setPointSize(size);
+    input_->setFont(font);
+}
+
+void ChatWindow::ShowPreview()
+{
+    Composer& composer = client_.Compose();
+    const QByteArray line = composer.EncodeOutgoingMessage(Text1252::FromUnicode(input_->text()), 65);
+    client_.Display().ComposerPreview(*previewView_, line, composer.InputFontCode());
+}
+
+bool ChatWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != input_ || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+        return QMainWindow::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    Composer& composer = client_.Compose();
+    if (event->type() == QEvent::KeyRelease) {
+        composer.KeyReleased(DesktopKeyCode(*key), input_->text().isEmpty());
+        return false;
+    }
+    if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+        if (const auto line = key->key() == Qt::Key_Up ? composer.HistoryUp() : composer.HistoryDown())
+            input_->setText(Text1252::ToUnicode(*line));
+        return true;
+    }
+    if (key->key() == Qt::Key_Right && input_->cursorPosition() == input_->text().size()) {
+        if (const auto completed = composer.CompleteName(Text1252::FromUnicode(input_->text()))) {
+            input_->setText(Text1252::ToUnicode(*completed));
+            input_->end(false);
+        }
+        return true;
+    }
+    return false;
+}
+
+void ChatWindow::ShowInputMenu(const QPoint& at)
+{
+    QMenu* menu = input_->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QMenu* history = menu->addMenu(tr("Line History"));
+    const QList<QByteArray> lines = client_.Compose().HistoryEntries();
+    if (lines.isEmpty())
+        history->addAction(tr("No History"))->setEnabled(false);
+    for (const QByteArray& line : lines)
+        history->addAction(Text1252::ToUnicode(line), this, [this, line] { client_.Compose().SendVovuMessage(line); });
+    menu->popup(input_->mapToGlobal(at));
+}
+
+void ChatWindow::FillAwayMenu(QMenu* menu)
+{
+    menu->clear();
+    const VovuSession& s = client_.Session();
+    const bool messenger = s.Is("YMSG") && s.MessengerMode;
+    for (int code = 0; code <= 12; ++code) {
+        if (code == 11) {
+            if (messenger)
+                menu->addSeparator();
+            continue;
+        }
+        if (code == 12 && !messenger)
+            continue;
+        const QString caption = code == 10 ? tr("&Custom Message") : Text1252::ToUnicode(AwayCaption(code));
+        menu->addAction(caption, this, [this, code] { ChooseAwayState(client_, client_.Compose(), code); });
+    }
 }
 
 void ChatWindow::closeEvent(QCloseEvent* event)

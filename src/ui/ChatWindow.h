@@ -4,9 +4,15 @@
 #include "session/Startup.h"
 
 #include <QMainWindow>
+#include <memory>
+
+class QMenu;
 
 class QAction;
 class QLineEdit;
+class ChatView;
+class Toolbar;
+class ComposerHandoffs;
 class QTextBrowser;
 class OnlineUsersWindow;
 class UserListView;
@@ -16,10 +22,13 @@ class ChatWindow : public QMainWindow, public ShutdownView {
     Q_OBJECT
 public:
     explicit ChatWindow(VovuClient& client, QWidget* parent = nullptr);
+    ~ChatWindow() override;
 
     QTextBrowser* View() const { return view_; }
     UserListView* Users() const { return users_; }
     QLineEdit* Input() const { return input_; }
+    Toolbar* FormatBar() const { return toolbar_; }
+    QTextBrowser* Preview() const { return preview_; }
     QAction* ReadAloudAction() const { return readAloud_; }
     void SetViewFont(const QString& family, int pointSize);
     // "VesperVovu - name"; the room entered follows it.
@@ -41,15 +50,25 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void SendTypedLine();
+    // Bold, italic, underline, face and size of the input box from the toolbar.
+    void ApplyInputFormat();
+    void ShowInputMenu(const QPoint& at);
+    void FillAwayMenu(QMenu* menu);
+    void ShowPreview();
 
     VovuClient& client_;
     QTextBrowser* view_ = nullptr;
     UserListView* users_ = nullptr;
     QLineEdit* input_ = nullptr;
     OnlineUsersWindow* online_ = nullptr;
+    Toolbar* toolbar_ = nullptr;
+    QTextBrowser* preview_ = nullptr;
+    std::unique_ptr<ChatView> previewView_;
+    std::unique_ptr<ComposerHandoffs> handoffs_;
     QAction* readAloud_ = nullptr;
     QString baseTitle_;
 };

@@ -1,0 +1,63 @@
+// Named blends: names in the settings' "Blends" group, colours in "blend.ini"; closing the editor
+// hands the blend to the composer.
+#include "support/FakeDesktop.h"
+#include "display/BlendStore.h"
+#include "session/Composer.h"
+#include "storage/IniFile.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QList<ColorNumber> kSunset = {Rgb(255, 0, 0), Rgb(0, 0, 255), Rgb(10, 20, 30)};
+
+TEST(BlendStore, SaveAsWritesNameAndColours)
+{
+    TestClient t;
+    BlendStore store(t.client);
+    EXPECT_EQ(store.SaveAs("sunset", kSunset), BlendStore::SaveResult::Saved);
+    EXPECT_EQ(store.Names(), QList<QByteArray>{"sunset"});
+    const QString file = t.ConfigFile(QStringLiteral("blend.ini"));
+    EXPECT_EQ(ReadIniGroup("sunset", "Color", file), (QList<QByteArray>{"255:0:0", "0:0:255", "10:20:30"}));
+    EXPECT_EQ(store.Load("sunset"), kSunset);
+    EXPECT_EQ(store.SaveAs("sunset", {}), BlendStore::SaveResult::NameTaken);
+    EXPECT_EQ(store.SaveAs("", kSunset), BlendStore::SaveResult::NoName);
+
+    store.Delete("sunset");
+    EXPECT_TRUE(store.Names().isEmpty());
+    // The colours stay in the file.
+    EXPECT_EQ(store.Load("sunset"), kSunset);
+}
+
+TEST(BlendStore, CommitHandsTheBlendToTheComposer)
+{
+    TestClient t;
+    BlendStore store(t.client);
+    Composer& c = t.client.Compose();
+    store.Commit("<default>", kSunset);
+    EXPECT_EQ(c.CurrentBlendText(), "#FF0000,#0000FF,#0A141E");
+    EXPECT_EQ(t.client.Settings().Read(Setting::CurrentBlend), "<default>");
+    EXPECT_EQ(store.Load("<default>"), kSunset);
+
+    c.SetCurrentBlend({});
+    store.LoadCurrent();
+    EXPECT_EQ(c.CurrentBlendText(), "#FF0000,#0000FF,#0A141E");
+
+    c.SetBlendOn(true);
+    store.Commit("<default>", {});
+    EXPECT_FALSE(c.Format().blend);
+    EXPECT_EQ(c.CurrentBlendText(), "");
+    // Nothing is stored for an empty working blend.
+    EXPECT_EQ(store.Load("<default>"), kSunset);
+}
+
+TEST(BlendStore, EntryText)
+{
+    EXPECT_EQ(BlendStore::EntryText(Rgb(1, 2, 3)), "1:2:3");
+    EXPECT_EQ(BlendStore::FromEntryText("1:2:3"), Rgb(1, 2, 3));
+    EXPECT_EQ(BlendStore::FromEntryText("300:x"), Rgb(255, 0, 0));
+    EXPECT_EQ(BlendStore::ListText({Rgb(255, 0, 0), Rgb(0, 0, 255)}), "#FF0000,#0000FF");
+}
+
+}  // namespace

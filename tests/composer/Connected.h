@@ -1,0 +1,36 @@
+#pragma once
+// A test client of one protocol kind connected to a loopback fake server, past its login packet,
+// in room "Lobby:3", with two smiley codes.
+
+#include "support/FakeDesktop.h"
+#include "support/FakeServers.h"
+#include "display/DisplayPipeline.h"
+#include "session/Connection.h"
+#include "session/VovuClient.h"
+
+#include <string>
+
+// A client of the kind, connected to the server and past its login packet, in room "Lobby:3".
+struct Connected {
+    Connected(const QByteArray& kind, fake::FakeServer& server)
+    {
+        VovuSession& s = t.client.Session();
+        s.ProtocolKind = kind;
+        s.LoginId = "bob";
+        s.Alias = "bob";
+        t.client.Display().Renderer().SetSmileyTable({{":)", "smile.gif"}, {":(", "sad.gif"}});
+        t.client.Connection().ConnectVovu("127.0.0.1", server.Port());
+        ok = server.WaitForBytes(1) && fake::WaitUntil([&] { return t.client.Connection().IsConnected(); });
+        s.RoomName = s.RoomCaption = "Lobby:3";
+        s.RoomBase = "Lobby";
+        s.RoomNumber = 3;
+    }
+    TestClient t;
+    bool ok = false;
+};
+
+inline std::string Hex(const QByteArray& b)
+{
+    return b.toHex(' ').toStdString();
+}
+
