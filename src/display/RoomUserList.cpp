@@ -1,5 +1,6 @@
 #include "display/RoomUserList.h"
 
+#include "common/Blanks.h"
 #include "display/DisplayPipeline.h"
 #include "session/VovuClient.h"
 
@@ -28,17 +29,6 @@ qsizetype FindAttribute(const Attributes& attributes, QByteArrayView attribute)
             return i + 1;
     }
     return -1;
-}
-
-QByteArray TrimBlanks(QByteArray text)
-{
-    qsizetype from = 0;
-    while (from < text.size() && text[from] == ' ')
-        ++from;
-    qsizetype to = text.size();
-    while (to > from && text[to - 1] == ' ')
-        --to;
-    return text.sliced(from, to - from);
 }
 
 }  // namespace

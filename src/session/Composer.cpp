@@ -1,5 +1,6 @@
 #include "session/Composer.h"
 
+#include "common/Blanks.h"
 #include "display/DisplayPipeline.h"
 #include "display/MarkupColors.h"
 #include "display/MarkupText.h"
@@ -14,17 +15,6 @@
 #include "session/VovuClient.h"
 
 namespace {
-
-QByteArray TrimBlanks(QByteArray text)
-{
-    qsizetype b = 0;
-    qsizetype e = text.size();
-    while (b < e && text[b] == ' ')
-        ++b;
-    while (e > b && text[e - 1] == ' ')
-        --e;
-    return text.mid(b, e - b);
-}
 
 QByteArray Reversed(QByteArrayView text)
 {

@@ -1,5 +1,6 @@
 #include "session/SendData.h"
 
+#include "common/Blanks.h"
 #include "messenger/YMSG.h"
 #include "session/Connection.h"
 #include "session/VovuClient.h"
@@ -32,17 +33,6 @@ QByteArray CutAtSeparator(const QByteArray& text)
 {
     const qsizetype at = text.indexOf(S);
     return at < 0 ? text : text.left(at);
-}
-
-QByteArray TrimBlanks(const QByteArray& text)
-{
-    qsizetype b = 0;
-    qsizetype e = text.size();
-    while (b < e && text[b] == ' ')
-        ++b;
-    while (e > b && text[e - 1] == ' ')
-        --e;
-    return text.mid(b, e - b);
 }
 
 // ---- "YCHT" and "VCHT": packet type and body form per code; any other code is its own type

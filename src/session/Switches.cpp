@@ -1,5 +1,6 @@
 #include "session/Switches.h"
 
+#include "common/Blanks.h"
 #include "display/DisplayPipeline.h"
 #include "display/RoomUserList.h"
 #include "session/Away.h"
@@ -17,17 +18,6 @@
 #include <QUrl>
 
 namespace {
-
-QByteArray Trimmed(const QByteArray& text)
-{
-    qsizetype b = 0;
-    qsizetype e = text.size();
-    while (b < e && text[b] == ' ')
-        ++b;
-    while (e > b && text[e - 1] == ' ')
-        --e;
-    return text.mid(b, e - b);
-}
 
 // The word before the first blank, and everything after that blank as it stands.
 std::pair<QByteArray, QByteArray> SplitFirst(const QByteArray& text)
@@ -122,7 +112,7 @@ void Switches::ParseSwitch(const QByteArray& line)
 {
     const QByteArray rest = line.mid(1);
     const qsizetype blank = rest.indexOf(' ');
-    const QByteArray word = Trimmed(blank < 0 ? rest : rest.left(blank)).toLower();
+    const QByteArray word = TrimBlanks(blank < 0 ? rest : rest.left(blank)).toLower();
     const QByteArray arg = blank < 0 ? QByteArray() : rest.mid(blank + 1);
     const VovuSession& s = client_.Session();
     if (s.Is("iVovu")) {
@@ -199,7 +189,7 @@ bool Switches::RoomChatCommand(const QByteArray& word, const QByteArray& arg)
         client_.Connection().CloseEventConnection();
         h.CloseChatWindow();
     } else if (word == "tell") {
-        const auto [user, text] = SplitFirst(Trimmed(arg));
+        const auto [user, text] = SplitFirst(TrimBlanks(arg));
         if (user.isEmpty())
             PrintSwitchUsage("Tell");
         else
@@ -207,22 +197,22 @@ bool Switches::RoomChatCommand(const QByteArray& word, const QByteArray& arg)
     } else if (word == "say") {
         SendEmote(arg, 65);
     } else if (word == "define") {
-        if (!Trimmed(arg).isEmpty())
-            Define(Trimmed(arg));
+        if (!TrimBlanks(arg).isEmpty())
+            Define(TrimBlanks(arg));
     } else if (word == "macro") {
         h.RunMacro(arg);
     } else if (word == "follow") {
-        if (Trimmed(arg).isEmpty())
+        if (TrimBlanks(arg).isEmpty())
             PrintSwitchUsage("Follow");
         else
-            client_.UserList().FollowUser(Trimmed(arg));
+            client_.UserList().FollowUser(TrimBlanks(arg));
     } else if (word == "stopfollow") {
         client_.UserList().StopFollow();
     } else if (word == "ver" || word == "version") {
-        if (Trimmed(arg).isEmpty())
+        if (TrimBlanks(arg).isEmpty())
             client_.Display().DisplayText({}, {}, BuildVersionString(), MsgKind::Plain);
         else
-            h.SendPrivateMessage(client_, Trimmed(arg), BuildVersionString() + "\r\n", "Raw");
+            h.SendPrivateMessage(client_, TrimBlanks(arg), BuildVersionString() + "\r\n", "Raw");
     } else if (word == "ask") {
         SendData(client_, "ask " + arg, 113);
     } else if (word == "roll") {
@@ -236,18 +226,18 @@ bool Switches::RoomChatCommand(const QByteArray& word, const QByteArray& arg)
         const bool think = word == "think";
         if (think && !arg.isEmpty()) {
             composer_.sendThink(arg);
-        } else if (const auto quote = h.PickQuote(think ? QByteArray() : Trimmed(arg))) {
+        } else if (const auto quote = h.PickQuote(think ? QByteArray() : TrimBlanks(arg))) {
             composer_.sendThink(*quote);
         }
     } else if (word == "goto") {
-        if (Trimmed(arg).isEmpty())
+        if (TrimBlanks(arg).isEmpty())
             PrintSwitchUsage("Goto");
         else
-            composer_.gotoUser(Trimmed(arg));
+            composer_.gotoUser(TrimBlanks(arg));
     } else if (word == "help" || word == "?") {
         PrintSwitchUsage("help");
     } else if (word == "join") {
-        if (Trimmed(arg).isEmpty()) {
+        if (TrimBlanks(arg).isEmpty()) {
             PrintSwitchUsage("Join");
         } else {
             s.JoinTarget = arg;
@@ -256,10 +246,10 @@ bool Switches::RoomChatCommand(const QByteArray& word, const QByteArray& arg)
     } else if (word == "away") {
         SetAway(client_, arg);
     } else if (word == "invite") {
-        if (Trimmed(arg).isEmpty())
+        if (TrimBlanks(arg).isEmpty())
             PrintSwitchUsage("Invite");
         else
-            SendData(client_, Trimmed(arg), 23);
+            SendData(client_, TrimBlanks(arg), 23);
     } else if (word == "ignore") {
         const auto [choice, rest] = SplitFirst(arg);
         const QByteArray user = SplitFirst(rest).first;
@@ -284,17 +274,17 @@ void Switches::IchatCommand(const QByteArray& word, const QByteArray& arg)
 {
     ComposerHandoffs& h = composer_.Handoffs();
     if (word == "define") {
-        if (!Trimmed(arg).isEmpty())
-            Define(Trimmed(arg));
+        if (!TrimBlanks(arg).isEmpty())
+            Define(TrimBlanks(arg));
     } else if (word == "roll") {
         RollDice(arg);
     } else if (word == "quote") {
-        if (const auto quote = h.PickQuote(Trimmed(arg)))
+        if (const auto quote = h.PickQuote(TrimBlanks(arg)))
             SendData(client_, *quote, 199);
     } else if (word == "macro") {
         h.RunMacro(arg);
     } else if (word == "tell") {
-        const auto [user, text] = SplitFirst(Trimmed(arg));
+        const auto [user, text] = SplitFirst(TrimBlanks(arg));
         if (!user.isEmpty())
             h.SendPrivateMessage(client_, user, text, "Format");
     } else {
@@ -339,7 +329,7 @@ void Switches::RollDice(const QByteArray& argument)
                "-sided dice: <red><b>" + values(n, sides);
     };
 
-    const QByteArray arg = Trimmed(argument);
+    const QByteArray arg = TrimBlanks(argument);
     if (arg.isEmpty()) {
         announce("<black>rolls <b>1</b> die: <red><b>" + values(1, 6));
         return;

@@ -1,5 +1,6 @@
 #include "session/YchtDispatch.h"
 
+#include "common/Blanks.h"
 #include "common/Text1252.h"
 #include "display/DisplayPipeline.h"
 #include "display/MarkupCodes.h"
@@ -49,12 +50,6 @@ QByteArray CleanLine(QByteArray text)
     text.replace("\x1b[^^m", "");
     text.replace("\x1b[!^^m", "");
     return text;
-}
-
-// Only blanks: a line of just CR LF is still a line.
-bool IsBlank(QByteArrayView text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
 }
 
 // The names "You see here:" shows: a "YCHT" list ("name" 0x02 attributes, 0x01 between entries)
