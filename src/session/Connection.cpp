@@ -1,5 +1,7 @@
 #include "session/Connection.h"
 
+#include "display/DisplayPipeline.h"
+
 #include "messenger/YMSG.h"
 #include "session/Prompter.h"
 #include "session/ProxySettings.h"
@@ -18,11 +20,6 @@ namespace {
 // rest waits in the operating system and the peer is slowed down.
 constexpr qint64 kReadAhead = 256 * 1024;
 constexpr int kMaxBackoffSeconds = 60;
-
-QByteArray ColorHex(const QColor& c)
-{
-    return c.name(QColor::HexRgb).mid(1).toUpper().toLatin1();
-}
 
 bool ReadsAsTrue(const QByteArray& value)
 {
@@ -122,7 +119,7 @@ quint16 VovuConnection::ReconnectPort() const
 
 void VovuConnection::ShowLine(const QByteArray& text)
 {
-    emit client_.StatusLine("<font color=#" + ColorHex(client_.Session().SystemColor) + '>' + text);
+    emit client_.StatusLine("<font color=#" + ColorToHex(client_.Display().Colors().speech) + '>' + text);
 }
 
 void VovuConnection::SendPacket(const QByteArray& packet)
@@ -145,7 +142,7 @@ void VovuConnection::OnConnected()
     s.SendUtf8 = ReadsAsTrue(VSetValue(client_, Setting::VchtUtf));
     s.PendingFragment.clear();
     emit client_.ChatConnected();
-    emit client_.StatusLine("<b><font color=" + ColorHex(s.SystemColor) + '>' +
+    emit client_.StatusLine("<b><font color=" + ColorToHex(client_.Display().Colors().speech) + '>' +
                             "Connected!. Sending authentication information, Please Wait.");
     s.LastPingTime = s.ConnectTime = QDateTime::currentDateTime();
     s.PacketSeen = false;

@@ -104,7 +104,7 @@ QByteArray Switches::UsageText(const QByteArray& word, const QByteArray& colorHe
 
 void Switches::PrintSwitchUsage(const QByteArray& word)
 {
-    client_.Display().DisplayText({}, {}, UsageText(word, ColorToHex(FromQColor(client_.Session().SystemColor))),
+    client_.Display().DisplayText({}, {}, UsageText(word, ColorToHex(client_.Display().Colors().speech)),
                                   MsgKind::Plain);
 }
 

@@ -5,7 +5,6 @@
 #include "session/PacketFramer.h"
 
 #include <QByteArray>
-#include <QColor>
 #include <QDateTime>
 
 struct CurrentMessageRecord {
@@ -54,7 +53,6 @@ struct VovuSession {
     QByteArray FollowedUser;
     QByteArray LastPmSender;
     QByteArray LastReceivedText;  // of the last private message shown
-    QColor SystemColor;
     bool WhoRequestPending = false;
     bool MessengerMode = true;
     QByteArray MessengerSessionId{4, '\0'};  // copied into every outbound "YMSG" header

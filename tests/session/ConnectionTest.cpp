@@ -2,7 +2,9 @@
 // reconnects, SOCKS 5, the pause, the moderated-event connection and the orderly log-off.
 #include "support/FakeDesktop.h"
 #include "support/FakeServers.h"
+#include "display/DisplayPipeline.h"
 #include "session/Connection.h"
+#include "storage/IniFile.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +30,10 @@ struct Chat {
         s.Alias = "Bob";
         s.Password = "pw";
         s.VovuCookie = "Y=v1";
-        s.SystemColor = QColor(0x12, 0x34, 0x56);
+        // The client's own lines take the colour of "ColorSpch" (red + 256 x green + 65536 x blue).
+        WriteIniValue("VVovu", "ColorSpch", QByteArray::number(0x12 + 0x34 * 256 + 0x56 * 65536),
+                      t.client.Paths().ConfigFile(QStringLiteral("vchat.ini")));
+        t.client.Display().LoadSettings();
         t.client.Settings().Write(Setting::AutoReconnect, "0");
         // The connection is under test, not what the dispatcher makes of the packets.
         QObject::disconnect(&t.client, &VovuClient::VovuPacketReceived, &t.client, nullptr);
