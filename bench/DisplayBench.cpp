@@ -4,7 +4,7 @@
 #include "display/DisplayPipeline.h"
 #include "session/Prompter.h"
 #include "session/SecretStore.h"
-#include "session/VovuClient.h"
+#include "client/VovuClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +26,7 @@ struct Bench {
         client = std::make_unique<VovuClient>(paths, prompter, secrets);
         client->Settings().Rename(paths.ConfigFile(QStringLiteral("vchat.ini")));
         client->Settings().Write(Setting::MaxDisplayLines, QByteArray::number(maxLines));
-        client->Session().ProtocolKind = "YCHT";
+        client->Session().Kind = ProtocolKind::Ycht;
         client->Session().Alias = "me";
     }
     QTemporaryDir dir;

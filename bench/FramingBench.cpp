@@ -1,11 +1,12 @@
 // Framing throughput of the two receive paths on a recorded-like stream of mixed packets, whole
 // and in arrivals of 1, 7, 1460 and 65536 bytes, beside a plain memmem scan for the marker over
 // the same bytes. Every packet is cut out and split into fields (the dispatcher's input).
-#include "messenger/YMSG.h"
+#include "session/Receive.h"
+#include "wire/YMSG.h"
 #include "session/Prompter.h"
 #include "session/SecretStore.h"
-#include "session/VovuClient.h"
-#include "session/YCHT.h"
+#include "client/VovuClient.h"
+#include "wire/YCHT.h"
 
 #include <benchmark/benchmark.h>
 
@@ -114,7 +115,7 @@ void RunFraming(benchmark::State& state, bool messenger, Feed feed)
     const QByteArray& stream = Stream(messenger, state.range(1) << 20);
     const qsizetype chunk = state.range(0) ? state.range(0) : stream.size();
     Bench b;
-    b.client.Session().ProtocolKind = messenger ? "YMSG" : "YCHT";
+    b.client.Session().Kind = messenger ? ProtocolKind::Ymsg : ProtocolKind::Ycht;
     QObject::connect(&b.client, &VovuClient::VovuPacketReceived, [&b](const VovuPacket& p) {
         ++b.packets;
         b.fields += p.fields.size();

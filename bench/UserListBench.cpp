@@ -1,9 +1,9 @@
 // The room user list: a whole room arriving at once, single arrivals into a full room, the idle
 // sweep, and the word filters on a chat line.
-#include "display/RoomUserList.h"
+#include "users/RoomUserList.h"
 #include "session/Prompter.h"
 #include "session/SecretStore.h"
-#include "session/VovuClient.h"
+#include "client/VovuClient.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -13,7 +13,7 @@ namespace {
 struct Room {
     Room() : client(ProfilePaths::ForProfile(dir.path()), prompter, secrets)
     {
-        client.Session().ProtocolKind = "YCHT";
+        client.Session().Kind = ProtocolKind::Ycht;
         client.Session().Alias = "me";
     }
     QTemporaryDir dir;

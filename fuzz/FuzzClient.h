@@ -3,7 +3,7 @@
 
 #include "session/Prompter.h"
 #include "session/SecretStore.h"
-#include "session/VovuClient.h"
+#include "client/VovuClient.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

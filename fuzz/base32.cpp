@@ -1,5 +1,5 @@
 // Base32: decoding any text never fails hard, and every byte string survives encode + decode.
-#include "messenger/Base32.h"
+#include "wire/Base32.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 // and run through the converters. Nothing may crash or hang.
 #include "display/ChatView.h"
 #include "display/MarkupRenderer.h"
-#include "display/MarkupEncoding.h"
+#include "common/WebEncoding.h"
 #include "display/MarkupText.h"
 #include "display/PictureText.h"
 #include "display/TextEffects.h"

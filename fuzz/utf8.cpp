@@ -1,6 +1,6 @@
 // The 8-bit <-> UTF-8 conversion: decoding never grows the text, and every 8-bit text survives
 // encode + decode.
-#include "messenger/Utf8Latin.h"
+#include "wire/Utf8Latin.h"
 
 #include <cstdlib>
 

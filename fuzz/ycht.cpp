@@ -1,7 +1,8 @@
 // The room-chat receive path on any bytes, cut into arrivals as the input says: no crash, no
 // hang, and never more pending than one packet.
+#include "session/Receive.h"
 #include "FuzzClient.h"
-#include "session/YCHT.h"
+#include "wire/YCHT.h"
 
 #include <cstdlib>
 
@@ -11,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     VovuClient& client = FuzzClient::Get().client;
     VovuSession& s = client.Session();
-    s.ProtocolKind = data[0] & 1 ? "VCHT" : "YCHT";
+    s.Kind = data[0] & 1 ? ProtocolKind::Vcht : ProtocolKind::Ycht;
     const size_t chunk = 1 + data[1];  // arrival size
     const auto* bytes = reinterpret_cast<const char*>(data + 2);
     size -= 2;

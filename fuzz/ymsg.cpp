@@ -1,7 +1,8 @@
 // The messenger receive path and field look-up on any bytes, cut into arrivals as the input
 // says: no crash, no hang, and never more pending than one packet.
+#include "session/Receive.h"
 #include "FuzzClient.h"
-#include "messenger/YMSG.h"
+#include "wire/YMSG.h"
 
 #include <QObject>
 #include <cstdlib>
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     (void)connected;
     VovuSession& s = client.Session();
-    s.ProtocolKind = "YMSG";
+    s.Kind = ProtocolKind::Ymsg;
     const size_t chunk = 1 + data[0] + 256 * (data[1] & 0x0F);
     const auto* bytes = reinterpret_cast<const char*>(data + 2);
     size -= 2;

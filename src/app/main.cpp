@@ -5,7 +5,7 @@
 #include "session/KeychainSecretStore.h"
 #include "session/LogonUrl.h"
 #include "session/SendData.h"
-#include "session/VovuClient.h"
+#include "client/VovuClient.h"
 #include "ui/QtPrompter.h"
 #include "ui/Windows.h"
 

@@ -3,14 +3,18 @@
 #include "common/Text1252.h"
 #include "display/EventIcons.h"
 #include "display/MarkupCodes.h"
-#include "display/MarkupEncoding.h"
+#include "common/WebEncoding.h"
 #include "display/MarkupLinks.h"
 #include "display/MarkupText.h"
 #include "display/PictureText.h"
-#include "messenger/Base32.h"
-#include "messenger/Utf8Latin.h"
+#include "wire/Base32.h"
+#include "wire/Utf8Latin.h"
 #include "session/Prompter.h"
-#include "session/VovuClient.h"
+#include "session/ProfilePaths.h"
+#include "session/Prompter.h"
+#include "session/SessionContext.h"
+#include "session/VovuSession.h"
+#include "storage/MemIniFile.h"
 #include "storage/IniFile.h"
 
 #include <cmath>
@@ -29,15 +33,21 @@ bool IsSinglePiece(int msgType)
 
 }  // namespace
 
-DisplayPipeline::DisplayPipeline(VovuClient& client, QObject* parent)
-    : QObject(parent), client_(client), chatLog_(client.Paths().ProgramFile(QStringLiteral("logs")))
+DisplayPipeline::DisplayPipeline(const VovuSession& session, const MemIniFile& settings, const ProfilePaths& paths,
+                                 Prompter& ui, QObject* parent)
+    : QObject(parent),
+      session_(session),
+      settings_(settings),
+      paths_(paths),
+      ui_(ui),
+      chatLog_(paths.ProgramFile(QStringLiteral("logs")))
 {
     LoadSettings();
 }
 
 void DisplayPipeline::LoadSettings()
 {
-    const QString file = client_.Paths().ConfigFile(QStringLiteral("vchat.ini"));
+    const QString file = paths_.ConfigFile(QStringLiteral("vchat.ini"));
     auto color = [&](const SettingKey& s) {
         const QByteArray def = s.def.toByteArray();
         return ResolveColorSetting(ReadIniValue(s.section, s.key, def, file), ResolveColorSetting(def, 0));
@@ -55,7 +65,7 @@ void DisplayPipeline::LoadSettings()
     colors_.pmWindowBackground = color(Setting::ColorPmWBg);
     colors_.windowText = ResolveColorSetting(kSystemWindowText);
 
-    const clsMemIniFile& settings = client_.Settings();
+    const MemIniFile& settings = settings_;
     bool ok = false;
     const double size = settings.Read(Setting::FontSize).trimmed().toDouble(&ok);
     SetDisplayFont(settings.Read(Setting::FontName), ok && size > 0 ? size : Setting::FontSize.def.toDouble());
@@ -74,22 +84,22 @@ QByteArray DisplayPipeline::FontTag(ColorNumber color) const
 
 bool DisplayPipeline::IsOwnAlias(QByteArrayView name) const
 {
-    return SameNoCase(name, client_.Session().Alias);
+    return SameNoCase(name, session_.Alias);
 }
 
 void DisplayPipeline::SetRendererForServer()
 {
-    const VovuSession& s = client_.Session();
-    const clsMemIniFile& settings = client_.Settings();
+    const VovuSession& s = session_;
+    const MemIniFile& settings = settings_;
     // Yahoo chat and messenger share one delimiter; every other server type uses the general one.
-    if (s.Is("YCHT") || s.Is("YMSG")) {
+    if (s.Is(ProtocolKind::Ycht) || s.Is(ProtocolKind::Ymsg)) {
         mode_ = 0;
         soundDelimiter_ = settings.Read(Setting::YchtSoundDelimiter);
-    } else if (s.Is("VCHT")) {
+    } else if (s.Is(ProtocolKind::Vcht)) {
         mode_ = 0;
         soundDelimiter_ = settings.Read(Setting::VservSoundDelimiter);
     } else {
-        mode_ = s.Is("iVovu") ? 2 : 0;
+        mode_ = s.Is(ProtocolKind::Ivovu) ? 2 : 0;
         soundDelimiter_ = settings.Read(Setting::SoundDelimiter);
     }
 }
@@ -97,8 +107,8 @@ void DisplayPipeline::SetRendererForServer()
 QByteArray DisplayPipeline::GetAliasHTML(QByteArrayView alias, int userType) const
 {
     QByteArray shown = alias.toByteArray();
-    const VovuSession& s = client_.Session();
-    if ((s.Is("YCHT") || s.Is("YMSG")) && client_.Settings().ReadInt(Setting::Nicknames) == 1 &&
+    const VovuSession& s = session_;
+    if ((s.Is(ProtocolKind::Ycht) || s.Is(ProtocolKind::Ymsg)) && settings_.ReadInt(Setting::Nicknames) == 1 &&
         users_->IsRoomUser(alias)) {
         const QByteArray nick = users_->GetUserAttribute(alias, "NickName");
         const std::optional<int> count = nick.isEmpty() ? std::nullopt : users_->NicknameCount(nick);
@@ -128,7 +138,7 @@ QByteArray DisplayPipeline::GetAliasHTML(QByteArrayView alias, int userType) con
 
 void DisplayPipeline::TrimToLimit()
 {
-    const int limit = client_.Settings().ReadInt(Setting::MaxDisplayLines);
+    const int limit = settings_.ReadInt(Setting::MaxDisplayLines);
     if (limit <= 0 || mainView_.LineCount() <= limit)
         return;
     // A quarter of the limit at once, halves to even (250 cuts 62 lines); at least one line, so
@@ -187,7 +197,7 @@ void DisplayPipeline::HandleExtensionTag(QByteArrayView tag, QByteArrayView send
         return;
     if (fields[2] == kFileOfferMark && fields.size() >= 4 && msgType == MsgKind::PrivateMessage) {
         const QByteArray offer = Base32Decode(fields[3]);
-        if (!offer.isEmpty() && client_.Settings().ReadInt(Setting::FileTransfer) == 1)
+        if (!offer.isEmpty() && settings_.ReadInt(Setting::FileTransfer) == 1)
             offers_->FileOfferReceived(sender.toByteArray(), offer);
         return;
     }
@@ -205,7 +215,7 @@ void DisplayPipeline::MaybeSpeak(QByteArrayView alias, int msgType, const QByteA
     static constexpr int kSpoken[] = {MsgKind::Talk, MsgKind::Emote, MsgKind::PrivateMessage, MsgKind::PmInMainView, 162};
     if (std::find(std::begin(kSpoken), std::end(kSpoken), msgType) == std::end(kSpoken))
         return;
-    const clsMemIniFile& settings = client_.Settings();
+    const MemIniFile& settings = settings_;
     if (settings.ReadBool(Setting::DisableAgent) || IsOwnAlias(alias))
         return;
     const bool pm = msgType == MsgKind::PrivateMessage || msgType == MsgKind::PmInMainView;
@@ -221,12 +231,12 @@ void DisplayPipeline::LogLine(QByteArrayView alias, int msgType, const QByteArra
                     || msgType == MsgKind::OwnPmEcho;
     if (!room && !pm)
         return;
-    if (client_.Settings().ReadInt(Setting::LogChats) == 0) {
+    if (settings_.ReadInt(Setting::LogChats) == 0) {
         chatLog_.CloseAll();
         return;
     }
-    const VovuSession& s = client_.Session();
-    chatLog_.Append(s.ProtocolKind, room ? QByteArrayView(s.RoomName) : alias, plainText);
+    const VovuSession& s = session_;
+    chatLog_.Append(KindTag(s.Kind), room ? QByteArrayView(s.RoomName) : alias, plainText);
 }
 
 void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView valString, ChatView& target,
@@ -237,7 +247,7 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
     text = Utf8ToLatin(text.replace("\r\n", "\n"));
     if (text.isEmpty())
         return;
-    const clsMemIniFile& settings = client_.Settings();
+    const MemIniFile& settings = settings_;
     const QList<QByteArray> lines = text.split('\n');
     if (lines.size() > 1 && settings.ReadInt(Setting::IgnoreMacros) >= 1)
         return;
@@ -337,6 +347,16 @@ void DisplayPipeline::DisplaySimpleText(ChatView* target, QByteArrayView text, C
     DisplayVovuMessage({}, markup, target ? *target : mainView_, 0, MsgKind::Plain, closeParagraph, showSmileys);
 }
 
+void DisplayPipeline::ShowStatusLine(const QByteArray& markup, StatusStyle style)
+{
+    const QByteArray color = "<font color=#" + ColorToHex(colors_.speech) + '>';
+    switch (style) {
+    case StatusStyle::System: DisplayText({}, {}, color + markup, MsgKind::Plain); break;
+    case StatusStyle::SystemBold: DisplayText({}, {}, "<b>" + color + markup, MsgKind::Plain); break;
+    case StatusStyle::Markup: DisplayText({}, {}, markup, MsgKind::Plain); break;
+    }
+}
+
 void DisplayPipeline::PrintText(QByteArrayView text, ColorNumber color, bool bold, bool lfCr, ChatView* target,
                                 bool underline, bool italic, bool noSmileys)
 {
@@ -366,7 +386,7 @@ void DisplayPipeline::entersMsg(QByteArrayView alias, bool hideMovement, QByteAr
     users_->AddUserName(alias.toByteArray(), !present, nickName.toByteArray());
     if (present)
         return;
-    const clsMemIniFile& settings = client_.Settings();
+    const MemIniFile& settings = settings_;
     if (hideMovement || settings.ReadInt(Setting::Movement) == 1)
         return;
     QByteArray sender = name.toByteArray();
@@ -380,10 +400,10 @@ void DisplayPipeline::entersMsg(QByteArrayView alias, bool hideMovement, QByteAr
 void DisplayPipeline::getRoomstats(QByteArrayView users)
 {
     const QByteArray shown = users.isEmpty() ? roomNames_ : users.toByteArray();
-    emit RoomCaptionChanged(client_.Session().RoomName);
+    emit RoomCaptionChanged(session_.RoomName);
     if (roomDescription_.size() > 50 || roomDescription_.contains("***") ||
         roomDescription_.contains("That room is full.")) {
-        client_.Ui().Inform(QStringLiteral("VesperVovu"), Text1252::ToUnicode(roomDescription_), true);
+        ui_.Inform(QStringLiteral("VesperVovu"), Text1252::ToUnicode(roomDescription_), true);
         return;
     }
     DisplayVovuMessage({}, FontTag(Rgb(0, 0, 0)) + "You see here:\r\n" + FontTag(Rgb(0, 0, 0xFF)) + shown, mainView_, 0,
@@ -404,7 +424,7 @@ void DisplayPipeline::PrintEventIcon(int icon, ChatView* target)
 
 bool DisplayPipeline::ComposerPreview(ChatView& composer, QByteArrayView encodedLine, QByteArrayView fontCode)
 {
-    if (client_.Settings().ReadInt(Setting::AutoPreview) != 1 || client_.Session().Is("iVovu"))
+    if (settings_.ReadInt(Setting::AutoPreview) != 1 || session_.Is(ProtocolKind::Ivovu))
         return false;
     QByteArray line = encodedLine.toByteArray();
     line.replace("\r\n", "");

@@ -13,7 +13,11 @@
 #include <array>
 #include <optional>
 
-class VovuClient;
+class MemIniFile;
+class Prompter;
+struct VovuSession;
+struct ProfilePaths;
+enum class StatusStyle;
 
 // Message kinds.
 namespace MsgKind {
@@ -43,7 +47,8 @@ struct DisplayColors {
 class DisplayPipeline : public QObject {
     Q_OBJECT
 public:
-    explicit DisplayPipeline(VovuClient& client, QObject* parent = nullptr);
+    DisplayPipeline(const VovuSession& session, const MemIniFile& settings, const ProfilePaths& paths, Prompter& ui,
+                    QObject* parent = nullptr);
 
     ChatView& MainView() { return mainView_; }
     MarkupRenderer& Renderer() { return renderer_; }
@@ -97,6 +102,10 @@ public:
     // after the composer's font code. False when the preview is off or not for this server.
     bool ComposerPreview(ChatView& composer, QByteArrayView encodedLine, QByteArrayView fontCode);
 
+    // A line of the client's own (connect, disconnect, errors): the system colour unless the
+    // markup carries its own.
+    void ShowStatusLine(const QByteArray& markup, StatusStyle style);
+
 signals:
     // The room button shows the current room.
     void RoomCaptionChanged(const QByteArray& caption);
@@ -116,7 +125,10 @@ private:
     bool IsOwnAlias(QByteArrayView name) const;
     void LogLine(QByteArrayView alias, int msgType, const QByteArray& plainText);
 
-    VovuClient& client_;
+    const VovuSession& session_;
+    const MemIniFile& settings_;
+    const ProfilePaths& paths_;
+    Prompter& ui_;
     MarkupRenderer renderer_;
     ChatView mainView_;
     ChatLog chatLog_;

@@ -1,6 +1,6 @@
 #include "display/MarkupCodes.h"
 
-#include "storage/clsMemIniFile.h"
+#include "storage/MemIniFile.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ QByteArray TextColorTag(ColorNumber color)
     return "<font color=\"#" + ColorToHex(color) + "\">";
 }
 
-QByteArray MarkupSnippet(int code, const clsMemIniFile& settings)
+QByteArray MarkupSnippet(int code, const MemIniFile& settings)
 {
     switch (code) {
     case 1: return Esc("1");

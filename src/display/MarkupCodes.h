@@ -8,7 +8,7 @@
 #include <QByteArrayView>
 #include <QList>
 
-class clsMemIniFile;
+class MemIniFile;
 
 // <font face="FACE" color="#RRGGBB" size="SIZE" >
 QByteArray GetFontHTML(QByteArrayView face, double size, ColorNumber color);
@@ -16,7 +16,7 @@ QByteArray GetFontHTML(QByteArrayView face, double size, ColorNumber color);
 QByteArray TextColorTag(ColorNumber color);
 
 // Snippet by number (1 bold ... 8000 the user's own avatar code); unknown numbers give empty.
-QByteArray MarkupSnippet(int code, const clsMemIniFile& settings);
+QByteArray MarkupSnippet(int code, const MemIniFile& settings);
 
 // Long avatar code for kind "$", "^", "#" or "!" with its value (hex number or custom name);
 // another kind gives empty.

@@ -1,6 +1,6 @@
 #include "display/MarkupRenderer.h"
 
-#include "display/CTagParser.h"
+#include "display/TagParser.h"
 #include "display/TextEffects.h"
 
 #include <algorithm>
@@ -336,15 +336,15 @@ private:
     {
         fonts_.push_back(style_);
         QList<QByteArray> attributes;
-        CTagParser::ParseTag(tag, attributes);
+        TagParser::ParseTag(tag, attributes);
         QByteArray value;
         if (!options_.ignoreFonts) {
-            if (CTagParser::TagAttribute("face", attributes, &value) && !value.isEmpty())
+            if (TagParser::TagAttribute("face", attributes, &value) && !value.isEmpty())
                 style_.face = value;
-            if (CTagParser::TagAttribute("size", attributes, &value))
+            if (TagParser::TagAttribute("size", attributes, &value))
                 SetSize(value);
         }
-        if (CTagParser::TagAttribute("color", attributes, &value)) {
+        if (TagParser::TagAttribute("color", attributes, &value)) {
             if (value.size() == 7 && value[0] == '#')
                 SetColor(HexToColor(value));
             else if (const auto named = IchatNameColor(value))

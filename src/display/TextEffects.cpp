@@ -1,6 +1,6 @@
 #include "display/TextEffects.h"
 
-#include "messenger/Utf8Latin.h"
+#include "wire/Utf8Latin.h"
 
 #include <QRandomGenerator>
 #include <cmath>

@@ -2,7 +2,7 @@
 // One connection to vesperserv: the socket, the packets cut from its bytes, a capped output
 // queue and an orderly end. What the packets mean is ChatServer's business.
 
-#include "session/PacketFramer.h"
+#include "wire/PacketFramer.h"
 
 #include <QByteArray>
 #include <QObject>

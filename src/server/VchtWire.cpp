@@ -1,7 +1,6 @@
 #include "server/VchtWire.h"
 
-#include "session/VovuSession.h"
-#include "session/YCHT.h"
+#include "wire/YCHT.h"
 
 namespace Vcht {
 
@@ -18,9 +17,7 @@ QByteArray Build(quint8 type, const List& fields)
         body.append(field);
         first = false;
     }
-    VovuSession kind;
-    kind.ProtocolKind = "VCHT";
-    return BuildVovuPacket(kind, type, body).value_or(QByteArray());
+    return BuildVovuPacket(RoomChatHeader{.vcht = true}, type, body).value_or(QByteArray());
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // client's own (session/YCHT.h, session/PacketFramer.h); only the kind is fixed here.
 
 #include "common/Fields.h"
-#include "session/PacketFramer.h"
+#include "wire/PacketFramer.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

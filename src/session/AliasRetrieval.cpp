@@ -1,10 +1,10 @@
 #include "session/AliasRetrieval.h"
 
 #include "common/Text1252.h"
-#include "display/MarkupEncoding.h"
+#include "common/WebEncoding.h"
 #include "session/HttpDownload.h"
 #include "session/Logon.h"
-#include "session/VovuClient.h"
+#include "session/SessionContext.h"
 
 #include <QUrl>
 
@@ -14,7 +14,7 @@ constexpr QByteArrayView kTag = "AliasAdd";
 
 }  // namespace
 
-AliasRetrieval::AliasRetrieval(VovuClient& client, Logon& logon, QObject* parent)
+AliasRetrieval::AliasRetrieval(SessionContext& client, Logon& logon, QObject* parent)
     : QObject(parent), client_(client), logon_(logon), web_(std::make_unique<HttpDownload>(client))
 {
     connect(web_.get(), &HttpDownload::Complete, this, [this](const QByteArray& page, int id) {

@@ -8,12 +8,12 @@
 
 class HttpDownload;
 class Logon;
-class VovuClient;
+class SessionContext;
 
 class AliasRetrieval : public QObject {
     Q_OBJECT
 public:
-    AliasRetrieval(VovuClient& client, Logon& logon, QObject* parent = nullptr);
+    AliasRetrieval(SessionContext& client, Logon& logon, QObject* parent = nullptr);
     ~AliasRetrieval() override;
 
     // "Login/Add Alias". False, with the reason in *problem, when the form is refused.
@@ -30,7 +30,7 @@ signals:
     void Failed(const QString& message);
 
 private:
-    VovuClient& client_;
+    SessionContext& client_;
     Logon& logon_;
     std::unique_ptr<HttpDownload> web_;
     QByteArray user_;

@@ -1,13 +1,13 @@
+#include "session/Receive.h"
 #include "session/Connection.h"
 
-#include "display/DisplayPipeline.h"
 
-#include "messenger/YMSG.h"
+#include "wire/YMSG.h"
 #include "session/Prompter.h"
 #include "session/ProxySettings.h"
 #include "session/SendData.h"
-#include "session/VovuClient.h"
-#include "session/YCHT.h"
+#include "session/SessionContext.h"
+#include "wire/YCHT.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -28,7 +28,7 @@ bool ReadsAsTrue(const QByteArray& value)
     return ok ? n != 0 : value.trimmed().compare("true", Qt::CaseInsensitive) == 0;
 }
 
-QByteArray VSetValue(const VovuClient& client, const SettingKey& k)
+QByteArray VSetValue(const SessionContext& client, const SettingKey& k)
 {
     return client.VSet(k.section, k.key, k.def.toByteArray());
 }
@@ -42,7 +42,7 @@ void Wait(int ms)
     loop.exec();
 }
 
-VovuConnection::VovuConnection(VovuClient& client) : client_(client)
+VovuConnection::VovuConnection(SessionContext& client) : client_(client)
 {
     reconnectTimer_.setSingleShot(true);
     connect(&reconnectTimer_, &QTimer::timeout, this, &VovuConnection::ReconnectNow);
@@ -114,12 +114,12 @@ void VovuConnection::ApplyProxy(QTcpSocket& socket) const
 quint16 VovuConnection::ReconnectPort() const
 {
     const VovuSession& s = client_.Session();
-    return s.Is("YCHT") ? 8001 : s.ServerPort;
+    return s.Is(ProtocolKind::Ycht) ? 8001 : s.ServerPort;
 }
 
 void VovuConnection::ShowLine(const QByteArray& text)
 {
-    emit client_.StatusLine("<font color=#" + ColorToHex(client_.Display().Colors().speech) + '>' + text);
+    emit client_.StatusLine(text, StatusStyle::System);
 }
 
 void VovuConnection::SendPacket(const QByteArray& packet)
@@ -142,15 +142,14 @@ void VovuConnection::OnConnected()
     s.SendUtf8 = ReadsAsTrue(VSetValue(client_, Setting::VchtUtf));
     s.PendingFragment.clear();
     emit client_.ChatConnected();
-    emit client_.StatusLine("<b><font color=" + ColorToHex(client_.Display().Colors().speech) + '>' +
-                            "Connected!. Sending authentication information, Please Wait.");
+    emit client_.StatusLine("Connected!. Sending authentication information, Please Wait.", StatusStyle::SystemBold);
     s.LastPingTime = s.ConnectTime = QDateTime::currentDateTime();
     s.PacketSeen = false;
-    if (s.Is("YCHT"))
+    if (s.Is(ProtocolKind::Ycht))
         SendData(client_, s.LoginId + '\x01' + s.VovuCookie, 1);
-    else if (s.Is("VCHT"))
+    else if (s.Is(ProtocolKind::Vcht))
         SendData(client_, s.LoginId + '\x01' + s.Password, 1);
-    else if (s.Is("YMSG") || s.Is("iVovu"))
+    else if (s.Is(ProtocolKind::Ymsg) || s.Is(ProtocolKind::Ivovu))
         SendData(client_, {}, 1);
 }
 
@@ -181,7 +180,7 @@ void VovuConnection::HandOff(QByteArray bytes)
     }
     if (bytes.isEmpty())
         return;
-    if (s.Is("YMSG"))
+    if (s.Is(ProtocolKind::Ymsg))
         SplitYmsgInput(client_, std::move(bytes));
     else if (s.IsRoomChat())
         ReceiveVovuData(client_, std::move(bytes));
@@ -226,7 +225,7 @@ void VovuConnection::OnError()
         const int seconds = std::min(kMaxBackoffSeconds, 1 << std::min(s.SocketErrorCount, 6));
         ShowLine("Reconnecting in " + QByteArray::number(seconds) + " seconds...");
         reconnectTimer_.start(seconds * 1000);
-    } else if (s.SocketErrorCount == 1 && s.Is("YCHT")) {
+    } else if (s.SocketErrorCount == 1 && s.Is(ProtocolKind::Ycht)) {
         reconnectTimer_.start(0);  // once, at once (from the event loop, as the socket asks)
     }
 }
@@ -254,7 +253,7 @@ void VovuConnection::DisconnectSocket()
         client_.Aliases().RemoveAll();
         QFile::remove(client_.Paths().ProgramFile(QStringLiteral("yaliases.dat")));
     }
-    if (s.Is("YMSG") && IsConnected()) {
+    if (s.Is(ProtocolKind::Ymsg) && IsConnected()) {
         SendData(client_, {}, 209);
         SendData(client_, {}, 211);
         Wait(1000);

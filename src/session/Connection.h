@@ -12,12 +12,12 @@
 #include <optional>
 
 class QTcpSocket;
-class VovuClient;
+class SessionContext;
 
 class VovuConnection : public QObject {
     Q_OBJECT
 public:
-    explicit VovuConnection(VovuClient& client);
+    explicit VovuConnection(SessionContext& client);
     ~VovuConnection() override;
 
     // Opens the chat connection (the SOCKS 5 proxy of the settings when "AccessType" is 3).
@@ -72,7 +72,7 @@ private:
     void OnEventConnected();
     void OnEventDisconnected();
 
-    VovuClient& client_;
+    SessionContext& client_;
     SocketFactory makeSocket_;
     std::unique_ptr<QTcpSocket> chat_;
     std::unique_ptr<QTcpSocket> event_;

@@ -1,7 +1,7 @@
 #include "session/HttpDownload.h"
 
 #include "session/ProxySettings.h"
-#include "session/VovuClient.h"
+#include "session/SessionContext.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -30,12 +30,12 @@ struct HttpDownload::Request {
     QNetworkReply* reply = nullptr;
 };
 
-HttpDownload::HttpDownload(QNetworkAccessManager& network, const clsMemIniFile& settings, QObject* parent)
+HttpDownload::HttpDownload(QNetworkAccessManager& network, const MemIniFile& settings, QObject* parent)
     : QObject(parent), network_(network), settings_(settings)
 {
 }
 
-HttpDownload::HttpDownload(VovuClient& client, QObject* parent)
+HttpDownload::HttpDownload(SessionContext& client, QObject* parent)
     : HttpDownload(client.Network(), client.Settings(), parent)
 {
 }

@@ -14,8 +14,8 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTemporaryFile;
-class VovuClient;
-class clsMemIniFile;
+class SessionContext;
+class MemIniFile;
 
 class HttpDownload : public QObject {
     Q_OBJECT
@@ -27,8 +27,8 @@ public:
     // The states of StateChanged.
     enum State { Sending = 0, Awaiting = 1 };
 
-    HttpDownload(QNetworkAccessManager& network, const clsMemIniFile& settings, QObject* parent = nullptr);
-    explicit HttpDownload(VovuClient& client, QObject* parent = nullptr);
+    HttpDownload(QNetworkAccessManager& network, const MemIniFile& settings, QObject* parent = nullptr);
+    explicit HttpDownload(SessionContext& client, QObject* parent = nullptr);
     // Requests still running are dropped without further signals.
     ~HttpDownload() override;
 
@@ -63,7 +63,7 @@ private:
     Request* Find(int id) const;
 
     QNetworkAccessManager& network_;
-    const clsMemIniFile& settings_;
+    const MemIniFile& settings_;
     int nextId_ = 1;
     QHash<int, std::shared_ptr<Request>> requests_;
 };

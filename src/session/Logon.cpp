@@ -1,16 +1,14 @@
 #include "session/Logon.h"
 
 #include "common/Text1252.h"
-#include "display/DisplayPipeline.h"
-#include "display/MarkupEncoding.h"
-#include "display/RoomUserList.h"
-#include "messenger/Base32.h"
+#include "common/WebEncoding.h"
+#include "wire/Base32.h"
 #include "session/Connection.h"
 #include "session/HttpDownload.h"
 #include "session/Prompter.h"
 #include "session/RetryBackoff.h"
 #include "session/SecretStore.h"
-#include "session/VovuClient.h"
+#include "session/SessionContext.h"
 #include "session/VovuCookieJar.h"
 #include "storage/IniFile.h"
 
@@ -33,7 +31,7 @@ bool IsAllLowerCase(const QByteArray& text)
 
 }  // namespace
 
-Logon::Logon(VovuClient& client, QObject* parent)
+Logon::Logon(SessionContext& client, QObject* parent)
     : QObject(parent), client_(client), web_(std::make_unique<HttpDownload>(client))
 {
     connect(web_.get(), &HttpDownload::Complete, this, &Logon::WebPageArrived);
@@ -46,10 +44,10 @@ QString Logon::AliasSecretKey(const QByteArray& alias)
     return QStringLiteral("alias:") + Text1252::ToUnicode(alias.toLower());
 }
 
-std::optional<QByteArray> ServiceCookie(const VovuClient& client)
+std::optional<QByteArray> ServiceCookie(const SessionContext& client)
 {
     const QByteArray domain = client.VerInfo(Setting::CookieDomain);
-    const VovuCookieJar& jar = const_cast<VovuClient&>(client).Cookies();
+    const VovuCookieJar& jar = const_cast<SessionContext&>(client).Cookies();
     const QByteArray y = jar.Value(domain, "Y");
     if (y.isEmpty())
         return std::nullopt;
@@ -71,7 +69,7 @@ void Logon::ResetSession()
     s.RoomName.clear();
     s.Closing = false;
     client_.OnlineBuddies().RemoveAll();
-    client_.UserList().ClearRoom();
+    emit client_.LogonStarted();
     client_.JoinRetry().Reset();
     client_.LogoffReconnect().Reset();
 }
@@ -84,7 +82,7 @@ void Logon::LogOn(const LogonForm& form, LogonView& view)
         return;
     }
     VovuSession& s = client_.Session();
-    client_.Display().PrintText("Connecting...", client_.Display().Colors().speech, true);
+    emit client_.StatusLine("Connecting...", StatusStyle::SystemBold);
     client_.SetUserValue(UserSetting::LastServer, form.tab);
     s.RoomCaption = form.startRoom;
     s.RoomBase = form.startRoom;
@@ -137,7 +135,7 @@ void Logon::LogOnIvovu(const LogonForm& form)
     s.Password = form.password;
     s.ServerHost = form.server;
     RememberUser(form);
-    s.ProtocolKind = "iVovu";
+    s.Kind = ProtocolKind::Ivovu;
     client_.Connection().ConnectVovu(form.server, form.port);
 }
 
@@ -147,7 +145,7 @@ void Logon::LogOnVesperServ(const LogonForm& form)
     s.LoginId = form.user;
     s.Alias = form.user;
     s.Password = form.password;
-    s.ProtocolKind = "VCHT";
+    s.Kind = ProtocolKind::Vcht;
     s.ServerHost = form.server;
     RememberUser(form);
     client_.Connection().ConnectVovu(form.server, form.port);
@@ -159,10 +157,10 @@ void Logon::LogOnYahoo(const LogonForm& form, LogonView&)
     s.LoginId = form.aliasText;
     s.Alias = form.aliasText;
     if (form.protocol == LogonForm::Java) {
-        s.ProtocolKind = "YCHT";
+        s.Kind = ProtocolKind::Ycht;
         client_.Settings().WriteInt(Setting::YProtocol.section, Setting::YProtocol.key, 0);
     } else {
-        s.ProtocolKind = "YMSG";
+        s.Kind = ProtocolKind::Ymsg;
         s.MessengerMode = form.protocol == LogonForm::Messenger;
         client_.Settings().WriteInt(Setting::YProtocol.section, Setting::YProtocol.key, s.MessengerMode ? 2 : 1);
         s.AliasCaps = IsAllLowerCase(form.aliasText) ? QByteArray() : Base32Encode(form.aliasText);
@@ -174,7 +172,7 @@ void Logon::LogOnYahoo(const LogonForm& form, LogonView&)
         return;
     }
     const QList<QByteArray> fields = record.value<QList<QByteArray>>();
-    if (s.Is("YMSG")) {
+    if (s.Is(ProtocolKind::Ymsg)) {
         s.LoginId = fields.value(0);
         s.Alias = fields.value(1);
     }
@@ -199,14 +197,13 @@ void Logon::ContinueYahoo(const LogonForm& form, const QByteArray& password)
                   client_.Paths().ConfigFile(QStringLiteral("vchat.ini")));
     s.ServerHost = form.yahooServer;
     WebLogin(form.aliasText, password);
-    if (s.Is("YCHT")) {
+    if (s.Is(ProtocolKind::Ycht)) {
         client_.Connection().ConnectVovu(form.yahooServer, 8002);
     } else if (s.MessengerMode) {
         client_.Connection().ConnectVovu(form.yahooServer, 5050);
     } else {
         // The web-style messenger logon connects once the account's identities are known.
-        client_.Display().PrintText("Authenticating and Logging into your Yahoo! account.",
-                                    client_.Display().Colors().speech);
+        emit client_.StatusLine("Authenticating and Logging into your Yahoo! account.", StatusStyle::System);
     }
 }
 
@@ -249,7 +246,7 @@ void Logon::SaveAliases()
     stored.SaveToFile(client_.Paths().ProgramFile(QStringLiteral("yaliases.dat")), 1);
 }
 
-QUrl LoggedInPageUrl(const VovuClient& client, LoggedInPage page)
+QUrl LoggedInPageUrl(const SessionContext& client, LoggedInPage page)
 {
     const VovuSession& s = client.Session();
     QByteArray target;

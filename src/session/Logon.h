@@ -12,7 +12,7 @@
 #include <optional>
 
 class HttpDownload;
-class VovuClient;
+class SessionContext;
 
 // What the logon dialog holds when "Log On" is pressed.
 struct LogonForm {
@@ -46,7 +46,7 @@ public:
 class Logon : public QObject {
     Q_OBJECT
 public:
-    explicit Logon(VovuClient& client, QObject* parent = nullptr);
+    explicit Logon(SessionContext& client, QObject* parent = nullptr);
     ~Logon() override;
 
     void LogOn(const LogonForm& form, LogonView& view);
@@ -73,7 +73,7 @@ private:
     void RememberUser(const LogonForm& form);
     void WebPageArrived(const QByteArray& page, int id);
 
-    VovuClient& client_;
+    SessionContext& client_;
     std::unique_ptr<HttpDownload> web_;
 };
 
@@ -81,8 +81,8 @@ private:
 enum class LoggedInPage { Nickname, Identities, Account, MyYahoo, Games, Finance };
 // The login page that leads there. It names the user but never carries the password: an address
 // ends up in the browser's history and in logs.
-QUrl LoggedInPageUrl(const VovuClient& client, LoggedInPage page);
+QUrl LoggedInPageUrl(const SessionContext& client, LoggedInPage page);
 
 // The service's login cookie as the chat login sends it: "Y=..." then "; T=...". Nothing when the
 // jar holds no Y cookie for the domain.
-std::optional<QByteArray> ServiceCookie(const VovuClient& client);
+std::optional<QByteArray> ServiceCookie(const SessionContext& client);

@@ -1,11 +1,11 @@
 #include "session/ProxySettings.h"
 
-#include "storage/CCiphers.h"
-#include "storage/clsMemIniFile.h"
+#include "storage/TextCipher.h"
+#include "storage/MemIniFile.h"
 
 namespace {
 
-quint16 ProxyPort(const clsMemIniFile& settings)
+quint16 ProxyPort(const MemIniFile& settings)
 {
     const int port = settings.ReadInt(Setting::ProxyPort);
     return port > 0 && port <= 65535 ? static_cast<quint16>(port) : 0;
@@ -13,13 +13,13 @@ quint16 ProxyPort(const clsMemIniFile& settings)
 
 }  // namespace
 
-QNetworkProxy ApplySocksProxy(const clsMemIniFile& settings)
+QNetworkProxy ApplySocksProxy(const MemIniFile& settings)
 {
     return QNetworkProxy(QNetworkProxy::Socks5Proxy, QString::fromLatin1(settings.Read(Setting::ProxyServer)),
                          ProxyPort(settings));
 }
 
-QNetworkProxy ApplyHttpProxy(const clsMemIniFile& settings)
+QNetworkProxy ApplyHttpProxy(const MemIniFile& settings)
 {
     QNetworkProxy proxy(QNetworkProxy::NoProxy);
     switch (settings.ReadInt(Setting::AccessType)) {
@@ -36,8 +36,8 @@ QNetworkProxy ApplyHttpProxy(const clsMemIniFile& settings)
     // The HTTP proxy gets the credentials too: "Use Authentication" is offered for both kinds.
     if (settings.ReadInt(Setting::ProxyAuthenticate) != 0) {
         proxy.setUser(QString::fromLatin1(settings.Read(Setting::ProxyUser)));
-        const QByteArray password = CCiphers::CipherText(settings.Read(Setting::ProxyPassword),
-                                                         CCiphers::CipherKey(settings, Setting::PasswordKey));
+        const QByteArray password = TextCipher::CipherText(settings.Read(Setting::ProxyPassword),
+                                                         TextCipher::CipherKey(settings, Setting::PasswordKey));
         proxy.setPassword(QString::fromLatin1(password));
     }
     return proxy;

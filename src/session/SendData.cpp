@@ -1,10 +1,10 @@
 #include "session/SendData.h"
 
 #include "common/Blanks.h"
-#include "messenger/YMSG.h"
+#include "wire/YMSG.h"
 #include "session/Connection.h"
-#include "session/VovuClient.h"
-#include "session/YCHT.h"
+#include "session/SessionContext.h"
+#include "wire/YCHT.h"
 
 #include <algorithm>
 
@@ -55,10 +55,10 @@ constexpr RoomCommand kRoomCommands[] = {
     {200, 0xC8, 0xC8, RoomBody::RoomRef},
 };
 
-std::optional<EncodedCommand> EncodeRoomChat(VovuClient& client, const QByteArray& data, int code, const SendParam& p)
+std::optional<EncodedCommand> EncodeRoomChat(SessionContext& client, const QByteArray& data, int code, const SendParam& p)
 {
     VovuSession& s = client.Session();
-    const bool ycht = s.Is("YCHT");
+    const bool ycht = s.Is(ProtocolKind::Ycht);
     const auto* row = std::find_if(std::begin(kRoomCommands), std::end(kRoomCommands),
                                    [code](const RoomCommand& r) { return r.code == code; });
     RoomBody form = RoomBody::Data;
@@ -258,7 +258,7 @@ QByteArray MessengerBody(const MessengerCommand& row, const MessengerValues& v)
     return body;
 }
 
-std::optional<EncodedCommand> EncodeMessenger(VovuClient& client, QByteArray data, int code, SendParam p)
+std::optional<EncodedCommand> EncodeMessenger(SessionContext& client, QByteArray data, int code, SendParam p)
 {
     VovuSession& s = client.Session();
     const When when = VariantOf(s, code, data);
@@ -347,7 +347,7 @@ constexpr IchatCommand kIchatCommands[] = {
     {208, "<userprefs> ", IchatText::Prefix, true},
 };
 
-std::optional<EncodedCommand> EncodeIchat(VovuClient& client, const QByteArray& data, int code, const SendParam& p)
+std::optional<EncodedCommand> EncodeIchat(SessionContext& client, const QByteArray& data, int code, const SendParam& p)
 {
     VovuSession& s = client.Session();
     const auto* row = std::find_if(std::begin(kIchatCommands), std::end(kIchatCommands),
@@ -373,28 +373,28 @@ std::optional<EncodedCommand> EncodeIchat(VovuClient& client, const QByteArray& 
 
 }  // namespace
 
-std::optional<EncodedCommand> EncodeCommand(VovuClient& client, QByteArray data, int code, const SendParam& p)
+std::optional<EncodedCommand> EncodeCommand(SessionContext& client, QByteArray data, int code, const SendParam& p)
 {
     VovuSession& s = client.Session();
-    if (!s.Is("iVovu") && code != 98)
+    if (!s.Is(ProtocolKind::Ivovu) && code != 98)
         s.LastActivity = QDateTime::currentDateTime();
     // Every kind follows the away state it sends, so auto-away is not repeated and speaking
     // returns the user.
-    if (code == 33 && (s.IsRoomChat() || s.Is("YMSG")))
+    if (code == 33 && (s.IsRoomChat() || s.Is(ProtocolKind::Ymsg)))
         s.IsAway = data != "0";
     if (s.IsRoomChat()) {
-        if (s.Is("YCHT"))
+        if (s.Is(ProtocolKind::Ycht))
             data = ReplaceSoundTags(data, client.Settings().Read(Setting::YchtSoundDelimiter));
         return EncodeRoomChat(client, data, code, p);
     }
-    if (s.Is("YMSG"))
+    if (s.Is(ProtocolKind::Ymsg))
         return EncodeMessenger(client, std::move(data), code, p);
-    if (s.Is("iVovu"))
+    if (s.Is(ProtocolKind::Ivovu))
         return EncodeIchat(client, data, code, p);
     return std::nullopt;
 }
 
-int SendData(VovuClient& client, const QByteArray& data, int code, const SendParam& p)
+int SendData(SessionContext& client, const QByteArray& data, int code, const SendParam& p)
 {
     const auto command = EncodeCommand(client, data, code, p);
     if (!command)
@@ -404,7 +404,7 @@ int SendData(VovuClient& client, const QByteArray& data, int code, const SendPar
     return command->code;
 }
 
-void JoinRoom(VovuClient& client, const QByteArray& room)
+void JoinRoom(SessionContext& client, const QByteArray& room)
 {
     SendData(client, room, 17);
 }

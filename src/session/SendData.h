@@ -7,7 +7,7 @@
 #include <QList>
 #include <optional>
 
-class VovuClient;
+class SessionContext;
 
 // The optional parameter of a command: missing, one text (recipient, custom message, room id) or
 // an array of fields. Reading an element that is not there gives empty text.
@@ -37,11 +37,11 @@ struct EncodedCommand {
 // The bytes of a command for the kind in force, with its side effects on the session; nothing
 // when the command sends nothing (a code the kind does not know, a messenger join of the current
 // room, a room creation without its array, an authentication that fails, a body over 65535 bytes).
-std::optional<EncodedCommand> EncodeCommand(VovuClient& client, QByteArray data, int code, const SendParam& p = {});
+std::optional<EncodedCommand> EncodeCommand(SessionContext& client, QByteArray data, int code, const SendParam& p = {});
 
 // Encodes and hands the bytes to SendPacket. Returns the code as rewritten (the caller's code
 // when nothing was sent).
-int SendData(VovuClient& client, const QByteArray& data, int code, const SendParam& p = {});
+int SendData(SessionContext& client, const QByteArray& data, int code, const SendParam& p = {});
 
 // Join command (17) for the room.
-void JoinRoom(VovuClient& client, const QByteArray& room);
+void JoinRoom(SessionContext& client, const QByteArray& room);

@@ -2,7 +2,10 @@
 // The one session record of a running client: who is logged on where, and the state the protocol
 // Parts share while it runs.
 
-#include "session/PacketFramer.h"
+#include "wire/PacketFramer.h"
+#include "wire/ProtocolKind.h"
+#include "wire/YCHT.h"
+#include "wire/YMSG.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -14,7 +17,7 @@ struct CurrentMessageRecord {
 };
 
 struct VovuSession {
-    QByteArray ProtocolKind;  // "YCHT", "VCHT", "YMSG" or "iVovu"
+    ProtocolKind Kind = ProtocolKind::None;
     QByteArray LoginId;
     QByteArray Alias;
     QByteArray AliasCaps;  // messenger: Base32 of the alias with its capitals; empty when all lower case
@@ -62,7 +65,25 @@ struct VovuSession {
 
     CurrentMessageRecord CurrentMessage;
 
-    bool Is(const char* kind) const { return ProtocolKind == kind; }
+    bool Is(ProtocolKind kind) const { return Kind == kind; }
     // YCHT and VCHT share one packet layout.
-    bool IsRoomChat() const { return Is("YCHT") || Is("VCHT"); }
+    bool IsRoomChat() const { return Is(ProtocolKind::Ycht) || Is(ProtocolKind::Vcht); }
 };
+
+// The headers this session writes.
+inline RoomChatHeader RoomChatHeaderOf(const VovuSession& s)
+{
+    return RoomChatHeader{s.Is(ProtocolKind::Vcht), s.YchtVersion};
+}
+inline YmsgHeader YmsgHeaderOf(const VovuSession& s)
+{
+    return YmsgHeader{BuildVersionBytes(s.MessengerMode, s.YmsgVersion), s.MessengerSessionId};
+}
+inline std::optional<QByteArray> BuildVovuPacket(const VovuSession& s, quint8 type, QByteArrayView body)
+{
+    return BuildVovuPacket(RoomChatHeaderOf(s), type, body);
+}
+inline std::optional<QByteArray> BuildYmsgPacket(const VovuSession& s, quint8 service, QByteArrayView body)
+{
+    return BuildYmsgPacket(YmsgHeaderOf(s), service, body);
+}

@@ -31,7 +31,7 @@ namespace Setting {
 inline constexpr QByteArrayView kWindowBackground = "-2147483643";
 inline constexpr QByteArrayView kWindowText = "-2147483640";
 
-// ---- "vchat.ini", section "VVovu", through the store (clsMemIniFile)
+// ---- "vchat.ini", section "VVovu", through the store (MemIniFile)
 // Connection method: 0 none, 1 SOCKS 4, 2 SOCKS 4A, 3 SOCKS 5, 4 HTTP proxy; 4 at start-up when
 // "UseHTTPTC" is 2.
 inline constexpr SettingKey AccessType{"VVovu", "AccessType", "0"};
@@ -40,7 +40,7 @@ inline constexpr SettingKey ProxyServer{"VVovu", "ProxyServer", ""};
 inline constexpr SettingKey ProxyPort{"VVovu", "ProxyPort", "0"};
 inline constexpr SettingKey ProxyAuthenticate{"VVovu", "ProxyAuthenticate", "0"};
 inline constexpr SettingKey ProxyUser{"VVovu", "ProxyUser", ""};
-// Enciphered with CCiphers and the key "PasswordKey".
+// Enciphered with TextCipher and the key "PasswordKey".
 inline constexpr SettingKey ProxyPassword{"VVovu", "ProxyPassword", ""};
 inline constexpr SettingKey UseHTTPTC{"VVovu", "UseHTTPTC", "0"};
 // The chat web host picked from the service's regional hosts; empty: the service's default host.
@@ -125,7 +125,7 @@ inline constexpr SettingKey BlendCount{"VVovu", "BlendCount", "0"};  // colours 
 // A setting group (ReadSettingGroup): "BlendsCount", "Blends1" ... name the colour blends.
 inline constexpr QByteArrayView BlendsGroup = "Blends";
 inline constexpr SettingKey RunOnceMessage{"VVovu", "RunOnceMessage", "True"};  // show the first-run notice
-// The cipher keys (read with CCiphers::CipherKey: an empty value means the default). No dialog
+// The cipher keys (read with TextCipher::CipherKey: an empty value means the default). No dialog
 // writes them; they are settings so that no key is built into the program.
 inline constexpr SettingKey Encryptkey{"VVovu", "Encryptkey", "806172935"};       // "Crypt" private messages
 inline constexpr SettingKey SecureChannelKey{"VVovu", "SecureChannelKey", "718293046"};  // secure-channel control

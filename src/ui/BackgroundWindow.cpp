@@ -1,6 +1,6 @@
 #include "ui/BackgroundWindow.h"
 
-#include "session/VovuClient.h"
+#include "client/VovuClient.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -3,15 +3,15 @@
 #include "common/Text1252.h"
 #include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
-#include "display/RoomUserList.h"
-#include "session/Away.h"
-#include "session/Composer.h"
-#include "session/ComposerHandoffs.h"
+#include "users/RoomUserList.h"
+#include "composer/Away.h"
+#include "composer/Composer.h"
+#include "composer/ComposerHandoffs.h"
 #include "session/Logon.h"
 #include "session/Prompter.h"
 #include "session/RetryBackoff.h"
 #include "session/SendData.h"
-#include "session/VovuClient.h"
+#include "client/VovuClient.h"
 #include "ui/OnlineUsersWindow.h"
 #include "ui/TextFader.h"
 #include "ui/Toolbar.h"
@@ -110,7 +110,7 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
         fader->setAttribute(Qt::WA_DeleteOnClose);
         fader->show();
     });
-    BlendStore(client).LoadCurrent();
+    BlendStore(client, client.Compose()).LoadCurrent();
     previewView_ = std::make_unique<ChatView>();
     preview_ = new QTextBrowser(this);
     preview_->setDocument(&previewView_->Document());
@@ -307,7 +307,7 @@ void ChatWindow::FillAwayMenu(QMenu* menu)
 {
     menu->clear();
     const VovuSession& s = client_.Session();
-    const bool messenger = s.Is("YMSG") && s.MessengerMode;
+    const bool messenger = s.Is(ProtocolKind::Ymsg) && s.MessengerMode;
     for (int code = 0; code <= 12; ++code) {
         if (code == 11) {
             if (messenger)

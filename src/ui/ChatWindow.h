@@ -1,7 +1,7 @@
 #pragma once
 // The chat window: menus, the chat view and (later) the user list and the input box.
 
-#include "session/Startup.h"
+#include "client/Startup.h"
 
 #include <QMainWindow>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "common/Text1252.h"
 #include "session/Prompter.h"
 #include "session/SecretStore.h"
-#include "session/VovuClient.h"
+#include "client/VovuClient.h"
 #include "storage/IniFile.h"
 
 #include <QApplication>

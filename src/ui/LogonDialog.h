@@ -3,7 +3,7 @@
 
 #include "session/Logon.h"
 #include "session/LogonUrl.h"
-#include "session/Startup.h"
+#include "client/Startup.h"
 
 #include <QDialog>
 

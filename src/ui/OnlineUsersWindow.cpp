@@ -1,6 +1,6 @@
 #include "ui/OnlineUsersWindow.h"
 
-#include "display/OnlineUsers.h"
+#include "users/OnlineUsers.h"
 
 #include <QHBoxLayout>
 #include <QListView>

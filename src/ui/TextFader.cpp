@@ -4,7 +4,7 @@
 #include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
 #include "session/Prompter.h"
-#include "session/VovuClient.h"
+#include "client/VovuClient.h"
 
 #include <QComboBox>
 #include <QGridLayout>

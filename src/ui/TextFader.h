@@ -1,7 +1,7 @@
 #pragma once
 // The "Text Fader": edits the colour blend the composer uses and the named blends.
 
-#include "display/BlendStore.h"
+#include "composer/BlendStore.h"
 
 #include <QDialog>
 #include <memory>

@@ -2,7 +2,7 @@
 // The chat window's format toolbar: font face and size boxes, bold, italic and underline, the
 // sixteen colour boxes, the blend button and the letter effects. It edits the composer's format.
 
-#include "session/Composer.h"
+#include "composer/Composer.h"
 
 #include <QToolBar>
 

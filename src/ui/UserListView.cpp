@@ -1,8 +1,8 @@
 #include "ui/UserListView.h"
 
 #include "common/Text1252.h"
-#include "display/RoomUserList.h"
-#include "display/UserMenu.h"
+#include "users/RoomUserList.h"
+#include "users/UserMenu.h"
 
 #include <QHeaderView>
 #include <QMenu>

@@ -2,7 +2,7 @@
 
 #include "session/AliasRetrieval.h"
 #include "session/Logon.h"
-#include "session/VovuClient.h"
+#include "client/VovuClient.h"
 #include "ui/AliasRetrievalDialog.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 // Named blends: names in the settings' "Blends" group, colours in "blend.ini"; closing the editor
 // hands the blend to the composer.
 #include "support/FakeDesktop.h"
-#include "display/BlendStore.h"
-#include "session/Composer.h"
+#include "composer/BlendStore.h"
+#include "composer/Composer.h"
 #include "storage/IniFile.h"
 
 #include <QFile>
@@ -15,7 +15,7 @@ const QList<ColorNumber> kSunset = {Rgb(255, 0, 0), Rgb(0, 0, 255), Rgb(10, 20, 
 TEST(BlendStore, SaveAsWritesNameAndColours)
 {
     TestClient t;
-    BlendStore store(t.client);
+    BlendStore store(t.client, t.client.Compose());
     EXPECT_EQ(store.SaveAs("sunset", kSunset), BlendStore::SaveResult::Saved);
     EXPECT_EQ(store.Names(), QList<QByteArray>{"sunset"});
     const QString file = t.ConfigFile(QStringLiteral("blend.ini"));
@@ -33,7 +33,7 @@ TEST(BlendStore, SaveAsWritesNameAndColours)
 TEST(BlendStore, CommitHandsTheBlendToTheComposer)
 {
     TestClient t;
-    BlendStore store(t.client);
+    BlendStore store(t.client, t.client.Compose());
     Composer& c = t.client.Compose();
     store.Commit("<default>", kSunset);
     EXPECT_EQ(c.CurrentBlendText(), "#FF0000,#0000FF,#0A141E");

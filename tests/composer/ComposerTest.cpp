@@ -1,16 +1,16 @@
 // The composer without a connection: the encoder's markup, the avatar extension tag, the sent-line
 // history, name completion and the preview timer.
 #include "support/FakeDesktop.h"
-#include "display/RoomUserList.h"
-#include "session/Composer.h"
-#include "session/VovuClient.h"
+#include "users/RoomUserList.h"
+#include "composer/Composer.h"
+#include "client/VovuClient.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 struct Client {
-    explicit Client(const QByteArray& kind = "YCHT") { t.client.Session().ProtocolKind = kind; }
+    explicit Client(const QByteArray& kind = "YCHT") { t.client.Session().Kind = KindFromTag(kind); }
     Composer& C() { return t.client.Compose(); }
     TestClient t;
 };

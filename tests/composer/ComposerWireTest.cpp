@@ -2,10 +2,10 @@
 // and "YMSG": fonts, styles, colours, blends, letter effects, emotes, sound tags and away.
 #include "composer/Connected.h"
 #include "display/DisplayPipeline.h"
-#include "session/Composer.h"
+#include "composer/Composer.h"
 #include "session/Connection.h"
 #include "session/SendData.h"
-#include "session/VovuClient.h"
+#include "client/VovuClient.h"
 
 #include <gtest/gtest.h>
 

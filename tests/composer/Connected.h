@@ -6,7 +6,7 @@
 #include "support/FakeServers.h"
 #include "display/DisplayPipeline.h"
 #include "session/Connection.h"
-#include "session/VovuClient.h"
+#include "client/VovuClient.h"
 
 #include <string>
 
@@ -15,7 +15,7 @@ struct Connected {
     Connected(const QByteArray& kind, fake::FakeServer& server)
     {
         VovuSession& s = t.client.Session();
-        s.ProtocolKind = kind;
+        s.Kind = KindFromTag(kind);
         s.LoginId = "bob";
         s.Alias = "bob";
         t.client.Display().Renderer().SetSmileyTable({{":)", "smile.gif"}, {":(", "sad.gif"}});

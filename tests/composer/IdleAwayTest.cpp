@@ -1,10 +1,10 @@
 // The idle timer on an injected clock (auto-away, keep-alive ping, logon watchdog), the away
 // command and menu, and whether the user counts as away for a sender.
 #include "composer/Connected.h"
-#include "session/Away.h"
-#include "session/Composer.h"
-#include "session/ComposerHandoffs.h"
-#include "session/IdleTimer.h"
+#include "composer/Away.h"
+#include "composer/Composer.h"
+#include "composer/ComposerHandoffs.h"
+#include "composer/IdleTimer.h"
 #include "session/SendData.h"
 
 #include <gmock/gmock.h>

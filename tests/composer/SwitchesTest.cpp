@@ -2,12 +2,12 @@
 // dice; the dictionary lookup; command scripts.
 #include "composer/Connected.h"
 #include "support/FakeHttpServer.h"
-#include "display/RoomUserList.h"
-#include "session/Composer.h"
-#include "session/ComposerHandoffs.h"
-#include "session/IdleTimer.h"
+#include "users/RoomUserList.h"
+#include "composer/Composer.h"
+#include "composer/ComposerHandoffs.h"
+#include "composer/IdleTimer.h"
 #include "session/SendData.h"
-#include "session/Switches.h"
+#include "composer/Switches.h"
 #include "session/Version.h"
 
 #include <gmock/gmock.h>
@@ -23,7 +23,7 @@ using testing::HasSubstr;
 struct RecordingHandoffs : ComposerHandoffs {
     QList<QByteArray> calls;
     std::optional<QByteArray> quote;
-    void SendPrivateMessage(VovuClient&, const QByteArray& user, const QByteArray& text,
+    void SendPrivateMessage(SessionContext&, const QByteArray& user, const QByteArray& text,
                             const QByteArray& style) override
     {
         calls.append("pm " + user + '|' + text + '|' + style);
@@ -53,7 +53,7 @@ struct Fixture {
     }
     ~Fixture() { Compose().SetHandoffs(nullptr); }
     Composer& Compose() { return k.t.client.Compose(); }
-    clsMemIniFile& Ini() { return k.t.client.Settings(); }
+    MemIniFile& Ini() { return k.t.client.Settings(); }
     // The packets a line sends, as "type:body".
     QList<QByteArray> Run(const QByteArray& line, int expected = 0)
     {

@@ -4,17 +4,18 @@
 // desktop (boxes, questions, addresses) and the subsystems that plug in later (a recording
 // ChatHandoffs).
 
+#include "session/Receive.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeServers.h"
 using fake::WaitUntil;
 #include "support/FakeServers.h"
 #include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
-#include "display/RoomUserList.h"
-#include "session/ChatHandoffs.h"
+#include "users/RoomUserList.h"
+#include "dispatch/ChatHandoffs.h"
 #include "session/Connection.h"
 #include "session/RetryBackoff.h"
-#include "session/YCHT.h"
+#include "wire/YCHT.h"
 #include "storage/IniFile.h"
 
 #include <QByteArrayList>
@@ -22,7 +23,7 @@ using fake::WaitUntil;
 
 // Every hand-off as one line of text: "What arg|arg|arg".
 struct RecordingHandoffs : ChatHandoffs {
-    void ProcessIncomingIM(VovuClient&, const QByteArray& sender, const QByteArray& text,
+    void ProcessIncomingIM(const QByteArray& sender, const QByteArray& text,
                            const QByteArray& secureData) override
     {
         Note("IM", {sender, text, secureData});
@@ -88,7 +89,7 @@ struct DispatchFixture {
     explicit DispatchFixture(const QByteArray& kind = "YCHT") : server(kind)
     {
         VovuSession& s = t.client.Session();
-        s.ProtocolKind = kind;
+        s.Kind = KindFromTag(kind);
         s.LoginId = "me";
         s.Alias = "Me";
         s.RoomName = "Lobby:3";
@@ -118,7 +119,7 @@ struct DispatchFixture {
 
     QByteArray Packet(quint8 type, const QList<QByteArray>& fields, qint16 status = 0) const
     {
-        return fake::VovuPacketBytes(t.client.Session().ProtocolKind, type, fields, status);
+        return fake::VovuPacketBytes(KindTag(t.client.Session().Kind), type, fields, status);
     }
     // The bytes of one packet into the framing, as the chat connection hands them on.
     void Feed(quint8 type, const QList<QByteArray>& fields, qint16 status = 0)

@@ -1,5 +1,6 @@
 // Room-entered packets (0x11): the client's own entry, other users' arrivals, quiet mode, room
 // names, voice rooms, full rooms and the retried join.
+#include "session/Receive.h"
 #include "DispatchTestKit.h"
 
 #include "display/MarkupColors.h"
@@ -261,7 +262,7 @@ TEST(RoomFull, TheQuestionDoesNotBlock)
     LaterPrompter prompter;
     MemorySecretStore secrets;
     VovuClient client(ProfilePaths::ForProfile(dir.path()), prompter, secrets);
-    client.Session().ProtocolKind = "YCHT";
+    client.Session().Kind = ProtocolKind::Ycht;
     client.Session().LoginId = "me";
     ReceiveVovuData(client, fake::VovuPacketBytes("YCHT", 0x11, {kFull, "Lobby:7"}) +
                                 fake::VovuPacketBytes("YCHT", 0x7A, {"Next packet"}));

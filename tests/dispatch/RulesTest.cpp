@@ -3,7 +3,7 @@
 #include "DispatchTestKit.h"
 
 #include "display/MarkupCodes.h"
-#include "messenger/Base32.h"
+#include "wire/Base32.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // Packets that make the client talk back to the server or reconnect, over a loopback server; the
 // error status of a header; and floods that must not freeze or crash the client.
+#include "session/Receive.h"
 #include "DispatchTestKit.h"
 
 #include "session/SendData.h"

@@ -123,7 +123,7 @@ protected:
 TEST_F(ChatLogRoad, RoomLinesAndPrivateMessagesAreLoggedWhenSet)
 {
     Set(Setting::LogChats, "1");
-    Session().ProtocolKind = "VCHT";
+    Session().Kind = ProtocolKind::Vcht;
     Session().RoomName = "Lobby:1";
     Pipeline().DisplayText({}, "A", "hello \x1b[1mthere", MsgKind::Talk);
     Pipeline().DisplayText({}, "A", "waves", MsgKind::Emote);

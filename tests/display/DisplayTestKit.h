@@ -7,7 +7,7 @@
 #include "display/DisplayPipeline.h"
 #include "session/Prompter.h"
 #include "session/SecretStore.h"
-#include "session/VovuClient.h"
+#include "client/VovuClient.h"
 #include "storage/IniFile.h"
 
 #include <QDir>
@@ -154,7 +154,7 @@ protected:
         QDir().mkpath(paths.configDir);
         client = std::make_unique<VovuClient>(paths, prompter, secrets);
         client->Settings().Rename(paths.ConfigFile(QStringLiteral("vchat.ini")));
-        Session().ProtocolKind = "YCHT";
+        Session().Kind = ProtocolKind::Ycht;
         Session().Alias = "Me";
         Pipeline().SetRoomUsers(&users);
         Pipeline().SetAvatars(&hooks);

@@ -1,10 +1,10 @@
-#include "display/CTagParser.h"
+#include "display/TagParser.h"
 #include "display/MarkupCodes.h"
 #include "display/MarkupColors.h"
-#include "display/MarkupEncoding.h"
+#include "common/WebEncoding.h"
 #include "display/MarkupLinks.h"
 #include "display/MarkupText.h"
-#include "storage/clsMemIniFile.h"
+#include "storage/MemIniFile.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,7 @@ TEST(MarkupCodes, FontTagsAndSnippets)
     EXPECT_EQ(GetFontHTML("Arial", 10.5, 0), "<font face=\"Arial\" color=\"#000000\" size=\"10.5\" >");
     EXPECT_EQ(TextColorTag(0xFF), "<font color=\"#FF0000\">");
 
-    clsMemIniFile settings;
+    MemIniFile settings;
     const Case snippets[] = {
         {"1", "\x1b[1m"},
         {"2", "\x1b[%m\x1b[38m\x1b[1m"},
@@ -159,7 +159,7 @@ TEST(MarkupEncoding, PercentDecode)
         EXPECT_EQ(PercentDecode(c.in), c.out) << c.in.constData();
 }
 
-TEST(CTagParser, ParsesNameAndAttributes)
+TEST(TagParser, ParsesNameAndAttributes)
 {
     struct TagCase {
         QByteArray tag;
@@ -176,16 +176,16 @@ TEST(CTagParser, ParsesNameAndAttributes)
     };
     for (const auto& c : cases) {
         QList<QByteArray> attributes;
-        EXPECT_EQ(CTagParser::ParseTag(c.tag, attributes), c.name) << c.tag.constData();
+        EXPECT_EQ(TagParser::ParseTag(c.tag, attributes), c.name) << c.tag.constData();
         EXPECT_EQ(attributes, c.attributes) << c.tag.constData();
     }
     QByteArray value;
     const QList<QByteArray> attributes{"fa", "FACE=Arial", "face=Other", "bold"};
-    EXPECT_TRUE(CTagParser::TagAttribute("face", attributes, &value));
+    EXPECT_TRUE(TagParser::TagAttribute("face", attributes, &value));
     EXPECT_EQ(value, "Arial");
-    EXPECT_TRUE(CTagParser::TagAttribute("bold", attributes, &value));
+    EXPECT_TRUE(TagParser::TagAttribute("bold", attributes, &value));
     EXPECT_EQ(value, "");
-    EXPECT_FALSE(CTagParser::TagAttribute("size", attributes, &value));
+    EXPECT_FALSE(TagParser::TagAttribute("size", attributes, &value));
 }
 
 TEST(MarkLinks, EnclosesLinks)

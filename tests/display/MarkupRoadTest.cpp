@@ -94,11 +94,11 @@ TEST_F(MarkupRoad, PlaceholdersTakeTheNameAndEmoteColours)
 
 TEST_F(MarkupRoad, AnsiColoursOnIchatServers)
 {
-    Session().ProtocolKind = "iVovu";
+    Session().Kind = ProtocolKind::Ivovu;
     EXPECT_EQ(Show("<b>\x1b[0;32mhello\x1b[0;m x \x1b[0;31mr\x1b[0;37mw\x1b[39md"),
               (std::vector<ViewRun>{R("hello", "b", "008000"), R(" x ", "b"), R("r", "b", "FF0000"), R("w", "b", "C0C0C0"),
                                 R("d", "b")}));
-    Session().ProtocolKind = "YCHT";
+    Session().Kind = ProtocolKind::Ycht;
     EXPECT_EQ(Show("\x1b[0;31mr"), (std::vector<ViewRun>{R("r", "", "0000FF")}));
 }
 
@@ -110,7 +110,7 @@ TEST_F(MarkupRoad, SoundDelimiterFollowsTheServer)
         QByteArray markup;
     } cases[] = {{"YCHT", "<AUD=a>"}, {"YMSG", "<aud=b>"}, {"VCHT", "<wav=c>"}, {"iVovu", "<snd=d>"}, {"", "<snd=e>"}};
     for (const auto& c : cases) {
-        Session().ProtocolKind = c.kind;
+        Session().Kind = KindFromTag(c.kind);
         Show(c.markup);
         EXPECT_EQ(TextOf(Main()), "\n") << c.kind;
     }

@@ -3,7 +3,7 @@
 #include "DisplayTestKit.h"
 
 #include "display/MarkupCodes.h"
-#include "messenger/Base32.h"
+#include "wire/Base32.h"
 
 #include <QSignalSpy>
 
@@ -93,7 +93,7 @@ TEST_F(DisplayRoad, NicknamesOnYahooOnly)
     } cases[] = {{"bob", "Bobby"}, {"ann", "ann (Twin)"}, {"cat", "cat"}, {"dan", "DaN"}, {"eve", "eve"}};
     for (const auto& c : cases)
         EXPECT_TRUE(Pipeline().GetAliasHTML(c.alias, 0).endsWith("<b>" + c.shown + "</b>")) << c.alias.constData();
-    Session().ProtocolKind = "VCHT";
+    Session().Kind = ProtocolKind::Vcht;
     EXPECT_TRUE(Pipeline().GetAliasHTML("bob", 0).endsWith("<b>bob</b>"));
     EXPECT_EQ(Pipeline().GetAliasHTML("bob", 0), "<font face=\"Arial\" color=\"#B8272B\" size=\"11\" ><b>bob</b>");
 }
@@ -308,9 +308,9 @@ TEST_F(DisplayRoad, ComposerPreview)
     composer.InsertText("typed text");
     EXPECT_TRUE(Pipeline().ComposerPreview(composer, "\x1b[1mbold\r\n", "\x1b[#^Verdana;12;m"));
     EXPECT_EQ(RunsOf(composer), (std::vector<ViewRun>{{"bold", "b", "", "Verdana", 12, ""}, End()}));
-    Session().ProtocolKind = "iVovu";
+    Session().Kind = ProtocolKind::Ivovu;
     EXPECT_FALSE(Pipeline().ComposerPreview(composer, "x", {}));
-    Session().ProtocolKind = "YCHT";
+    Session().Kind = ProtocolKind::Ycht;
     Set(Setting::AutoPreview, "0");
     EXPECT_FALSE(Pipeline().ComposerPreview(composer, "x", {}));
 }

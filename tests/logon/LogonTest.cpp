@@ -2,7 +2,7 @@
 // sets the service's cookies, and the alias retrieval page.
 
 #include "display/DisplayPipeline.h"
-#include "display/RoomUserList.h"
+#include "users/RoomUserList.h"
 #include "session/AliasRetrieval.h"
 #include "session/Connection.h"
 #include "session/Logon.h"
@@ -174,7 +174,7 @@ TEST(Logon, YahooJavaSendsTheCookiesOfTheWebLogin)
     EXPECT_TRUE(web.Requests()[0].target.startsWith("/config/login?.tries=1&.src=chat"));
     EXPECT_TRUE(web.Requests()[0].target.endsWith("&login=vesper_fan&passwd=s3cret"));
     EXPECT_EQ(ReadIniValue("VVovu", "LastUser", {}, t.ConfigFile(QStringLiteral("vchat.ini"))), "vesper_fan");
-    EXPECT_EQ(t.client.Session().ProtocolKind, "YCHT");
+    EXPECT_EQ(t.client.Session().Kind, ProtocolKind::Ycht);
 }
 
 struct RetrievalFixture {

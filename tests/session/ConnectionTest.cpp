@@ -25,7 +25,7 @@ struct Chat {
     explicit Chat(const char* kind = "YCHT")
     {
         VovuSession& s = t.client.Session();
-        s.ProtocolKind = kind;
+        s.Kind = KindFromTag(kind);
         s.LoginId = "bob";
         s.Alias = "Bob";
         s.Password = "pw";

@@ -4,8 +4,8 @@
 #include "support/FakeHttpServer.h"
 #include "session/HttpDownload.h"
 #include "session/VovuCookieJar.h"
-#include "storage/CCiphers.h"
-#include "storage/clsMemIniFile.h"
+#include "storage/TextCipher.h"
+#include "storage/MemIniFile.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -64,7 +64,7 @@ protected:
         return events;
     }
 
-    clsMemIniFile settings_;
+    MemIniFile settings_;
     QNetworkAccessManager network_;
     VovuCookieJar* cookies_ = new VovuCookieJar;  // owned by network_
     QByteArray lastBody_;
@@ -160,7 +160,7 @@ TEST_F(Http, HttpProxyOfTheSettingsWithAuthentication)
     settings_.WriteInt(Setting::ProxyPort.section, Setting::ProxyPort.key, proxy.Port());
     settings_.Write(Setting::ProxyAuthenticate, "1");
     settings_.Write(Setting::ProxyUser, "proxyuser");
-    settings_.Write(Setting::ProxyPassword, CCiphers::CipherText("s3cret", "QWZK"));
+    settings_.Write(Setting::ProxyPassword, TextCipher::CipherText("s3cret", "QWZK"));
     HttpDownload http(network_, settings_);
     const QStringList events = Fetch(http, "Define", "http://dictionary.invalid/define?word=vovu");
     EXPECT_EQ(events.back(), QStringLiteral("finished Define"));

@@ -1,8 +1,8 @@
 // The proxy a web request gets from the settings.
 
 #include "session/ProxySettings.h"
-#include "storage/CCiphers.h"
-#include "storage/clsMemIniFile.h"
+#include "storage/TextCipher.h"
+#include "storage/MemIniFile.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ TEST(HttpProxySettings, AccessTypes)
         {7, QNetworkProxy::NoProxy},
     };
     for (const auto& c : cases) {
-        clsMemIniFile settings;
+        MemIniFile settings;
         settings.WriteInt("VVovu", "AccessType", c.accessType);
         settings.Write(Setting::ProxyServer, "proxy.example");
         settings.Write(Setting::ProxyPort, "40000");
@@ -39,19 +39,19 @@ TEST(HttpProxySettings, AccessTypes)
 TEST(HttpProxySettings, CredentialsDecipheredWithThePasswordKey)
 {
     for (const char* accessType : {"3", "4"}) {
-        clsMemIniFile settings;
+        MemIniFile settings;
         settings.Write(Setting::AccessType, accessType);
         settings.Write(Setting::ProxyServer, "p");
         settings.Write(Setting::ProxyPort, "8080");
         settings.Write(Setting::ProxyAuthenticate, "1");
         settings.Write(Setting::ProxyUser, "me");
-        settings.Write(Setting::ProxyPassword, CCiphers::CipherText("pw", "QWZK"));
+        settings.Write(Setting::ProxyPassword, TextCipher::CipherText("pw", "QWZK"));
         QNetworkProxy proxy = ApplyHttpProxy(settings);
         EXPECT_EQ(proxy.user(), QStringLiteral("me")) << accessType;
         EXPECT_EQ(proxy.password(), QStringLiteral("pw")) << accessType;
 
         settings.Write(Setting::PasswordKey, "other");
-        settings.Write(Setting::ProxyPassword, CCiphers::CipherText("pw2", "other"));
+        settings.Write(Setting::ProxyPassword, TextCipher::CipherText("pw2", "other"));
         EXPECT_EQ(ApplyHttpProxy(settings).password(), QStringLiteral("pw2"));
 
         settings.Write(Setting::ProxyAuthenticate, "0");
@@ -62,7 +62,7 @@ TEST(HttpProxySettings, CredentialsDecipheredWithThePasswordKey)
 TEST(HttpProxySettings, PortOutOfRangeIsNoPort)
 {
     for (const char* port : {"70000", "-1", "x"}) {
-        clsMemIniFile settings;
+        MemIniFile settings;
         settings.Write(Setting::ProxyPort, port);
         EXPECT_EQ(ApplySocksProxy(settings).port(), 0) << port;
     }

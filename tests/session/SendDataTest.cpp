@@ -16,7 +16,7 @@ QByteArray Hex(const char* hex)
 void Prepare(TestClient& t, const QByteArray& kind)
 {
     VovuSession& s = t.client.Session();
-    s.ProtocolKind = kind.startsWith("YMSG") ? QByteArray("YMSG") : kind;
+    s.Kind = KindFromTag(kind.startsWith("YMSG") ? QByteArray("YMSG") : kind);
     s.MessengerMode = kind != "YMSG/web";
     s.LoginId = "Bob";
     s.Alias = "BobA";

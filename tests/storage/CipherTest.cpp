@@ -2,8 +2,8 @@
 // zero bytes, lengths, short keystreams, and the keys coming from the settings.
 
 #include "StorageTestFiles.h"
-#include "storage/CCiphers.h"
-#include "storage/clsMemIniFile.h"
+#include "storage/TextCipher.h"
+#include "storage/MemIniFile.h"
 
 #include <QRandomGenerator>
 
@@ -29,8 +29,8 @@ TEST(Cipher, GoldenVectors)
     for (const Vector& v : vectors) {
         const QByteArray key = QByteArray::fromHex(v.key);
         const QByteArray in = QByteArray::fromHex(v.in);
-        EXPECT_EQ(CCiphers::CipherText(in, key).toHex(), QByteArray(v.out)) << v.key << ' ' << v.in;
-        EXPECT_EQ(CCiphers::CipherBytes(QByteArray::fromHex(v.out), key).toHex(), QByteArray(v.in)) << v.key;
+        EXPECT_EQ(TextCipher::CipherText(in, key).toHex(), QByteArray(v.out)) << v.key << ' ' << v.in;
+        EXPECT_EQ(TextCipher::CipherBytes(QByteArray::fromHex(v.out), key).toHex(), QByteArray(v.in)) << v.key;
     }
 }
 
@@ -49,7 +49,7 @@ TEST(Cipher, ShortKeystreams)
         {"61", 251, "c4884bc7c89057cbcc8843cfd0a06fd3"},
     };
     for (const auto& s : streams) {
-        const QByteArray ks = CCiphers::Keystream(QByteArray::fromHex(s.key));
+        const QByteArray ks = TextCipher::Keystream(QByteArray::fromHex(s.key));
         EXPECT_EQ(ks.size(), s.length) << s.key;
         EXPECT_EQ(ks.left(16).toHex(), QByteArray(s.head)) << s.key;
     }
@@ -60,7 +60,7 @@ TEST(Cipher, ZeroBytes)
     // A zero byte stays zero, except where the position's keystream value is 255: there it gives 1,
     // which does not give the zero back.
     const QByteArray zeros(300, '\0');
-    const QByteArray out = CCiphers::CipherBytes(zeros, "806172935");
+    const QByteArray out = TextCipher::CipherBytes(zeros, "806172935");
     ASSERT_EQ(out.size(), 300);
     QList<int> ones;
     for (int i = 0; i < out.size(); ++i) {
@@ -69,7 +69,7 @@ TEST(Cipher, ZeroBytes)
             ones.append(i);
     }
     EXPECT_EQ(ones, QList<int>({168, 275}));
-    const QByteArray back = CCiphers::CipherBytes(out, "806172935");
+    const QByteArray back = TextCipher::CipherBytes(out, "806172935");
     EXPECT_NE(back[168], 0);
     EXPECT_EQ(back[167], 0);
 }
@@ -85,40 +85,40 @@ TEST(Cipher, SelfInverseLengthAndPositionWise)
         QByteArray text(round == 0 ? 40000 : rng->bounded(600), '\0');
         for (char& c : text)
             c = static_cast<char>(1 + rng->bounded(255));
-        const QByteArray once = CCiphers::CipherText(text, key);
+        const QByteArray once = TextCipher::CipherText(text, key);
         ASSERT_EQ(once.size(), text.size());
-        ASSERT_EQ(CCiphers::CipherText(once, key), text) << key.toHex().toStdString();
+        ASSERT_EQ(TextCipher::CipherText(once, key), text) << key.toHex().toStdString();
         if (!text.isEmpty()) {
             // Changing the last byte changes only the last byte of the output.
             QByteArray other = text;
             other.back() = static_cast<char>(other.back() == 'x' ? 'y' : 'x');
-            const QByteArray otherOut = CCiphers::CipherText(other, key);
+            const QByteArray otherOut = TextCipher::CipherText(other, key);
             EXPECT_EQ(otherOut.chopped(1), once.chopped(1));
             EXPECT_NE(otherOut.back(), once.back());
         }
     }
-    EXPECT_EQ(CCiphers::CipherText("", "QWZK"), QByteArray(""));
-    EXPECT_EQ(CCiphers::CipherText("plain", ""), "plain");  // no key, no cipher
+    EXPECT_EQ(TextCipher::CipherText("", "QWZK"), QByteArray(""));
+    EXPECT_EQ(TextCipher::CipherText("plain", ""), "plain");  // no key, no cipher
 }
 
 TEST(Cipher, WrongKeyScramblesQuietly)
 {
-    const QByteArray secret = CCiphers::CipherText("password", "QWZK");
-    const QByteArray wrong = CCiphers::CipherText(secret, "QWZJ");
+    const QByteArray secret = TextCipher::CipherText("password", "QWZK");
+    const QByteArray wrong = TextCipher::CipherText(secret, "QWZJ");
     EXPECT_EQ(wrong.size(), 8);
     EXPECT_NE(wrong, "password");
 }
 
 TEST(Cipher, KeysComeFromTheSettings)
 {
-    clsMemIniFile settings;
-    EXPECT_EQ(CCiphers::CipherKey(settings, Setting::Encryptkey), "806172935");
-    EXPECT_EQ(CCiphers::CipherKey(settings, Setting::SecureChannelKey), "718293046");
-    EXPECT_EQ(CCiphers::CipherKey(settings, Setting::PasswordKey), "QWZK");
+    MemIniFile settings;
+    EXPECT_EQ(TextCipher::CipherKey(settings, Setting::Encryptkey), "806172935");
+    EXPECT_EQ(TextCipher::CipherKey(settings, Setting::SecureChannelKey), "718293046");
+    EXPECT_EQ(TextCipher::CipherKey(settings, Setting::PasswordKey), "QWZK");
     settings.Write(Setting::Encryptkey, "");  // empty means the default
-    EXPECT_EQ(CCiphers::CipherKey(settings, Setting::Encryptkey), "806172935");
+    EXPECT_EQ(TextCipher::CipherKey(settings, Setting::Encryptkey), "806172935");
     settings.Write(Setting::Encryptkey, "mykey");
-    EXPECT_EQ(CCiphers::CipherKey(settings, Setting::Encryptkey), "mykey");
+    EXPECT_EQ(TextCipher::CipherKey(settings, Setting::Encryptkey), "mykey");
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // corrupt a file.
 
 #include "StorageTestFiles.h"
-#include "storage/CCiphers.h"
-#include "storage/clsDat.h"
+#include "storage/TextCipher.h"
+#include "storage/DatFile.h"
 
 #include <QFile>
 
@@ -27,32 +27,32 @@ TEST_F(Dat, StandardFileBytes)
 {
     const QString f = Path(QStringLiteral("macros.dat"));
     const DatTable table{{"a", {"1"}}, {"b", {"2"}}};
-    ASSERT_EQ(clsDat::DATSaveEntries(table, f, DatProfiles::Standard), DatStatus::Ok);
+    ASSERT_EQ(DatFile::DATSaveEntries(table, f, DatProfiles::Standard), DatStatus::Ok);
     EXPECT_EQ(Get(f), QByteArray::fromHex("56657370657256 6f767520444154 0d0a"   // "VesperVovu DAT" CR LF
                                           "25535441525425 0d0a"                   // "%START%" CR LF
                                           "61 7c2d7c2d7c 31 7c5643485444567c"     // a |-|-| 1 |VCHTDV|
                                           "62 7c2d7c2d7c 32 7c5643485444567c"     // b |-|-| 2 |VCHTDV|
                                           "0d0a"));
-    EXPECT_EQ(clsDat::DATGetEntries(f, DatProfiles::Standard).rows, table);
+    EXPECT_EQ(DatFile::DATGetEntries(f, DatProfiles::Standard).rows, table);
 }
 
 TEST_F(Dat, EmptyFirstFieldAndDefaultSubDelimiter)
 {
     const QString f = Path(QStringLiteral("two.dat"));
     const DatTable table{{"k", {"", "second"}}};
-    ASSERT_EQ(clsDat::DATSaveEntries(table, f, DatProfiles::Standard), DatStatus::Ok);
+    ASSERT_EQ(DatFile::DATSaveEntries(table, f, DatProfiles::Standard), DatStatus::Ok);
     EXPECT_EQ(Get(f), kHead + "k|-|-|\xc0\x80second|VCHTDV|\r\n");
-    EXPECT_EQ(clsDat::DATGetEntries(f, DatProfiles::Standard).rows, table);
+    EXPECT_EQ(DatFile::DATGetEntries(f, DatProfiles::Standard).rows, table);
 }
 
 TEST_F(Dat, EmotionsProfile)
 {
     const QString f = Path(QStringLiteral("emotions.dat"));
     DatTable table;
-    ASSERT_EQ(clsDat::DATAddItem(table, f, "hug", {"hugs $ME", "hugs $YOU"}, DatProfiles::Emotions), DatStatus::Ok);
-    ASSERT_EQ(clsDat::DATAddItem(table, f, "wave", {"waves", "waves at $YOU"}, DatProfiles::Emotions), DatStatus::Ok);
+    ASSERT_EQ(DatFile::DATAddItem(table, f, "hug", {"hugs $ME", "hugs $YOU"}, DatProfiles::Emotions), DatStatus::Ok);
+    ASSERT_EQ(DatFile::DATAddItem(table, f, "wave", {"waves", "waves at $YOU"}, DatProfiles::Emotions), DatStatus::Ok);
     EXPECT_EQ(Get(f), kHead + "hug]hugs $ME|hugs $YOU\r\nwave]waves|waves at $YOU\r\n\r\n");
-    EXPECT_EQ(clsDat::DATGetEntries(f, DatProfiles::Emotions).rows, table);
+    EXPECT_EQ(DatFile::DATGetEntries(f, DatProfiles::Emotions).rows, table);
 }
 
 TEST_F(Dat, ReadingRules)
@@ -81,7 +81,7 @@ TEST_F(Dat, ReadingRules)
         {"nothing", QByteArray(), DatProfiles::Standard, {}, 0},
     };
     for (const auto& c : cases) {
-        const DatRead read = clsDat::ParseEntries(c.text, c.profile);
+        const DatRead read = DatFile::ParseEntries(c.text, c.profile);
         EXPECT_EQ(read.rows, c.want) << c.what;
         EXPECT_EQ(read.skipped, c.skipped) << c.what;
     }
@@ -90,7 +90,7 @@ TEST_F(Dat, ReadingRules)
 TEST_F(Dat, MissingFileIsCreatedEmpty)
 {
     const QString f = Path(QStringLiteral("quote.ini"));
-    const DatRead read = clsDat::DATGetEntries(f, DatProfiles::Standard);
+    const DatRead read = DatFile::DATGetEntries(f, DatProfiles::Standard);
     EXPECT_TRUE(read.rows.isEmpty());
     EXPECT_EQ(read.skipped, 0);
     EXPECT_EQ(Get(f), "");
@@ -101,13 +101,13 @@ TEST_F(Dat, MalformedEntryKeepsTheRestAndTheOriginalAside)
     const QString f = Path(QStringLiteral("macros.dat"));
     const QByteArray damaged = kHead + "a|-|-|1|VCHTDV|junk without delimiter|VCHTDV|c|-|-|3|VCHTDV|\r\n";
     Put(f, damaged);
-    const DatRead read = clsDat::DATGetEntries(f, DatProfiles::Standard);
+    const DatRead read = DatFile::DATGetEntries(f, DatProfiles::Standard);
     EXPECT_EQ(read.rows, (DatTable{{"a", {"1"}}, {"c", {"3"}}}));
     EXPECT_EQ(read.skipped, 1);
     EXPECT_EQ(Get(read.keptAside), damaged);
     EXPECT_EQ(Get(f), kHead + "a|-|-|1|VCHTDV|c|-|-|3|VCHTDV|\r\n");
     // Reading again finds a sound file.
-    const DatRead again = clsDat::DATGetEntries(f, DatProfiles::Standard);
+    const DatRead again = DatFile::DATGetEntries(f, DatProfiles::Standard);
     EXPECT_EQ(again.rows, read.rows);
     EXPECT_EQ(again.skipped, 0);
 }
@@ -116,18 +116,18 @@ TEST_F(Dat, AddReplacesWithoutRegardToCaseAndKeepsTheSpelling)
 {
     const QString f = Path(QStringLiteral("macros.dat"));
     DatTable table;
-    ASSERT_EQ(clsDat::DATAddItem(table, f, "Hello", {"hi there"}, DatProfiles::Standard), DatStatus::Ok);
-    ASSERT_EQ(clsDat::DATAddItem(table, f, "bye", {"later"}, DatProfiles::Standard), DatStatus::Ok);
-    ASSERT_EQ(clsDat::DATUpdateItem(table, f, "HELLO", {"hey"}, DatProfiles::Standard), DatStatus::Ok);
+    ASSERT_EQ(DatFile::DATAddItem(table, f, "Hello", {"hi there"}, DatProfiles::Standard), DatStatus::Ok);
+    ASSERT_EQ(DatFile::DATAddItem(table, f, "bye", {"later"}, DatProfiles::Standard), DatStatus::Ok);
+    ASSERT_EQ(DatFile::DATUpdateItem(table, f, "HELLO", {"hey"}, DatProfiles::Standard), DatStatus::Ok);
     EXPECT_EQ(table, (DatTable{{"Hello", {"hey"}}, {"bye", {"later"}}}));
     EXPECT_EQ(Get(f), kHead + "Hello|-|-|hey|VCHTDV|bye|-|-|later|VCHTDV|\r\n");
 
     // Fewer values than fields leave the rest empty; more are refused.
     DatTable emotions{{"hug", {"a", "b"}}};
     const QString e = Path(QStringLiteral("emotions.dat"));
-    ASSERT_EQ(clsDat::DATAddItem(emotions, e, "HUG", {"c"}, DatProfiles::Emotions), DatStatus::Ok);
+    ASSERT_EQ(DatFile::DATAddItem(emotions, e, "HUG", {"c"}, DatProfiles::Emotions), DatStatus::Ok);
     EXPECT_EQ(emotions, (DatTable{{"hug", {"c", ""}}}));
-    EXPECT_EQ(clsDat::DATAddItem(emotions, e, "x", {"1", "2", "3"}, DatProfiles::Emotions), DatStatus::TooManyFields);
+    EXPECT_EQ(DatFile::DATAddItem(emotions, e, "x", {"1", "2", "3"}, DatProfiles::Emotions), DatStatus::TooManyFields);
     EXPECT_EQ(emotions.size(), 1);
 }
 
@@ -135,19 +135,19 @@ TEST_F(Dat, DeleteRemovesOnlyTheMatchingEntry)
 {
     const QString f = Path(QStringLiteral("macros.dat"));
     DatTable table;
-    clsDat::DATAddItem(table, f, "a", {"1"}, DatProfiles::Standard);
-    clsDat::DATAddItem(table, f, "b", {"2"}, DatProfiles::Standard);
+    DatFile::DATAddItem(table, f, "a", {"1"}, DatProfiles::Standard);
+    DatFile::DATAddItem(table, f, "b", {"2"}, DatProfiles::Standard);
     // Letter case counts when deleting.
-    EXPECT_EQ(clsDat::DATDeleteItem(table, f, "A", DatProfiles::Standard), DatStatus::NotFound);
+    EXPECT_EQ(DatFile::DATDeleteItem(table, f, "A", DatProfiles::Standard), DatStatus::NotFound);
     EXPECT_EQ(table.size(), 2);
-    ASSERT_EQ(clsDat::DATDeleteItem(table, f, "a", DatProfiles::Standard), DatStatus::Ok);
+    ASSERT_EQ(DatFile::DATDeleteItem(table, f, "a", DatProfiles::Standard), DatStatus::Ok);
     EXPECT_EQ(Get(f), kHead + "b|-|-|2|VCHTDV|\r\n");
     // A table of one entry: a key that does not match removes nothing.
-    EXPECT_EQ(clsDat::DATDeleteItem(table, f, "zzz", DatProfiles::Standard), DatStatus::NotFound);
+    EXPECT_EQ(DatFile::DATDeleteItem(table, f, "zzz", DatProfiles::Standard), DatStatus::NotFound);
     EXPECT_EQ(table, (DatTable{{"b", {"2"}}}));
     EXPECT_TRUE(QFile::exists(f));
     // The last entry gone, the file goes.
-    ASSERT_EQ(clsDat::DATDeleteItem(table, f, "b", DatProfiles::Standard), DatStatus::Ok);
+    ASSERT_EQ(DatFile::DATDeleteItem(table, f, "b", DatProfiles::Standard), DatStatus::Ok);
     EXPECT_TRUE(table.isEmpty());
     EXPECT_FALSE(QFile::exists(f));
 }
@@ -173,17 +173,17 @@ TEST_F(Dat, EditsThatWouldCorruptTheFileAreRefused)
         const QString f = Path(QStringLiteral("refused.dat"));
         Put(f, "untouched");
         DatTable table;
-        EXPECT_EQ(clsDat::DATAddItem(table, f, c.key, c.data, c.profile), DatStatus::NotStorable) << c.what;
+        EXPECT_EQ(DatFile::DATAddItem(table, f, c.key, c.data, c.profile), DatStatus::NotStorable) << c.what;
         EXPECT_TRUE(table.isEmpty()) << c.what;
         EXPECT_EQ(Get(f), "untouched") << c.what;
-        EXPECT_EQ(clsDat::DATSaveEntries({{c.key, c.data}}, f, c.profile), DatStatus::NotStorable) << c.what;
+        EXPECT_EQ(DatFile::DATSaveEntries({{c.key, c.data}}, f, c.profile), DatStatus::NotStorable) << c.what;
         EXPECT_EQ(Get(f), "untouched") << c.what;
     }
     // A delimiter inside a field is harmless: the key ends at the first one.
     const QString f = Path(QStringLiteral("ok.dat"));
     DatTable table;
-    ASSERT_EQ(clsDat::DATAddItem(table, f, "k", {"x|-|-|y"}, DatProfiles::Standard), DatStatus::Ok);
-    EXPECT_EQ(clsDat::DATGetEntries(f, DatProfiles::Standard).rows, table);
+    ASSERT_EQ(DatFile::DATAddItem(table, f, "k", {"x|-|-|y"}, DatProfiles::Standard), DatStatus::Ok);
+    EXPECT_EQ(DatFile::DATGetEntries(f, DatProfiles::Standard).rows, table);
 }
 
 TEST_F(Dat, EncipheredRoundTrip)
@@ -191,43 +191,43 @@ TEST_F(Dat, EncipheredRoundTrip)
     const QString f = Path(QStringLiteral("secret.dat"));
     const QByteArray key = "806172935";
     const DatTable table{{"one", {"first", "x"}}, {"two", {QByteArray("\x01\xff\x80"), ""}}, {"", {"e", "f"}}};
-    ASSERT_EQ(clsDat::DATSaveEntries(table, f, DatProfiles::Emotions, key), DatStatus::Ok);
+    ASSERT_EQ(DatFile::DATSaveEntries(table, f, DatProfiles::Emotions, key), DatStatus::Ok);
     const QByteArray bytes = Get(f);
     EXPECT_FALSE(bytes.contains("first"));
     EXPECT_TRUE(bytes.endsWith("\r\n"));  // the plain CR LF after the enciphered text
-    EXPECT_EQ(CCiphers::CipherText(bytes.chopped(2), key), kHead + "one]first|x\r\ntwo]\x01\xff\x80|\r\n]e|f\r\n");
-    const DatRead read = clsDat::DATGetEntries(f, DatProfiles::Emotions, key);
+    EXPECT_EQ(TextCipher::CipherText(bytes.chopped(2), key), kHead + "one]first|x\r\ntwo]\x01\xff\x80|\r\n]e|f\r\n");
+    const DatRead read = DatFile::DATGetEntries(f, DatProfiles::Emotions, key);
     EXPECT_EQ(read.rows, table);
     EXPECT_EQ(read.skipped, 0);
     // Zero bytes cannot pass the cipher and are refused.
     DatTable t = table;
-    EXPECT_EQ(clsDat::DATAddItem(t, f, "z", {QByteArray("a\0b", 3)}, DatProfiles::Emotions, key), DatStatus::NotStorable);
+    EXPECT_EQ(DatFile::DATAddItem(t, f, "z", {QByteArray("a\0b", 3)}, DatProfiles::Emotions, key), DatStatus::NotStorable);
 }
 
 TEST_F(Dat, SimpleFiles)
 {
     const QString f = Path(QStringLiteral("hk.dat"));
-    ASSERT_EQ(clsDat::SimpleDATSave({"x", "y"}, f), DatStatus::Ok);
+    ASSERT_EQ(DatFile::SimpleDATSave({"x", "y"}, f), DatStatus::Ok);
     EXPECT_EQ(Get(f), QByteArray::fromHex("78 c080 79 0d0a"));
-    EXPECT_EQ(clsDat::SimpleDATLoad(f), Items({"x", "y"}));
+    EXPECT_EQ(DatFile::SimpleDATLoad(f), Items({"x", "y"}));
 
-    ASSERT_EQ(clsDat::SimpleDATSave({}, f), DatStatus::Ok);
+    ASSERT_EQ(DatFile::SimpleDATSave({}, f), DatStatus::Ok);
     EXPECT_EQ(Get(f), "\r\n");
-    EXPECT_EQ(clsDat::SimpleDATLoad(f), Items());
-    EXPECT_EQ(clsDat::SimpleDATLoad(Path(QStringLiteral("missing"))), Items());
+    EXPECT_EQ(DatFile::SimpleDATLoad(f), Items());
+    EXPECT_EQ(DatFile::SimpleDATLoad(Path(QStringLiteral("missing"))), Items());
 
     // Items that would not read back are refused, the file untouched.
-    ASSERT_EQ(clsDat::SimpleDATSave({"a", "b"}, f), DatStatus::Ok);
-    EXPECT_EQ(clsDat::SimpleDATSave({QByteArray("a\xc0\x80" "b")}, f), DatStatus::NotStorable);
-    EXPECT_EQ(clsDat::SimpleDATSave({" lead", "x"}, f), DatStatus::NotStorable);
-    EXPECT_EQ(clsDat::SimpleDATLoad(f), Items({"a", "b"}));
+    ASSERT_EQ(DatFile::SimpleDATSave({"a", "b"}, f), DatStatus::Ok);
+    EXPECT_EQ(DatFile::SimpleDATSave({QByteArray("a\xc0\x80" "b")}, f), DatStatus::NotStorable);
+    EXPECT_EQ(DatFile::SimpleDATSave({" lead", "x"}, f), DatStatus::NotStorable);
+    EXPECT_EQ(DatFile::SimpleDATLoad(f), Items({"a", "b"}));
 
     // smileys.txt: lines; blanks at the ends go; a file without the last CR LF loses nothing.
     const QString s = Path(QStringLiteral("smileys.txt"));
     Put(s, "  :)\r\n:(\r\n;)");
-    EXPECT_EQ(clsDat::SimpleDATLoad(s, "\r\n"), Items({":)", ":(", ";)"}));
+    EXPECT_EQ(DatFile::SimpleDATLoad(s, "\r\n"), Items({":)", ":(", ";)"}));
     Put(s, ":)\r\n:(\r\n");
-    EXPECT_EQ(clsDat::SimpleDATLoad(s, "\r\n"), Items({":)", ":("}));
+    EXPECT_EQ(DatFile::SimpleDATLoad(s, "\r\n"), Items({":)", ":("}));
 }
 
 }  // namespace

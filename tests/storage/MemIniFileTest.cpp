@@ -3,7 +3,7 @@
 
 #include "StorageTestFiles.h"
 #include "storage/IniFile.h"
-#include "storage/clsMemIniFile.h"
+#include "storage/MemIniFile.h"
 
 #include <QFile>
 
@@ -16,7 +16,7 @@ TEST_F(Store, LoadsEmptyValuesCommentsAndValuesWithEquals)
 {
     const QString f = Path(QStringLiteral("vchat.ini"));
     Put(f, "[VVovu]\r\na=1\r\nb=\r\n; c=3\r\nurl=a=b=c\r\n=nokey\r\n");
-    clsMemIniFile store;
+    MemIniFile store;
     EXPECT_TRUE(store.Rename(f));
     EXPECT_EQ(store.ReadString("VVovu", "a", "d"), "1");
     EXPECT_EQ(store.ReadString("VVovu", "b", "d"), "");  // held, though empty: not the default
@@ -33,7 +33,7 @@ TEST_F(Store, RenameLoadsOnceUnlessAskedToReload)
     const QString g = Path(QStringLiteral("other.ini"));
     Put(f, "[VVovu]\r\nk=1\r\n");
     Put(g, "[VVovu]\r\nk=2\r\n");
-    clsMemIniFile store;
+    MemIniFile store;
     EXPECT_TRUE(store.Rename(f, false));  // the first call always loads
     EXPECT_FALSE(store.Rename(g, false));
     EXPECT_EQ(store.Filename(), g);
@@ -44,7 +44,7 @@ TEST_F(Store, RenameLoadsOnceUnlessAskedToReload)
 
 TEST_F(Store, CompositeKeysIgnoreLetterCase)
 {
-    clsMemIniFile store;
+    MemIniFile store;
     store.Rename(Path(QStringLiteral("vchat.ini")));
     store.WriteString("VVovu", "AwayMessage", "gone");
     EXPECT_EQ(store.ReadString("vvovu", "awaymessage"), "gone");
@@ -57,7 +57,7 @@ TEST_F(Store, IntegersAndBooleans)
 {
     const QString f = Path(QStringLiteral("vchat.ini"));
     Put(f, "[VVovu]\r\nProxyPort=40000\r\nneg=-7\r\nbad=12x\r\nempty=\r\nt=True\r\nf=false\r\nn0=0\r\nn5=5\r\nword=yes\r\n");
-    clsMemIniFile store;
+    MemIniFile store;
     store.Rename(f);
     bool ok = false;
     EXPECT_EQ(store.ReadInt(Setting::ProxyPort, &ok), 40000);  // no 16-bit overflow
@@ -95,7 +95,7 @@ TEST_F(Store, SettingGroups)
 {
     const QString f = Path(QStringLiteral("vchat.ini"));
     Put(f, "[VVovu]\r\nBlendsCount=3\r\nBlends1=a\r\nBlends2=b\r\nBlends3=c\r\n");
-    clsMemIniFile store;
+    MemIniFile store;
     store.Rename(f);
     EXPECT_EQ(store.ReadSettingGroup("VVovu", Setting::BlendsGroup), Items({"a", "b", "c"}));
     store.WriteSettingGroup("VVovu", "Blends", Items{"x", "y"});
@@ -115,7 +115,7 @@ TEST_F(Store, UpdateFileSortsByByteOrderAndLeavesSectionsItDoesNotHold)
 {
     const QString f = Path(QStringLiteral("vchat.ini"));
     Put(f, "; head\r\n[Notes]\r\n; only a comment\r\n[Keep]\r\n; mine\r\nk=1\r\n[VVovu]\r\n; dropped\r\nold=1\r\n");
-    clsMemIniFile store;
+    MemIniFile store;
     store.Rename(f);
     store.WriteString("VVovu", "Zeta", "z");
     store.WriteString("VVovu", "alpha", "a");
@@ -131,7 +131,7 @@ TEST_F(Store, SectionsDifferingInCaseAreWrittenOnce)
 {
     const QString f = Path(QStringLiteral("vchat.ini"));
     Put(f, "[vvovu]\r\na=1\r\n[VVOVU]\r\nb=2\r\n");
-    clsMemIniFile store;
+    MemIniFile store;
     store.Rename(f);
     store.WriteString("VVovu", "c", "3");
     ASSERT_TRUE(store.UpdateFile());
@@ -146,14 +146,14 @@ TEST_F(Store, LongSectionAndRepeatedKeysLoadWhole)
         text += "Key" + QByteArray::number(i) + "=" + QByteArray(10, 'v') + "\r\n";
     text += "k=last\r\ntail=1\r\n";
     Put(f, text);
-    clsMemIniFile store;
+    MemIniFile store;
     store.Rename(f);
     EXPECT_EQ(store.ReadString("VVovu", "k"), "last");
     EXPECT_EQ(store.ReadString("VVovu", "tail"), "1");
     EXPECT_EQ(store.ReadString("VVovu", "Key2999"), QByteArray(10, 'v'));
     store.WriteString("VVovu", "x", "1");
     ASSERT_TRUE(store.UpdateFile());
-    clsMemIniFile again;
+    MemIniFile again;
     again.Rename(f);
     EXPECT_EQ(again.size(), 3003);
     EXPECT_EQ(again.ReadString("VVovu", "k"), "last");
@@ -163,7 +163,7 @@ TEST_F(Store, DirectWritesAreNotUndoneByTheStoresOlderCopy)
 {
     const QString f = Path(QStringLiteral("vchat.ini"));
     Put(f, "[VVovu]\r\nLastUser=old\r\nAutoReconnect=1\r\n");
-    clsMemIniFile store;
+    MemIniFile store;
     store.Rename(f);
     ASSERT_TRUE(WriteIniValue("VVovu", "LastUser", "new", f));
     ASSERT_TRUE(WriteIniValue("VVovu", "BlendState", "1", f));  // a key the store never held
@@ -188,7 +188,7 @@ TEST_F(Store, DirectWritesAreNotUndoneByTheStoresOlderCopy)
 TEST_F(Store, MissingFileGivesDefaultsAndIsCreatedOwnerOnly)
 {
     const QString f = Path(QStringLiteral("vchat.ini"));
-    clsMemIniFile store;
+    MemIniFile store;
     EXPECT_TRUE(store.Rename(f));
     EXPECT_TRUE(store.LoadProblem().isEmpty());
     EXPECT_EQ(store.Read(Setting::MaxDisplayLines), "250");
@@ -206,7 +206,7 @@ TEST_F(Store, UnreadableFileIsKeptAsideAndNeverOverwritten)
     const QString f = Path(QStringLiteral("vchat.ini"));
     const QByteArray junk("\x00\x01[VVovu]\r\nk=1", 14);
     Put(f, junk);
-    clsMemIniFile store;
+    MemIniFile store;
     store.Rename(f);
     EXPECT_EQ(store.ReadString("VVovu", "k", "d"), "d");
     EXPECT_EQ(store.LoadProblem(), f + QStringLiteral(".unreadable"));

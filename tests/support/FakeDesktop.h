@@ -8,7 +8,7 @@
 
 #include "session/Prompter.h"
 #include "session/SecretStore.h"
-#include "session/VovuClient.h"
+#include "client/VovuClient.h"
 
 #include <QByteArray>
 #include <QList>

@@ -4,8 +4,8 @@
 // WaitFor takes the first packet that matches and leaves the others for later checks.
 
 #include "common/Fields.h"
-#include "session/PacketFramer.h"
-#include "session/YCHT.h"
+#include "wire/PacketFramer.h"
+#include "wire/YCHT.h"
 
 #include <QByteArray>
 #include <QList>

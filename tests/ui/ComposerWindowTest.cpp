@@ -3,8 +3,8 @@
 // the temporary folder (vovu-composer.png) for a person to look at.
 #include "support/FakeDesktop.h"
 #include "support/FakeServers.h"
-#include "display/RoomUserList.h"
-#include "session/Composer.h"
+#include "users/RoomUserList.h"
+#include "composer/Composer.h"
 #include "session/Connection.h"
 #include "ui/ChatWindow.h"
 #include "ui/TextFader.h"
@@ -26,7 +26,7 @@ struct Window {
     Window()
     {
         VovuSession& s = t.client.Session();
-        s.ProtocolKind = "YCHT";
+        s.Kind = ProtocolKind::Ycht;
         s.LoginId = s.Alias = "bob";
         t.client.Connection().ConnectVovu("127.0.0.1", server.Port());
         ok = server.WaitForBytes(1) && fake::WaitUntil([&] { return t.client.Connection().IsConnected(); });

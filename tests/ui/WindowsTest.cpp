@@ -1,7 +1,8 @@
+#include "session/Receive.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeServers.h"
-#include "display/RoomUserList.h"
-#include "session/YCHT.h"
+#include "users/RoomUserList.h"
+#include "wire/YCHT.h"
 #include "ui/Windows.h"
 
 #include <QPushButton>
@@ -96,7 +97,7 @@ TEST(ChatWindowShot, ARoomWithADozenUsers)
 {
     TestClient t;
     VovuSession& s = t.client.Session();
-    s.ProtocolKind = "VCHT";
+    s.Kind = ProtocolKind::Vcht;
     s.LoginId = "Vesper";
     s.Alias = "Vesper";
     Windows w(t.client);

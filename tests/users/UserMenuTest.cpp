@@ -1,7 +1,7 @@
 // The user menu's captions for each state of a user, what its items do, and the online users list.
 #include "UsersTestSupport.h"
 
-#include "display/UserMenu.h"
+#include "users/UserMenu.h"
 
 #include <QSignalSpy>
 #include <functional>

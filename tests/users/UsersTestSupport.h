@@ -5,9 +5,9 @@
 #include "support/FakeDesktop.h"
 #include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
-#include "display/RoomUserList.h"
+#include "users/RoomUserList.h"
 #include "session/SecretStore.h"
-#include "session/VovuClient.h"
+#include "client/VovuClient.h"
 #include "storage/IniFile.h"
 
 #include <QByteArrayList>
@@ -41,7 +41,7 @@ struct UsersFixture {
     {
         QDir().mkpath(client.Paths().configDir);
         VovuSession& s = client.Session();
-        s.ProtocolKind = kind;
+        s.Kind = KindFromTag(kind);
         s.LoginId = "me";
         s.Alias = "Me";
         users.SetActions(&actions);

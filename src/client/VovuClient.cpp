@@ -1,0 +1,51 @@
+#include "client/VovuClient.h"
+
+#include "composer/Composer.h"
+#include "dispatch/ChatHandoffs.h"
+#include "dispatch/YchtDispatch.h"
+#include "display/DisplayPipeline.h"
+#include "session/SendData.h"
+#include "users/RoomUserList.h"
+#include "users/UserListActions.h"
+
+namespace {
+
+// What the user list asks of the client that exists so far: requests to the chat server.
+class ClientUserListActions : public UserListActions {
+public:
+    explicit ClientUserListActions(SessionContext& session) : session_(session) {}
+    void SendData(const QByteArray& data, int code) override { ::SendData(session_, data, code); }
+
+private:
+    SessionContext& session_;
+};
+
+}  // namespace
+
+VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secrets, QObject* parent)
+    : SessionContext(std::move(paths), prompter, secrets, parent)
+{
+    display_ = std::make_unique<DisplayPipeline>(Session(), Settings(), Paths(), Ui());
+    userList_ = std::make_unique<RoomUserList>(*this, *display_);
+    display_->SetRoomUsers(userList_.get());
+    userActions_ = std::make_unique<ClientUserListActions>(*this);
+    userList_->SetActions(userActions_.get());
+    defaultHandoffs_ = std::make_unique<MainViewHandoffs>(*display_);
+    handoffs_ = defaultHandoffs_.get();
+    composer_ = std::make_unique<Composer>(*this, *display_, *userList_);
+    connect(this, &VovuClient::VovuPacketReceived, this, [this](const VovuPacket& p) {
+        DispatchVovuPacket(RoomChatRoad{*this, *display_, *userList_, *handoffs_}, p);
+    });
+    connect(this, &VovuClient::StatusLine, display_.get(), &DisplayPipeline::ShowStatusLine);
+    connect(this, &VovuClient::LogonStarted, userList_.get(), &RoomUserList::ClearRoom);
+}
+
+VovuClient::~VovuClient()
+{
+    CloseConnectionFirst();
+}
+
+void VovuClient::SetHandoffs(ChatHandoffs* handoffs)
+{
+    handoffs_ = handoffs ? handoffs : defaultHandoffs_.get();
+}

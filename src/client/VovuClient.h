@@ -1,0 +1,42 @@
+#pragma once
+// One running client: the session layer (SessionContext) with the display, the room's user list,
+// the composer and the dispatchers on top, wired together. There are no globals; a test builds as
+// many clients as it likes, each on its own profile.
+
+#include "session/SessionContext.h"
+
+#include <memory>
+
+class DisplayPipeline;
+class RoomUserList;
+class ChatHandoffs;
+class UserListActions;
+class Composer;
+
+class VovuClient : public SessionContext {
+    Q_OBJECT
+public:
+    VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secrets, QObject* parent = nullptr);
+    ~VovuClient() override;
+
+    // The room's users, the ignore rules and the word filters.
+    RoomUserList& UserList() { return *userList_; }
+
+    // What the room-chat dispatcher hands to subsystems that plug in later; nullptr puts back
+    // the defaults.
+    ChatHandoffs& Handoffs() { return *handoffs_; }
+    void SetHandoffs(ChatHandoffs* handoffs);
+
+    // Every line a chat view shows goes through it; it owns the main chat view.
+    DisplayPipeline& Display() { return *display_; }
+    // Typed lines, slash commands, away and the idle timer.
+    Composer& Compose() { return *composer_; }
+
+private:
+    std::unique_ptr<DisplayPipeline> display_;
+    std::unique_ptr<RoomUserList> userList_;
+    std::unique_ptr<UserListActions> userActions_;
+    std::unique_ptr<ChatHandoffs> defaultHandoffs_;
+    ChatHandoffs* handoffs_ = nullptr;
+    std::unique_ptr<Composer> composer_;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// The user's own away state: the away command, the Away menu, and whether the user counts as away
+// for a sender of a private message.
+
+#include <QByteArray>
+
+class SessionContext;
+class Composer;
+
+// Menu captions of the away states 0 to 12 (11 is the menu's separator; auto-away sends it).
+QByteArray AwayCaption(int code);
+// "on", "off" (any case), or a custom message; empty does nothing.
+void SetAway(SessionContext& client, const QByteArray& argument);
+// An Away menu entry; 10 asks for the message first.
+void ChooseAwayState(SessionContext& client, Composer& composer, int code);
+// Whether the away auto-reply answers this sender.
+bool CheckifIsAway(SessionContext& client, Composer& composer, const QByteArray& sender);

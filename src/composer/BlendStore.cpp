@@ -1,0 +1,88 @@
+#include "composer/BlendStore.h"
+
+#include "composer/Composer.h"
+#include "session/SessionContext.h"
+#include "storage/IniFile.h"
+
+BlendStore::BlendStore(SessionContext& client, Composer& composer)
+    : client_(client), composer_(composer), file_(client.Paths().ConfigFile(QStringLiteral("blend.ini")))
+{
+}
+
+QList<QByteArray> BlendStore::Names() const
+{
+    return client_.Settings().ReadSettingGroup("VVovu", Setting::BlendsGroup).value_or(QList<QByteArray>());
+}
+
+QList<ColorNumber> BlendStore::Load(const QByteArray& name) const
+{
+    QList<ColorNumber> colors;
+    for (const QByteArray& entry : ReadIniGroup(name, "Color", file_).value_or(QList<QByteArray>()))
+        colors.append(FromEntryText(entry));
+    return colors;
+}
+
+bool BlendStore::Write(const QByteArray& name, const QList<ColorNumber>& colors)
+{
+    QList<QByteArray> entries;
+    for (ColorNumber c : colors)
+        entries.append(EntryText(c));
+    return WriteIniGroup(name, "Color", entries, file_);
+}
+
+BlendStore::SaveResult BlendStore::SaveAs(const QByteArray& name, const QList<ColorNumber>& colors)
+{
+    if (name.isEmpty())
+        return SaveResult::NoName;
+    QList<QByteArray> names = Names();
+    if (names.contains(name))
+        return SaveResult::NameTaken;
+    if (!Write(name, colors))
+        return SaveResult::NotWritten;
+    names.append(name);
+    client_.Settings().WriteSettingGroup("VVovu", Setting::BlendsGroup, names);
+    return SaveResult::Saved;
+}
+
+void BlendStore::Delete(const QByteArray& name)
+{
+    QList<QByteArray> names = Names();
+    names.removeAll(name);
+    client_.Settings().WriteSettingGroup("VVovu", Setting::BlendsGroup, names);
+}
+
+void BlendStore::Commit(const QByteArray& name, const QList<ColorNumber>& colors)
+{
+    if (name == kDefaultName && !colors.isEmpty())
+        Write(name, colors);
+    client_.Settings().Write(Setting::CurrentBlend, name);
+    composer_.SetCurrentBlend(ListText(colors));
+    client_.Settings().UpdateFile();
+}
+
+void BlendStore::LoadCurrent()
+{
+    const QByteArray name = client_.Settings().Read(Setting::CurrentBlend);
+    composer_.SetCurrentBlend(name.isEmpty() ? QByteArray() : ListText(Load(name)));
+}
+
+QByteArray BlendStore::ListText(const QList<ColorNumber>& colors)
+{
+    QList<QByteArray> items;
+    for (ColorNumber c : colors)
+        items.append('#' + ColorToHex(c));
+    return items.join(',');
+}
+
+QByteArray BlendStore::EntryText(ColorNumber c)
+{
+    return QByteArray::number(c & 0xFF) + ':' + QByteArray::number((c >> 8) & 0xFF) + ':' +
+           QByteArray::number((c >> 16) & 0xFF);
+}
+
+ColorNumber BlendStore::FromEntryText(QByteArrayView text)
+{
+    const QList<QByteArray> parts = text.toByteArray().split(':');
+    const auto channel = [&](int i) { return std::clamp(parts.value(i).trimmed().toInt(), 0, 255); };
+    return Rgb(channel(0), channel(1), channel(2));
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The composer: what the user types becomes talk or an emote in chat markup (font, style, colours,
+// blend, letter effects, avatar tag, UTF-8) and goes to SendData; lines starting with "/" go to
+// the slash commands. It also keeps the sent-line history, completes user names and runs the
+// preview timer.
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <array>
+#include <memory>
+#include <optional>
+
+class SessionContext;
+class DisplayPipeline;
+class RoomUserList;
+class Switches;
+class IdleTimer;
+class ComposerHandoffs;
+
+// What the chat window's toolbar holds.
+struct ComposerFormat {
+    QByteArray fontName = "<Default>";  // or a face name
+    QByteArray fontSize = "10";         // empty when the size box is empty
+    bool bold = false;                   // button 8
+    bool italic = false;                 // button 9
+    bool underline = false;              // button 10
+    bool blend = false;                  // button 12
+    bool reversed = false;               // button 13
+    bool altCaps = false;                // button 14
+    bool screwed = false;                // button 15
+    std::array<bool, 16> colors{};       // the colour boxes, palette order
+};
+
+class Composer : public QObject {
+    Q_OBJECT
+public:
+    Composer(SessionContext& client, DisplayPipeline& display, RoomUserList& users, QObject* parent = nullptr);
+    ~Composer() override;
+
+    // What the composer's commands act on.
+    SessionContext& Context() { return client_; }
+    DisplayPipeline& Display() { return display_; }
+    RoomUserList& Users() { return users_; }
+
+    ComposerFormat& Format() { return format_; }
+    Switches& Commands() { return *switches_; }
+    IdleTimer& Idle() { return *idle_; }
+    // What later parts take over; nullptr puts back the defaults.
+    ComposerHandoffs& Handoffs() { return *handoffs_; }
+    void SetHandoffs(ComposerHandoffs* handoffs);
+    // Alternating caps and screwed text draw from this one generator, seeded once.
+    QRandomGenerator& Random() { return random_; }
+
+    // A line the user typed or a script sent; code is 65 (an emote is recognised by its ":").
+    void SendVovuMessage(const QByteArray& source, int code = 65);
+    // Chat markup of a line for code 65, 67 or 69; empty for an empty text or another code.
+    QByteArray EncodeOutgoingMessage(QByteArray text, int code);
+    // The avatar extension tag appended to room talk ("<font ext ...>"), or empty.
+    QByteArray AvatarExtensionTag() const;
+    void gotoUser(const QByteArray& user);
+    void sendThink(const QByteArray& text);
+
+    // ---- the font picked in the font boxes: ESC "[#^" face ";" size ";m"; empty for "<Default>"
+    QByteArray InputFontCode() const;
+    // Sets the font boxes and the input font code.
+    void SetFont(const QByteArray& name, const QByteArray& size);
+
+    // ---- colour blend
+    // "#RRGGBB,#RRGGBB,..." or empty.
+    QByteArray CurrentBlendText() const { return currentBlend_; }
+    void SetCurrentBlend(const QByteArray& list);
+    void SetBlendOn(bool on);
+
+    // ---- sent-line history: ten slots, newest in slot 9
+    void AddToHistory(QByteArray text);
+    std::optional<QByteArray> HistoryUp();
+    std::optional<QByteArray> HistoryDown();
+    // The filled slots, 0 to 9 in order.
+    QList<QByteArray> HistoryEntries() const;
+
+    // ---- name completion: the input with its last word completed, when a room user matches
+    std::optional<QByteArray> CompleteName(const QByteArray& input);
+
+    // ---- preview: the timer runs 3 seconds after a key that types something
+    QTimer& PreviewTimer() { return preview_; }
+    void KeyReleased(int keyCode, bool inputEmpty);
+
+signals:
+    // The blend button changed by a command or the blend editor.
+    void BlendChanged(bool on);
+    // The preview wants the input's current text encoded.
+    void PreviewDue();
+
+private:
+    bool IsEmote(const QByteArray& trimmed) const;
+
+    SessionContext& client_;
+    DisplayPipeline& display_;
+    RoomUserList& users_;
+    ComposerFormat format_;
+    QRandomGenerator random_;
+    QByteArray currentBlend_;
+    std::array<QByteArray, 10> history_;
+    int cursor_ = 9;
+    QTimer preview_;
+    std::unique_ptr<ComposerHandoffs> defaultHandoffs_;
+    ComposerHandoffs* handoffs_ = nullptr;
+    std::unique_ptr<Switches> switches_;
+    std::unique_ptr<IdleTimer> idle_;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// What the composer, the slash commands and the idle timer hand to parts built elsewhere (private
+// messages, macros, emotions, quotes, room lists, message variables, the iVovu tag conversion and
+// the desktop's windows). Each default is what the client does while that part is missing.
+
+#include <QByteArray>
+#include <functional>
+#include <optional>
+
+class SessionContext;
+
+class ComposerHandoffs {
+public:
+    virtual ~ComposerHandoffs() = default;
+
+    // A private message in a style ("Format" encodes it, "Raw" sends it as it stands). Until the
+    // private-message windows exist it goes straight out with command 69.
+    virtual void SendPrivateMessage(SessionContext& client, const QByteArray& user, const QByteArray& text,
+                                    const QByteArray& style);
+    // Runs a macro ("name arguments"); false when there is none of that name.
+    virtual bool RunMacro(const QByteArray& nameAndArguments) { return false; }
+    // Runs the emotion of that name at a target; false when there is none.
+    virtual bool RunEmotion(const QByteArray& name, const QByteArray& target) { return false; }
+    // The quote of that name, or a random one for an empty name; nothing when none matches or
+    // none are loaded.
+    virtual std::optional<QByteArray> PickQuote(const QByteArray& name) { return std::nullopt; }
+    // Message variables of a line, with a target user.
+    virtual QByteArray ExpandVariables(const QByteArray& text, const QByteArray& target) { return text; }
+    // Simple iVovu tags ("<red>", "<b>") as chat markup, forced. Until the iVovu part exists only
+    // the colour names become colour escapes; other tags are chat markup already.
+    virtual QByteArray ReadIchatTags(const QByteArray& text);
+
+    // Windows: the room lists, the transcript, closing the chat window, the alias dialog.
+    virtual void OpenRoomList() {}
+    virtual void OpenVchtRoomList() {}
+    virtual void SaveTranscript() {}
+    virtual void CloseChatWindow() {}
+    virtual void OpenAliasRetrieval(const QByteArray& message, const QByteArray& loginId) {}
+    // A text asked of the user; the answer comes later (never, when cancelled).
+    virtual void AskText(const QByteArray& title, const QByteArray& prompt, const QByteArray& initial,
+                         std::function<void(const QByteArray&)> answer) {}
+    // A script's echo: the text goes into the input box.
+    virtual void SetInputText(const QByteArray& text) {}
+
+    // The private-message part: its friends list (names in any case) and the senders already
+    // answered while away.
+    virtual bool IsFriend(const QByteArray& sender) { return false; }
+    virtual void ClearRepliedSet() {}
+};

@@ -1,0 +1,60 @@
+#include "session/Receive.h"
+
+#include "session/SessionContext.h"
+#include "wire/PacketFramer.h"
+#include "wire/YCHT.h"
+#include "wire/YMSG.h"
+
+namespace {
+
+void DeliverVovuPacket(SessionContext& client, QByteArray packet)
+{
+    VovuSession& s = client.Session();
+    const auto type = static_cast<quint8>(packet[11]);
+    if (packet == s.LastPacket && type != 0x11 && type != 0xC8)
+        return;
+    VovuPacket p = ReadVovuPacket(packet);
+    s.LastPacket = std::move(packet);
+    if (p.status != 0 && p.status != 1) {
+        emit client.StatusLine(VovuStatusErrorLine(client, p.status));
+        return;
+    }
+    emit client.VovuPacketReceived(p);
+}
+
+}  // namespace
+
+void ReceiveVovuData(SessionContext& client, QByteArray chunk)
+{
+    VovuSession& s = client.Session();
+    s.PendingFragment.append(std::move(chunk));
+    // A handler may change the connection (and so the kind) before the next packet is taken.
+    while (s.IsRoomChat()) {
+        auto packet = NextPacket(s.PendingFragment, RoomChatLayout(s.Is(ProtocolKind::Vcht)));
+        if (!packet)
+            break;
+        s.PacketSeen = true;
+        DeliverVovuPacket(client, std::move(*packet));
+    }
+}
+
+QByteArray VovuStatusErrorLine(const SessionContext& client, qint16 status)
+{
+    const VovuSession& s = client.Session();
+    QByteArray text = client.VSet("YERR", "error" + QByteArray::number(status), "*** General Vovu Error");
+    text.replace("%1", status < 0 ? s.LastRoomRequest : s.RoomName);
+    return "<font color=#FF0000>" + text;
+}
+
+void SplitYmsgInput(SessionContext& client, QByteArray chunk)
+{
+    VovuSession& s = client.Session();
+    s.PendingFragment.append(std::move(chunk));
+    // A handler may change the connection (and so the kind) before the next packet is taken.
+    while (s.Is(ProtocolKind::Ymsg)) {
+        const auto packet = NextPacket(s.PendingFragment, YmsgLayout());
+        if (!packet)
+            break;
+        emit client.YmsgPacketReceived(ReadYmsgPacket(*packet));
+    }
+}

@@ -1,0 +1,147 @@
+#pragma once
+// What one running client shares below its windows and its chat subsystems: the session record,
+// the settings, the profile, the desktop's prompter and keyring, the web, the tables and the chat
+// connection. The pieces of the session layer take it; the client (client/VovuClient.h) is one
+// and adds the display, the user list, the composer and the dispatchers on top.
+//
+// Its signals are the session's outbound events; the client routes them to the display and the
+// dispatchers, so nothing here includes what sits above it.
+
+#include "session/ProfilePaths.h"
+#include "session/VovuSession.h"
+#include "storage/KeyedCollection.h"
+#include "storage/MemIniFile.h"
+#include "storage/SettingsCatalogue.h"
+#include "wire/YCHT.h"
+#include "wire/YMSG.h"
+
+#include <QObject>
+#include <QSettings>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Prompter;
+class SecretStore;
+class QNetworkAccessManager;
+class VovuCookieJar;
+class VovuConnection;
+class RetryBackoff;
+
+// The two response strings of the messenger authentication for a challenge.
+struct MessengerAuthAnswer {
+    QByteArray r6;
+    QByteArray r96;
+};
+
+// How a line of the client's own looks in the chat view. The display picks the colours.
+enum class StatusStyle {
+    System,      // the system colour
+    SystemBold,  // the system colour, bold
+    Markup,      // the markup carries its own colours
+};
+
+class SessionContext : public QObject {
+    Q_OBJECT
+public:
+    SessionContext(ProfilePaths paths, Prompter& prompter, SecretStore& secrets, QObject* parent = nullptr);
+    ~SessionContext() override;
+
+    VovuSession& Session() { return session_; }
+    const VovuSession& Session() const { return session_; }
+    // "vchat.ini" in the configuration directory.
+    MemIniFile& Settings() { return settings_; }
+    const MemIniFile& Settings() const { return settings_; }
+    // The per-user store (application "VesperVovu"): window and logon choices.
+    QSettings& UserStore() { return *userStore_; }
+    const ProfilePaths& Paths() const { return paths_; }
+    Prompter& Ui() { return prompter_; }
+    SecretStore& Secrets() { return secrets_; }
+
+    // Every web request of the client goes through this one manager and its shared cookie jar.
+    QNetworkAccessManager& Network() { return *network_; }
+    VovuCookieJar& Cookies() { return *cookies_; }
+
+    // Protocol constants and server lists beside the program, read directly.
+    QByteArray VSet(QByteArrayView section, QByteArrayView key, const QByteArray& def = {}) const;
+    QByteArray VerInfo(QByteArrayView section, QByteArrayView key, const QByteArray& def = {}) const;
+    QByteArray VerInfo(const SettingKey& s) const { return VerInfo(s.section, s.key, s.def.toByteArray()); }
+    // A value of the per-user store, with the catalogue's default.
+    QString UserValue(const UserSettingKey& k) const;
+    void SetUserValue(const UserSettingKey& k, const QVariant& value);
+
+    // "Version" and "DefFilter" of "vset.ini", read once at start-up.
+    struct ProtocolConstants {
+        QByteArray ychtVersion;
+        QByteArray defFilter;
+    };
+    void LoadProtocolConstants();
+    const ProtocolConstants& Constants() const { return constants_; }
+
+    KeyedCollection& Aliases() { return aliases_; }
+    KeyedCollection& FavouriteRooms() { return favouriteRooms_; }
+    KeyedCollection& IgnoreTable() { return ignoreTable_; }
+    KeyedCollection& RoomUsers() { return roomUsers_; }
+    KeyedCollection& OnlineBuddies() { return onlineBuddies_; }
+
+    // The retried join of a full room, and the reconnect after the server logged the client off.
+    RetryBackoff& JoinRetry() { return *joinRetry_; }
+    RetryBackoff& LogoffReconnect() { return *logoffReconnect_; }
+
+    // The chat connection and the moderated-event connection.
+    VovuConnection& Connection() { return *connection_; }
+
+    // Answers a messenger authentication challenge (command 212); nothing when authentication
+    // fails. The messenger authentication installs itself here; until then nothing is answered.
+    using MessengerAuthenticator = std::function<std::optional<MessengerAuthAnswer>(const QByteArray& challenge)>;
+    void SetMessengerAuthenticator(MessengerAuthenticator authenticate) { authenticate_ = std::move(authenticate); }
+    std::optional<MessengerAuthAnswer> AnswerChallenge(const QByteArray& challenge) const
+    {
+        return authenticate_ ? authenticate_(challenge) : std::nullopt;
+    }
+
+signals:
+    // A line of the client's own for the chat view (connect, disconnect, reconnect, errors), as
+    // chat markup shown as a system line.
+    void StatusLine(const QByteArray& markup, StatusStyle style = StatusStyle::Markup);
+    // A logon begins: the room of the last session is gone.
+    void LogonStarted();
+    // Every complete packet received, in stream order, for the dispatcher of the kind in force.
+    void VovuPacketReceived(const VovuPacket& packet);
+    void YmsgPacketReceived(const YmsgPacket& packet);
+    void IchatTextReceived(const QByteArray& text);
+    // The chat connection came up; the login is sent next. The idle timer starts, the iVovu
+    // session empties its text colours and rooms, the "VCHT" friends list is emptied.
+    void ChatConnected();
+    // The chat connection went down: by the peer, or by DisconnectSocket. The idle timer stops;
+    // after a close by the peer with ForgetLogon set, the windows show the logon dialog.
+    void ChatDisconnected(bool byPeer);
+    // Own messenger room talk (kind 65, 67 or 162) as sent, for the chat view.
+    void MessengerEcho(int kind, const QByteArray& text);
+
+protected:
+    // The client closes the connection before it takes down what the connection's events reach.
+    void CloseConnectionFirst();
+
+private:
+    ProfilePaths paths_;
+    Prompter& prompter_;
+    SecretStore& secrets_;
+    VovuSession session_;
+    MemIniFile settings_;
+    std::unique_ptr<QSettings> userStore_;
+    std::unique_ptr<QNetworkAccessManager> network_;
+    VovuCookieJar* cookies_ = nullptr;  // owned by network_
+    ProtocolConstants constants_;
+
+    KeyedCollection aliases_{Qt::CaseInsensitive};
+    KeyedCollection favouriteRooms_;
+    KeyedCollection ignoreTable_;
+    KeyedCollection roomUsers_;
+    KeyedCollection onlineBuddies_;
+    std::unique_ptr<RetryBackoff> joinRetry_;
+    std::unique_ptr<RetryBackoff> logoffReconnect_;
+
+    MessengerAuthenticator authenticate_;
+    std::unique_ptr<VovuConnection> connection_;  // last: its sockets go first
+};

@@ -1,0 +1,65 @@
+#include "wire/YMSG.h"
+
+#include "wire/YCHT.h"
+
+namespace {
+
+constexpr qsizetype kHeaderSize = 20;
+constexpr QByteArrayView kMarker{"YMSG\0", 5};
+
+}  // namespace
+
+QByteArray BuildVersionBytes(bool messengerMode, quint16 dhtmlVersion)
+{
+    if (messengerMode)
+        return QByteArray("\x0A\0\0\0", 4);
+    return QByteArray(2, '\0') + BigEndian16(dhtmlVersion);
+}
+
+FrameLayout YmsgLayout()
+{
+    return FrameLayout{kMarker, kHeaderSize, 8};
+}
+
+std::optional<QByteArray> BuildYmsgPacket(const YmsgHeader& header, quint8 service, QByteArrayView body)
+{
+    if (body.size() > 0xFFFF)
+        return std::nullopt;
+    QByteArray packet;
+    packet.reserve(kHeaderSize + body.size());
+    packet.append("YMSG");
+    packet.append(header.versionBytes.leftJustified(4, '\0', true));
+    packet.append(EncodeLength16(body));
+    packet.append('\0');
+    packet.append(static_cast<char>(service));
+    packet.append("\x5A\x55\xAA\x55");
+    packet.append(header.sessionId.leftJustified(4, '\0', true));
+    packet.append(body);
+    return packet;
+}
+
+Fields ReadYmsgFields(QByteArrayView packet)
+{
+    return packet.size() > kHeaderSize ? SplitVovuFields(packet.sliced(kHeaderSize)) : Fields();
+}
+
+YmsgPacket ReadYmsgPacket(QByteArrayView packet)
+{
+    const auto status = static_cast<quint32>(ReadWord16(packet.sliced(12))) << 16 | ReadWord16(packet.sliced(14));
+    return {static_cast<quint8>(packet[11]), status, packet.sliced(16, 4).toByteArray(), ReadYmsgFields(packet)};
+}
+
+QByteArray FindYmsgField(int key, const Fields& fields, qsizetype start, int stopKey)
+{
+    for (qsizetype i = start + 2; i < fields.size(); i += 2) {
+        bool ok = false;
+        const int k = fields[i].toInt(&ok);
+        if (!ok)
+            return {};
+        if (k == key)
+            return fields[i + 1];
+        if (stopKey >= 0 && k == stopKey)
+            return {};
+    }
+    return {};
+}

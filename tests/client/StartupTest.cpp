@@ -1,0 +1,159 @@
+#include "support/FakeDesktop.h"
+#include "client/Startup.h"
+#include "storage/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FakeStartupView : StartupView {
+    void ShowLogonDialog() override { calls.append(QStringLiteral("show")); }
+    void SetLogonButtonsEnabled(bool enabled) override
+    {
+        calls.append(enabled ? QStringLiteral("enable") : QStringLiteral("disable"));
+    }
+    void SetStatus(const QString& text) override { statuses.append(text); }
+    void ProcessEvents() override {}
+    void ApplyChatViewFont(const QString& family, int size) override { font = family + u' ' + QString::number(size); }
+    void ShowReadAloudMenu(bool shown) override { readAloud = shown; }
+    void ShowFirstRunNotice() override { calls.append(QStringLiteral("firstrun")); }
+    bool HasAliases() const override { return aliases; }
+
+    QStringList calls;
+    QStringList statuses;
+    QString font;
+    bool readAloud = false;
+    bool aliases = false;
+};
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(Startup, EmptyProfileIsSeededAndLeavesTheDialogWaiting)
+{
+    TestClient t;
+    FakeStartupView view;
+    Startup::Run(t.client, view);
+
+    EXPECT_TRUE(QFileInfo(t.client.Paths().ProgramFile(QStringLiteral("Smileys"))).isDir());
+    EXPECT_TRUE(QFileInfo::exists(t.client.Paths().ProgramFile(QStringLiteral("vverinfo.ini"))));
+    EXPECT_TRUE(QFileInfo(t.client.Paths().configDir).isDir());
+    EXPECT_EQ(ReadIniValue("Server-VesperServ", "127.0.0.1", {}, t.client.Paths().ProgramFile(QStringLiteral("vverinfo.ini"))), "8001");
+
+    EXPECT_EQ(view.calls, (QStringList{QStringLiteral("disable"), QStringLiteral("show"), QStringLiteral("enable"),
+                                       QStringLiteral("firstrun")}));
+    ASSERT_FALSE(view.statuses.isEmpty());
+    EXPECT_EQ(view.statuses.front(), QStringLiteral("Please wait..Loading Server Interfaces"));
+    EXPECT_EQ(view.statuses.back(),
+              QStringLiteral("Click Log On to add your credentials for Yahoo! Vovu. Or select your preferred chat server type!"));
+    EXPECT_EQ(view.font, QStringLiteral("Arial 11"));
+    EXPECT_TRUE(view.readAloud);
+    EXPECT_EQ(t.client.Settings().Read(Setting::AwayMessage), "I'm not available");
+    EXPECT_TRUE(t.prompter.boxes.isEmpty());
+}
+
+TEST(Startup, WithAliasesTheStatusLineSaysPickAServer)
+{
+    TestClient t;
+    FakeStartupView view;
+    view.aliases = true;
+    Startup::Run(t.client, view);
+    EXPECT_EQ(view.statuses.back(),
+              QStringLiteral("Select server type, and press Log On to enter chat. Press F1 for more help"));
+}
+
+TEST(Startup, ShippedFilesDoNotOverwriteTheUsersOwn)
+{
+    TestClient t;
+    QDir().mkpath(t.client.Paths().programDir);
+    WriteFile(t.client.Paths().ProgramFile(QStringLiteral("vverinfo.ini")), "[Server-VesperServ]\r\nchat.example=9000\r\n");
+    FakeStartupView view;
+    Startup::Run(t.client, view);
+    EXPECT_EQ(ReadIniValue("Server-VesperServ", "chat.example", {}, t.client.Paths().ProgramFile(QStringLiteral("vverinfo.ini"))), "9000");
+}
+
+TEST(Startup, SmileysFileBecomesAFolderThatReceivesThePictures)
+{
+    QTemporaryDir dir;
+    WriteFile(dir.filePath(QStringLiteral("Smileys")), "not a folder");
+    WriteFile(dir.filePath(QStringLiteral("a.bmp")), "BMa");
+    WriteFile(dir.filePath(QStringLiteral("b.bmp")), "BMb");
+    WriteFile(dir.filePath(QStringLiteral("keep.txt")), "text");
+
+    Startup::PrepareSmileysFolder(dir.path());
+
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Smileys"))).isDir());
+    EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("Smileys/a.bmp"))), "BMa");
+    EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("Smileys/b.bmp"))), "BMb");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("a.bmp"))));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("keep.txt"))));
+}
+
+TEST(Startup, UnreadableFilesAreKeptAsideAndReportedOnce)
+{
+    TestClient t;
+    QDir().mkpath(t.client.Paths().configDir);
+    QDir().mkpath(t.client.Paths().programDir);
+    const QByteArray junk("\x00\x01\x02junk\xff", 8);
+    WriteFile(t.client.Paths().ConfigFile(QStringLiteral("vchat.ini")), junk);
+    WriteFile(t.client.Paths().ProgramFile(QStringLiteral("favrooms.dat")), junk);
+    FakeStartupView view;
+    Startup::Run(t.client, view);
+
+    EXPECT_EQ(ReadFile(t.client.Paths().ConfigFile(QStringLiteral("vchat.ini.unreadable"))), junk);
+    EXPECT_EQ(ReadFile(t.client.Paths().ProgramFile(QStringLiteral("favrooms.dat.unreadable"))), junk);
+    ASSERT_EQ(t.prompter.boxes.size(), 1);
+    EXPECT_TRUE(t.prompter.boxes.front().text.contains(QStringLiteral("vchat.ini.unreadable")));
+    EXPECT_TRUE(t.prompter.boxes.front().text.contains(QStringLiteral("favrooms.dat.unreadable")));
+    // Saving anew writes a fresh file and never touches the junk.
+    EXPECT_TRUE(t.client.Settings().UpdateFile());
+    EXPECT_EQ(ReadFile(t.client.Paths().ConfigFile(QStringLiteral("vchat.ini.unreadable"))), junk);
+}
+
+TEST(PendingUpdate, AppliedOnlyForAProgramRunFromItsProgramFolder)
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("vchat"));
+    WriteFile(program, "old");
+    WriteFile(dir.filePath(QStringLiteral("vchat.exe.new")), "new");
+
+    // Installed elsewhere: the files stay as they are.
+    EXPECT_FALSE(Startup::ApplyPendingUpdate(dir.path(), QStringLiteral("/usr/bin/vchat"), QStringLiteral("vchat.exe.new")));
+    EXPECT_EQ(ReadFile(program), "old");
+
+    EXPECT_TRUE(Startup::ApplyPendingUpdate(dir.path(), program, QStringLiteral("vchat.exe.new")));
+    EXPECT_EQ(ReadFile(program), "new");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("vchat.exe.new"))));
+}
+
+TEST(PendingUpdate, NotAppliedWhileAnotherProcessRunsTheProgram)
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("vchat"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), program));
+    WriteFile(dir.filePath(QStringLiteral("vchat.exe.new")), "new");
+    QProcess other;
+    other.start(program, {QStringLiteral("30")});
+    ASSERT_TRUE(other.waitForStarted());
+
+    EXPECT_FALSE(Startup::ApplyPendingUpdate(dir.path(), program, QStringLiteral("vchat.exe.new")));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("vchat.exe.new"))));
+    other.kill();
+    other.waitForFinished();
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+// The room-chat packet format and receive path: which packets come out of a stream, whole or in
+// pieces, and what the header writer puts on the wire.
+#include "session/Receive.h"
+#include "support/FakeDesktop.h"
+#include "support/FakeServers.h"
+#include "wire/PacketFramer.h"
+#include "wire/YCHT.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+#include <ostream>
+
+void PrintTo(const VovuPacket& p, std::ostream* os)
+{
+    *os << "type 0x" << std::hex << int(p.type) << std::dec << " status " << p.status << " fields [";
+    for (const QByteArray& f : p.fields.list())
+        *os << '"' << f.toStdString() << "\" ";
+    *os << ']';
+}
+
+namespace {
+
+using fake::VovuPacketBytes;
+
+const QByteArray S("\xC0\x80");
+
+QByteArray Y(quint8 type, const QList<QByteArray>& fields, qint16 status = 0)
+{
+    return VovuPacketBytes("YCHT", type, fields, status);
+}
+
+VovuPacket P(quint8 type, const QList<QByteArray>& fields, qint16 status = 0)
+{
+    return {type, status, Fields(fields)};
+}
+
+// A YCHT packet whose length word says `length`, whatever its body.
+QByteArray Lying(quint8 type, const QByteArray& body, quint16 length)
+{
+    QByteArray p = Y(type, {body});
+    p[14] = static_cast<char>(length >> 8);
+    p[15] = static_cast<char>(length & 0xFF);
+    return p;
+}
+
+struct Receiver {
+    explicit Receiver(const char* kind = "YCHT")
+    {
+        t.client.Session().Kind = KindFromTag(kind);
+        QObject::connect(&t.client, &VovuClient::VovuPacketReceived, [this](const VovuPacket& p) { got.append(p); });
+    }
+    void Feed(const QByteArray& bytes) { ReceiveVovuData(t.client, bytes); }
+    TestClient t;
+    QList<VovuPacket> got;
+};
+
+TEST(YchtFormat, LengthAndWords)
+{
+    EXPECT_EQ(EncodeLength16(QByteArray(0x0102, 'x')), QByteArray("\x01\x02"));
+    EXPECT_EQ(EncodeLength16(""), QByteArray(2, '\0'));
+    EXPECT_EQ(EncodeLength16(QByteArray(65535, 'x')), QByteArray("\xFF\xFF"));
+    EXPECT_EQ(ReadWord16(QByteArrayView("\x80\x00", 2)), 32768);  // unsigned: a body of 32 KiB, not a negative length
+    EXPECT_EQ(ReadWord16("\xFF\xFF"), 65535);
+}
+
+TEST(YchtFormat, HeaderVersionFollowsTheSetting)
+{
+    const struct {
+        const char* setting;
+        const char* bytes;
+    } cases[] = {{"358", "00 00 01 66"}, {"0", "00 00 01 60"}, {"abc", "00 00 01 60"}, {"352", "00 00 01 60"},
+                 {"7", "00 00 00 07"}};
+    for (const auto& c : cases) {
+        VovuSession s;
+        s.Kind = ProtocolKind::Ycht;
+        s.YchtVersion = YchtVersionFromSetting(c.setting);
+        EXPECT_EQ(BuildVovuPacket(s, 0x62, "")->mid(4, 4).toHex(' '), QByteArray(c.bytes)) << c.setting;
+    }
+    VovuSession v;
+    v.Kind = ProtocolKind::Vcht;
+    EXPECT_EQ(BuildVovuPacket(v, 0x11, "Lobby")->toHex(' '),
+              QByteArray::fromHex("5643485400000064000000110000 0005 4c6f626279").toHex(' '));
+}
+
+TEST(YchtFormat, EventPacketForAThreeByteCookie)
+{
+    EXPECT_EQ(BuildEventPacket("abc").toHex(' '),
+              QByteArray::fromHex("59415544 00000100 0000000a 0000 0008 32 c080 616263 c080").toHex(' '));
+}
+
+TEST(YchtFormat, FieldSplitting)
+{
+    const struct {
+        QByteArray body;
+        QList<QByteArray> fields;
+    } cases[] = {
+        {"", {}},
+        {"one field", {"one field"}},
+        {"a" + S + "b", {"a", "b"}},
+        {"a" + S + "b" + S, {"a", "b", ""}},
+        {S + S, {"", "", ""}},
+        {"\xC0" "a" + S + "\xC0", {"\xC0" "a", "\xC0"}},  // a lone 0xC0 is text
+        {"a\xC0\xC0\x80" "b", {"a\xC0", "b"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitVovuFields(c.body), Fields(c.fields)) << c.body.toHex(' ').toStdString();
+}
+
+// Whole arrivals: which packets a stream gives.
+TEST(YchtReceive, Streams)
+{
+    const QByteArray talk = Y(0x41, {"Lobby:3", "bob", "hi"});
+    const QByteArray leave = Y(0x12, {"Lobby:3", "carol"});
+    const QByteArray entry = Y(0x11, {"Lobby:3", "", "", "0", "dave"});
+    const struct {
+        const char* name;
+        QList<QByteArray> arrivals;
+        QList<VovuPacket> want;
+    } cases[] = {
+        {"two and a half, then the rest",
+         {talk + leave + entry.left(20), entry.mid(20)},
+         {P(0x41, {"Lobby:3", "bob", "hi"}), P(0x12, {"Lobby:3", "carol"}), P(0x11, {"Lobby:3", "", "", "0", "dave"})}},
+        {"the middle of a packet with nothing pending is lost",
+         {talk.mid(7) + leave},
+         {P(0x12, {"Lobby:3", "carol"})}},
+        {"a length word of 10 for 12 body bytes drops the packet",
+         {Lying(0x41, "twelve bytes", 10) + leave},
+         {P(0x12, {"Lobby:3", "carol"})}},
+        {"a repeated talk packet shows once, repeated entries and user lists twice",
+         {talk + talk + entry + entry + Y(0xC8, {"a"}) + Y(0xC8, {"a"}) + talk},
+         {P(0x41, {"Lobby:3", "bob", "hi"}), P(0x11, {"Lobby:3", "", "", "0", "dave"}),
+          P(0x11, {"Lobby:3", "", "", "0", "dave"}), P(0xC8, {"a"}), P(0xC8, {"a"}), P(0x41, {"Lobby:3", "bob", "hi"})}},
+        {"a repeat split over two arrivals is still a repeat", {talk, talk.left(9), talk.mid(9)},
+         {P(0x41, {"Lobby:3", "bob", "hi"})}},
+        {"an empty body has no fields", {Y(0x62, {})}, {P(0x62, {})}},
+        {"a body that holds the marker is delivered whole",
+         {Y(0x41, {"Lobby:3", "eve", QByteArray("YCHT\0\0\x01\x66\0\0\0\x02\0\0\0\0", 16)}) + leave},
+         {P(0x41, {"Lobby:3", "eve", QByteArray("YCHT\0\0\x01\x66\0\0\0\x02\0\0\0\0", 16)}), P(0x12, {"Lobby:3", "carol"})}},
+        {"packets a lying length word swallowed are found again",
+         {Lying(0x41, "short", 60) + leave + talk + entry},
+         {P(0x12, {"Lobby:3", "carol"}), P(0x41, {"Lobby:3", "bob", "hi"}), P(0x11, {"Lobby:3", "", "", "0", "dave"})}},
+        {"a lying length word waits for its bytes, then the swallowed packets come out",
+         {Lying(0x41, "short", 200) + leave, talk, Y(0x43, {QByteArray(150, 'z')}) + entry},
+         {P(0x12, {"Lobby:3", "carol"}), P(0x41, {"Lobby:3", "bob", "hi"}), P(0x43, {QByteArray(150, 'z')}),
+          P(0x11, {"Lobby:3", "", "", "0", "dave"})}},
+        {"a header cut short of 16 bytes waits", {talk.left(10), talk.mid(10)}, {P(0x41, {"Lobby:3", "bob", "hi"})}},
+        {"a marker cut in two waits", {QByteArray("junk") + talk.left(2), talk.mid(2)},
+         {P(0x41, {"Lobby:3", "bob", "hi"})}},
+        {"bytes before the first marker are dropped", {QByteArray("\0\0garbage YCH", 13) + talk},
+         {P(0x41, {"Lobby:3", "bob", "hi"})}},
+        {"garbage without a marker is dropped", {QByteArray(5000, 'x'), talk}, {P(0x41, {"Lobby:3", "bob", "hi"})}},
+        {"a packet followed by bytes that are not a marker is out of step and dropped",
+         {talk + "xx" + leave},
+         {P(0x12, {"Lobby:3", "carol"})}},
+        {"a packet of 40000 body bytes", {Y(0x41, {QByteArray(40000, 'b')})}, {P(0x41, {QByteArray(40000, 'b')})}},
+        {"a packet of the largest body", {Y(0x41, {QByteArray(65535, 'c')})}, {P(0x41, {QByteArray(65535, 'c')})}},
+        {"a VCHT packet is not a YCHT packet", {VovuPacketBytes("VCHT", 0x41, {"x"}) + leave},
+         {P(0x12, {"Lobby:3", "carol"})}},
+    };
+    for (const auto& c : cases) {
+        Receiver r;
+        for (const QByteArray& a : c.arrivals)
+            r.Feed(a);
+        EXPECT_EQ(r.got, c.want) << c.name;
+    }
+}
+
+TEST(YchtReceive, VchtSessionsReadOnlyVchtPackets)
+{
+    Receiver r("VCHT");
+    r.Feed(Y(0x41, {"x"}) + VovuPacketBytes("VCHT", 0x41, {"y"}));
+    EXPECT_EQ(r.got, QList<VovuPacket>{P(0x41, {"y"})});
+}
+
+TEST(YchtReceive, PacketSeenAndPendingFragment)
+{
+    Receiver r;
+    VovuSession& s = r.t.client.Session();
+    const QByteArray talk = Y(0x41, {"Lobby:3", "bob", "hi"});
+    r.Feed(talk.left(12));
+    EXPECT_FALSE(s.PacketSeen);
+    EXPECT_EQ(s.PendingFragment, talk.left(12));
+    r.Feed(talk.mid(12));
+    EXPECT_TRUE(s.PacketSeen);
+    EXPECT_TRUE(s.PendingFragment.isEmpty());
+}
+
+// The same stream whole, byte by byte and in random pieces gives the same packets.
+TEST(YchtReceive, ChunkingDoesNotChangeThePackets)
+{
+    QByteArray stream = "leading junk";
+    QRandomGenerator rng(20240611);
+    for (int i = 0; i < 300; ++i) {
+        QList<QByteArray> fields;
+        const int n = rng.bounded(5);
+        for (int f = 0; f < n; ++f)
+            fields.append(QByteArray(rng.bounded(i % 50 == 0 ? 15000 : 80), static_cast<char>('a' + f)));
+        if (i % 7 == 0)
+            fields.append(QByteArray("say YCHT\0 and YCHT", 18));  // markers inside bodies
+        const quint8 types[] = {0x41, 0x41, 0x11, 0x12, 0xC8, 0x43};
+        stream += Y(types[rng.bounded(6)], fields, i % 41 == 0 ? -1 : 0);
+        if (i % 5 == 0)
+            stream += Y(0x41, fields);  // a repeat
+    }
+
+    Receiver whole;
+    whole.Feed(stream);
+    ASSERT_GT(whole.got.size(), 250);
+
+    Receiver bytes;
+    for (char c : stream)
+        bytes.Feed(QByteArray(1, c));
+    EXPECT_EQ(bytes.got, whole.got);
+
+    for (int round = 0; round < 5; ++round) {
+        Receiver pieces;
+        for (qsizetype at = 0; at < stream.size();) {
+            const qsizetype n = std::min<qsizetype>(stream.size() - at, 1 + rng.bounded(3000));
+            pieces.Feed(stream.mid(at, n));
+            at += n;
+        }
+        EXPECT_EQ(pieces.got, whole.got) << "round " << round;
+    }
+}
+
+TEST(YchtReceive, ErrorStatusShowsTheTextOfVset)
+{
+    const struct {
+        qint16 status;
+        const char* vset;
+        const char* line;
+    } cases[] = {
+        {-1, "[YERR]\r\nerror-1=*** No room %1\r\n", "<font color=#FF0000>*** No room Asked:1"},
+        {-1, "", "<font color=#FF0000>*** General Vovu Error"},
+        {2, "[YERR]\r\nerror2=*** Kicked from %1\r\n", "<font color=#FF0000>*** Kicked from Lobby:3"},
+    };
+    for (const auto& c : cases) {
+        Receiver r;
+        r.t.WriteProgramFile(QStringLiteral("vset.ini"), c.vset);
+        r.t.client.Session().LastRoomRequest = "Asked:1";
+        r.t.client.Session().RoomName = "Lobby:3";
+        r.Feed(Y(0x11, {"x"}, c.status) + Y(0x41, {"after"}, 1));
+        EXPECT_EQ(r.t.lines, QList<QByteArray>{c.line}) << c.status;
+        EXPECT_EQ(r.got, QList<VovuPacket>{P(0x41, {"after"}, 1)});  // status 1 is normal
+    }
+}
+
+TEST(YchtReceive, ShippedVsetHasTheErrorTexts)
+{
+    Receiver r;
+    r.t.InstallDataFile(QStringLiteral("vset.ini"));
+    r.t.client.Session().LastRoomRequest = "Asked:1";
+    r.Feed(Y(0x11, {"x"}, -1));
+    ASSERT_EQ(r.t.lines.size(), 1);
+    EXPECT_TRUE(r.t.lines[0].contains("Asked:1")) << r.t.lines[0].toStdString();
+}
+
+// A handler that receives more bytes (from a nested event loop) or starts a new connection
+// before the next packet is taken keeps the order and never mixes connections.
+TEST(YchtReceive, HandlersMayFeedOrResetInBetween)
+{
+    Receiver r;
+    const QByteArray a = Y(0x41, {"a"}), b = Y(0x41, {"b"}), c = Y(0x41, {"c"}), d = Y(0x41, {"d"});
+    bool fed = false;
+    QObject::connect(&r.t.client, &VovuClient::VovuPacketReceived, [&](const VovuPacket& p) {
+        if (p.fields[0] == "a" && !fed) {
+            fed = true;
+            r.Feed(d);
+        }
+    });
+    r.Feed(a + b + c);
+    EXPECT_EQ(r.got, (QList<VovuPacket>{P(0x41, {"a"}), P(0x41, {"b"}), P(0x41, {"c"}), P(0x41, {"d"})}));
+
+    Receiver reset;
+    QObject::connect(&reset.t.client, &VovuClient::VovuPacketReceived, [&](const VovuPacket& p) {
+        if (p.fields[0] == "a")
+            reset.t.client.Session().PendingFragment.clear();  // a new connection came up
+    });
+    reset.Feed(a + b + c.left(5));
+    reset.Feed(d);
+    EXPECT_EQ(reset.got, (QList<VovuPacket>{P(0x41, {"a"}), P(0x41, {"d"})}));
+}
+
+TEST(PacketFramer, PendingStaysSmallOnGarbage)
+{
+    PendingBytes pending;
+    const FrameLayout layout{QByteArrayView("YCHT\0", 5), 16, 14};
+    for (int i = 0; i < 1000; ++i) {
+        pending.append("no marker here, YCH");
+        EXPECT_FALSE(NextPacket(pending, layout).has_value());
+        EXPECT_LE(pending.size(), 4);
+    }
+}
+
+}  // namespace
