@@ -9,6 +9,8 @@ namespace {
 
 constexpr qsizetype kHeaderSize = 20;
 constexpr QByteArrayView kMarker{"YMSG\0", 5};
+// Bodies of 0x8000 bytes and more are beyond what the receive path reads.
+constexpr FrameLayout kLayout{kMarker, kHeaderSize, 8, 0x7FFF};
 
 }  // namespace
 
@@ -42,11 +44,18 @@ void SplitYmsgInput(VovuClient& client, QByteArray chunk)
     s.PendingFragment.append(std::move(chunk));
     // A handler may change the connection (and so the kind) before the next packet is taken.
     while (s.Is("YMSG")) {
-        const auto packet = NextPacket(s.PendingFragment, FrameLayout{kMarker, kHeaderSize, 8});
+        const auto packet = NextPacketView(s.PendingFragment, kLayout);
         if (!packet)
             break;
         emit client.YmsgPacketReceived(ReadYmsgPacket(*packet));
     }
+}
+
+void GiveUpStalledYmsgPacket(VovuClient& client)
+{
+    VovuSession& s = client.Session();
+    if (s.Is("YMSG") && DropStalledPacket(s.PendingFragment, kLayout))
+        SplitYmsgInput(client, {});
 }
 
 Fields ReadYmsgFields(QByteArrayView packet)

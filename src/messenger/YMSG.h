@@ -30,6 +30,9 @@ std::optional<QByteArray> BuildYmsgPacket(const VovuSession& session, quint8 ser
 // Bytes from the chat connection in a "YMSG" session: every complete packet goes out through
 // VovuClient::YmsgPacketReceived, in stream order.
 void SplitYmsgInput(VovuClient& client, QByteArray chunk);
+// The chat connection calls it when a partial packet has waited a while with no byte arriving: a
+// marker inside it ends it there, and the packets from that marker on come out as above.
+void GiveUpStalledYmsgPacket(VovuClient& client);
 
 // The body of a packet (from offset 20) cut at every separator. Keys are at the even positions;
 // a body that ends with a separator gives a last, empty element.

@@ -17,6 +17,12 @@ QByteArrayView MarkerOf(const VovuSession& s)
     return s.Is("VCHT") ? QByteArrayView("VCHT\0", 5) : QByteArrayView("YCHT\0", 5);
 }
 
+// Bodies of 0x8000 bytes and more are beyond what the receive path reads.
+FrameLayout LayoutOf(const VovuSession& s)
+{
+    return FrameLayout{MarkerOf(s), kHeaderSize, 14, 0x7FFF};
+}
+
 // tag, version, 0x00 0x00 0x00 type, status 0x00 0x00, length, body.
 QByteArray Header(QByteArrayView tagAndVersion, quint8 type, QByteArrayView body)
 {
@@ -31,15 +37,17 @@ QByteArray Header(QByteArrayView tagAndVersion, quint8 type, QByteArrayView body
     return packet;
 }
 
-void DeliverVovuPacket(VovuClient& client, QByteArray packet)
+void DeliverVovuPacket(VovuClient& client, QByteArrayView packet)
 {
     VovuSession& s = client.Session();
     const auto type = static_cast<quint8>(packet[11]);
     if (packet == s.LastPacket && type != 0x11 && type != 0xC8)
         return;
-    VovuPacket p{type, static_cast<qint16>(ReadWord16(QByteArrayView(packet).sliced(12))),
-                 SplitVovuFields(QByteArrayView(packet).sliced(kHeaderSize))};
-    s.LastPacket = std::move(packet);
+    VovuPacket p{type, static_cast<qint16>(ReadWord16(packet.sliced(12))), SplitVovuFields(packet.sliced(kHeaderSize))};
+    // The packet is a view of the pending bytes, which a handler may change: keep a copy now, in
+    // the buffer of the last one.
+    s.LastPacket.resize(packet.size());
+    std::memcpy(s.LastPacket.data(), packet.data(), static_cast<size_t>(packet.size()));
     if (p.status != 0 && p.status != 1) {
         emit client.StatusLine(VovuStatusErrorLine(client, p.status));
         return;
@@ -99,10 +107,10 @@ Fields SplitVovuFields(QByteArrayView body)
     fields.reserve(cuts.size() + 1);
     qsizetype from = 0;
     for (qsizetype cut : cuts) {
-        fields.append(QByteArray(begin + from, cut - from));
+        fields.emplaceBack(begin + from, cut - from);
         from = cut + 2;
     }
-    fields.append(QByteArray(begin + from, body.size() - from));
+    fields.emplaceBack(begin + from, body.size() - from);
     return Fields(std::move(fields));
 }
 
@@ -112,12 +120,19 @@ void ReceiveVovuData(VovuClient& client, QByteArray chunk)
     s.PendingFragment.append(std::move(chunk));
     // A handler may change the connection (and so the kind) before the next packet is taken.
     while (s.IsRoomChat()) {
-        auto packet = NextPacket(s.PendingFragment, FrameLayout{MarkerOf(s), kHeaderSize, 14});
+        const auto packet = NextPacketView(s.PendingFragment, LayoutOf(s));
         if (!packet)
             break;
         s.PacketSeen = true;
-        DeliverVovuPacket(client, std::move(*packet));
+        DeliverVovuPacket(client, *packet);
     }
+}
+
+void GiveUpStalledVovuPacket(VovuClient& client)
+{
+    VovuSession& s = client.Session();
+    if (s.IsRoomChat() && DropStalledPacket(s.PendingFragment, LayoutOf(s)))
+        ReceiveVovuData(client, {});
 }
 
 QByteArray VovuStatusErrorLine(const VovuClient& client, qint16 status)

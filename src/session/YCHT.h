@@ -40,6 +40,9 @@ Fields SplitVovuFields(QByteArrayView body);
 // dropped (except room entries 0x11 and user lists 0xC8); a packet with an error status gives its
 // error line through VovuClient::StatusLine instead.
 void ReceiveVovuData(VovuClient& client, QByteArray chunk);
+// The chat connection calls it when a partial packet has waited a while with no byte arriving: a
+// marker inside it ends it there, and the packets from that marker on come out as above.
+void GiveUpStalledVovuPacket(VovuClient& client);
 
 // The red error line for an error status of a packet header ("YERR" of "vset.ini").
 QByteArray VovuStatusErrorLine(const VovuClient& client, qint16 status);
