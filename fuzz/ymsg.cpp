@@ -1,7 +1,8 @@
 // The messenger receive path and field look-up on any bytes, cut into arrivals as the input
-// says: no crash, no hang, and never more pending than one packet.
-#include "session/Receive.h"
+// says, each arrival followed by a stall when the input says so: no crash, no hang, and never
+// more pending than one packet of the largest body read.
 #include "FuzzClient.h"
+#include "session/Receive.h"
 #include "wire/YMSG.h"
 
 #include <QObject>
@@ -23,11 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VovuSession& s = client.Session();
     s.Kind = ProtocolKind::Ymsg;
     const size_t chunk = 1 + data[0] + 256 * (data[1] & 0x0F);
+    const bool stalls = data[1] & 0x10;
     const auto* bytes = reinterpret_cast<const char*>(data + 2);
     size -= 2;
     for (size_t at = 0; at < size; at += chunk) {
         SplitYmsgInput(client, QByteArray(bytes + at, static_cast<qsizetype>(std::min(chunk, size - at))));
-        if (s.PendingFragment.size() >= 20 + 65536)
+        if (stalls)
+            GiveUpStalledYmsgPacket(client);
+        if (s.PendingFragment.size() >= 20 + 0x8000)
             std::abort();
     }
     // Nothing held between inputs, so the fuzzer's leak check has nothing to chase.

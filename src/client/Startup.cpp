@@ -155,6 +155,11 @@ void Run(VovuClient& client, StartupView& view)
 
     // 1-3: the shared cookie jar and the tables (held by the client); the settings store.
     SeedProgramFolder(client, ShippedDataDir());
+    // Temporary copies that saves of a killed run left behind; a save of another run going on
+    // right now is younger than a few seconds and keeps its copy.
+    using namespace std::chrono_literals;
+    SafeFile::RemoveStaleTemporaries(paths.configDir, {QStringLiteral("*.ini"), QStringLiteral("*.conf")}, 10s);
+    SafeFile::RemoveStaleTemporaries(paths.programDir, {QStringLiteral("*.dat"), QStringLiteral("*.ini")}, 10s);
     client.Settings().Rename(paths.ConfigFile(QStringLiteral("vchat.ini")));
     NoteUnreadable(unreadable, client.Settings().LoadProblem());
     LoadCollection(client.FavouriteRooms(), paths.ProgramFile(QStringLiteral("favrooms.dat")), 0, unreadable);

@@ -38,6 +38,7 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
     });
     connect(this, &VovuClient::StatusLine, display_.get(), &DisplayPipeline::ShowStatusLine);
     connect(this, &VovuClient::LogonStarted, userList_.get(), &RoomUserList::ClearRoom);
+    connect(this, &VovuClient::LogonDialogWanted, this, [this] { handoffs_->ShowLogonDialog(); });
 }
 
 VovuClient::~VovuClient()

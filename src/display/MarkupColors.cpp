@@ -177,11 +177,14 @@ QByteArray NameToAnsiColor(QByteArrayView name)
 
 ColorNumber ResolveColorSetting(qint64 value)
 {
-    if (value == kSystemWindowBackground)
-        return FromQColor(QGuiApplication::palette().color(QPalette::Base));
-    if (value == kSystemWindowText)
-        return FromQColor(QGuiApplication::palette().color(QPalette::Text));
-    return ColorNumber(value) & 0xFFFFFF;
+    if (value != kSystemWindowBackground && value != kSystemWindowText)
+        return ColorNumber(value) & 0xFFFFFF;
+    // Without a desktop (the server, fuzz targets and other QCoreApplication runs) there is no
+    // palette to ask: black text on white, the usual desktop colours.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return value == kSystemWindowBackground ? Rgb(0xFF, 0xFF, 0xFF) : Rgb(0x00, 0x00, 0x00);
+    const QPalette palette = QGuiApplication::palette();
+    return FromQColor(palette.color(value == kSystemWindowBackground ? QPalette::Base : QPalette::Text));
 }
 
 ColorNumber ResolveColorSetting(QByteArrayView text, ColorNumber fallback)

@@ -1,7 +1,6 @@
-#include "session/Receive.h"
 #include "session/Connection.h"
 
-
+#include "session/Receive.h"
 #include "wire/YMSG.h"
 #include "session/Prompter.h"
 #include "session/ProxySettings.h"
@@ -11,6 +10,7 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QPointer>
 #include <QTcpSocket>
 #include <algorithm>
 
@@ -20,6 +20,10 @@ namespace {
 // rest waits in the operating system and the peer is slowed down.
 constexpr qint64 kReadAhead = 256 * 1024;
 constexpr int kMaxBackoffSeconds = 60;
+// A partial packet that gets no further byte for this long is taken to be out of step (a lying
+// length word) when a marker stands inside it. Servers send a packet in one go; a pause this long
+// in the middle of one is rare, a marker inside a body rarer still.
+constexpr int kStallMs = 1000;
 
 bool ReadsAsTrue(const QByteArray& value)
 {
@@ -46,6 +50,11 @@ VovuConnection::VovuConnection(SessionContext& client) : client_(client)
 {
     reconnectTimer_.setSingleShot(true);
     connect(&reconnectTimer_, &QTimer::timeout, this, &VovuConnection::ReconnectNow);
+    stallTimer_.setSingleShot(true);
+    stallTimer_.setInterval(kStallMs);
+    connect(&stallTimer_, &QTimer::timeout, this, &VovuConnection::OnStall);
+    loginReplyTimer_.setSingleShot(true);
+    connect(&loginReplyTimer_, &QTimer::timeout, this, &VovuConnection::OnNoLoginReply);
 }
 
 VovuConnection::~VovuConnection()
@@ -93,6 +102,8 @@ void VovuConnection::OpenChat(quint16 port)
 
 void VovuConnection::CloseChat(bool flush)
 {
+    stallTimer_.stop();
+    loginReplyTimer_.stop();
     if (!chat_ || chat_->state() == QAbstractSocket::UnconnectedState)
         return;
     chatClosingByUs_ = true;
@@ -141,10 +152,12 @@ void VovuConnection::OnConnected()
     s.MessengerRoomSpaceId.clear();
     s.SendUtf8 = ReadsAsTrue(VSetValue(client_, Setting::VchtUtf));
     s.PendingFragment.clear();
+    stallTimer_.stop();
     emit client_.ChatConnected();
     emit client_.StatusLine("Connected!. Sending authentication information, Please Wait.", StatusStyle::SystemBold);
     s.LastPingTime = s.ConnectTime = QDateTime::currentDateTime();
     s.PacketSeen = false;
+    loginReplyTimer_.start(loginReplyWaitMs_);
     if (s.Is(ProtocolKind::Ycht))
         SendData(client_, s.LoginId + '\x01' + s.VovuCookie, 1);
     else if (s.Is(ProtocolKind::Vcht))
@@ -162,9 +175,11 @@ void VovuConnection::OnReadyRead()
     handingOff_ = true;
     while (chat_ && !paused_ && !client_.Session().Closing && chat_->bytesAvailable() > 0) {
         client_.Session().SocketErrorCount = 0;
+        loginReplyTimer_.stop();
         HandOff(chat_->readAll());
     }
     handingOff_ = false;
+    WatchForStall();
 }
 
 void VovuConnection::HandOff(QByteArray bytes)
@@ -188,9 +203,64 @@ void VovuConnection::HandOff(QByteArray bytes)
         emit client_.IchatTextReceived(bytes);
 }
 
+void VovuConnection::WatchForStall()
+{
+    const VovuSession& s = client_.Session();
+    // Each arrival starts the wait again; a pause holds the next bytes back, so it is no stall.
+    if (!paused_ && IsConnected() && (s.IsRoomChat() || s.Is(ProtocolKind::Ymsg)) && !s.PendingFragment.isEmpty())
+        stallTimer_.start();
+    else
+        stallTimer_.stop();
+}
+
+void VovuConnection::OnStall()
+{
+    // Bytes still in the socket may complete the packet; OnReadyRead takes them and waits anew.
+    // Inside a packet handler (a Wait) the receive loop is busy: it waits anew when it is done.
+    if (handingOff_ || paused_ || !IsConnected() || chat_->bytesAvailable() > 0 || client_.Session().Closing)
+        return;
+    handingOff_ = true;
+    if (client_.Session().Is(ProtocolKind::Ymsg))
+        GiveUpStalledYmsgPacket(client_);
+    else
+        GiveUpStalledVovuPacket(client_);
+    handingOff_ = false;
+    OnReadyRead();  // bytes that came meanwhile, and the wait for a packet still partial
+}
+
+void VovuConnection::OnNoLoginReply()
+{
+    // Bytes the pause holds back are an answer.
+    if (!IsConnected() || HeldBytes() > 0)
+        return;
+    const VovuSession& s = client_.Session();
+    const QByteArray host = s.ServerHost;
+    const quint16 port = s.ServerPort;
+    const QByteArray where = host + ':' + QByteArray::number(port);
+    ShowLine("*** The server " + where + " does not answer; the connection is closed.");
+    reconnectTimer_.stop();
+    emit client_.ChatDisconnected(false);
+    CloseEventConnection();
+    CloseChat(false);
+    // As after a failed logon: try again, or back to the logon dialog.
+    QPointer<VovuConnection> self(this);
+    client_.Ui().Ask(QStringLiteral("VesperVovu"),
+                     QStringLiteral("The server %1 does not answer. Try again?").arg(QString::fromLatin1(where)),
+                     [self, host, port](bool again) {
+                         if (!self || self->IsConnected())
+                             return;
+                         if (again)
+                             self->ConnectVovu(host, port);
+                         else
+                             emit self->client_.LogonDialogWanted();
+                     });
+}
+
 void VovuConnection::SetPaused(bool paused)
 {
     paused_ = paused;
+    if (paused_)
+        stallTimer_.stop();
     if (!paused_ && IsConnected())
         OnReadyRead();
 }
@@ -202,6 +272,8 @@ qint64 VovuConnection::HeldBytes() const
 
 void VovuConnection::OnDisconnected()
 {
+    stallTimer_.stop();
+    loginReplyTimer_.stop();
     if (chatClosingByUs_) {
         chatClosingByUs_ = false;
         return;

@@ -52,6 +52,12 @@ public:
     std::optional<int> PendingReconnectSeconds() const;
     void ReconnectNow();
 
+    // A server that says nothing this long after the login is taken for one that does not answer:
+    // the connection closes and the user is asked whether to try again. Tests shorten it.
+    static constexpr int kLoginReplyWaitMs = 20000;
+    void SetLoginReplyWait(int ms) { loginReplyWaitMs_ = ms; }
+    bool AwaitsLoginReply() const { return loginReplyTimer_.isActive(); }
+
     // Makes the chat socket (once, at the first connect); tests give sockets that fail on purpose.
     using SocketFactory = std::function<std::unique_ptr<QTcpSocket>()>;
     void SetSocketFactory(SocketFactory make) { makeSocket_ = std::move(make); }
@@ -69,6 +75,9 @@ private:
     void OnDisconnected();
     void OnError();
     void HandOff(QByteArray bytes);
+    void WatchForStall();
+    void OnStall();
+    void OnNoLoginReply();
     void OnEventConnected();
     void OnEventDisconnected();
 
@@ -82,6 +91,9 @@ private:
     bool handingOff_ = false;
     QByteArray lastRejoin_;
     QTimer reconnectTimer_;
+    QTimer stallTimer_;  // runs while a partial packet waits for its next byte
+    QTimer loginReplyTimer_;
+    int loginReplyWaitMs_ = kLoginReplyWaitMs;
 };
 
 // Serves events for the given time before it returns (a nested event loop): handlers, including

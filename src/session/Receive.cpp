@@ -5,16 +5,21 @@
 #include "wire/YCHT.h"
 #include "wire/YMSG.h"
 
+#include <cstring>
+
 namespace {
 
-void DeliverVovuPacket(SessionContext& client, QByteArray packet)
+void DeliverVovuPacket(SessionContext& client, QByteArrayView packet)
 {
     VovuSession& s = client.Session();
     const auto type = static_cast<quint8>(packet[11]);
     if (packet == s.LastPacket && type != 0x11 && type != 0xC8)
         return;
     VovuPacket p = ReadVovuPacket(packet);
-    s.LastPacket = std::move(packet);
+    // The packet is a view of the pending bytes, which a handler may change: keep a copy now, in
+    // the buffer of the last one.
+    s.LastPacket.resize(packet.size());
+    std::memcpy(s.LastPacket.data(), packet.data(), static_cast<size_t>(packet.size()));
     if (p.status != 0 && p.status != 1) {
         emit client.StatusLine(VovuStatusErrorLine(client, p.status));
         return;
@@ -30,12 +35,19 @@ void ReceiveVovuData(SessionContext& client, QByteArray chunk)
     s.PendingFragment.append(std::move(chunk));
     // A handler may change the connection (and so the kind) before the next packet is taken.
     while (s.IsRoomChat()) {
-        auto packet = NextPacket(s.PendingFragment, RoomChatLayout(s.Is(ProtocolKind::Vcht)));
+        const auto packet = NextPacketView(s.PendingFragment, RoomChatLayout(s.Is(ProtocolKind::Vcht)));
         if (!packet)
             break;
         s.PacketSeen = true;
-        DeliverVovuPacket(client, std::move(*packet));
+        DeliverVovuPacket(client, *packet);
     }
+}
+
+void GiveUpStalledVovuPacket(SessionContext& client)
+{
+    VovuSession& s = client.Session();
+    if (s.IsRoomChat() && DropStalledPacket(s.PendingFragment, RoomChatLayout(s.Is(ProtocolKind::Vcht))))
+        ReceiveVovuData(client, {});
 }
 
 QByteArray VovuStatusErrorLine(const SessionContext& client, qint16 status)
@@ -52,9 +64,16 @@ void SplitYmsgInput(SessionContext& client, QByteArray chunk)
     s.PendingFragment.append(std::move(chunk));
     // A handler may change the connection (and so the kind) before the next packet is taken.
     while (s.Is(ProtocolKind::Ymsg)) {
-        const auto packet = NextPacket(s.PendingFragment, YmsgLayout());
+        const auto packet = NextPacketView(s.PendingFragment, YmsgLayout());
         if (!packet)
             break;
         emit client.YmsgPacketReceived(ReadYmsgPacket(*packet));
     }
+}
+
+void GiveUpStalledYmsgPacket(SessionContext& client)
+{
+    VovuSession& s = client.Session();
+    if (s.Is(ProtocolKind::Ymsg) && DropStalledPacket(s.PendingFragment, YmsgLayout()))
+        SplitYmsgInput(client, {});
 }

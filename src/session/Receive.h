@@ -11,9 +11,13 @@ class SessionContext;
 // last packet is dropped (except room entries 0x11 and user lists 0xC8); a packet with an error
 // status gives its error line through StatusLine instead.
 void ReceiveVovuData(SessionContext& client, QByteArray chunk);
+// The chat connection calls it when a partial packet has waited a while with no byte arriving: a
+// marker inside it ends it there, and the packets from that marker on come out as above.
+void GiveUpStalledVovuPacket(SessionContext& client);
 
 // The red error line for an error status of a packet header ("YERR" of "vset.ini").
 QByteArray VovuStatusErrorLine(const SessionContext& client, qint16 status);
 
 // "YMSG": every complete packet goes out through YmsgPacketReceived.
 void SplitYmsgInput(SessionContext& client, QByteArray chunk);
+void GiveUpStalledYmsgPacket(SessionContext& client);

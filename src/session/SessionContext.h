@@ -106,6 +106,8 @@ signals:
     void StatusLine(const QByteArray& markup, StatusStyle style = StatusStyle::Markup);
     // A logon begins: the room of the last session is gone.
     void LogonStarted();
+    // The user chose to go back to the logon dialog (after a server that does not answer).
+    void LogonDialogWanted();
     // Every complete packet received, in stream order, for the dispatcher of the kind in force.
     void VovuPacketReceived(const VovuPacket& packet);
     void YmsgPacketReceived(const YmsgPacket& packet);

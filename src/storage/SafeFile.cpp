@@ -1,8 +1,25 @@
 #include "storage/SafeFile.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <algorithm>
+
+namespace {
+
+// The six letters the temporary file of a save gets, drawn from A-Z and a-z. All lower case,
+// all upper case or one capital first reads as a word somebody chose, so it is not taken.
+bool IsSaveSuffix(const QString& suffix)
+{
+    static const QRegularExpression letters(QStringLiteral("^[A-Za-z]{6}$"));
+    static const QRegularExpression wordLike(QStringLiteral("^(?:[a-z]{6}|[A-Z][a-z]{5}|[A-Z]{6})$"));
+    return letters.match(suffix).hasMatch() && !wordLike.match(suffix).hasMatch();
+}
+
+}  // namespace
 
 namespace SafeFile {
 
@@ -42,6 +59,28 @@ QString KeepAside(const QString& path)
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = path + QStringLiteral(".unreadable%1").arg(n);
     return QFile::rename(path, target) ? target : QString();
+}
+
+QStringList RemoveStaleTemporaries(const QString& dir, const QStringList& savedPatterns, std::chrono::seconds minAge)
+{
+    QList<QRegularExpression> saved;
+    for (const QString& pattern : savedPatterns)
+        saved.append(QRegularExpression::fromWildcard(pattern, Qt::CaseSensitive));
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-minAge.count());
+    QStringList removed;
+    const QDir folder(dir);
+    for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        const QString name = entry.fileName();
+        const qsizetype dot = name.size() - 7;
+        if (dot < 1 || name[dot] != u'.' || !IsSaveSuffix(name.mid(dot + 1)))
+            continue;
+        const QString target = name.left(dot);
+        const bool ours = std::any_of(saved.cbegin(), saved.cend(),
+                                      [&](const QRegularExpression& re) { return re.match(target).hasMatch(); });
+        if (ours && entry.lastModified().toUTC() < before && QFile::remove(entry.filePath()))
+            removed.append(name);
+    }
+    return removed;
 }
 
 }  // namespace SafeFile

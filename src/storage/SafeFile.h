@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <chrono>
 #include <optional>
 
 namespace SafeFile {
@@ -17,5 +19,12 @@ bool Write(const QString& path, QByteArrayView data, Access access = Access::Nor
 // Moves a file the client cannot read out of the way, untouched, so that saving anew loses nothing.
 // Returns the name it now has ("name.unreadable", numbered when taken), or empty on failure.
 QString KeepAside(const QString& path);
+
+// A save that was killed half-way leaves its temporary copy beside the file: the file's name, a
+// dot and six random letters ("vchat.ini.qKzTbA"). Removes such copies from the folder (not its
+// subfolders) for the saved files that match one of the name patterns ("*.ini"), when they have
+// not been written to for minAge: a save running right now keeps its copy. A suffix a person
+// would type ("backup", "BACKUP", "Backup") is left alone. Returns the names removed.
+QStringList RemoveStaleTemporaries(const QString& dir, const QStringList& savedPatterns, std::chrono::seconds minAge);
 
 }  // namespace SafeFile

@@ -33,7 +33,8 @@ quint16 YchtVersionFromSetting(const QByteArray& value)
 
 FrameLayout RoomChatLayout(bool vcht)
 {
-    return FrameLayout{vcht ? QByteArrayView("VCHT\0", 5) : QByteArrayView("YCHT\0", 5), kHeaderSize, 14};
+    // Bodies of 0x8000 bytes and more are beyond what the receive path reads.
+    return FrameLayout{vcht ? QByteArrayView("VCHT\0", 5) : QByteArrayView("YCHT\0", 5), kHeaderSize, 14, 0x7FFF};
 }
 
 std::optional<QByteArray> BuildVovuPacket(const RoomChatHeader& header, quint8 type, QByteArrayView body)
@@ -86,9 +87,9 @@ Fields SplitVovuFields(QByteArrayView body)
     fields.reserve(cuts.size() + 1);
     qsizetype from = 0;
     for (qsizetype cut : cuts) {
-        fields.append(QByteArray(begin + from, cut - from));
+        fields.emplaceBack(begin + from, cut - from);
         from = cut + 2;
     }
-    fields.append(QByteArray(begin + from, body.size() - from));
+    fields.emplaceBack(begin + from, body.size() - from);
     return Fields(std::move(fields));
 }

@@ -18,7 +18,8 @@ QByteArray BuildVersionBytes(bool messengerMode, quint16 dhtmlVersion)
 
 FrameLayout YmsgLayout()
 {
-    return FrameLayout{kMarker, kHeaderSize, 8};
+    // Bodies of 0x8000 bytes and more are beyond what the receive path reads.
+    return FrameLayout{kMarker, kHeaderSize, 8, 0x7FFF};
 }
 
 std::optional<QByteArray> BuildYmsgPacket(const YmsgHeader& header, quint8 service, QByteArrayView body)

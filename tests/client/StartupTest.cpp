@@ -2,6 +2,7 @@
 #include "client/Startup.h"
 #include "storage/IniFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -122,6 +123,32 @@ TEST(Startup, UnreadableFilesAreKeptAsideAndReportedOnce)
     // Saving anew writes a fresh file and never touches the junk.
     EXPECT_TRUE(t.client.Settings().UpdateFile());
     EXPECT_EQ(ReadFile(t.client.Paths().ConfigFile(QStringLiteral("vchat.ini.unreadable"))), junk);
+}
+
+// Saves killed half-way left temporary copies in both folders; start-up clears them and only them.
+TEST(Startup, StaleTemporaryCopiesOfSavesAreCleared)
+{
+    TestClient t;
+    const ProfilePaths& paths = t.client.Paths();
+    QDir().mkpath(paths.configDir);
+    QDir().mkpath(paths.programDir);
+    const QStringList stale = {paths.ConfigFile(QStringLiteral("vchat.ini.hGtRwQ")),
+                               paths.ConfigFile(QStringLiteral("VesperVovu.conf.pLmNkB")),
+                               paths.ProgramFile(QStringLiteral("yaliases.dat.ZxCvBn"))};
+    const QStringList kept = {paths.ConfigFile(QStringLiteral("vchat.ini.backup")),
+                              paths.ProgramFile(QStringLiteral("smileys.txt.hGtRwQ"))};
+    for (const QString& path : stale + kept) {
+        WriteFile(path, "half");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime);
+    }
+    FakeStartupView view;
+    Startup::Run(t.client, view);
+    for (const QString& path : stale)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString& path : kept)
+        EXPECT_EQ(ReadFile(path), "half") << path.toStdString();
 }
 
 TEST(PendingUpdate, AppliedOnlyForAProgramRunFromItsProgramFolder)

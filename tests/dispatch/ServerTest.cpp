@@ -158,7 +158,8 @@ TEST(Floods, AHugeRoomWithControlBytes)
     DispatchFixture f;
     const QByteArray junk("\x00\x07\x1b[1m\r\n\x7f\xc0", 10);
     QByteArrayList names{"me"};
-    for (int i = 0; i < 10'000; ++i) {
+    // As many as the largest body the client reads (0x7FFF bytes) holds.
+    for (int i = 0; i < 5'000; ++i) {
         QByteArray name = 'u' + QByteArray::number(i, 36);
         if (i % 10 == 0)
             name += junk;
@@ -167,10 +168,10 @@ TEST(Floods, AHugeRoomWithControlBytes)
         names.append(name);
     }
     const QList<QByteArray> fields{"Big:1", "Topic", "http://chat.example/ad.html", "0", names.join('\x01'), ""};
-    ASSERT_LE(f.Packet(0x11, fields).size(), 16 + 0xFFFF);
+    ASSERT_LE(f.Packet(0x11, fields).size(), 16 + 0x7FFF);
     f.Feed(0x11, fields);
     EXPECT_EQ(f.Session().RoomName, "Big:1");
-    EXPECT_EQ(f.users.Count(), 10'001);
+    EXPECT_EQ(f.users.Count(), 5'001);
     ChatView& view = f.t.client.Display().MainView();
     EXPECT_EQ(view.LineText(1), "You see here:");
     EXPECT_TRUE(f.users.IsRoomUser("u0" + junk));

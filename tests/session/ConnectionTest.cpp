@@ -3,6 +3,7 @@
 #include "support/FakeDesktop.h"
 #include "support/FakeServers.h"
 #include "display/DisplayPipeline.h"
+#include "dispatch/ChatHandoffs.h"
 #include "session/Connection.h"
 #include "storage/IniFile.h"
 
@@ -349,9 +350,9 @@ TEST(Connection, PauseStopsReadingInsteadOfGrowingABuffer)
     ASSERT_TRUE(server.WaitForPackets(1));
     c.Conn().SetPaused(true);
     QByteArray flood;
-    const int count = 300;  // 18 MB, more than the socket buffers of both ends hold
+    const int count = 600;  // 18 MB, more than the socket buffers of both ends hold
     for (int i = 0; i < count; ++i)
-        flood += server.Build(0x41, {"Lobby:3", "bob", QByteArray::number(i) + QByteArray(60000, 'x')});
+        flood += server.Build(0x41, {"Lobby:3", "bob", QByteArray::number(i) + QByteArray(30000, 'x')});
     server.Send(flood);
     ASSERT_TRUE(WaitUntil([&] { return c.Conn().HeldBytes() >= 128 * 1024; }));
     EXPECT_LE(c.Conn().HeldBytes(), 256 * 1024);
@@ -468,6 +469,50 @@ TEST(Connection, WaitInsideAHandlerKeepsTheOrder)
     server.Send(server.Build(0x41, {"a"}) + server.Build(0x41, {"b"}));
     ASSERT_TRUE(WaitUntil([&] { return events.size() == 6; }));
     EXPECT_EQ(events, (QList<QByteArray>{"begin a", "end a", "begin b", "end b", "begin c", "end c"}));
+}
+
+struct LogonRecorder : ChatHandoffs {
+    void ShowLogonDialog() override { ++shown; }
+    int shown = 0;
+};
+
+// A server that takes the connection and never answers the login: after the wait, a line, the
+// connection closed, and the question whether to try again: yes logs on again, no brings back
+// the logon dialog.
+TEST(Connection, AServerThatNeverAnswersIsGivenUp)
+{
+    for (const bool again : {false, true}) {
+        LogonRecorder logon;
+        Chat c("VCHT");
+        c.t.client.SetHandoffs(&logon);
+        c.t.prompter.answer = again;
+        c.Conn().SetLoginReplyWait(300);
+        FakeVovuServer server("VCHT");
+        c.Conn().ConnectVovu("127.0.0.1", server.Port());
+        ASSERT_TRUE(server.WaitForPackets(1));
+        EXPECT_TRUE(c.Conn().AwaitsLoginReply());
+        ASSERT_TRUE(c.WaitForLine("does not answer"));
+        EXPECT_TRUE(c.HasLine("<font color=#123456>*** The server 127.0.0.1:" + QByteArray::number(server.Port()) +
+                              " does not answer; the connection is closed."));
+        ASSERT_EQ(c.t.prompter.questions.size(), 1);
+        EXPECT_TRUE(c.t.prompter.questions[0].text.endsWith(QStringLiteral(" does not answer. Try again?")));
+        if (again) {
+            ASSERT_TRUE(server.WaitForConnections(2));
+            ASSERT_TRUE(server.WaitForPackets(1));
+            EXPECT_EQ(server.Packets()[0].body, "bob\x01pw");
+            EXPECT_EQ(logon.shown, 0);
+            // An answer ends the wait.
+            server.SendPacket(0x01, {"bob", ""});
+            ASSERT_TRUE(WaitUntil([&] { return c.packets.size() == 1; }));
+            EXPECT_FALSE(c.Conn().AwaitsLoginReply());
+        } else {
+            EXPECT_TRUE(server.WaitForClientClosed());
+            EXPECT_FALSE(c.Conn().IsConnected());
+            EXPECT_EQ(logon.shown, 1);
+            EXPECT_EQ(server.Connections(), 1);
+        }
+        c.t.client.SetHandoffs(nullptr);
+    }
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
-// Whole-file writes through a temporary file, owner-only files, and keeping unreadable files aside.
+// Whole-file writes through a temporary file, owner-only files, keeping unreadable files aside,
+// and clearing the temporary copies that killed saves left.
 
 #include "StorageTestFiles.h"
 #include "storage/SafeFile.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <chrono>
 
 namespace {
 
@@ -59,3 +64,55 @@ TEST_F(Safe, WriteIntoMissingFolderFails)
 }
 
 }  // namespace
+
+// What a save killed half-way leaves: the saved file's name, a dot and six random letters.
+TEST_F(Safe, StaleTemporariesOfOurSavesAreRemovedAndNothingElse)
+{
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    const auto make = [&](const QString& name, bool stale) {
+        const QString path = Path(name);
+        Put(path, "x");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(stale ? old : QDateTime::currentDateTime(), QFileDevice::FileModificationTime));
+    };
+    const struct {
+        const char* name;
+        bool stale;
+        bool removed;
+    } cases[] = {
+        {"vchat.ini.qKzTbA", true, true},
+        {"VesperVovu.conf.AbCdEf", true, true},
+        {"favrooms.dat.zzzzzQ", true, true},
+        {"blend.ini.xYzAbC", false, false},   // a save going on right now
+        {"vchat.ini.backup", true, false},    // names a person gives
+        {"vchat.ini.BACKUP", true, false},
+        {"vchat.ini.Backup", true, false},
+        {"notes.txt.qKzTbA", true, false},    // not a kind of file we save here
+        {"vchat.ini.qKzTb1", true, false},
+        {"vchat.ini.qKzTbAx", true, false},
+        {"vchat.ini", true, false},
+    };
+    for (const auto& c : cases)
+        make(QString::fromLatin1(c.name), c.stale);
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("sub")));
+    make(QStringLiteral("sub/vchat.ini.qKzTbA"), true);  // subfolders are not ours to clean
+
+    const QStringList removed = SafeFile::RemoveStaleTemporaries(
+        dir_.path(), {QStringLiteral("*.ini"), QStringLiteral("*.conf"), QStringLiteral("*.dat")}, std::chrono::seconds(10));
+    for (const auto& c : cases) {
+        EXPECT_EQ(removed.contains(QString::fromLatin1(c.name)), c.removed) << c.name;
+        EXPECT_EQ(QFile::exists(Path(QString::fromLatin1(c.name))), !c.removed) << c.name;
+    }
+    EXPECT_EQ(removed.size(), 3);
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("sub/vchat.ini.qKzTbA"))));
+}
+
+// The shape above is the one Qt gives the temporary file of a save of "vchat.ini".
+TEST_F(Safe, QtNamesTemporaryCopiesAsExpected)
+{
+    QTemporaryFile f(Path(QStringLiteral("vchat.ini")));
+    ASSERT_TRUE(f.open());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("/vchat\\.ini\\.[A-Za-z]{6}$")).match(f.fileName()).hasMatch())
+        << f.fileName().toStdString();
+}

@@ -153,8 +153,16 @@ TEST(YchtReceive, Streams)
         {"a packet followed by bytes that are not a marker is out of step and dropped",
          {talk + "xx" + leave},
          {P(0x12, {"Lobby:3", "carol"})}},
-        {"a packet of 40000 body bytes", {Y(0x41, {QByteArray(40000, 'b')})}, {P(0x41, {QByteArray(40000, 'b')})}},
-        {"a packet of the largest body", {Y(0x41, {QByteArray(65535, 'c')})}, {P(0x41, {QByteArray(65535, 'c')})}},
+        {"a packet of the largest body read, 0x7FFF bytes", {Y(0x41, {QByteArray(0x7FFF, 'c')})},
+         {P(0x41, {QByteArray(0x7FFF, 'c')})}},
+        {"a length word of 0x8000 or more is no header: the next marker is taken at once",
+         {Lying(0x41, QByteArray(100, 'x'), 0xFFFF) + talk, Lying(0x41, "short", 0x8000) + leave},
+         {P(0x41, {"Lobby:3", "bob", "hi"}), P(0x12, {"Lobby:3", "carol"})}},
+        {"a body of 40000 bytes is not read; the stream goes on after it",
+         {Y(0x41, {QByteArray(40000, 'b')}) + leave}, {P(0x12, {"Lobby:3", "carol"})}},
+        {"a talk line that carries a whole packet is one talk packet",
+         {Y(0x41, {"Lobby:3", "eve", "look: " + Y(0x41, {"injected"})}) + leave},
+         {P(0x41, {"Lobby:3", "eve", "look: " + Y(0x41, {"injected"})}), P(0x12, {"Lobby:3", "carol"})}},
         {"a VCHT packet is not a YCHT packet", {VovuPacketBytes("VCHT", 0x41, {"x"}) + leave},
          {P(0x12, {"Lobby:3", "carol"})}},
     };
@@ -195,13 +203,15 @@ TEST(YchtReceive, ChunkingDoesNotChangeThePackets)
         QList<QByteArray> fields;
         const int n = rng.bounded(5);
         for (int f = 0; f < n; ++f)
-            fields.append(QByteArray(rng.bounded(i % 50 == 0 ? 15000 : 80), static_cast<char>('a' + f)));
+            fields.append(QByteArray(rng.bounded(i % 50 == 0 ? 8000 : 80), static_cast<char>('a' + f)));
         if (i % 7 == 0)
             fields.append(QByteArray("say YCHT\0 and YCHT", 18));  // markers inside bodies
         const quint8 types[] = {0x41, 0x41, 0x11, 0x12, 0xC8, 0x43};
         stream += Y(types[rng.bounded(6)], fields, i % 41 == 0 ? -1 : 0);
         if (i % 5 == 0)
             stream += Y(0x41, fields);  // a repeat
+        if (i % 23 == 0)
+            stream += Lying(0x41, "no header", static_cast<quint16>(0x8000 + i));
     }
 
     Receiver whole;
@@ -282,6 +292,40 @@ TEST(YchtReceive, HandlersMayFeedOrResetInBetween)
     EXPECT_EQ(reset.got, (QList<VovuPacket>{P(0x41, {"a"}), P(0x41, {"d"})}));
 }
 
+// A partial packet that stalls gives way to a marker inside it; while the stream is in step,
+// packets inside bodies stay text.
+TEST(YchtReceive, AStalledPacketGivesWayToAMarkerInside)
+{
+    const QByteArray talk = Y(0x41, {"Lobby:3", "bob", "hi"});
+    const QByteArray inner = Y(0x41, {"injected"});
+    const QByteArray carried = Y(0x41, {"Lobby:3", "eve", "look: " + inner});
+    const struct {
+        const char* name;
+        const char* kind;
+        QByteArray stalled;  // the bytes before the stall
+        QList<VovuPacket> before;
+        QList<VovuPacket> after;  // once the stalled packet is given up
+    } cases[] = {
+        {"a lying length word with the next packet inside its claim", "YCHT",
+         Lying(0x41, QByteArray(100, 'x'), 0x7000) + talk, {}, {P(0x41, {"Lobby:3", "bob", "hi"})}},
+        {"the same on VCHT, with a packet cut short after it", "VCHT",
+         VovuPacketBytes("VCHT", 0x41, {"a"}).left(15) + VovuPacketBytes("VCHT", 0x41, {"b"}) +
+             VovuPacketBytes("VCHT", 0x12, {"Lobby:3", "carol"}).left(20),
+         {}, {P(0x41, {"b"})}},
+        {"no marker inside: the packet may yet come whole and is kept", "YCHT", talk.left(talk.size() - 1), {}, {}},
+        {"a talk line that carried a packet came whole: nothing to give up", "YCHT", carried,
+         {P(0x41, {"Lobby:3", "eve", "look: " + inner})}, {}},
+        {"only the start of a marker pending", "YCHT", QByteArray("xxYCH"), {}, {}},
+    };
+    for (const auto& c : cases) {
+        Receiver r(c.kind);
+        r.Feed(c.stalled);
+        EXPECT_EQ(r.got, c.before) << c.name;
+        GiveUpStalledVovuPacket(r.t.client);
+        EXPECT_EQ(r.got, c.before + c.after) << c.name;
+    }
+}
+
 TEST(PacketFramer, PendingStaysSmallOnGarbage)
 {
     PendingBytes pending;
@@ -290,6 +334,56 @@ TEST(PacketFramer, PendingStaysSmallOnGarbage)
         pending.append("no marker here, YCH");
         EXPECT_FALSE(NextPacket(pending, layout).has_value());
         EXPECT_LE(pending.size(), 4);
+    }
+}
+
+// Framing alone, for both header layouts: where a length word above the largest body, and a
+// stall, leave the pending bytes.
+TEST(PacketFramer, LargeLengthsAndStalls)
+{
+    const FrameLayout ycht{QByteArrayView("YCHT\0", 5), 16, 14, 0x7FFF};
+    const FrameLayout ymsg{QByteArrayView("YMSG\0", 5), 20, 8, 0x7FFF};
+    // A header of the layout with the given length word, then the body.
+    const auto packet = [](const FrameLayout& l, quint16 length, const QByteArray& body) {
+        QByteArray p = l.marker.toByteArray() + QByteArray(l.headerSize - l.marker.size(), '\x01');
+        p.replace(l.lengthOffset, 2, BigEndian16(length));
+        return p + body;
+    };
+    for (const FrameLayout* l : {&ycht, &ymsg}) {
+        const QByteArray good = packet(*l, 5, "hello");
+        const std::string tag = l->marker.first(4).toByteArray().toStdString();
+        {
+            PendingBytes pending;  // 0x8000 and up: the next marker at once
+            pending.append(packet(*l, 0x8000, QByteArray(100, 'x')) + good);
+            EXPECT_EQ(NextPacket(pending, *l), good) << tag;
+            EXPECT_TRUE(pending.isEmpty());
+        }
+        {
+            PendingBytes pending;  // 0x7FFF is a length: it waits, and a stall gives it up
+            const QByteArray lying = packet(*l, 0x7FFF, QByteArray(100, 'x'));
+            pending.append(lying + good);
+            EXPECT_FALSE(NextPacket(pending, *l).has_value());
+            EXPECT_EQ(pending.size(), lying.size() + good.size());
+            EXPECT_TRUE(DropStalledPacket(pending, *l));
+            EXPECT_EQ(NextPacket(pending, *l), good);
+            EXPECT_FALSE(DropStalledPacket(pending, *l));
+        }
+        {
+            PendingBytes pending;  // nothing to give up without a marker inside
+            pending.append(good.left(good.size() - 1));
+            EXPECT_FALSE(DropStalledPacket(pending, *l));
+            EXPECT_EQ(pending, QByteArrayView(good.left(good.size() - 1)));
+            pending.append(good.right(1));
+            EXPECT_EQ(NextPacket(pending, *l), good);
+        }
+        {
+            PendingBytes pending;  // the same layout without a limit reads the large body
+            FrameLayout unlimited = *l;
+            unlimited.maxBody = 0xFFFF;
+            const QByteArray large = packet(*l, 0x8000, QByteArray(0x8000, 'y'));
+            pending.append(large);
+            EXPECT_EQ(NextPacket(pending, unlimited), large);
+        }
     }
 }
 
