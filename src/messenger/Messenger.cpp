@@ -3,6 +3,7 @@
 #include "display/DisplayPipeline.h"
 #include "session/Connection.h"
 #include "session/HttpDownload.h"
+#include "session/Logon.h"
 #include "session/RetryBackoff.h"
 #include "session/SessionContext.h"
 #include "users/RoomUserList.h"
@@ -96,6 +97,11 @@ void Messenger::WebLoginDone()
         return;
     const int id = web_->CreateRequest(kBuddyListTag.toByteArray());
     web_->StartRequest(id, QUrl::fromEncoded(client_.VerInfo(Setting::BuddyListHost) + "/config/get_buddylist?.src=bl"));
+}
+
+void Messenger::Follow(Logon& logon)
+{
+    connect(&logon, &Logon::WebLoginDone, this, &Messenger::WebLoginDone);
 }
 
 void Messenger::WebPageArrived(const QByteArray& page, int id)

@@ -15,6 +15,7 @@ class DisplayPipeline;
 class RoomUserList;
 class HttpDownload;
 class RetryBackoff;
+class Logon;
 
 class Messenger : public QObject {
     Q_OBJECT
@@ -35,6 +36,8 @@ public:
     // The web login of a "DHTML" logon succeeded: the buddy-list page is fetched, and its answer
     // opens the messenger connection.
     void WebLoginDone();
+    // Hears the logon flow's web login.
+    void Follow(Logon& logon);
 
     // Logs off for every kind: the log-off packets and the close of the chat connection, then
     // for the Yahoo! service the web log-out. Waits at most a second for a messenger server.

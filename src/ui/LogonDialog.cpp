@@ -221,6 +221,10 @@ LogonForm LogonDialog::Form() const
     form.remember = panel.remember->isChecked();
     form.server = Text1252::FromUnicode(panel.server->currentText().trimmed());
     form.port = static_cast<quint16>(panel.port->text().toUInt());
+    if (form.tab == YahooTab) {
+        form.yahooPort = addressPort_;
+        form.yahooPassword = addressPassword_;
+    }
     return form;
 }
 
@@ -265,7 +269,11 @@ void LogonDialog::LogOnWith(const LogonUrl& url)
                 yahooServers_->addItem(host);
             yahooServers_->setCurrentText(host);
         }
+        addressPort_ = url.port.value_or(0);
+        addressPassword_ = url.password;
         emit LogOnPressed();
+        addressPort_ = 0;
+        addressPassword_.reset();
         return;
     }
     const bool iv = url.tab == IvovuTab;

@@ -84,4 +84,7 @@ private:
     QPushButton* preferences_ = nullptr;
     QPushButton* aliasButton_ = nullptr;
     QLabel* status_ = nullptr;
+    // A Yahoo! tab logon address's port and password, for the one "Log On" it presses.
+    quint16 addressPort_ = 0;
+    std::optional<QByteArray> addressPassword_;
 };
