@@ -77,7 +77,8 @@ void Logon::ResetSession()
 void Logon::LogOn(const LogonForm& form, LogonView& view)
 {
     ResetSession();
-    if (form.tab != LogonForm::Yahoo && form.user.trimmed().isEmpty()) {
+    const bool noAlias = form.tab == LogonForm::Yahoo && form.yahooPassword && form.aliasText.trimmed().isEmpty();
+    if ((form.tab != LogonForm::Yahoo && form.user.trimmed().isEmpty()) || noAlias) {
         client_.Ui().Inform(QStringLiteral("VesperVovu"), QStringLiteral("Please enter a username"), true);
         return;
     }

@@ -224,6 +224,8 @@ LogonForm LogonDialog::Form() const
     if (form.tab == YahooTab) {
         form.yahooPort = addressPort_;
         form.yahooPassword = addressPassword_;
+        if (addressPassword_)
+            form.aliasText = addressUser_;
     }
     return form;
 }
@@ -271,9 +273,11 @@ void LogonDialog::LogOnWith(const LogonUrl& url)
         }
         addressPort_ = url.port.value_or(0);
         addressPassword_ = url.password;
+        addressUser_ = url.user;
         emit LogOnPressed();
         addressPort_ = 0;
         addressPassword_.reset();
+        addressUser_.clear();
         return;
     }
     const bool iv = url.tab == IvovuTab;

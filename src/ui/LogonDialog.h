@@ -87,4 +87,5 @@ private:
     // A Yahoo! tab logon address's port and password, for the one "Log On" it presses.
     quint16 addressPort_ = 0;
     std::optional<QByteArray> addressPassword_;
+    QByteArray addressUser_;  // the alias list may be empty and disabled
 };

@@ -2,6 +2,7 @@
 // packet the client sends; then room talk both ways, the user list, log-off and reconnects.
 #include "MessengerTestKit.h"
 
+#include "client/Startup.h"
 #include "composer/Composer.h"
 #include "session/Logon.h"
 #include "session/RetryBackoff.h"
@@ -70,6 +71,10 @@ struct LogonFixture : MessengerFixture {
 TEST(MessengerLogon, MessengerModeToTheRoomAndTalkBothWays)
 {
     LogonFixture f;
+    FakeHttpServer web;  // the web log-out goes here
+    f.t.WriteProgramFile(QStringLiteral("vverinfo.ini"),
+                         "[WebHosts]\r\nLoginHost=http://127.0.0.1:" + QByteArray::number(web.Port()) +
+                             "\r\nChatPage=http://127.0.0.1/chat\r\n");
     VovuSession& s = f.Session();
     s.LoginId = "Alice";
     s.Alias = "Alice";
@@ -131,6 +136,8 @@ TEST(MessengerLogon, MessengerModeToTheRoomAndTalkBothWays)
     EXPECT_TRUE(f.server.WaitForClientClosed());
     EXPECT_FALSE(f.t.client.Connection().IsConnected());
     EXPECT_THAT(f.t.lines, Contains(HasSubstr("You have logged out of chat")));
+    ASSERT_TRUE(fake::WaitUntil([&] { return !web.Requests().isEmpty(); }));
+    EXPECT_EQ(web.Requests()[0].target, "/config/login?logout=1&.src=chat&.done=http%3A%2F%2F127.0.0.1%2Fchat");
 }
 
 TEST(MessengerLogon, DhtmlModeFromTheWebLogin)
@@ -224,6 +231,63 @@ TEST(MessengerLogon, DroppedSessionReconnectsWithBackoff)
     // The new connection logs on again from the start.
     f.seen = 0;
     EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 87, kZeroId, "1" S "me" S)));
+}
+
+}  // namespace
+
+namespace {
+
+struct NoShutdownView : ShutdownView {
+    void SavePanelLayout() override {}
+    void ClearAliasList() override {}
+    void LeaveFullScreen() override {}
+    void HideChatWindow() override {}
+    void SaveFormatChoices(QSettings&) override {}
+    void ClearLists() override {}
+    void StartExitTimer() override { ++timers; }
+    int timers = 0;
+};
+
+// Shut-down logs off whatever the kind: the messenger's log-off packets (the server does not
+// answer them here), the close, the web log-out of the Yahoo! kinds, then the exit timer.
+TEST(MessengerLogoff, ShutdownLogsOffEveryKind)
+{
+    struct Case {
+        ProtocolKind kind;
+        bool logoffPackets;
+        bool webLogout;
+    } const cases[] = {
+        {ProtocolKind::Ymsg, true, true},
+        {ProtocolKind::Vcht, false, false},
+    };
+    for (const Case& c : cases) {
+        LogonFixture f;
+        FakeHttpServer web;
+        f.t.WriteProgramFile(QStringLiteral("vverinfo.ini"),
+                             "[WebHosts]\r\nLoginHost=http://127.0.0.1:" + QByteArray::number(web.Port()) + "\r\n");
+        f.Session().Kind = c.kind;
+        f.t.client.Connection().ConnectVovu("127.0.0.1", f.server.Port());
+        ASSERT_TRUE(f.server.WaitForBytes(1));
+        ASSERT_TRUE(fake::WaitUntil([&] { return f.t.client.Connection().IsConnected(); }));
+        const qsizetype before = f.server.Received().size();
+        NoShutdownView view;
+        Startup::Shutdown(f.t.client, view);
+        EXPECT_TRUE(f.server.WaitForClientClosed());
+        EXPECT_EQ(view.timers, 1);
+        const QByteArray after = f.server.Received().mid(before);
+        if (c.logoffPackets) {
+            EXPECT_EQ(Hex(after), Hex(Golden(kMessengerVersion, 160, kZeroId, "1" S "me" S) +
+                                      Golden(kMessengerVersion, 31, kZeroId, "0" S "me" S "1" S "me")));
+        } else {
+            EXPECT_TRUE(after.isEmpty());
+        }
+        if (c.webLogout) {
+            ASSERT_TRUE(fake::WaitUntil([&] { return !web.Requests().isEmpty(); }));
+            EXPECT_TRUE(web.Requests()[0].target.startsWith("/config/login?logout=1&.src=chat&.done="));
+        } else {
+            EXPECT_TRUE(web.Requests().isEmpty());
+        }
+    }
 }
 
 }  // namespace
