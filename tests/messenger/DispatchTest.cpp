@@ -61,6 +61,20 @@ TEST(MessengerPresence, BuddiesComeGoAndChangeState)
     EXPECT_TRUE(online.Exists("alice"));
 }
 
+TEST(MessengerPresence, HighlightAndSpeech)
+{
+    MessengerFixture f;
+    f.Set(Setting::HighlightBuddies, "1");
+    f.Set(Setting::BuddyRead, "1");
+    f.Feed(152, {{"104", "Lobby:1"}, {"128", "1"}, {"108", "1"}, {"109", "amy"}});
+    f.hand.calls.clear();
+    f.Feed(1, {{"7", "amy"}});
+    EXPECT_TRUE(f.users.IsHighlighted("amy"));
+    EXPECT_THAT(f.hand.calls, ElementsAre("Speak amy is online"));
+    f.Feed(2, {{"7", "amy"}});
+    EXPECT_FALSE(f.users.IsHighlighted("amy"));
+}
+
 TEST(MessengerErrors, EveryCodeText)
 {
     const std::pair<int, const char*> cases[] = {
@@ -172,6 +186,10 @@ TEST(MessengerNotices, MailRequestsRefusalsAndInvitations)
     f.Feed(157, {{"104", "Lobby:2"}, {"117", "come over"}, {"119", "bob"}, {"129", "77"}});
     EXPECT_THAT(f.LastLine().toStdString(), HasSubstr("bob invites you to Lobby:2"));
     EXPECT_THAT(f.LastLine().toStdString(), HasSubstr("come over"));
+    f.t.client.Messenger().SetHandoffs(&f.hand);
+    f.Feed(157, {{"104", "Lobby:2"}, {"117", "come over"}, {"119", "bob"}, {"129", "77"}});
+    EXPECT_THAT(f.hand.calls, ElementsAre("Invite bob|Lobby:2|bob invites you to Lobby:2\r\ncome over|77"));
+    f.t.client.Messenger().SetHandoffs(nullptr);
     f.Ignore("eve");
     f.ClearView();
     f.Feed(157, {{"104", "Lobby:2"}, {"119", "eve"}});
