@@ -68,8 +68,12 @@ void Messenger::Disconnected(bool byPeer)
         // Closed before the logon was accepted: most likely refused. Asking again would only be
         // refused again.
         state_.refused = true;
-        emit client_.StatusLine("<b><font color=#FF0000>*** The messenger service closed the connection before the "
-                                "logon completed. Check the alias and password and log on again.");
+        emit client_.StatusLine(state_.answeredChallenge
+                                    ? QByteArray("<b><font color=#FF0000>*** The messenger service closed the connection "
+                                                 "before the logon completed. Check the alias and password and log on "
+                                                 "again.")
+                                    : QByteArray("<b><font color=#FF0000>*** The messenger service closed the connection "
+                                                 "before the logon completed."));
         handoffs_->ShowLogonDialog();
         return;
     }

@@ -23,7 +23,7 @@ struct MessengerState {
     bool loggedOn = false;       // the service accepted the logon (services 30, 85)
     bool vovuOnline = false;     // chat entry confirmed (service 150)
     bool vovuLogonSent = false;  // the request to enter chat went out
-    bool answeredChallenge = false;
+    bool answeredChallenge = false;  // the password was put to the test
     bool refused = false;        // the server refused the logon: no reconnect
     QByteArray buddyListText;    // key 87 of service 85, collected until a key 88
     QHash<QByteArray, bool> buddyOnline;  // lower-case name -> online
