@@ -5,7 +5,7 @@
 #include "session/SecretStore.h"
 #include "client/VovuClient.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 struct FuzzClient {
@@ -14,7 +14,10 @@ struct FuzzClient {
         static int argc = 1;
         static char name[] = "fuzz";
         static char* argv[] = {name, nullptr};
-        static QCoreApplication app(argc, argv);
+        // The display asks the application for its palette: a Gui application, without a screen.
+        static const bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
+        (void)offscreen;
+        static QGuiApplication app(argc, argv);
         static FuzzClient client;
         return client;
     }

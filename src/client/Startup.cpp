@@ -1,5 +1,7 @@
 #include "client/Startup.h"
 
+#include "messenger/Messenger.h"
+
 #include "users/RoomUserList.h"
 #include "session/Prompter.h"
 #include "client/VovuClient.h"
@@ -216,6 +218,7 @@ void Shutdown(VovuClient& client, ShutdownView& view)
         view.ClearAliasList();
     }
     view.LeaveFullScreen();
+    client.Messenger().LogOff();  // 6
     view.HideChatWindow();
     session.Closing = true;
     view.SaveFormatChoices(client.UserStore());

@@ -4,6 +4,8 @@
 #include "dispatch/ChatHandoffs.h"
 #include "dispatch/YchtDispatch.h"
 #include "display/DisplayPipeline.h"
+#include "messenger/Messenger.h"
+#include "messenger/MessengerAuth.h"
 #include "session/SendData.h"
 #include "users/RoomUserList.h"
 #include "users/UserListActions.h"
@@ -13,11 +15,16 @@ namespace {
 // What the user list asks of the client that exists so far: requests to the chat server.
 class ClientUserListActions : public UserListActions {
 public:
-    explicit ClientUserListActions(SessionContext& session) : session_(session) {}
+    ClientUserListActions(SessionContext& session, RoomUserList& users) : session_(session), users_(users) {}
     void SendData(const QByteArray& data, int code) override { ::SendData(session_, data, code); }
+    void CapabilitiesChanging(const QByteArray& name, qint32 capabilities) override
+    {
+        UpdateWebcamMark(session_, users_, name, capabilities);
+    }
 
 private:
     SessionContext& session_;
+    RoomUserList& users_;
 };
 
 }  // namespace
@@ -28,7 +35,7 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
     display_ = std::make_unique<DisplayPipeline>(Session(), Settings(), Paths(), Ui());
     userList_ = std::make_unique<RoomUserList>(*this, *display_);
     display_->SetRoomUsers(userList_.get());
-    userActions_ = std::make_unique<ClientUserListActions>(*this);
+    userActions_ = std::make_unique<ClientUserListActions>(*this, *userList_);
     userList_->SetActions(userActions_.get());
     defaultHandoffs_ = std::make_unique<MainViewHandoffs>(*display_);
     handoffs_ = defaultHandoffs_.get();
@@ -36,6 +43,10 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
     connect(this, &VovuClient::VovuPacketReceived, this, [this](const VovuPacket& p) {
         DispatchVovuPacket(RoomChatRoad{*this, *display_, *userList_, *handoffs_}, p);
     });
+    messenger_ = std::make_unique<::Messenger>(*this, *display_, *userList_);
+    InstallMessengerAuth(*this);
+    connect(this, &VovuClient::YmsgPacketReceived, messenger_.get(), &Messenger::Dispatch);
+    connect(this, &VovuClient::MessengerEcho, messenger_.get(), &Messenger::ShowEcho);
     connect(this, &VovuClient::StatusLine, display_.get(), &DisplayPipeline::ShowStatusLine);
     connect(this, &VovuClient::LogonStarted, userList_.get(), &RoomUserList::ClearRoom);
     connect(this, &VovuClient::LogonDialogWanted, this, [this] { handoffs_->ShowLogonDialog(); });

@@ -328,10 +328,22 @@ void VovuConnection::DisconnectSocket()
     if (s.Is(ProtocolKind::Ymsg) && IsConnected()) {
         SendData(client_, {}, 209);
         SendData(client_, {}, 211);
-        Wait(1000);
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        connect(chat_.get(), &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     if (IsConnected())
         emit client_.StatusLine("<font color=#0000CD>*** You have logged out of chat ***");
+    CloseChat(true);
+}
+
+void VovuConnection::Close()
+{
+    reconnectTimer_.stop();
+    if (!IsConnected())
+        return;
+    emit client_.ChatDisconnected(false);
     CloseChat(true);
 }
 

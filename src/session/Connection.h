@@ -28,8 +28,11 @@ public:
     // that fails because the connection went away reconnects (port 8001 for "YCHT", else the
     // port of the logon).
     void SendPacket(const QByteArray& packet);
-    // Orderly log-off: messenger log-off packets, the logged-out line, close.
+    // Orderly log-off: messenger log-off packets, the logged-out line, close. A messenger server
+    // gets a second to answer; its close ends the wait sooner.
     void DisconnectSocket();
+    // Closes the chat connection without log-off packets (the server ended the session).
+    void Close();
     // Rejoins the current room, or tells the user to connect first.
     void EnsureConnectedThenJoin();
 

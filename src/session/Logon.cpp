@@ -77,7 +77,8 @@ void Logon::ResetSession()
 void Logon::LogOn(const LogonForm& form, LogonView& view)
 {
     ResetSession();
-    if (form.tab != LogonForm::Yahoo && form.user.trimmed().isEmpty()) {
+    const bool noAlias = form.tab == LogonForm::Yahoo && form.yahooPassword && form.aliasText.trimmed().isEmpty();
+    if ((form.tab != LogonForm::Yahoo && form.user.trimmed().isEmpty()) || noAlias) {
         client_.Ui().Inform(QStringLiteral("VesperVovu"), QStringLiteral("Please enter a username"), true);
         return;
     }
@@ -97,7 +98,7 @@ void Logon::LogOn(const LogonForm& form, LogonView& view)
         LogOnVesperServ(form);
         break;
     case LogonForm::Yahoo:
-        if (client_.Aliases().Count() == 0) {
+        if (client_.Aliases().Count() == 0 && !form.yahooPassword) {
             view.OpenAliasRetrieval();
             return;
         }
@@ -165,6 +166,11 @@ void Logon::LogOnYahoo(const LogonForm& form, LogonView&)
         client_.Settings().WriteInt(Setting::YProtocol.section, Setting::YProtocol.key, s.MessengerMode ? 2 : 1);
         s.AliasCaps = IsAllLowerCase(form.aliasText) ? QByteArray() : Base32Encode(form.aliasText);
     }
+    if (form.yahooPassword) {
+        // An address with a password: a record made for this logon, kept in memory only.
+        ContinueYahoo(form, *form.yahooPassword);
+        return;
+    }
     const KeyedCollection::Value record = client_.Aliases().Item(form.aliasText);
     if (!record.isValid()) {
         // An alias typed in: the previous cookie and password stay.
@@ -197,11 +203,11 @@ void Logon::ContinueYahoo(const LogonForm& form, const QByteArray& password)
                   client_.Paths().ConfigFile(QStringLiteral("vchat.ini")));
     s.ServerHost = form.yahooServer;
     WebLogin(form.aliasText, password);
-    if (s.Is(ProtocolKind::Ycht)) {
-        client_.Connection().ConnectVovu(form.yahooServer, 8002);
-    } else if (s.MessengerMode) {
-        client_.Connection().ConnectVovu(form.yahooServer, 5050);
+    const quint16 port = form.yahooPort ? form.yahooPort : s.Is(ProtocolKind::Ycht) ? 8002 : 5050;
+    if (s.Is(ProtocolKind::Ycht) || s.MessengerMode) {
+        client_.Connection().ConnectVovu(form.yahooServer, port);
     } else {
+        s.ServerPort = port;
         // The web-style messenger logon connects once the account's identities are known.
         emit client_.StatusLine("Authenticating and Logging into your Yahoo! account.", StatusStyle::System);
     }

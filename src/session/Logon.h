@@ -25,6 +25,10 @@ struct LogonForm {
     int protocol = Messenger;
     QByteArray yahooServer;
     QByteArray startRoom;  // the start-room button's caption
+    // From a logon address: the chat server's port (0: the service's own) and a password, which
+    // logs on an alias that has no stored record.
+    quint16 yahooPort = 0;
+    std::optional<QByteArray> yahooPassword;
     // iVovu and VesperServ tabs
     QByteArray user;
     QByteArray password;

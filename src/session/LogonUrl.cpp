@@ -77,7 +77,6 @@ std::variant<LogonUrl, QString> ParseLogonUrl(const QString& text)
         return QStringLiteral("Unknown address type \"%1\": use vcht://, ivovu://, ycht:// or ymsg://.")
             .arg(QString::fromUtf8(schemeName));
     }
-    const QString kind = QString::fromUtf8(schemeName) + QStringLiteral("://");
 
     const QByteArray rest = address.mid(schemeEnd + 3);
     if (rest.contains('?') || rest.contains('#'))
@@ -145,12 +144,5 @@ std::variant<LogonUrl, QString> ParseLogonUrl(const QString& text)
         return badEscape.arg(QStringLiteral("room"));
     url.room = *room;
 
-    if (url.tab == LogonForm::Yahoo) {
-        // The service's ports are fixed, and the Yahoo! tab takes the alias's stored password.
-        if (url.port)
-            return QStringLiteral("A %1 address takes no port: the service's port is fixed.").arg(kind);
-        if (url.password)
-            return QStringLiteral("A %1 address takes no password: the alias's stored one is used.").arg(kind);
-    }
     return url;
 }

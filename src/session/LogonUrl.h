@@ -1,7 +1,8 @@
 #pragma once
 // A logon address given on the command line, "vcht://user[:password]@host[:port][/Room]" (and
 // ycht://, ymsg://, ivovu://), taken apart into the logon dialog's fields. A part that is missing
-// leaves the dialog's field as it was.
+// leaves the dialog's field as it was. On ycht:// and ymsg:// a password logs on an alias without
+// a stored record, and a port replaces the service's own.
 
 #include "session/Logon.h"
 

@@ -161,6 +161,8 @@ inline constexpr SettingKey VservSoundDelimiter{"VSERV", "SoundDelimiter", "snd=
 inline constexpr SettingKey YchtVersion{"YCHT", "Version", "358"};  // a value of 0 means 352
 inline constexpr SettingKey DefFilter{"YCHT", "DefFilter", ""};
 inline constexpr SettingKey VchtUtf{"VCHT", "UTF", "1"};  // VesperServ emotes and macros go as UTF-8
+// The MD5-crypt salt of the messenger authentication; another salt answers servers that use one.
+inline constexpr SettingKey MessengerCryptSalt{"YMSG", "CryptSalt", "$1$Qm7rTx0w$"};
 // Chat error texts: the key is the error number followed by "error".
 inline constexpr SettingKey YErr{"YERR", "", "*** General Vovu Error"};
 

@@ -221,6 +221,12 @@ LogonForm LogonDialog::Form() const
     form.remember = panel.remember->isChecked();
     form.server = Text1252::FromUnicode(panel.server->currentText().trimmed());
     form.port = static_cast<quint16>(panel.port->text().toUInt());
+    if (form.tab == YahooTab) {
+        form.yahooPort = addressPort_;
+        form.yahooPassword = addressPassword_;
+        if (addressPassword_)
+            form.aliasText = addressUser_;
+    }
     return form;
 }
 
@@ -265,7 +271,13 @@ void LogonDialog::LogOnWith(const LogonUrl& url)
                 yahooServers_->addItem(host);
             yahooServers_->setCurrentText(host);
         }
+        addressPort_ = url.port.value_or(0);
+        addressPassword_ = url.password;
+        addressUser_ = url.user;
         emit LogOnPressed();
+        addressPort_ = 0;
+        addressPassword_.reset();
+        addressUser_.clear();
         return;
     }
     const bool iv = url.tab == IvovuTab;

@@ -84,4 +84,8 @@ private:
     QPushButton* preferences_ = nullptr;
     QPushButton* aliasButton_ = nullptr;
     QLabel* status_ = nullptr;
+    // A Yahoo! tab logon address's port and password, for the one "Log On" it presses.
+    quint16 addressPort_ = 0;
+    std::optional<QByteArray> addressPassword_;
+    QByteArray addressUser_;  // the alias list may be empty and disabled
 };

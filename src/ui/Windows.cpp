@@ -3,10 +3,33 @@
 #include "session/AliasRetrieval.h"
 #include "session/Logon.h"
 #include "client/VovuClient.h"
+#include "messenger/Messenger.h"
 #include "ui/AliasRetrievalDialog.h"
 
 #include <QAction>
 #include <QLineEdit>
+
+namespace {
+
+// The messenger's windows so far: the logon dialog comes back after a refused logon.
+class WindowMessengerHandoffs : public MainViewMessengerHandoffs {
+public:
+    WindowMessengerHandoffs(DisplayPipeline& display, LogonDialog& logon)
+        : MainViewMessengerHandoffs(display), logon_(logon)
+    {
+    }
+    void ShowLogonDialog() override
+    {
+        logon_.ShowLogonDialog();
+        logon_.show();
+        logon_.raise();
+    }
+
+private:
+    LogonDialog& logon_;
+};
+
+}  // namespace
 
 Windows::Windows(VovuClient& client)
     : client_(client),
@@ -16,6 +39,9 @@ Windows::Windows(VovuClient& client)
       logonFlow_(std::make_unique<::Logon>(client)),
       retrieval_(std::make_unique<AliasRetrieval>(client, *logonFlow_))
 {
+    messengerHandoffs_ = std::make_unique<WindowMessengerHandoffs>(client.Display(), logon_);
+    client.Messenger().SetHandoffs(messengerHandoffs_.get());
+    client.Messenger().Follow(*logonFlow_);
     connect(&logon_, &LogonDialog::LogOnPressed, this, &Windows::LogOnPressed);
     connect(&logon_, &LogonDialog::AliasesWanted, this, &Windows::OpenAliasRetrieval);
     connect(retrieval_.get(), &AliasRetrieval::Retrieved, this, [this] {
@@ -28,7 +54,10 @@ Windows::Windows(VovuClient& client)
     connect(&chat_, &ChatWindow::ExitTimerWanted, &background_, &BackgroundWindow::StartTimer);
 }
 
-Windows::~Windows() = default;
+Windows::~Windows()
+{
+    client_.Messenger().SetHandoffs(nullptr);
+}
 
 void Windows::LogOnPressed()
 {

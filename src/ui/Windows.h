@@ -8,6 +8,7 @@
 #include <memory>
 
 class AliasRetrieval;
+class MainViewMessengerHandoffs;
 class AliasRetrievalDialog;
 class Logon;
 class VovuClient;
@@ -42,5 +43,6 @@ private:
     BackgroundWindow background_;
     std::unique_ptr<::Logon> logonFlow_;
     std::unique_ptr<AliasRetrieval> retrieval_;
+    std::unique_ptr<MainViewMessengerHandoffs> messengerHandoffs_;
     AliasRetrievalDialog* aliasDialog_ = nullptr;
 };

@@ -50,6 +50,9 @@ TEST(LogonUrl, TakesTheAddressApart)
         {"vcht://A@[::1]:8001/Lobby", Url(VS, Msgr, "A", {}, "::1", 8001, "Lobby")},
         {"ycht://MyAlias@cs.chat.example/Generation%20X:1", Url(YH, Java, "MyAlias", {}, "cs.chat.example", {}, "Generation X:1")},
         {"ymsg://MyAlias@scs.msg.example", Url(YH, Msgr, "MyAlias", {}, "scs.msg.example", {}, "")},
+        // The local service's messenger and room-chat doors: a password and a port.
+        {"ymsg://alice:s%40cret@127.0.0.1:5050/Lobby:1", Url(YH, Msgr, "alice", "s@cret", "127.0.0.1", 5050, "Lobby:1")},
+        {"ycht://alice:pw@localhost:8002", Url(YH, Java, "alice", "pw", "localhost", 8002, "")},
     };
     for (const GoodCase& c : cases) {
         const auto parsed = ParseLogonUrl(QString::fromUtf8(c.text));
@@ -87,8 +90,7 @@ TEST(LogonUrl, RefusesBadAddressesWithAMessage)
         {"vcht://A%00B@host", "user name"},
         {"vcht://A@bad%20host", "not a host name"},
         {"vcht://A@host/Lobby?x=1", "no \"?\" or \"#\""},
-        {"ycht://A@host:8002", "takes no port"},
-        {"ymsg://A:pw@host", "takes no password"},
+        {"ymsg://A:pw@host:99999", "Bad port"},
     };
     for (const BadCase& c : cases) {
         const auto parsed = ParseLogonUrl(QString::fromUtf8(c.text));
