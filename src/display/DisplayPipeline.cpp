@@ -347,14 +347,20 @@ void DisplayPipeline::DisplaySimpleText(ChatView* target, QByteArrayView text, C
     DisplayVovuMessage({}, markup, target ? *target : mainView_, 0, MsgKind::Plain, closeParagraph, showSmileys);
 }
 
-void DisplayPipeline::ShowStatusLine(const QByteArray& markup, StatusStyle style)
+QByteArray DisplayPipeline::StatusMarkup(const QByteArray& markup, StatusStyle style) const
 {
     const QByteArray color = "<font color=#" + ColorToHex(colors_.speech) + '>';
     switch (style) {
-    case StatusStyle::System: DisplayText({}, {}, color + markup, MsgKind::Plain); break;
-    case StatusStyle::SystemBold: DisplayText({}, {}, "<b>" + color + markup, MsgKind::Plain); break;
-    case StatusStyle::Markup: DisplayText({}, {}, markup, MsgKind::Plain); break;
+    case StatusStyle::System: return color + markup;
+    case StatusStyle::SystemBold: return "<b>" + color + markup;
+    case StatusStyle::Markup: break;
     }
+    return markup;
+}
+
+void DisplayPipeline::ShowStatusLine(const QByteArray& markup, StatusStyle style)
+{
+    DisplayText({}, {}, StatusMarkup(markup, style), MsgKind::Plain);
 }
 
 void DisplayPipeline::PrintText(QByteArrayView text, ColorNumber color, bool bold, bool lfCr, ChatView* target,

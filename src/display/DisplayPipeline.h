@@ -105,6 +105,7 @@ public:
     // A line of the client's own (connect, disconnect, errors): the system colour unless the
     // markup carries its own.
     void ShowStatusLine(const QByteArray& markup, StatusStyle style);
+    QByteArray StatusMarkup(const QByteArray& markup, StatusStyle style) const;
 
 signals:
     // The room button shows the current room.

@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 
 TextFader::TextFader(VovuClient& client, QWidget* parent)
-    : QDialog(parent), client_(client), store_(client), previewView_(std::make_unique<ChatView>())
+    : QDialog(parent), client_(client), store_(client, client.Compose()), previewView_(std::make_unique<ChatView>())
 {
     setWindowTitle(tr("Text Fader"));
     names_ = new QComboBox(this);

@@ -77,7 +77,7 @@ TEST(Connection, LoginBytesPerKind)
         EXPECT_EQ(p.type, 0x01);
         EXPECT_EQ(p.body, "bob\x01Y=v1");
         EXPECT_EQ(up.count(), 1);
-        EXPECT_TRUE(c.HasLine("<b><font color=123456>Connected!. Sending authentication information, Please Wait."));
+        EXPECT_TRUE(c.HasLine("<b><font color=#123456>Connected!. Sending authentication information, Please Wait."));
         EXPECT_FALSE(c.t.client.Session().PacketSeen);
         EXPECT_TRUE(c.t.client.Session().ConnectTime.isValid());
     }

@@ -1,5 +1,7 @@
 #include "FakeDesktop.h"
 
+#include "display/DisplayPipeline.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -7,7 +9,10 @@ TestClient::TestClient()
     : client(ProfilePaths::ForProfile(dir.path()), prompter, secrets)
 {
     QDir().mkpath(client.Paths().configDir);
-    QObject::connect(&client, &VovuClient::StatusLine, &client, [this](const QByteArray& line) { lines.append(line); });
+    // As the chat view shows them: the display picks the colour of the client's own lines.
+    QObject::connect(&client, &VovuClient::StatusLine, &client, [this](const QByteArray& line, StatusStyle style) {
+        lines.append(client.Display().StatusMarkup(line, style));
+    });
 }
 
 void TestClient::InstallDataFile(const QString& name)
