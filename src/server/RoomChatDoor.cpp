@@ -240,6 +240,8 @@ void RoomChatDoor::LogIn(RoomChatMember& m, const Fields& f)
     c->MarkSignedIn();
     m.Send(Login, {name, config_.filterWords});
     Log(c, "signed in as " + name);
+    for (const Member* buddy : context_.hub.OnlineBuddies(key))
+        m.BuddyPresence(buddy->name, true, buddy->away);
     context_.hub.Welcome(&m);
 }
 

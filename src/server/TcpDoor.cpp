@@ -5,6 +5,7 @@
 
 #include <QTcpSocket>
 #include <algorithm>
+#include <memory>
 
 GatedListener::GatedListener(ServerContext& context, QByteArray doorName, QObject* parent)
     : QTcpServer(parent), context_(context), doorName_(std::move(doorName))
@@ -32,6 +33,15 @@ void GatedListener::incomingConnection(qintptr descriptor)
     socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
     if (lifetimeMs_ > 0)
         QTimer::singleShot(lifetimeMs_, socket, [socket] { socket->abort(); });
+    if (byteLimit_ > 0) {
+        // Connected before the reader's own slot, so it sees each arrival before it is read.
+        auto received = std::make_shared<qint64>(0);
+        connect(socket, &QTcpSocket::readyRead, socket, [socket, received, limit = byteLimit_] {
+            *received += socket->bytesAvailable();
+            if (*received > limit)
+                socket->abort();
+        });
+    }
     addPendingConnection(socket);
 }
 

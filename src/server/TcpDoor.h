@@ -36,6 +36,9 @@ public:
     GatedListener(ServerContext& context, QByteArray doorName, QObject* parent = nullptr);
     // Connections are closed this long after they open, whatever they are doing (0: never).
     void SetLifetime(int ms) { lifetimeMs_ = ms; }
+    // Connections that send more than this are closed (0: no limit; the doors with packets
+    // limit each packet instead).
+    void SetByteLimit(qint64 bytes) { byteLimit_ = bytes; }
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -44,6 +47,7 @@ private:
     ServerContext& context_;
     QByteArray doorName_;
     int lifetimeMs_ = 0;
+    qint64 byteLimit_ = 0;
 };
 
 class TcpDoor : public QObject {

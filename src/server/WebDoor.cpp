@@ -90,6 +90,7 @@ WebDoor::WebDoor(ServerContext& context, QObject* parent)
     : QAbstractHttpServer(parent), context_(context), listener_(context, "web", this)
 {
     listener_.SetLifetime(context.config.limits.webRequestMs);
+    listener_.SetByteLimit(MaxBody + 16 * 1024);  // a body and its request head
 }
 
 bool WebDoor::Listen(const QHostAddress& address, quint16 port, QString* error)

@@ -322,6 +322,13 @@ TEST_F(DoorsTest, RoomChatBuddiesSeeMessengerPresence)
     EXPECT_EQ(vera->Next(Buddies), F({"1", "mia", "3"}));
     const YPacket request = mia.Next(15, {}, 0);  // requests go to users online at the time only
     EXPECT_EQ(request.service, -1);
+    auto vic = SignedIn("vic");  // a buddy added while online shows at once, and at the next sign-in
+    vic->Send(0xCB, "buddy\x02" "add mia");
+    EXPECT_EQ(vic->Next(Buddies), F({"1", "mia", "3"}));
+    vic.reset();
+    ASSERT_TRUE(WaitUntil([&] { return server->Model().Find("vic") == nullptr; }));
+    vic = SignedIn("vic");
+    EXPECT_EQ(vic->Next(Buddies), F({"1", "mia", "3"}));
     mia.Send(31, {{"0", "mia"}});
     EXPECT_EQ(vera->Next(Buddies), F({"0", "mia", "3"}));
 
@@ -376,6 +383,7 @@ TEST_F(DoorsTest, WebPages)
     EXPECT_EQ(Http(port, "PUT", "/avatar/bob.jpg", cookie, jpeg).status, 403);
     EXPECT_EQ(Http(port, "PUT", "/avatar/ann.jpg", cookie, "not a picture").status, 400);
     EXPECT_EQ(Http(port, "PUT", "/avatar/ann.jpg", cookie, jpeg).status, 200);
+    EXPECT_NE(Http(port, "PUT", "/avatar/ann.jpg", cookie, jpeg + QByteArray(200 * 1024, 'x')).status, 200);
     EXPECT_EQ(Http(port, "GET", "/avatar/ann%2Ejpg").body, jpeg);
     for (const QByteArray& bad : {QByteArray("/avatar/..%2Fstate"), QByteArray("/avatar/ann.png"), QByteArray("/avatar/zed.jpg")})
         EXPECT_EQ(Http(port, "GET", bad).status, 404) << bad.toStdString();
@@ -384,4 +392,29 @@ TEST_F(DoorsTest, WebPages)
     EXPECT_TRUE(profile.contains("Occupation:</font></font> <img src=http://127.0.0.1:" + QByteArray::number(port) +
                                  "/avatar/ann.jpg "));
     EXPECT_EQ(Http(port, "GET", "/bad%20name").status, 404);
+}
+
+TEST_F(DoorsTest, MessengerWebStyleSignInTakesTheCookies)
+{
+    const QByteArray cookie = WebLogin("dee");
+    struct Case {
+        QByteArray name, cookie;
+        bool accepted;
+    } cases[] = {
+        {"dee", "Y=v=1&n=dee; T=bogus", false},
+        {"eve", cookie, false},
+        {"dee", cookie, true},
+    };
+    for (const Case& c : cases) {
+        YmsgTestClient client;
+        ASSERT_TRUE(client.Connect(server->YmsgPort()));
+        client.Send(30, {{"0", c.name}, {"1", c.name}, {"6", c.cookie}, {"2", c.name}});
+        if (c.accepted) {
+            EXPECT_EQ(client.Next(30).Value("1"), "dee");
+            client.Send(150, {{"109", "dee"}, {"1", "dee"}, {"6", "whlfb"}});
+            EXPECT_TRUE(client.WaitFor(150));
+        } else {
+            EXPECT_EQ(client.Next(75).Value("114"), "13") << c.name.toStdString();
+        }
+    }
 }
