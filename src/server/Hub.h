@@ -54,8 +54,8 @@ public:
     // "room", "kill", "ban" and "unban" of a room's owner.
     void RoomCommand(Member* m, const QByteArray& word, const QByteArray& argument);
 
-    // Buddies, by the owner's key. AddBuddy tells the other user (now or at next sign-in is not
-    // kept: a request to an offline user is shown only as the buddy's presence later).
+    // Buddies, by the owner's key. AddBuddy tells the other user of the request when that user
+    // is online (requests are not kept for later), and the owner of the buddy's presence.
     enum class BuddyResult { Added, Unknown, Full, Self };
     BuddyResult AddBuddy(Member* m, const QByteArray& buddy, const QByteArray& group, const QByteArray& message);
     BuddyResult AddBuddyFor(const QByteArray& ownerKey, const QByteArray& buddy, const QByteArray& group);

@@ -217,7 +217,8 @@ void RoomChatDoor::LogIn(RoomChatMember& m, const Fields& f)
     const QByteArray secret = cut < 0 ? QByteArray() : text.mid(cut + 1);
     const QByteArray problem = SignInProblem(c, name);
     if (!problem.isEmpty()) {
-        Log(c, "sign-in refused: " + QByteArray(ValidUserName(name, config_.limits.maxNameLength) ? "locked out or remote" : "bad name"));
+        const bool badName = !ValidUserName(name, config_.limits.maxNameLength);
+        Log(c, "sign-in refused: " + QByteArray(badName ? "bad name: " : "") + problem);
         c->SendAndClose(Out(LoggedOut, {problem}), "sign-in refused");
         return;
     }
@@ -270,7 +271,7 @@ void RoomChatDoor::AwayState(RoomChatMember& m, const Fields& f)
     const QByteArray& status = f[1];
     const bool number = !status.isEmpty() && status.size() <= 2 &&
                         std::all_of(status.begin(), status.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-    if (!number || !m.room)
+    if (!number)
         return;
     context_.hub.SetAway(&m, ::AwayState{status.toInt(), f[2]});
 }

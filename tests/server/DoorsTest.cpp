@@ -310,6 +310,15 @@ TEST_F(DoorsTest, MessengerRoomsInvitationsAndGoto)
 
     ben.Send(152, {{"1", "ben"}, {"104", "Other:1"}});
     EXPECT_EQ(ann.Next(155).Value("109"), "ben");
+
+    // Opening a room: the creator is its first member, under its topic and category.
+    ben.Send(169, {{"1", "ben"}, {"128", "2716004"}, {"104", "Ben's Den"}, {"129", "2716004"}, {"105", "Welcome in"},
+                   {"126", "0"}, {"62", "2"}});
+    const YPacket opened = ben.Next(152, [](const YPacket& p) { return p.Value("104") == "Ben's Den:1"; });
+    EXPECT_EQ(opened.Value("105"), "Welcome in");
+    EXPECT_EQ(opened.Value("128"), "2716004");
+    ann.Send(169, {{"1", "ann"}, {"104", "Ben's Den"}, {"105", "mine"}});
+    EXPECT_EQ(ann.Next(169).Value("114"), "-2");
 }
 
 TEST_F(DoorsTest, RoomChatBuddiesSeeMessengerPresence)
