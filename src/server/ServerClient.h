@@ -23,7 +23,7 @@ public:
     QByteArray Address() const;
     bool IsLoopback() const;
     bool IsOpen() const { return !ending_; }
-    // Milliseconds since the epoch of the server clock at the last packet received.
+    // The server clock (milliseconds) at the last packet received.
     qint64 lastHeardMs = 0;
     bool probed = false;  // a keep-alive probe went out since the last packet
     // Tells the gate this connection has signed in.

@@ -54,12 +54,14 @@ std::optional<QList<PresetRoom>> LoadRoomsFile(const QString& path, int maxNameL
             continue;
         const QList<QByteArray> parts = line.split('\t');
         const auto request = ParseRoomRequest(parts[0]);
+        bool numeric = true;
+        const int category = parts.size() > 3 ? parts[3].trimmed().toInt(&numeric) : 0;
         PresetRoom room{request ? request->Name() : QByteArray(), parts.value(1).trimmed(),
-                        parts.value(2).trimmed().toLower()};
-        if (!request || request->number == 0 || parts.size() > 3 ||
+                        parts.value(2).trimmed().toLower(), category};
+        if (!request || request->number == 0 || parts.size() > 4 || !numeric || category < 0 ||
             (!room.owner.isEmpty() && !ValidUserName(room.owner, maxNameLength))) {
             *error = path + u":"_s + QString::number(lineNumber) +
-                     u": expected Name:N, optionally a tab and a topic, optionally a tab and an owner"_s;
+                     u": expected Name:N, optionally a tab and a topic, a tab and an owner, a tab and a category number"_s;
             return std::nullopt;
         }
         rooms.append(room);
@@ -94,7 +96,7 @@ std::optional<ServerCommand> ParseServerArguments(const QStringList& arguments, 
     const QCommandLineOption accounts(u"accounts"_s,
                                       u"Accounts file (name:hash lines); without it any free name signs in."_s,
                                       u"file"_s);
-    const QCommandLineOption rooms(u"rooms"_s, u"Rooms file (Name:N, tab, topic, tab, owner)."_s, u"file"_s);
+    const QCommandLineOption rooms(u"rooms"_s, u"Rooms file (Name:N, tab, topic, tab, owner, tab, category)."_s, u"file"_s);
     const QCommandLineOption filter(u"filter-words"_s,
                                     u"Comma-separated words sent to clients for their language filter."_s, u"words"_s);
     const QCommandLineOption hash(u"hash-password"_s,

@@ -76,7 +76,8 @@ struct ServerConfig {
 };
 
 // Rooms file: one room a line, "Base:N", optionally a tab and the topic, optionally another tab
-// and the owner's name. Blank lines and lines starting with '#' are skipped.
+// and the owner's name, optionally another tab and the number of the room list category it is
+// listed under. Blank lines and lines starting with '#' are skipped.
 std::optional<QList<PresetRoom>> LoadRoomsFile(const QString& path, int maxNameLength, QString* error);
 
 GateLimits GateLimitsOf(const ServerLimits& limits);

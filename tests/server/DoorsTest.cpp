@@ -427,3 +427,18 @@ TEST_F(DoorsTest, MessengerWebStyleSignInTakesTheCookies)
         }
     }
 }
+
+TEST_F(DoorsTest, MainRoomsListThePresetRoomsOfTheirCategory)
+{
+    ServerConfig config;
+    config.rooms = {{"Bytes:1", "Chips", "", 2716004}, {"Lobby:1", "", "", 0}};
+    Start(config);
+    auto user = InRoom("user", "Bytes:1");
+    const QByteArray science = Http(server->WebPort(), "GET", "/c/roomlist/newlist.html?.rmcat=2716004").body;
+    EXPECT_TRUE(science.contains("args=Bytes%3A1\"><b>Bytes:1</b></a> <i>(1)</i>")) << science.toStdString();
+    EXPECT_FALSE(science.contains("Computers and Science</b></a>"));  // no stand-in room
+    const QByteArray general = Http(server->WebPort(), "GET", "/c/roomlist/newlist.html?.rmcat=2715972").body;
+    EXPECT_TRUE(general.contains("<b>Lobby:1</b>"));
+    EXPECT_FALSE(general.contains("Bytes:1"));
+    EXPECT_FALSE(Http(server->WebPort(), "GET", "/c/roomlist/auidx.html?.rmcat=2716004").body.contains("Bytes"));
+}

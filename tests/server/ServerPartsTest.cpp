@@ -96,9 +96,12 @@ TEST(ServerParts, RoomsFile)
 {
     QTemporaryFile file;
     QString error;
-    auto rooms = LoadRoomsFile(WriteTemp(file, "# rooms\nLobby:1\nJazz Club:2\tLive tonight\tBoss\r\n\n"), 24, &error);
+    auto rooms = LoadRoomsFile(
+        WriteTemp(file, "# rooms\nLobby:1\nJazz Club:2\tLive tonight\tBoss\r\n\nBytes:1\t\t\t2716004\n"), 24, &error);
     ASSERT_TRUE(rooms) << error.toStdString();
-    ASSERT_EQ(rooms->size(), 2);
+    ASSERT_EQ(rooms->size(), 3);
+    EXPECT_EQ((*rooms)[2].category, 2716004);
+    EXPECT_EQ((*rooms)[1].category, 0);
     EXPECT_EQ((*rooms)[0].name, "Lobby:1");
     EXPECT_EQ((*rooms)[0].topic, "");
     EXPECT_EQ((*rooms)[1].name, "Jazz Club:2");
