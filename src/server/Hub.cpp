@@ -62,6 +62,11 @@ Hub::SignInResult Hub::SignIn(Member* m, bool replace)
 void Hub::Welcome(Member* m)
 {
     TellWatchers(m, Visible(*m));
+    for (const auto& [ownerKey, message] : store_.WaitingRequests(m->key)) {
+        const Member* owner = byName_.value(ownerKey);
+        m->BuddyRequest(owner ? owner->name : ownerKey, message);
+        store_.RequestTold(ownerKey, m->name);
+    }
     for (const StoredMessage& msg : store_.TakeMessages(m->key))
         m->PrivateMessage(msg.from, msg.text, {}, msg.sentAt);
 }
@@ -348,25 +353,33 @@ void Hub::RoomCommand(Member* m, const QByteArray& word, const QByteArray& argum
     m->Notice(argument + (word == "ban" ? " is banned from " : " was removed from ") + room->name + '.');
 }
 
-Hub::BuddyResult Hub::AddBuddyFor(const QByteArray& ownerKey, const QByteArray& buddy, const QByteArray& group)
+Hub::BuddyResult Hub::AddBuddyFor(const QByteArray& ownerKey, const QByteArray& buddy, const QByteArray& group,
+                                   const QByteArray& message)
 {
     if (!KnownName(buddy))
         return BuddyResult::Unknown;
     if (Key(buddy) == ownerKey)
         return BuddyResult::Self;
-    return store_.AddBuddy(ownerKey, group, buddy) ? BuddyResult::Added : BuddyResult::Full;
+    Member* other = Find(buddy);
+    const bool known = store_.HasBuddy(ownerKey, buddy);
+    // A request is made once: moving a buddy to another group asks nobody again.
+    const std::optional<QByteArray> ask = other || known ? std::nullopt : std::optional<QByteArray>(message);
+    if (!store_.AddBuddy(ownerKey, group, buddy, ask))
+        return BuddyResult::Full;
+    if (other && !known) {
+        const Member* owner = byName_.value(ownerKey);
+        other->BuddyRequest(owner ? owner->name : ownerKey, message);
+    }
+    return BuddyResult::Added;
 }
 
 Hub::BuddyResult Hub::AddBuddy(Member* m, const QByteArray& buddy, const QByteArray& group, const QByteArray& message)
 {
-    const BuddyResult result = AddBuddyFor(m->key, buddy, group);
+    const BuddyResult result = AddBuddyFor(m->key, buddy, group, message);
     if (result != BuddyResult::Added)
         return result;
-    if (Member* other = Find(buddy)) {
-        other->BuddyRequest(m->name, message);
-        if (Visible(*other))
-            m->BuddyPresence(other->name, true, other->away);
-    }
+    if (const Member* other = Find(buddy); other && Visible(*other))
+        m->BuddyPresence(other->name, true, other->away);
     return result;
 }
 

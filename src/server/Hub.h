@@ -54,11 +54,12 @@ public:
     // "room", "kill", "ban" and "unban" of a room's owner.
     void RoomCommand(Member* m, const QByteArray& word, const QByteArray& argument);
 
-    // Buddies, by the owner's key. AddBuddy tells the other user of the request when that user
-    // is online (requests are not kept for later), and the owner of the buddy's presence.
+    // Buddies, by the owner's key. The other user is told of the request at once, or at its next
+    // sign-in; AddBuddy also tells the member of the buddy's presence.
     enum class BuddyResult { Added, Unknown, Full, Self };
     BuddyResult AddBuddy(Member* m, const QByteArray& buddy, const QByteArray& group, const QByteArray& message);
-    BuddyResult AddBuddyFor(const QByteArray& ownerKey, const QByteArray& buddy, const QByteArray& group);
+    BuddyResult AddBuddyFor(const QByteArray& ownerKey, const QByteArray& buddy, const QByteArray& group,
+                            const QByteArray& message = {});
     bool RemoveBuddy(const QByteArray& ownerKey, QByteArrayView buddy);
     // The member refuses to be on the requester's list.
     void RefuseBuddy(Member* m, QByteArrayView requester, const QByteArray& reason);

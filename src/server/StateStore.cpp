@@ -42,8 +42,8 @@ bool StateStore::Load(QString* error)
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QList<QByteArray> f = lines[i].trimmed().split('\t');
         const QByteArray& kind = f[0];
-        if (kind == "B" && f.size() == 4) {
-            buddies_[f[1]].append(BuddyEntry{Decode(f[2]), f[3]});
+        if (kind == "B" && (f.size() == 4 || f.size() == 5)) {
+            buddies_[f[1]].append(BuddyEntry{Decode(f[2]), f[3], f.size() == 5, f.size() == 5 ? Decode(f[4]) : QByteArray()});
             watchers_[f[3].toLower()].insert(f[1]);
         } else if (kind == "M" && f.size() == 5) {
             messages_[f[1]].append(StoredMessage{f[2], Decode(f[4]), f[3].toLongLong()});
@@ -65,7 +65,8 @@ void StateStore::Save()
     QByteArray out = Header.toByteArray() + '\n';
     for (auto it = buddies_.cbegin(); it != buddies_.cend(); ++it) {
         for (const BuddyEntry& b : it.value())
-            out += "B\t" + it.key() + '\t' + Encode(b.group) + '\t' + b.name + '\n';
+            out += "B\t" + it.key() + '\t' + Encode(b.group) + '\t' + b.name +
+                   (b.asking ? '\t' + Encode(b.request) : QByteArray()) + '\n';
     }
     for (auto it = messages_.cbegin(); it != messages_.cend(); ++it) {
         for (const StoredMessage& m : it.value())
@@ -95,7 +96,8 @@ bool StateStore::HasBuddy(const QByteArray& owner, QByteArrayView name) const
                        [&](const BuddyEntry& b) { return b.name.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
-bool StateStore::AddBuddy(const QByteArray& owner, const QByteArray& group, const QByteArray& name)
+bool StateStore::AddBuddy(const QByteArray& owner, const QByteArray& group, const QByteArray& name,
+                          std::optional<QByteArray> request)
 {
     QList<BuddyEntry>& list = buddies_[owner];
     list.removeIf([&](const BuddyEntry& b) { return b.name.compare(name, Qt::CaseInsensitive) == 0; });
@@ -103,10 +105,36 @@ bool StateStore::AddBuddy(const QByteArray& owner, const QByteArray& group, cons
         Save();
         return false;
     }
-    list.append(BuddyEntry{group, name});
+    list.append(BuddyEntry{group, name, request.has_value(), request.value_or(QByteArray())});
     watchers_[name.toLower()].insert(owner);
     Save();
     return true;
+}
+
+QList<std::pair<QByteArray, QByteArray>> StateStore::WaitingRequests(const QByteArray& nameKey) const
+{
+    QList<std::pair<QByteArray, QByteArray>> waiting;
+    for (const QByteArray& owner : watchers_.value(nameKey)) {
+        for (const BuddyEntry& b : Buddies(owner)) {
+            if (b.asking && b.name.toLower() == nameKey)
+                waiting.append({owner, b.request});
+        }
+    }
+    return waiting;
+}
+
+void StateStore::RequestTold(const QByteArray& owner, QByteArrayView name)
+{
+    auto it = buddies_.find(owner);
+    if (it == buddies_.end())
+        return;
+    for (BuddyEntry& b : *it) {
+        if (b.asking && b.name.compare(name, Qt::CaseInsensitive) == 0) {
+            b.asking = false;
+            b.request.clear();
+            Save();
+        }
+    }
 }
 
 bool StateStore::RemoveBuddy(const QByteArray& owner, QByteArrayView name)

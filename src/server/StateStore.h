@@ -6,7 +6,7 @@
 //
 // File layout: a first line "vesperserv-state 1", then one record a line, fields separated by a
 // tab; free text (groups, message texts) is base64 so that no byte of it can break a line:
-//   B <owner key> <group, base64> <buddy name>
+//   B <owner key> <group, base64> <buddy name> [<request message, base64>: not told yet]
 //   M <recipient key> <sender name> <sent at, seconds since 1970> <text, base64>
 //   C <cookie token> <owner key> <issued at, seconds since 1970>
 
@@ -16,10 +16,13 @@
 #include <QSet>
 #include <QString>
 #include <optional>
+#include <utility>
 
 struct BuddyEntry {
     QByteArray group;
     QByteArray name;  // as it was added
+    bool asking = false;  // the buddy was offline and has not been told of the request yet
+    QByteArray request;   // the request's message, while asking
     bool operator==(const BuddyEntry&) const = default;
 };
 
@@ -51,7 +54,12 @@ public:
     QList<QByteArray> Watchers(const QByteArray& nameKey) const;
     bool HasBuddy(const QByteArray& owner, QByteArrayView name) const;
     // False when the list is full; adding a name that is there already moves it to the group.
-    bool AddBuddy(const QByteArray& owner, const QByteArray& group, const QByteArray& name);
+    // With a request, the buddy is to be told of it at its next sign-in.
+    bool AddBuddy(const QByteArray& owner, const QByteArray& group, const QByteArray& name,
+                  std::optional<QByteArray> request = std::nullopt);
+    // Requests waiting for the name: (owner key, message) pairs.
+    QList<std::pair<QByteArray, QByteArray>> WaitingRequests(const QByteArray& nameKey) const;
+    void RequestTold(const QByteArray& owner, QByteArrayView name);
     bool RemoveBuddy(const QByteArray& owner, QByteArrayView name);
 
     // False when the recipient's box or the whole store is full.

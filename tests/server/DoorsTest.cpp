@@ -243,6 +243,9 @@ TEST_F(DoorsTest, MessengerBuddiesPresenceAndPrivateMessages)
     const YPacket waited = ben.Next(6);
     EXPECT_EQ(waited.Value("4"), "ann");
     EXPECT_EQ(waited.Value("14"), "while you were out");
+    const YPacket toldLater = ben.Next(15);  // ann's request, made while ben was offline
+    EXPECT_EQ(toldLater.Value("3"), "ann");
+    EXPECT_EQ(toldLater.Value("14"), "Hiya");
 
     // ann's list, groups and all, as the next sign-in gives it.
     ann.Send(85, {{"1", "ann"}});
@@ -329,8 +332,9 @@ TEST_F(DoorsTest, RoomChatBuddiesSeeMessengerPresence)
     YmsgTestClient mia;
     ASSERT_TRUE(mia.Connect(server->YmsgPort()) && mia.LogOn("mia"));
     EXPECT_EQ(vera->Next(Buddies), F({"1", "mia", "3"}));
-    const YPacket request = mia.Next(15, {}, 0);  // requests go to users online at the time only
-    EXPECT_EQ(request.service, -1);
+    const YPacket request = mia.Next(15);  // made while mia was offline, told at her sign-in
+    EXPECT_EQ(request.Value("3"), "vera");
+    EXPECT_EQ(request.Value("1"), "mia");
     auto vic = SignedIn("vic");  // a buddy added while online shows at once, and at the next sign-in
     vic->Send(0xCB, "buddy\x02" "add mia");
     EXPECT_EQ(vic->Next(Buddies), F({"1", "mia", "3"}));

@@ -202,7 +202,7 @@ TEST(ServerParts, StateFileRoundTripAndForeignFilesLeftAlone)
     StateStore again(path);
     QString error;
     ASSERT_TRUE(again.Load(&error)) << error.toStdString();
-    EXPECT_EQ(again.Buddies("ann"), (QList<BuddyEntry>{{"Pals\tand\nmore", "Ben"}, {"Work", "carl"}}));
+    EXPECT_EQ(again.Buddies("ann"), (QList<BuddyEntry>{{"Pals\tand\nmore", "Ben", false, {}}, {"Work", "carl", false, {}}}));
     EXPECT_EQ(again.Watchers("ben"), QList<QByteArray>{"ann"});
     EXPECT_EQ(again.TakeMessages("ben"), (QList<StoredMessage>{{"ann", QByteArray("any\0bytes\r\n", 12), 42}}));
     EXPECT_FALSE(again.CookieOwner("t1"));  // the oldest cookie went

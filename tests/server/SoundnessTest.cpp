@@ -243,6 +243,7 @@ TEST(ServerProcess, SurvivesKillNineWithBuddiesAndWaitingMessages)
     YmsgTestClient ben, ann;
     ASSERT_TRUE(ben.Connect(port) && ben.LogOn("ben"));
     EXPECT_EQ(ben.Next(6).Value("14"), "kept \xC3\xA9 safe\ttab");
+    EXPECT_EQ(ben.Next(15).Value("14"), "Hiya");  // the buddy request made while ben was away
     ASSERT_TRUE(ann.Connect(port));
     ann.Send(87, {{"1", "ann"}});
     ASSERT_TRUE(ann.WaitFor(87));
