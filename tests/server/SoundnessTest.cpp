@@ -186,6 +186,19 @@ TEST_F(ServerTest, HostileBytesOnTheMessengerDoorLeaveOthersAlone)
     EXPECT_FALSE(vera->IsClosed());
 }
 
+TEST_F(ServerTest, WebConnectionsEndAfterTheRequestTime)
+{
+    ServerConfig config;
+    config.limits.webRequestMs = 200;
+    Start(config);
+    QTcpSocket slow;
+    slow.connectToHost(QHostAddress::LocalHost, server->WebPort());
+    ASSERT_TRUE(slow.waitForConnected(5000));
+    slow.write("GET /config/login?login=a");  // and never the rest
+    EXPECT_TRUE(WaitUntil([&] { return slow.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(Http(server->WebPort(), "GET", "/").status, 200);
+}
+
 TEST_F(ServerTest, AccountsFileMustBeOwnerOnly)
 {
     const QString path = WriteAccounts(data.path(), {{"alice", "pw"}});
