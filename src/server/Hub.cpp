@@ -344,7 +344,7 @@ void Hub::RoomCommand(Member* m, const QByteArray& word, const QByteArray& argum
     Member* victim = Find(target);
     if (victim && victim->room == room) {
         Leave(victim);  // the owner is still there, so the room stays
-        victim->Notice("You were removed from " + room->name + " by " + m->name + '.');
+        victim->RemovedFrom(*room, m->name);
         Log(m->name + " removed " + victim->name + " from " + room->name);
     } else if (word == "kill") {
         m->Notice(argument + " is not in this room.");

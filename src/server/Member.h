@@ -34,6 +34,8 @@ public:
     virtual void UserLeft(const Room& room, const Member& who) = 0;
     // The member itself left its room (or was removed from it).
     virtual void LeftRoom() {}
+    // The room's owner put the member out of the room.
+    virtual void RemovedFrom(const Room& room, const QByteArray& by) = 0;
     // Room talk or an emote; the speaker gets its own line too, and a door whose client shows its
     // own lines by itself leaves it out.
     virtual void Line(const Room& room, const Member& from, const QByteArray& text, bool emote,

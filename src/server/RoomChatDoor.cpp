@@ -84,6 +84,10 @@ public:
     }
     void InviteSent(const QByteArray& to) override { Send(Invite, {to + " has been invited to join this room"}); }
     void Notice(const QByteArray& text) override { Send(Vcht::Notice, {text}); }
+    void RemovedFrom(const Room& room, const QByteArray& by) override
+    {
+        Notice("You were removed from " + room.name + " by " + by + '.');
+    }
     void BuddyPresence(const QByteArray& buddy, bool online, const AwayState&) override
     {
         // The client announces every arrival it is told of: only changes go out.

@@ -100,6 +100,8 @@ public:
     }
     void InviteSent(const QByteArray&) override {}  // the client confirms by itself
     void Notice(const QByteArray&) override {}      // the messenger has no notice line
+    // The client learns it is out of the room as it learns of anyone leaving.
+    void RemovedFrom(const Room& room, const QByteArray&) override { Send(155, {{104, room.name}, {109, name}}); }
     void BuddyPresence(const QByteArray& buddy, bool online, const AwayState& state) override
     {
         if (!online) {

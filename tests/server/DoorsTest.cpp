@@ -311,6 +311,16 @@ TEST_F(DoorsTest, MessengerRoomsInvitationsAndGoto)
     ben.Send(151, {{"1", "ben"}, {"109", "nobody"}});
     EXPECT_EQ(ben.Next(151).Value("114"), "-11");
 
+    // A room-chat owner puts ben out: he is told as of anyone leaving, and may come back.
+    auto owner = InRoom("vic", "Club:1");
+    ben.Send(152, {{"1", "ben"}, {"104", "Club:1"}});
+    ASSERT_TRUE(ben.WaitFor(152, [](const YPacket& p) { return p.Value("104") == "Club:1"; }));
+    owner->Send(0xCB, "kill\x02" "ben");
+    const YPacket out = ben.Next(155);
+    EXPECT_EQ(out.Value("104"), "Club:1");
+    EXPECT_EQ(out.Value("109"), "ben");
+    ben.Send(152, {{"1", "ben"}, {"104", "Club:1"}});
+    EXPECT_EQ(ben.Next(152).All("109"), (QByteArrayList{"vic", "ben"}));
     ben.Send(152, {{"1", "ben"}, {"104", "Other:1"}});
     EXPECT_EQ(ann.Next(155).Value("109"), "ben");
 
