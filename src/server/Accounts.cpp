@@ -1,8 +1,10 @@
 #include "server/Accounts.h"
 
 #include "server/Room.h"
+#include "wire/YmsgAuth.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <crypt.h>
 #include <memory>
 
@@ -44,6 +46,12 @@ std::optional<Accounts> Accounts::Load(const QString& path, int maxNameLength, Q
         *error = path + u": "_s + file.errorString();
         return std::nullopt;
     }
+    // The messenger keys are password-equivalents: nobody but the owner may read them.
+    const auto open = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (QFileInfo(path).permissions() & open) {
+        *error = path + u": others may read or change it; make it owner-only (chmod 600)"_s;
+        return std::nullopt;
+    }
     Accounts accounts;
     int lineNumber = 0;
     while (!file.atEnd()) {
@@ -51,25 +59,58 @@ std::optional<Accounts> Accounts::Load(const QString& path, int maxNameLength, Q
         const QByteArray line = file.readLine().trimmed();
         if (line.isEmpty() || line.startsWith('#'))
             continue;
-        const qsizetype colon = line.indexOf(':');
-        const QByteArray name = line.left(colon);
-        const QByteArray hash = line.mid(colon + 1);
-        if (colon < 0 || !ValidUserName(name, maxNameLength) || !hash.startsWith('$') || hash.contains(':')) {
-            *error = path + u":"_s + QString::number(lineNumber) + u": expected name:hash with a crypt hash"_s;
+        const QList<QByteArray> parts = line.split(':');
+        const QByteArray& name = parts[0];
+        const QByteArray hash = parts.value(1);
+        const bool keys = parts.size() == 4 && parts[2].size() == 24 && parts[3].size() == 24;
+        if ((parts.size() != 2 && !keys) || !ValidUserName(name, maxNameLength) || !hash.startsWith('$')) {
+            *error = path + u":"_s + QString::number(lineNumber) +
+                     u": expected name:hash or name:hash:H1:H2 with a crypt hash"_s;
             return std::nullopt;
         }
-        accounts.hashes_.insert(name.toLower(), hash);
+        accounts.entries_.insert(name.toLower(), Entry{hash, parts.value(2), parts.value(3)});
     }
     return accounts;
 }
 
 bool Accounts::Verify(QByteArrayView name, QByteArrayView password) const
 {
-    const auto it = hashes_.constFind(name.toByteArray().toLower());
-    if (it == hashes_.constEnd())
+    const auto it = entries_.constFind(name.toByteArray().toLower());
+    if (it == entries_.constEnd())
         return false;
-    const QByteArray computed = CryptWith(password, *it);
-    return !computed.isEmpty() && SameBytes(computed, *it);
+    const QByteArray computed = CryptWith(password, it->hash);
+    return !computed.isEmpty() && SameBytes(computed, it->hash);
+}
+
+bool Accounts::HasMessengerKeys(QByteArrayView name) const
+{
+    const auto it = entries_.constFind(name.toByteArray().toLower());
+    return it != entries_.constEnd() && !it->h1.isEmpty();
+}
+
+bool Accounts::VerifyMessenger(QByteArrayView name, QByteArrayView challenge, QByteArrayView r6,
+                               QByteArrayView r96) const
+{
+    const QByteArray key = name.toByteArray().toLower();
+    const auto it = entries_.constFind(key);
+    if (it == entries_.constEnd() || it->h1.isEmpty())
+        return false;
+    const auto expected = YmsgAuthResponse(key, it->h1, it->h2, challenge);
+    return expected && SameBytes(expected->r6, r6.toByteArray()) && SameBytes(expected->r96, r96.toByteArray());
+}
+
+QByteArray Accounts::Md5Crypt(QByteArrayView password, const QByteArray& salt)
+{
+    return salt.startsWith("$1$") ? CryptWith(password, salt) : QByteArray();
+}
+
+QByteArray Accounts::AccountFields(QByteArrayView password, const QByteArray& messengerSalt)
+{
+    const QByteArray hash = Hash(password);
+    const QByteArray crypted = Md5Crypt(password, messengerSalt);
+    if (hash.isEmpty() || crypted.isEmpty())
+        return {};
+    return hash + ':' + AuthKeyOf(password) + ':' + AuthKeyOf(crypted);
 }
 
 QByteArray Accounts::Hash(QByteArrayView password)

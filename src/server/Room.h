@@ -7,7 +7,7 @@
 #include <QSet>
 #include <optional>
 
-class ServerClient;
+class Member;
 
 // A user name: letters, digits, '_', '-' and '.', starting with a letter or digit. Clients split
 // user lists at "," and entries at 0x01 and 0x02, so none of those can be part of a name.
@@ -34,7 +34,10 @@ struct Room {
     QByteArray topic;  // never empty: clients take an entry without a topic for someone else's
     QByteArray owner;  // lower-case user name; empty when nobody owns the room
     bool preset = false;  // from the room list file: kept when it empties
-    QList<ServerClient*> members;  // in order of arrival
+    int category = 0;     // the room list category it is listed under; 0 for none
+    bool openedEmpty = false;  // opened from the web and not entered yet: kept while empty
+    QByteArray id;        // a number of its own, the messenger's room-space id
+    QList<Member*> members;  // in order of arrival
     QSet<QByteArray> banned;       // lower-case user names
 
     static QByteArray DefaultTopic(const QByteArray& name) { return "Welcome to " + name; }

@@ -1,6 +1,6 @@
 #include "server/ServerClient.h"
 
-#include "server/VchtWire.h"
+#include "server/Gate.h"
 
 #include <QTcpSocket>
 #include <QTimer>
@@ -12,14 +12,32 @@ constexpr qint64 ReadBufferBytes = 128 * 1024;
 constexpr int CloseGraceMs = 5000;
 }  // namespace
 
-ServerClient::ServerClient(QTcpSocket* socket, quint64 id, qint64 maxQueueBytes, QObject* parent)
-    : QObject(parent), socket_(socket), id_(id), maxQueueBytes_(maxQueueBytes)
+ServerClient::ServerClient(QTcpSocket* socket, quint64 id, const FrameLayout& layout, qint64 maxQueueBytes,
+                           QObject* parent)
+    : QObject(parent), socket_(socket), id_(id), layout_(layout), maxQueueBytes_(maxQueueBytes)
 {
     socket_->setParent(this);
     socket_->setReadBufferSize(ReadBufferBytes);
     peer_ = socket_->peerAddress().toString().toLatin1() + ':' + QByteArray::number(socket_->peerPort());
     connect(socket_, &QTcpSocket::readyRead, this, &ServerClient::ReadAvailable);
     connect(socket_, &QTcpSocket::disconnected, this, [this] { End("closed by peer"); });
+}
+
+QByteArray ServerClient::Address() const
+{
+    return Gate::AddressOf(socket_->peerAddress());
+}
+
+bool ServerClient::IsLoopback() const
+{
+    return socket_->peerAddress().isLoopback();
+}
+
+void ServerClient::MarkSignedIn()
+{
+    signedIn = true;
+    if (auto* ticket = socket_->findChild<GateTicket*>(QString(), Qt::FindDirectChildrenOnly))
+        ticket->MarkSignedIn();
 }
 
 void ServerClient::Send(QByteArrayView packet)
@@ -81,7 +99,7 @@ void ServerClient::ReadAvailable()
     }
     pending_.append(socket_->readAll());
     while (!ending_) {
-        auto packet = NextPacket(pending_, Vcht::Layout);
+        auto packet = NextPacket(pending_, layout_);
         if (!packet)
             break;
         emit PacketArrived(this, *packet);

@@ -1,24 +1,33 @@
 #pragma once
-// One connection to vesperserv: the socket, the packets cut from its bytes, a capped output
-// queue and an orderly end. What the packets mean is ChatServer's business.
+// One connection to a vesperserv door: the socket, the packets cut from its bytes (in the door's
+// packet layout), a capped output queue, the time it was last heard from, and an orderly end.
+// What the packets mean is the door's business.
 
 #include "wire/PacketFramer.h"
 
 #include <QByteArray>
 #include <QObject>
 
+class GateTicket;
 class QTcpSocket;
-struct Room;
 
 class ServerClient : public QObject {
     Q_OBJECT
 public:
     // Takes the socket over. maxQueueBytes caps the bytes waiting to be sent.
-    ServerClient(QTcpSocket* socket, quint64 id, qint64 maxQueueBytes, QObject* parent);
+    ServerClient(QTcpSocket* socket, quint64 id, const FrameLayout& layout, qint64 maxQueueBytes, QObject* parent);
 
     quint64 Id() const { return id_; }
     const QByteArray& Peer() const { return peer_; }
+    // The peer's address without the port: what the gate counts.
+    QByteArray Address() const;
+    bool IsLoopback() const;
     bool IsOpen() const { return !ending_; }
+    // The server clock (milliseconds) at the last packet received.
+    qint64 lastHeardMs = 0;
+    bool probed = false;  // a keep-alive probe went out since the last packet
+    // Tells the gate this connection has signed in.
+    void MarkSignedIn();
 
     // Queues a packet; a reader too slow to take it is dropped rather than let the queue grow.
     void Send(QByteArrayView packet);
@@ -27,11 +36,8 @@ public:
     // Closes at once, dropping whatever is queued.
     void Drop(const QByteArray& reason);
 
-    // Set by the server once the connection has signed in.
-    QByteArray name;  // as the user wrote it
-    QByteArray key;   // lower case, the name's identity
-    Room* room = nullptr;
-    bool LoggedIn() const { return !key.isEmpty(); }
+    bool signedIn = false;
+    bool judging = false;  // a refused sign-in waits for its answer; nothing more is read
 
 signals:
     // One complete packet, header included, in stream order.
@@ -46,6 +52,7 @@ private:
 
     QTcpSocket* socket_;
     quint64 id_;
+    FrameLayout layout_;
     qint64 maxQueueBytes_;
     QByteArray peer_;
     PendingBytes pending_;

@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QFile>
+#include <QStandardPaths>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -53,17 +54,32 @@ std::optional<QList<PresetRoom>> LoadRoomsFile(const QString& path, int maxNameL
             continue;
         const QList<QByteArray> parts = line.split('\t');
         const auto request = ParseRoomRequest(parts[0]);
+        bool numeric = true;
+        const int category = parts.size() > 3 ? parts[3].trimmed().toInt(&numeric) : 0;
         PresetRoom room{request ? request->Name() : QByteArray(), parts.value(1).trimmed(),
-                        parts.value(2).trimmed().toLower()};
-        if (!request || request->number == 0 || parts.size() > 3 ||
+                        parts.value(2).trimmed().toLower(), category};
+        if (!request || request->number == 0 || parts.size() > 4 || !numeric || category < 0 ||
             (!room.owner.isEmpty() && !ValidUserName(room.owner, maxNameLength))) {
             *error = path + u":"_s + QString::number(lineNumber) +
-                     u": expected Name:N, optionally a tab and a topic, optionally a tab and an owner"_s;
+                     u": expected Name:N, optionally a tab and a topic, a tab and an owner, a tab and a category number"_s;
             return std::nullopt;
         }
         rooms.append(room);
     }
     return rooms;
+}
+
+GateLimits GateLimitsOf(const ServerLimits& limits)
+{
+    GateLimits gate;
+    gate.maxConnections = limits.maxConnections;
+    gate.perAddress = limits.connectionsPerAddress;
+    gate.unsignedPerAddress = limits.unsignedPerAddress;
+    gate.baseDelayMs = limits.signInDelayMs;
+    gate.maxDelayMs = limits.signInMaxDelayMs;
+    gate.failuresBeforeLock = limits.signInLockAfter;
+    gate.lockMs = limits.signInLockMs;
+    return gate;
 }
 
 std::optional<ServerCommand> ParseServerArguments(const QStringList& arguments, QString* error)
@@ -80,10 +96,22 @@ std::optional<ServerCommand> ParseServerArguments(const QStringList& arguments, 
     const QCommandLineOption accounts(u"accounts"_s,
                                       u"Accounts file (name:hash lines); without it any free name signs in."_s,
                                       u"file"_s);
-    const QCommandLineOption rooms(u"rooms"_s, u"Rooms file (Name:N, tab, topic, tab, owner)."_s, u"file"_s);
+    const QCommandLineOption rooms(u"rooms"_s, u"Rooms file (Name:N, tab, topic, tab, owner, tab, category)."_s, u"file"_s);
     const QCommandLineOption filter(u"filter-words"_s,
                                     u"Comma-separated words sent to clients for their language filter."_s, u"words"_s);
-    const QCommandLineOption hash(u"hash-password"_s, u"Read a password from standard input, print its hash and end."_s);
+    const QCommandLineOption hash(u"hash-password"_s,
+                                  u"Read a password from standard input, print the hash:H1:H2 part of its accounts line and end."_s);
+    const QCommandLineOption ychtPort(u"ycht-port"_s, u"Port of the YCHT room-chat door (8002; off closes it)."_s, u"port"_s);
+    const QCommandLineOption ymsgPort(u"messenger-port"_s, u"Port of the messenger door (5050; off closes it)."_s, u"port"_s);
+    const QCommandLineOption webPort(u"web-port"_s, u"Port of the web door (8081; off closes it)."_s, u"port"_s);
+    const QCommandLineOption webAddress(u"web-address"_s, u"Address of the web door (127.0.0.1)."_s, u"address"_s);
+    const QCommandLineOption dataDir(u"data-dir"_s,
+                                     u"Folder for buddy lists, waiting messages, cookies and avatars "
+                                     u"(the user's data folder, vesperserv)."_s,
+                                     u"dir"_s);
+    const QCommandLineOption salt(u"messenger-salt"_s, u"MD5-crypt salt of the messenger keys ($1$Qm7rTx0w$)."_s, u"salt"_s);
+    const QCommandLineOption cookieDomain(u"cookie-domain"_s, u"Domain of the web sign-in cookies (127.0.0.1)."_s,
+                                          u"domain"_s);
     const NumberOption numbers[] = {
         {{u"port"_s, u"Port to listen on (8001; 0 picks a free one)."_s, u"port"_s}, 0, 65535,
          [&](qint64 v) { config.port = static_cast<quint16>(v); }},
@@ -97,14 +125,25 @@ std::optional<ServerCommand> ParseServerArguments(const QStringList& arguments, 
          [&](qint64 v) { limits.loginTimeoutMs = static_cast<int>(v * 1000); }},
         {{u"max-name"_s, u"Longest user name (24)."_s, u"n"_s}, 1, 32,
          [&](qint64 v) { limits.maxNameLength = static_cast<int>(v); }},
-        {{u"max-connections"_s, u"Connections at once (500)."_s, u"n"_s}, 1, 100000,
+        {{u"max-connections"_s, u"Connections at once, every door together (500)."_s, u"n"_s}, 1, 100000,
          [&](qint64 v) { limits.maxConnections = static_cast<int>(v); }},
+        {{u"connections-per-address"_s, u"Connections from one address (32)."_s, u"n"_s}, 1, 100000,
+         [&](qint64 v) { limits.connectionsPerAddress = static_cast<int>(v); }},
+        {{u"unsigned-per-address"_s, u"Connections from one address not signed in yet (8)."_s, u"n"_s}, 1, 100000,
+         [&](qint64 v) { limits.unsignedPerAddress = static_cast<int>(v); }},
+        {{u"idle-probe"_s, u"Seconds of silence before a signed-in connection is probed (480)."_s, u"s"_s}, 1, 86400,
+         [&](qint64 v) { limits.idleProbeMs = static_cast<int>(v * 1000); }},
+        {{u"idle-drop"_s, u"Seconds of silence before a signed-in connection is dropped (600)."_s, u"s"_s}, 1, 86400,
+         [&](qint64 v) { limits.idleDropMs = static_cast<int>(v * 1000); }},
+        {{u"max-waiting-messages"_s, u"Private messages kept for one offline user (100)."_s, u"n"_s}, 0, 10000,
+         [&](qint64 v) { config.store.messagesPerUser = static_cast<int>(v); }},
         {{u"max-rooms"_s, u"Rooms at once (500)."_s, u"n"_s}, 1, 1000,
          [&](qint64 v) { limits.maxRooms = static_cast<int>(v); }},
         {{u"room-capacity"_s, u"Users in one room (300)."_s, u"n"_s}, 1, 1000,
          [&](qint64 v) { limits.roomCapacity = static_cast<int>(v); }},
     };
-    parser.addOptions({address, accounts, rooms, filter, hash});
+    parser.addOptions({address, accounts, rooms, filter, hash, ychtPort, ymsgPort, webPort, webAddress, dataDir, salt,
+                       cookieDomain});
     for (const NumberOption& n : numbers)
         parser.addOption(n.option);
     if (!parser.parse(arguments)) {
@@ -124,6 +163,44 @@ std::optional<ServerCommand> ParseServerArguments(const QStringList& arguments, 
             return std::nullopt;
     }
     command.hashPassword = parser.isSet(hash);
+    for (auto [option, door] : {std::pair{&ychtPort, &config.ychtPort}, std::pair{&ymsgPort, &config.ymsgPort},
+                                std::pair{&webPort, &config.webPort}}) {
+        if (!parser.isSet(*option))
+            continue;
+        const QString value = parser.value(*option);
+        bool ok = false;
+        const int port = value.toInt(&ok);
+        if (value == u"off"_s) {
+            door->port = -1;
+        } else if (ok && port >= 0 && port <= 65535) {
+            *door = DoorPort{port, true};
+        } else {
+            *error = u"--"_s + option->names().constFirst() + u" must be a port number or off"_s;
+            return std::nullopt;
+        }
+    }
+    if (parser.isSet(webAddress) && !config.webAddress.setAddress(parser.value(webAddress))) {
+        *error = u"--web-address must be an IP address"_s;
+        return std::nullopt;
+    }
+    config.dataDir = parser.isSet(dataDir) ? parser.value(dataDir)
+                                           : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                                 u"/vesperserv"_s;
+    if (parser.isSet(salt)) {
+        config.messengerSalt = parser.value(salt).toLatin1();
+        const QList<QByteArray> parts = config.messengerSalt.split('$');
+        if (parts.size() != 4 || !parts[0].isEmpty() || parts[1] != "1" || parts[2].isEmpty() || parts[2].size() > 8 ||
+            !parts[3].isEmpty()) {
+            *error = u"--messenger-salt must read $1$ and up to eight characters and $"_s;
+            return std::nullopt;
+        }
+    }
+    if (parser.isSet(cookieDomain))
+        config.cookieDomain = parser.value(cookieDomain).toLatin1();
+    if (limits.idleDropMs <= limits.idleProbeMs) {
+        *error = u"--idle-drop must be longer than --idle-probe"_s;
+        return std::nullopt;
+    }
     if (parser.isSet(address) && !config.address.setAddress(parser.value(address))) {
         *error = u"--address must be an IP address"_s;
         return std::nullopt;

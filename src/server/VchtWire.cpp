@@ -6,8 +6,11 @@ namespace Vcht {
 
 namespace {
 
+// The version word of "YCHT" headers; clients do not read it.
+constexpr quint16 YchtVersion = 358;
+
 template <typename List>
-QByteArray Build(quint8 type, const List& fields)
+QByteArray Build(quint8 type, const List& fields, bool vcht = true)
 {
     QByteArray body;
     bool first = true;
@@ -17,7 +20,7 @@ QByteArray Build(quint8 type, const List& fields)
         body.append(field);
         first = false;
     }
-    return BuildVovuPacket(RoomChatHeader{.vcht = true}, type, body).value_or(QByteArray());
+    return BuildVovuPacket(RoomChatHeader{.vcht = vcht, .ychtVersion = YchtVersion}, type, body).value_or(QByteArray());
 }
 
 }  // namespace
@@ -25,6 +28,11 @@ QByteArray Build(quint8 type, const List& fields)
 QByteArray Packet(quint8 type, std::initializer_list<QByteArrayView> fields)
 {
     return Build(type, fields);
+}
+
+QByteArray TaggedPacket(bool vcht, quint8 type, const QList<QByteArray>& fields)
+{
+    return Build(type, fields, vcht);
 }
 
 QByteArray Packet(quint8 type, const QList<QByteArray>& fields)

@@ -22,7 +22,8 @@ enum Type : quint8 {
     Talk = 0x41,         // in: room 0x01 text [, avatar]; out: room, sender, text [, avatar]
     Emote = 0x43,        // as talk
     Private = 0x45,      // in: from 0x01 to 0x01 text [, extra...]; out: sender, sender, text [, extra...]
-    Ping = 0x62,         // in: empty
+    Ping = 0x62,         // in: empty; out: empty, the idle probe (clients show nothing)
+    Buddies = 0x68,      // out: "1" arrivals or "0" departures, then name, code pairs
     Command = 0x71,      // in: a text command line ("goto NAME", "join ROOM")
     UserList = 0xC8,     // in: room; out: room, "", names separated by ","
     RoomList = 0xC9,     // in: current room; out: room, "", the list text
@@ -34,6 +35,9 @@ enum Type : quint8 {
 inline constexpr FrameLayout Layout{QByteArrayView("VCHT\0", 5), 16, 14};
 inline constexpr qsizetype HeaderSize = 16;
 inline constexpr qsizetype MaxBody = 0xFFFF;
+
+// A whole packet under the "VCHT" tag, or (vcht false) the "YCHT" tag.
+QByteArray TaggedPacket(bool vcht, quint8 type, const QList<QByteArray>& fields);
 
 // A whole packet from its fields. The caller keeps the body within MaxBody.
 QByteArray Packet(quint8 type, std::initializer_list<QByteArrayView> fields);

@@ -26,7 +26,8 @@ int main(int argc, char** argv)
     if (command->hashPassword) {
         // The client sends the password in its 8-bit code page, so that is what gets hashed.
         QTextStream in(stdin);
-        const QByteArray hash = Accounts::Hash(Text1252::FromUnicode(in.readLine()));
+        const QByteArray hash = Accounts::AccountFields(Text1252::FromUnicode(in.readLine()),
+                                                        command->config.messengerSalt);
         if (hash.isEmpty()) {
             err << "vesperserv: cannot hash that password" << Qt::endl;
             return 1;

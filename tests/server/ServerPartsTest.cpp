@@ -2,6 +2,10 @@
 #include "server/Accounts.h"
 #include "server/Room.h"
 #include "server/ServerConfig.h"
+#include "server/StateStore.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
@@ -92,9 +96,12 @@ TEST(ServerParts, RoomsFile)
 {
     QTemporaryFile file;
     QString error;
-    auto rooms = LoadRoomsFile(WriteTemp(file, "# rooms\nLobby:1\nJazz Club:2\tLive tonight\tBoss\r\n\n"), 24, &error);
+    auto rooms = LoadRoomsFile(
+        WriteTemp(file, "# rooms\nLobby:1\nJazz Club:2\tLive tonight\tBoss\r\n\nBytes:1\t\t\t2716004\n"), 24, &error);
     ASSERT_TRUE(rooms) << error.toStdString();
-    ASSERT_EQ(rooms->size(), 2);
+    ASSERT_EQ(rooms->size(), 3);
+    EXPECT_EQ((*rooms)[2].category, 2716004);
+    EXPECT_EQ((*rooms)[1].category, 0);
     EXPECT_EQ((*rooms)[0].name, "Lobby:1");
     EXPECT_EQ((*rooms)[0].topic, "");
     EXPECT_EQ((*rooms)[1].name, "Jazz Club:2");
@@ -139,4 +146,74 @@ TEST(ServerParts, CommandLine)
         EXPECT_FALSE(ParseServerArguments(args, &error)) << args.join(u' ').toStdString();
         EXPECT_FALSE(error.isEmpty());
     }
+}
+
+TEST(ServerParts, DoorOptions)
+{
+    QString error;
+    auto defaults = ParseServerArguments({u"vesperserv"_qs}, &error);
+    ASSERT_TRUE(defaults);
+    EXPECT_EQ(defaults->config.ychtPort.port, 8002);
+    EXPECT_EQ(defaults->config.ymsgPort.port, 5050);
+    EXPECT_EQ(defaults->config.webPort.port, 8081);
+    EXPECT_FALSE(defaults->config.webPort.required);
+    EXPECT_EQ(defaults->config.webAddress, QHostAddress(QHostAddress::LocalHost));
+    EXPECT_EQ(defaults->config.messengerSalt, "$1$Qm7rTx0w$");
+
+    auto chosen = ParseServerArguments({u"vesperserv"_qs, u"--ycht-port"_qs, u"off"_qs, u"--messenger-port"_qs, u"6060"_qs,
+                                        u"--messenger-salt"_qs, u"$1$abc$"_qs, u"--idle-probe"_qs, u"60"_qs,
+                                        u"--idle-drop"_qs, u"90"_qs, u"--data-dir"_qs, u"/tmp/x"_qs},
+                                       &error);
+    ASSERT_TRUE(chosen) << error.toStdString();
+    EXPECT_EQ(chosen->config.ychtPort.port, -1);
+    EXPECT_EQ(chosen->config.ymsgPort.port, 6060);
+    EXPECT_TRUE(chosen->config.ymsgPort.required);
+    EXPECT_EQ(chosen->config.messengerSalt, "$1$abc$");
+    EXPECT_EQ(chosen->config.limits.idleDropMs, 90000);
+    EXPECT_EQ(chosen->config.dataDir, u"/tmp/x"_qs);
+
+    const QStringList bad[] = {
+        {u"vesperserv"_qs, u"--web-port"_qs, u"on"_qs},
+        {u"vesperserv"_qs, u"--messenger-salt"_qs, u"$6$abc$"_qs},
+        {u"vesperserv"_qs, u"--messenger-salt"_qs, u"$1$toolongsalt$"_qs},
+        {u"vesperserv"_qs, u"--idle-probe"_qs, u"90"_qs, u"--idle-drop"_qs, u"60"_qs},
+        {u"vesperserv"_qs, u"--web-address"_qs, u"example"_qs},
+    };
+    for (const QStringList& args : bad)
+        EXPECT_FALSE(ParseServerArguments(args, &error)) << args.join(u' ').toStdString();
+}
+
+TEST(ServerParts, StateFileRoundTripAndForeignFilesLeftAlone)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"state"_qs);
+    {
+        StateStore store(path, StoreLimits{.buddiesPerUser = 2, .messagesPerUser = 1, .messagesInAll = 10, .cookiesPerUser = 2});
+        QString error;
+        ASSERT_TRUE(store.Load(&error));
+        EXPECT_TRUE(store.AddBuddy("ann", "Pals\tand\nmore", "Ben"));
+        EXPECT_TRUE(store.AddBuddy("ann", "Work", "carl"));
+        EXPECT_FALSE(store.AddBuddy("ann", "Work", "dora"));  // full
+        EXPECT_TRUE(store.StoreMessage("ben", {"ann", QByteArray("any\0bytes\r\n", 12), 42}));
+        EXPECT_FALSE(store.StoreMessage("ben", {"ann", "one too many", 43}));
+        for (const char* token : {"t1", "t2", "t3"})
+            store.AddCookie(token, "ann", QByteArray(token).back());
+    }
+    StateStore again(path);
+    QString error;
+    ASSERT_TRUE(again.Load(&error)) << error.toStdString();
+    EXPECT_EQ(again.Buddies("ann"), (QList<BuddyEntry>{{"Pals\tand\nmore", "Ben", false, {}}, {"Work", "carl", false, {}}}));
+    EXPECT_EQ(again.Watchers("ben"), QList<QByteArray>{"ann"});
+    EXPECT_EQ(again.TakeMessages("ben"), (QList<StoredMessage>{{"ann", QByteArray("any\0bytes\r\n", 12), 42}}));
+    EXPECT_FALSE(again.CookieOwner("t1"));  // the oldest cookie went
+    EXPECT_EQ(again.CookieOwner("t3"), QByteArray("ann"));
+    EXPECT_FALSE(QFileInfo(path).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup));
+
+    QFile foreign(dir.filePath(u"other"_qs));
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write("not a state file\n");
+    foreign.close();
+    StateStore refused(foreign.fileName());
+    EXPECT_FALSE(refused.Load(&error));
+    EXPECT_TRUE(error.contains(u"not a vesperserv state file"_qs));
 }

@@ -6,6 +6,7 @@
 #include "support/FakeServers.h"
 using fake::WaitUntil;
 
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <gtest/gtest.h>
@@ -17,7 +18,13 @@ protected:
 
     void Start(ServerConfig config)
     {
+        server.reset();  // its ports and its state file are free again
         config.port = 0;
+        config.ychtPort = {0, true};
+        config.ymsgPort = {0, true};
+        config.webPort = {0, true};
+        if (config.dataDir.isEmpty())
+            config.dataDir = data.path();
         config.log = [this](const QByteArray& line) { log.append(line); };
         server = std::make_unique<ChatServer>(std::move(config));
         QString error;
@@ -50,6 +57,7 @@ protected:
         return std::any_of(log.begin(), log.end(), [&](const QByteArray& l) { return l.contains(text); });
     }
 
+    QTemporaryDir data;
     QByteArrayList log;
     std::unique_ptr<ChatServer> server;
 };

@@ -1,0 +1,59 @@
+#pragma once
+// The web front door (HTTP, 127.0.0.1:8081 by default): the pages the client fetches, in the
+// forms its page readers take apart.
+//
+//   /config/login?...&login=NAME&passwd=PASSWORD[&.done=ADDRESS]
+//       web sign-in: sets the Y and T cookies for the configured cookie domain; the page names
+//       the user, or is the buddy-list page when .done asks for it (alias retrieval)
+//   /config/get_buddylist            buddy list, identities and "Login=" (cookies)
+//   /config/set_buddygrp?.bg=G&.bdl=NAME&.add=...     add a buddy (cookies)
+//   /config/set_buddygrp?.cmd=d&.bg=G&.bdl=NAME[&confirm=1]   delete one, asked first (cookies)
+//   /c/roomlist/newlist.html?.rmcat=ID   the server's rooms of a category ("MainRooms")
+//   /c/roomlist/auidx.html?.rmcat=ID     rooms users opened in it ("UserRooms")
+//   /vovu/create?name=&topic=&category=  open a room (cookies)
+//   /NAME or /profile/NAME               a user's profile page
+//   /avatar/NAME.jpg                     a user's avatar picture; PUT or POST sets one's own
+//
+// Every request and answer is bounded: a connection is closed after the request time, bodies
+// over 64 KB are refused, and failed sign-ins are slowed at the shared gate like every door's.
+
+#include "server/TcpDoor.h"
+
+#include <QtHttpServer/QAbstractHttpServer>
+
+class QHttpServerRequest;
+
+class WebDoor : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    explicit WebDoor(ServerContext& context, QObject* parent = nullptr);
+
+    bool Listen(const QHostAddress& address, quint16 port, QString* error);
+    quint16 Port() const;
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    struct Page {
+        int status = 200;
+        QByteArray type = "text/html; charset=ISO-8859-1";
+        QByteArray body;
+        QList<QByteArray> cookies;  // Set-Cookie values
+    };
+    Page Route(const QHttpServerRequest& request, QTcpSocket* socket, bool* later);
+    Page Login(const QHttpServerRequest& request, QTcpSocket* socket, bool* later);
+    Page BuddyListPage(const QByteArray& key) const;
+    Page SetBuddyGroup(const QByteArray& key, const QHash<QByteArray, QByteArray>& query);
+    Page RoomList(int category, bool users) const;
+    Page CreateRoom(const QByteArray& key, const QHash<QByteArray, QByteArray>& query);
+    Page Profile(const QByteArray& name, const QHttpServerRequest& request) const;
+    Page Avatar(const QByteArray& file, const QHttpServerRequest& request);
+    std::optional<QByteArray> SignedInUser(const QHttpServerRequest& request) const;
+    QString AvatarPath(const QByteArray& file) const;
+    static void Write(QTcpSocket* socket, const Page& page);
+
+    ServerContext& context_;
+    GatedListener listener_;
+};

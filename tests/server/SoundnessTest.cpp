@@ -1,0 +1,268 @@
+// Front doors that one host cannot shut: connection caps per address, idle connections, slowed
+// password guessing, stale sessions, unreadable names; and a state that survives kill -9.
+#include "ProtocolClients.h"
+#include "ServerTestFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTimer>
+
+namespace {
+
+constexpr quint8 Login = 0x01, LoggedOut = 0x02, Join = 0x11, Talk = 0x41, Private = 0x45, Ping = 0x62;
+
+QString WriteAccounts(const QString& dir, const QList<std::pair<QByteArray, QByteArray>>& users)
+{
+    const QString path = QDir(dir).filePath(QStringLiteral("accounts"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    for (const auto& [name, password] : users)
+        file.write(name + ':' + Accounts::AccountFields(password, "$1$Qm7rTx0w$") + '\n');
+    return path;
+}
+
+}  // namespace
+
+TEST_F(ServerTest, SilentSocketsFromOneAddressShutOutOnlyThatAddress)
+{
+    ServerConfig config;
+    config.limits.unsignedPerAddress = 3;
+    config.limits.connectionsPerAddress = 5;
+    Start(config);
+    // Three silent sockets fill this address's unsigned places on every door together.
+    std::vector<std::unique_ptr<VchtTestClient>> silent;
+    for (int i = 0; i < 2; ++i)
+        silent.push_back(Connected());
+    YmsgTestClient third;
+    ASSERT_TRUE(third.Connect(server->YmsgPort()));
+    ASSERT_TRUE(WaitUntil([&] { return server->ConnectionCount() == 3; }));
+    auto refused = Connected();
+    EXPECT_TRUE(refused->WaitClosed());
+    EXPECT_TRUE(Logged("refused a connection: too many unsigned connections from 127.0.0.1"));
+
+    // Signing in frees the place; signed-in connections count against the address cap only.
+    silent.pop_back();
+    ASSERT_TRUE(WaitUntil([&] { return server->ConnectionCount() == 2; }));
+    auto a = SignedIn("a");
+    auto b = SignedIn("b");
+    EXPECT_EQ(server->ConnectionCount(), 4);
+    auto c = Connected();
+    EXPECT_TRUE(c->LogOn("c"));
+    EXPECT_TRUE(WaitUntil([&] { return server->ConnectionCount() == 5; }));
+    auto sixth = Connected();
+    EXPECT_TRUE(sixth->WaitClosed());
+    EXPECT_TRUE(Logged("refused a connection: too many connections from 127.0.0.1"));
+    EXPECT_FALSE(a->IsClosed());
+}
+
+TEST_F(ServerTest, SilentSignedInConnectionsAreProbedThenDropped)
+{
+    ServerConfig config;
+    config.limits.idleProbeMs = 150;
+    config.limits.idleDropMs = 600;
+    Start(config);
+    auto quiet = InRoom("quiet", "Lobby:1");
+    auto lively = InRoom("lively", "Lobby:1");
+    YmsgTestClient mute;
+    ASSERT_TRUE(mute.Connect(server->YmsgPort()) && mute.LogOn("mute"));
+
+    // The lively one pings on its own; the quiet ones get a probe, then are dropped.
+    QTimer pinger;
+    QObject::connect(&pinger, &QTimer::timeout, [&] { lively->Send(Ping, ""); });
+    pinger.start(50);
+    EXPECT_TRUE(quiet->WaitFor(Ping, {}, 5000));
+    EXPECT_TRUE(mute.WaitFor(24, {}, 5000));
+    EXPECT_TRUE(quiet->WaitClosed());
+    EXPECT_TRUE(mute.WaitClosed());
+    EXPECT_TRUE(lively->WaitFor(0x12, [](const Fields& f) { return f[1] == "quiet"; }));
+    EXPECT_FALSE(lively->IsClosed());
+    EXPECT_TRUE(Logged("closed: stopped answering"));
+}
+
+TEST_F(ServerTest, FailedSignInsAreSlowedThenRefusedForAWhile)
+{
+    ServerConfig config;
+    QString error;
+    config.accounts = Accounts::Load(WriteAccounts(data.path(), {{"alice", "right"}, {"bob", "bobs"}}), 24, &error);
+    ASSERT_TRUE(config.accounts) << error.toStdString();
+    config.limits.signInDelayMs = 5;
+    config.limits.signInLockAfter = 3;
+    config.limits.signInLockMs = 60000;
+    Start(config);
+
+    for (int i = 0; i < 3; ++i) {
+        auto guess = Connected();
+        EXPECT_FALSE(guess->LogOn("alice", "guess" + QByteArray::number(i)));
+        EXPECT_EQ(guess->Next(LoggedOut), F({"Wrong user name or password."}));
+    }
+    // Locked now: even the right password is refused, at once, with the reason; on every door.
+    auto right = Connected();
+    EXPECT_FALSE(right->LogOn("alice", "right"));
+    EXPECT_TRUE(right->Next(LoggedOut)[0].startsWith("Too many failed sign-ins: try again in "));
+    YmsgTestClient messenger;
+    ASSERT_TRUE(messenger.Connect(server->YmsgPort()));
+    messenger.Send(87, {{"1", "bob"}});
+    EXPECT_TRUE(messenger.Next(75).Value("16").startsWith("Too many failed sign-ins"));  // the address is locked too
+    EXPECT_TRUE(Http(server->WebPort(), "GET", "/config/login?login=bob&passwd=bobs").body.contains("Too many failed"));
+}
+
+TEST_F(ServerTest, TheRightPasswordReplacesAStaleSession)
+{
+    ServerConfig config;
+    QString error;
+    config.accounts = Accounts::Load(WriteAccounts(data.path(), {{"alice", "right"}, {"watcher", "w"}}), 24, &error);
+    ASSERT_TRUE(config.accounts) << error.toStdString();
+    config.limits.signInDelayMs = 1;
+    Start(config);
+    auto stale = Connected();
+    ASSERT_TRUE(stale->LogOn("alice", "right") && stale->Join("Lobby:1"));
+    auto watcher = Connected();
+    ASSERT_TRUE(watcher->LogOn("watcher", "w") && watcher->Join("Lobby:1"));
+
+    auto wrong = Connected();
+    EXPECT_FALSE(wrong->LogOn("alice", "wrong"));
+    EXPECT_FALSE(stale->IsClosed());
+
+    auto fresh = Connected();
+    EXPECT_TRUE(fresh->LogOn("ALICE", "right"));
+    EXPECT_EQ(stale->Next(LoggedOut), F({"Your name signed in again elsewhere; this session is closed."}));
+    EXPECT_TRUE(stale->WaitClosed());
+    EXPECT_TRUE(watcher->WaitFor(0x12, [](const Fields& f) { return f[1] == "alice"; }));
+    EXPECT_TRUE(fresh->Join("Lobby:1"));
+    EXPECT_TRUE(Logged("the session of alice was replaced"));
+}
+
+TEST_F(ServerTest, UnreadableNamesAreRefusedAtOnceWithTheReason)
+{
+    struct Case {
+        QByteArray login;
+        QByteArrayView reason;
+    } cases[] = {
+        {QByteArray(10000, 'n') + "\x01x", "That sign-in is too long"},
+        {QByteArray(30, 'n') + "\x01x", "That user name is too long: at most 24 characters."},
+        {"bad\x02name\x01x", "That user name is not allowed"},
+        {"\x01x", "Give a user name."},
+    };
+    for (const Case& c : cases) {
+        auto client = Connected();
+        client->Send(Login, c.login);
+        EXPECT_TRUE(client->Next(LoggedOut)[0].startsWith(c.reason)) << c.reason.toByteArray().toStdString();
+        EXPECT_TRUE(client->WaitClosed());
+    }
+    YmsgTestClient messenger;
+    ASSERT_TRUE(messenger.Connect(server->YmsgPort()));
+    messenger.Send(87, {{"1", QByteArray(10000, 'm')}});
+    EXPECT_TRUE(messenger.Next(75).Value("16").startsWith("That sign-in is too long"));
+    EXPECT_TRUE(messenger.WaitClosed());
+}
+
+TEST_F(ServerTest, HostileBytesOnTheMessengerDoorLeaveOthersAlone)
+{
+    auto vera = InRoom("vera", "Lobby:1");
+    YmsgTestClient mal, ok;
+    ASSERT_TRUE(mal.Connect(server->YmsgPort()) && mal.LogOn("mal"));
+    ASSERT_TRUE(ok.Connect(server->YmsgPort()) && ok.LogOn("ok"));
+    mal.Send(152, {{"104", "Lobby:1"}});
+    ASSERT_TRUE(mal.WaitFor(152));
+    mal.SendRaw("garbage without a header");
+    QByteArray liar = YmsgBytes(168, {{"104", "Lobby:1"}, {"117", "lie"}});
+    liar[9] = char(2);  // a length that cuts the packet short
+    mal.SendRaw(liar);
+    mal.Send(6, {{"5", "ok"}});  // no text
+    mal.Send(168, {{"109", "vera"}, {"104", "Other:1"}, {"117", "as vera"}, {"124", "1"}});
+    mal.Send(6, {{"4", "vera"}, {"5", "ok"}, {"14", "pm as vera"}});
+    EXPECT_EQ(vera->Next(Talk, [](const Fields& f) { return f[2] == "as vera"; }), F({"Lobby:1", "mal", "as vera"}));
+    EXPECT_EQ(ok.Next(6, [](const YPacket& p) { return p.Value("14") == "pm as vera"; }).Value("4"), "mal");
+
+    // Flooding is cut off on this door as on the others.
+    QByteArray burst;
+    for (int i = 0; i < 100; ++i)
+        burst += YmsgBytes(161, {{"109", "mal"}}, mal.session);
+    mal.SendRaw(burst);
+    EXPECT_TRUE(mal.WaitClosed());
+    EXPECT_FALSE(ok.IsClosed());
+    EXPECT_FALSE(vera->IsClosed());
+}
+
+TEST_F(ServerTest, WebConnectionsEndAfterTheRequestTime)
+{
+    ServerConfig config;
+    config.limits.webRequestMs = 200;
+    Start(config);
+    QTcpSocket slow;
+    slow.connectToHost(QHostAddress::LocalHost, server->WebPort());
+    ASSERT_TRUE(slow.waitForConnected(5000));
+    slow.write("GET /config/login?login=a");  // and never the rest
+    EXPECT_TRUE(WaitUntil([&] { return slow.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(Http(server->WebPort(), "GET", "/").status, 200);
+}
+
+TEST_F(ServerTest, AccountsFileMustBeOwnerOnly)
+{
+    const QString path = WriteAccounts(data.path(), {{"alice", "pw"}});
+    QString error;
+    EXPECT_TRUE(Accounts::Load(path, 24, &error));
+    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    EXPECT_FALSE(Accounts::Load(path, 24, &error));
+    EXPECT_TRUE(error.contains(u"owner-only"_qs)) << error.toStdString();
+}
+
+#ifdef VESPERSERV_PROGRAM
+// The real program, killed with SIGKILL after every change: buddy lists and waiting messages are
+// on disk, whole, each time.
+TEST(ServerProcess, SurvivesKillNineWithBuddiesAndWaitingMessages)
+{
+    QTemporaryDir data;
+    const auto start = [&](QProcess& p) -> quint16 {
+        p.setProcessChannelMode(QProcess::SeparateChannels);
+        p.start(QStringLiteral(VESPERSERV_PROGRAM),
+                {u"--port"_qs, u"0"_qs, u"--ycht-port"_qs, u"off"_qs, u"--web-port"_qs, u"off"_qs,
+                 u"--messenger-port"_qs, u"0"_qs, u"--data-dir"_qs, data.path()});
+        QByteArray out;
+        quint16 port = 0;
+        WaitUntil([&] {
+            out += p.readAllStandardError();
+            const QByteArray marker = "messenger door on 127.0.0.1:";
+            const qsizetype at = out.indexOf(marker);
+            const qsizetype end = at < 0 ? -1 : out.indexOf('\n', at);
+            if (end > 0)
+                port = quint16(out.mid(at + marker.size(), end - at - marker.size()).toUInt());
+            return port != 0;
+        });
+        return port;
+    };
+    {
+        QProcess first;
+        const quint16 port = start(first);
+        ASSERT_NE(port, 0);
+        YmsgTestClient ann;
+        ASSERT_TRUE(ann.Connect(port) && ann.LogOn("ann"));
+        ann.Send(131, {{"1", "ann"}, {"7", "ben"}, {"14", "Hiya"}, {"65", "Pals"}});
+        ASSERT_TRUE(ann.WaitFor(131));
+        ann.Send(6, {{"1", "ann"}, {"5", "ben"}, {"14", "kept \xC3\xA9 safe\ttab"}});
+        ann.Send(85, {{"1", "ann"}});  // answered after the message was handled
+        ASSERT_TRUE(ann.WaitFor(85));
+        first.kill();
+        first.waitForFinished();
+    }
+    const QFile::Permissions mode = QFile(QDir(data.path()).filePath(u"state"_qs)).permissions();
+    EXPECT_FALSE(mode & (QFileDevice::ReadOther | QFileDevice::ReadGroup));
+
+    QProcess second;
+    const quint16 port = start(second);
+    ASSERT_NE(port, 0);
+    YmsgTestClient ben, ann;
+    ASSERT_TRUE(ben.Connect(port) && ben.LogOn("ben"));
+    EXPECT_EQ(ben.Next(6).Value("14"), "kept \xC3\xA9 safe\ttab");
+    EXPECT_EQ(ben.Next(15).Value("14"), "Hiya");  // the buddy request made while ben was away
+    ASSERT_TRUE(ann.Connect(port));
+    ann.Send(87, {{"1", "ann"}});
+    ASSERT_TRUE(ann.WaitFor(87));
+    ann.Send(84, {{"0", "ann"}, {"6", "x"}, {"96", "y"}});
+    EXPECT_EQ(ann.Next(85).Value("87"), "Pals:ben\n");
+    second.kill();
+    second.waitForFinished();
+}
+#endif
