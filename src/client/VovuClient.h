@@ -12,6 +12,8 @@ class RoomUserList;
 class ChatHandoffs;
 class UserListActions;
 class Composer;
+class Avatars;
+class RecentLinks;
 
 class VovuClient : public SessionContext {
     Q_OBJECT
@@ -31,6 +33,9 @@ public:
     DisplayPipeline& Display() { return *display_; }
     // Typed lines, slash commands, away and the idle timer.
     Composer& Compose() { return *composer_; }
+    // Smiley pictures and avatars in the views; the recent-links list.
+    Avatars& Pictures() { return *avatars_; }
+    RecentLinks& Links() { return *links_; }
 
 private:
     std::unique_ptr<DisplayPipeline> display_;
@@ -39,4 +44,6 @@ private:
     std::unique_ptr<ChatHandoffs> defaultHandoffs_;
     ChatHandoffs* handoffs_ = nullptr;
     std::unique_ptr<Composer> composer_;
+    std::unique_ptr<Avatars> avatars_;
+    std::unique_ptr<RecentLinks> links_;
 };
