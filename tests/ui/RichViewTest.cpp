@@ -6,10 +6,12 @@
 #include "display/Avatars.h"
 #include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
+#include "display/Links.h"
 #include "session/Connection.h"
 #include "session/Receive.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeServers.h"
+#include "ui/LinksWindow.h"
 #include "ui/SmileyPicker.h"
 #include "ui/Toolbar.h"
 #include "ui/ViewMenus.h"
@@ -20,6 +22,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
@@ -195,6 +199,41 @@ TEST(RichView, SizeBoxAndFontTagStartAtElevenWithNothingStored)
     EXPECT_EQ(w.Chat().FormatBar()->SizeBox()->currentText(), QStringLiteral("11"));
     t.client.Session().Kind = ProtocolKind::Ycht;
     EXPECT_EQ(t.client.Compose().EncodeOutgoingMessage("hi", 65), "<font size=\"11\">hi");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RichView, LinksWindowActsOnTheSelectedLink)
+{
+    Room r;
+    RecentLinks& links = r.t.client.Links();
+    ASSERT_EQ(links.Links(), (QList<QByteArray>{"http://example.com/news"}));
+    links.AddWebLink("www.vesper.example/two");
+    QAction* open = nullptr;
+    for (QAction* menu : r.w->Chat().menuBar()->actions())
+        if (menu->menu() && menu->text() == QStringLiteral("&Links"))
+            for (QAction* a : menu->menu()->actions())
+                if (a->text() == QStringLiteral("Recently Posted Links..."))
+                    open = a;
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    auto* window = r.w->Chat().findChild<LinksWindow*>();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->List()->count(), 2);
+
+    window->Goto();  // nothing selected: nothing happens
+    EXPECT_TRUE(r.t.prompter.opened.isEmpty());
+    window->List()->setCurrentRow(1);
+    window->Goto();
+    ASSERT_EQ(r.t.prompter.opened.size(), 1);
+    EXPECT_EQ(r.t.prompter.opened[0], QUrl(QStringLiteral("http://www.vesper.example/two")));
+    window->Remove();
+    EXPECT_EQ(links.Links(), (QList<QByteArray>{"http://example.com/news"}));
+    EXPECT_EQ(window->List()->count(), 1);
+    links.AddWebLink("http://three.example");
+    EXPECT_EQ(window->List()->count(), 2);
 }
 
 }  // namespace
