@@ -121,18 +121,6 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
     const QString storedSize = client.UserValue(UserSetting::ComposerFontSize);
     toolbar_->SizeBox()->setCurrentText(storedSize.isEmpty() ? QStringLiteral("11") : storedSize);
     composer.SetFont(composer.Format().fontName, Text1252::FromUnicode(toolbar_->SizeBox()->currentText()));
-    if (client.Settings().ReadInt(Setting::HideSmileys) == 0) {
-        const QList<SmileyPickerItem> items = BuildSmileyPicker(
-            client.Paths().ProgramFile(QStringLiteral("Smileys")), client.Display().Renderer().SmileyTable());
-        // Beside the style buttons, where a narrow window still shows it.
-        smileys_ = new SmileyPicker(items, toolbar_);
-        toolbar_->insertWidget(toolbar_->ColorBox(0), smileys_);
-        toolbar_->insertSeparator(toolbar_->ColorBox(0));
-        connect(smileys_, &SmileyPicker::Chosen, this, [this](const QByteArray& code) {
-            input_->insert(Text1252::ToUnicode(code));
-            input_->setFocus();
-        });
-    }
     connect(toolbar_, &Toolbar::InputFormatChanged, this, &ChatWindow::ApplyInputFormat);
     connect(toolbar_, &Toolbar::TextFaderWanted, this, [this] {
         auto* fader = new TextFader(client_, this);
@@ -429,4 +417,31 @@ void ChatWindow::ChooseScreenFont()
         SetViewFont(font.family(), size);
     });
     dialog->open();
+}
+
+void ChatWindow::showEvent(QShowEvent* event)
+{
+    // The picker is built once, when the window first shows: start-up has read the settings and
+    // the smiley table by then.
+    if (!pickerBuilt_) {
+        pickerBuilt_ = true;
+        BuildSmileyPicker();
+    }
+    QMainWindow::showEvent(event);
+}
+
+void ChatWindow::BuildSmileyPicker()
+{
+    if (client_.Settings().ReadInt(Setting::HideSmileys) != 0)
+        return;
+    const QList<SmileyPickerItem> items = ::BuildSmileyPicker(client_.Paths().ProgramFile(QStringLiteral("Smileys")),
+                                                              client_.Display().Renderer().SmileyTable());
+    // Beside the style buttons, where a narrow window still shows it.
+    smileys_ = new SmileyPicker(items, toolbar_);
+    toolbar_->insertWidget(toolbar_->ColorBox(0), smileys_);
+    toolbar_->insertSeparator(toolbar_->ColorBox(0));
+    connect(smileys_, &SmileyPicker::Chosen, this, [this](const QByteArray& code) {
+        input_->insert(Text1252::ToUnicode(code));
+        input_->setFocus();
+    });
 }

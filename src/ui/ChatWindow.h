@@ -63,6 +63,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -72,6 +73,7 @@ private:
     void ShowInputMenu(const QPoint& at);
     void FillAwayMenu(QMenu* menu);
     void ShowPreview();
+    void BuildSmileyPicker();
 
     VovuClient& client_;
     QTextBrowser* view_ = nullptr;
@@ -88,4 +90,5 @@ private:
     ViewMenus* menus_ = nullptr;
     QLabel* paused_ = nullptr;
     LinksWindow* linksWindow_ = nullptr;
+    bool pickerBuilt_ = false;
 };

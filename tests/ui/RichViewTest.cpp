@@ -201,6 +201,19 @@ TEST(RichView, SizeBoxAndFontTagStartAtElevenWithNothingStored)
     EXPECT_EQ(t.client.Compose().EncodeOutgoingMessage("hi", 65), "<font size=\"11\">hi");
 }
 
+// In the program's own order: the window exists before start-up reads the table, and the picker
+// appears when the chat window first shows.
+TEST(RichView, PickerFollowsStartup)
+{
+    TestClient t;
+    Windows w(t.client);
+    EXPECT_EQ(w.Chat().Smileys(), nullptr);
+    w.Start();
+    w.EnterChat();
+    ASSERT_NE(w.Chat().Smileys(), nullptr);
+    EXPECT_EQ(w.Chat().Smileys()->ItemCount(), 34);
+}
+
 }  // namespace
 
 namespace {
