@@ -436,6 +436,8 @@ void ChatWindow::BuildSmileyPicker()
         return;
     const QList<SmileyPickerItem> items = ::BuildSmileyPicker(client_.Paths().ProgramFile(QStringLiteral("Smileys")),
                                                               client_.Display().Renderer().SmileyTable());
+    if (items.isEmpty())
+        return;  // no pictures with codes: no button that opens nothing
     // Beside the style buttons, where a narrow window still shows it.
     smileys_ = new SmileyPicker(items, toolbar_);
     toolbar_->insertWidget(toolbar_->ColorBox(0), smileys_);
