@@ -5,6 +5,8 @@
 #include "users/RoomUserList.h"
 #include "session/Prompter.h"
 #include "client/VovuClient.h"
+#include "display/Avatars.h"
+#include "display/Links.h"
 #include "storage/IniFile.h"
 #include "storage/SafeFile.h"
 
@@ -166,9 +168,12 @@ void Run(VovuClient& client, StartupView& view)
     NoteUnreadable(unreadable, client.Settings().LoadProblem());
     LoadCollection(client.FavouriteRooms(), paths.ProgramFile(QStringLiteral("favrooms.dat")), 0, unreadable);
     LoadCollection(client.Aliases(), paths.ProgramFile(QStringLiteral("yaliases.dat")), 1, unreadable);
+    client.Links().Load();
 
     view.SetLogonButtonsEnabled(false);                 // 4
     PrepareSmileysFolder(paths.programDir);             // 5
+    // The codes come from "smileys.txt" alone, so a typed ":)" stays talk without any picture.
+    client.Pictures().LoadSmileyTable();
     view.ShowLogonDialog();                             // 6
     view.ProcessEvents();
     view.ApplyChatViewFont(QString::fromLatin1(client.Settings().Read(Setting::FontName)),
@@ -208,9 +213,7 @@ void Shutdown(VovuClient& client, ShutdownView& view)
     if (session.Closing)
         return;
     const ProfilePaths& paths = client.Paths();
-    QDir cache(paths.ProgramFile(QStringLiteral("cache")));
-    for (const QString& name : cache.entryList(QDir::Files))
-        cache.remove(name);
+    client.Pictures().Smileys().ClearCacheFolder();
     ApplyPendingUpdate(paths.programDir, QCoreApplication::applicationFilePath(), QStringLiteral("vchat.tmp"));
     view.SavePanelLayout();
     if (session.ForgetLogon) {

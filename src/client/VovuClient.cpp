@@ -3,7 +3,9 @@
 #include "composer/Composer.h"
 #include "dispatch/ChatHandoffs.h"
 #include "dispatch/YchtDispatch.h"
+#include "display/Avatars.h"
 #include "display/DisplayPipeline.h"
+#include "display/Links.h"
 #include "messenger/Messenger.h"
 #include "messenger/MessengerAuth.h"
 #include "session/SendData.h"
@@ -40,6 +42,10 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
     defaultHandoffs_ = std::make_unique<MainViewHandoffs>(*display_);
     handoffs_ = defaultHandoffs_.get();
     composer_ = std::make_unique<Composer>(*this, *display_, *userList_);
+    avatars_ = std::make_unique<Avatars>(*this, *display_);
+    display_->SetAvatars(avatars_.get());
+    links_ = std::make_unique<RecentLinks>(Paths().ProgramFile(QStringLiteral("vweblink.dat")), *display_, Ui());
+    display_->SetLinks(links_.get());
     connect(this, &VovuClient::VovuPacketReceived, this, [this](const VovuPacket& p) {
         DispatchVovuPacket(RoomChatRoad{*this, *display_, *userList_, *handoffs_}, p);
     });

@@ -13,6 +13,8 @@ class ChatHandoffs;
 class UserListActions;
 class Composer;
 class Messenger;
+class Avatars;
+class RecentLinks;
 
 class VovuClient : public SessionContext {
     Q_OBJECT
@@ -34,6 +36,9 @@ public:
     Composer& Compose() { return *composer_; }
     // The messenger session: its dispatcher, state and hand-offs.
     ::Messenger& Messenger() { return *messenger_; }
+    // Smiley pictures and avatars in the views; the recent-links list.
+    Avatars& Pictures() { return *avatars_; }
+    RecentLinks& Links() { return *links_; }
 
 private:
     std::unique_ptr<DisplayPipeline> display_;
@@ -43,4 +48,6 @@ private:
     ChatHandoffs* handoffs_ = nullptr;
     std::unique_ptr<Composer> composer_;
     std::unique_ptr<::Messenger> messenger_;
+    std::unique_ptr<Avatars> avatars_;
+    std::unique_ptr<RecentLinks> links_;
 };

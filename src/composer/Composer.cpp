@@ -12,6 +12,7 @@
 #include "session/RetryBackoff.h"
 #include "session/SendData.h"
 #include "composer/Switches.h"
+#include "composer/TextExpansion.h"
 #include "session/SessionContext.h"
 
 namespace {
@@ -38,7 +39,7 @@ QByteArray Hex(int value)
 
 Composer::Composer(SessionContext& client, DisplayPipeline& display, RoomUserList& users, QObject* parent)
     : QObject(parent), client_(client), display_(display), users_(users), random_(QRandomGenerator::securelySeeded()),
-      defaultHandoffs_(std::make_unique<ComposerHandoffs>()), handoffs_(defaultHandoffs_.get()),
+      defaultHandoffs_(std::make_unique<VariableHandoffs>(*this)), handoffs_(defaultHandoffs_.get()),
       switches_(std::make_unique<Switches>(client, *this)), idle_(std::make_unique<IdleTimer>(client, *this))
 {
     preview_.setSingleShot(true);

@@ -32,6 +32,7 @@ class MainViewHandoffs : public ChatHandoffs {
 public:
     explicit MainViewHandoffs(DisplayPipeline& display) : display_(display) {}
     void ProcessIncomingIM(const QByteArray& sender, const QByteArray& text, const QByteArray& secureData) override;
+    void DisplayAvatar(const QByteArray& code) override;
 
 private:
     DisplayPipeline& display_;

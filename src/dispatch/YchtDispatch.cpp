@@ -438,6 +438,11 @@ void MainViewHandoffs::ProcessIncomingIM(const QByteArray& sender, const QByteAr
     display_.DisplayText({}, sender, text, MsgKind::PmInMainView);
 }
 
+void MainViewHandoffs::DisplayAvatar(const QByteArray& code)
+{
+    display_.AvatarHook().DisplayAvatar(code);
+}
+
 void DispatchVovuPacket(const RoomChatRoad& road, const VovuPacket& packet)
 {
     Dispatcher(road, packet).Run();

@@ -2,6 +2,7 @@
 
 #include "common/Text1252.h"
 #include "display/PictureText.h"
+#include "display/RtfWriter.h"
 #include "storage/SafeFile.h"
 
 #include <QBuffer>
@@ -78,23 +79,29 @@ void ChatView::InsertText(QByteArrayView text, const RunStyle& style)
     caret_.insertText(ToDocumentText(text), FormatFor(style));
 }
 
+void ChatView::InsertUnicodeText(const QString& text, const RunStyle& style)
+{
+    caret_.insertText(text, FormatFor(style));
+}
+
 bool ChatView::InsertPicture(QByteArrayView pictureText, const RunStyle& style)
 {
-    const auto picture = DecodePictureText(pictureText);
-    if (!picture)
-        return false;
-    // One resource per distinct picture, however often it is shown.
+    // One resource per distinct picture, however often it is shown, decoded once.
     const QString name = kPictureScheme +
                          QString::fromLatin1(QCryptographicHash::hash(pictureText, QCryptographicHash::Sha1).toHex());
-    if (!pictures_.contains(name)) {
+    auto known = pictures_.constFind(name);
+    if (known == pictures_.cend()) {
+        const auto picture = DecodePictureText(pictureText);
+        if (!picture)
+            return false;
         document_.addResource(QTextDocument::ImageResource, QUrl(name), picture->image);
-        pictures_.insert(name);
+        known = pictures_.insert(name, picture->displaySize);
     }
     QTextImageFormat f;
     f.merge(FormatFor(style));
     f.setName(name);
-    f.setWidth(picture->displaySize.width());
-    f.setHeight(picture->displaySize.height());
+    f.setWidth(known->width());
+    f.setHeight(known->height());
     caret_.insertImage(f);
     return true;
 }
@@ -178,7 +185,7 @@ bool ChatView::SaveRichText(const QString& path) const
 {
     QString html = document_.toHtml();
     // The pictures live in the document only; the file carries them with it.
-    for (const QString& name : pictures_) {
+    for (const QString& name : pictures_.keys()) {
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
@@ -186,6 +193,11 @@ bool ChatView::SaveRichText(const QString& path) const
         html.replace(name, QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
     }
     return SafeFile::Write(path, html.toUtf8());
+}
+
+bool ChatView::SaveRtf(const QString& path) const
+{
+    return SafeFile::Write(path, DocumentToRtf(document_));
 }
 
 bool ChatView::SavePlainText(const QString& path) const

@@ -8,7 +8,8 @@
 #include "display/StyledFragment.h"
 
 #include <QObject>
-#include <QSet>
+#include <QHash>
+#include <QSizeF>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -26,7 +27,10 @@ public:
     void InsertFragment(const StyledFragment& fragment);
     // Text at the caret in one style; LF (or CR LF) ends a paragraph.
     void InsertText(QByteArrayView text, const RunStyle& style = {});
-    // A picture group at the caret; false when it does not decode.
+    // Text that is not in the client's 8-bit form (the symbols of text avatars).
+    void InsertUnicodeText(const QString& text, const RunStyle& style = {});
+    // A picture group at the caret; false when it does not decode. A picture shown before is not
+    // decoded again.
     bool InsertPicture(QByteArrayView pictureText, const RunStyle& style = {});
 
     int LineCount() const;
@@ -43,8 +47,10 @@ public:
     void SuspendRedraw();
     void ResumeRedraw();
 
-    // Transcripts: HTML with the pictures inside, or plain text with CR LF line ends.
+    // Transcripts: HTML with the pictures inside, RTF with its pictures, or plain text with CR LF
+    // line ends.
     bool SaveRichText(const QString& path) const;
+    bool SaveRtf(const QString& path) const;
     bool SavePlainText(const QString& path) const;
 
     static QTextCharFormat FormatFor(const RunStyle& style);
@@ -52,6 +58,6 @@ public:
 private:
     QTextDocument document_;
     QTextCursor caret_;
-    QSet<QString> pictures_;  // picture resources already in the document
+    QHash<QString, QSizeF> pictures_;  // picture resources already in the document, with their sizes
     int suspended_ = 0;
 };

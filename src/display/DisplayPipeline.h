@@ -62,6 +62,7 @@ public:
     void SetSounds(SoundPlayer* sounds) { sounds_ = sounds ? sounds : &noSounds_; }
     void SetSpeech(SpeechOutput* speech) { speech_ = speech ? speech : &noSpeech_; }
     void SetFileOffers(FileOfferHandler* offers) { offers_ = offers ? offers : &noOffers_; }
+    AvatarDisplay& AvatarHook() { return *avatars_; }
 
     // Display font and colours: read from the settings by LoadSettings (start-up, and again after
     // the settings dialog saves); the screen-font command sets the font.
@@ -73,6 +74,7 @@ public:
 
     // What the room entry left for the room summary and the enter notices.
     void SetRoomDescription(const QByteArray& text) { roomDescription_ = text; }
+    const QByteArray& RoomDescription() const { return roomDescription_; }
     void SetRoomNamesText(const QByteArray& text) { roomNames_ = text; }
     // The room a room change is waiting for; an "enter" under this name means it failed.
     void SetPendingRoomChange(const QByteArray& room) { pendingRoomChange_ = room; }

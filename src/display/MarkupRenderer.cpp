@@ -94,7 +94,8 @@ private:
 
     qsizetype Text(qsizetype pos)
     {
-        if (const SmileyEntry* smiley = SmileyHere(pos)) {
+        const char before = result_.plainText.isEmpty() ? ' ' : result_.plainText.back();
+        if (const SmileyEntry* smiley = SmileyHere(pos, before)) {
             const QByteArray picture = Raise(RenderEvent::Smiley, smiley->picture);
             if (picture.isEmpty()) {
                 AppendText(smiley->code);
@@ -105,17 +106,17 @@ private:
             return pos + smiley->code.size();
         }
         qsizetype end = pos + 1;
-        while (end < text_.size() && IsTextByte(text_[end]) && text_[end] != '<' && !SmileyHere(end))
+        while (end < text_.size() && IsTextByte(text_[end]) && text_[end] != '<' && !SmileyHere(end, text_[end - 1]))
             ++end;
         AppendText(text_.sliced(pos, end - pos));
         return end;
     }
 
-    const SmileyEntry* SmileyHere(qsizetype pos) const
+    const SmileyEntry* SmileyHere(qsizetype pos, char before) const
     {
         if (!options_.smileys || !style_.link.isEmpty())
             return nullptr;  // a smiley inside a link would break the link
-        return renderer_.SmileyAt(text_, pos);
+        return renderer_.SmileyAt(text_, pos, before);
     }
 
     void AppendText(QByteArrayView text)
@@ -430,12 +431,27 @@ void MarkupRenderer::SetSmileyTable(const QList<SmileyEntry>& table)
                          [&](qsizetype a, qsizetype b) { return smileys_[a].code.size() > smileys_[b].code.size(); });
 }
 
-const SmileyEntry* MarkupRenderer::SmileyAt(QByteArrayView text, qsizetype pos) const
+namespace {
+
+bool IsWordByte(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+}  // namespace
+
+const SmileyEntry* MarkupRenderer::SmileyAt(QByteArrayView text, qsizetype pos, char before) const
 {
     for (qsizetype row : byFirstByte_[static_cast<quint8>(text[pos])]) {
         const QByteArray& code = smileys_[row].code;
-        if (text.sliced(pos).startsWith(code))
-            return &smileys_[row];
+        if (!text.sliced(pos).startsWith(code))
+            continue;
+        const qsizetype end = pos + code.size();
+        if (IsWordByte(code.front()) && IsWordByte(before))
+            continue;
+        if (IsWordByte(code.back()) && end < text.size() && IsWordByte(text[end]))
+            continue;
+        return &smileys_[row];
     }
     return nullptr;
 }

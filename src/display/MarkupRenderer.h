@@ -47,8 +47,11 @@ public:
 
     void SetSmileyTable(const QList<SmileyEntry>& table);
     const QList<SmileyEntry>& SmileyTable() const { return smileys_; }
-    // The longest smiley code that starts at pos, or none.
-    const SmileyEntry* SmileyAt(QByteArrayView text, qsizetype pos) const;
+    // The longest smiley code that starts at pos, or none. Codes match as written (case counts).
+    // A code that begins with a letter or digit does not start right after one (`before` is the
+    // character shown before pos), and one that ends with a letter or digit does not end right
+    // before one, so "8)" in "18)" and ":D" in ":Done" stay text; codes next to punctuation match.
+    const SmileyEntry* SmileyAt(QByteArrayView text, qsizetype pos, char before = ' ') const;
 
     // Keeps no state between calls, so a handler may render again while it runs.
     RenderResult Render(QByteArrayView markup, const RenderOptions& options, const EventHandler& events = {}) const;

@@ -85,6 +85,12 @@ qint64 HttpDownload::BytesReceived(int id) const
     return r ? r->received : 0;
 }
 
+void HttpDownload::Abort(int id)
+{
+    if (Request* r = Find(id); r && r->reply)
+        r->reply->abort();
+}
+
 QString HttpDownload::TemporaryFile(int id) const
 {
     const Request* r = Find(id);
@@ -129,7 +135,7 @@ bool HttpDownload::StartRequest(int id, const QUrl& url, int flags)
 void HttpDownload::OnReadyRead(int id)
 {
     Request* r = Find(id);
-    if (!r || !r->reply)
+    if (!r || !r->reply || !r->reply->isOpen())
         return;
     const QByteArray chunk = r->reply->readAll();
     if (chunk.isEmpty())

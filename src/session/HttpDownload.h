@@ -41,6 +41,8 @@ public:
     // already started; every other failure arrives as Error and Finished.
     bool StartRequest(int id, const QUrl& url, int flags = BodyAsText);
     qint64 BytesReceived(int id) const;
+    // Stops a running request (one that grows too large); it ends with Error and Finished.
+    void Abort(int id);
     // The file holding the body of a BodyToFile request; it is removed after Finished.
     QString TemporaryFile(int id) const;
 

@@ -12,12 +12,24 @@
 #include "session/RetryBackoff.h"
 #include "session/SendData.h"
 #include "client/VovuClient.h"
+#include "composer/TextExpansion.h"
+#include "display/Avatars.h"
+#include "display/Links.h"
+#include "display/Smileys.h"
+#include "storage/MemIniFile.h"
+#include "ui/LinksWindow.h"
 #include "ui/OnlineUsersWindow.h"
+#include "ui/SmileyPicker.h"
+#include "ui/ViewMenus.h"
 #include "ui/TextFader.h"
 #include "ui/Toolbar.h"
 #include "ui/UserListView.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QLabel>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -33,9 +45,9 @@
 namespace {
 
 // What the composer and the slash commands ask of this window.
-class WindowHandoffs : public ComposerHandoffs {
+class WindowHandoffs : public VariableHandoffs {
 public:
-    explicit WindowHandoffs(ChatWindow& window) : window_(window) {}
+    WindowHandoffs(ChatWindow& window, Composer& composer) : VariableHandoffs(composer), window_(window) {}
     void AskText(const QByteArray& title, const QByteArray& prompt, const QByteArray& initial,
                  std::function<void(const QByteArray&)> answer) override
     {
@@ -54,6 +66,7 @@ public:
         window_.Input()->end(false);
     }
     void CloseChatWindow() override { window_.close(); }
+    void SaveTranscript() override { window_.SaveTranscript(); }
 
 private:
     ChatWindow& window_;
@@ -100,10 +113,14 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
     connect(input_, &QLineEdit::returnPressed, this, &ChatWindow::SendTypedLine);
     connect(input_, &QWidget::customContextMenuRequested, this, &ChatWindow::ShowInputMenu);
     Composer& composer = client.Compose();
-    handoffs_ = std::make_unique<WindowHandoffs>(*this);
+    handoffs_ = std::make_unique<WindowHandoffs>(*this, composer);
     composer.SetHandoffs(handoffs_.get());
     toolbar_ = new Toolbar(composer, this);
     addToolBar(Qt::BottomToolBarArea, toolbar_);
+    // With no size stored the size box starts at 11, and so does the font tag.
+    const QString storedSize = client.UserValue(UserSetting::ComposerFontSize);
+    toolbar_->SizeBox()->setCurrentText(storedSize.isEmpty() ? QStringLiteral("11") : storedSize);
+    composer.SetFont(composer.Format().fontName, Text1252::FromUnicode(toolbar_->SizeBox()->currentText()));
     connect(toolbar_, &Toolbar::InputFormatChanged, this, &ChatWindow::ApplyInputFormat);
     connect(toolbar_, &Toolbar::TextFaderWanted, this, [this] {
         auto* fader = new TextFader(client_, this);
@@ -123,6 +140,16 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
         if (bar->value() >= bar->maximum() - bar->pageStep() / 4)
             view_->moveCursor(QTextCursor::End);
     });
+
+    menus_ = new ViewMenus(client, client.Display().MainView(), view_, this);
+    connect(menus_, &ViewMenus::PrivateMessageWanted, this, &ChatWindow::StartPrivateMessage);
+    connect(users_, &UserListView::PmRequested, this, &ChatWindow::StartPrivateMessage);
+    connect(menus_, &ViewMenus::SaveTranscriptWanted, this, &ChatWindow::SaveTranscript);
+    connect(menus_, &ViewMenus::ScreenFontWanted, this, &ChatWindow::ChooseScreenFont);
+    connect(menus_, &ViewMenus::StatusText, this, [this](const QString& text) { statusBar()->showMessage(text); });
+    paused_ = new QLabel(tr("PAUSED"), this);
+    paused_->setVisible(false);
+    connect(menus_, &ViewMenus::PausedChanged, paused_, &QLabel::setVisible);
 
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(view_);
@@ -163,13 +190,17 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
         online_->show();
         online_->raise();
     });
-    for (const char* caption : {"&Rooms", "&Links", "&My Buddies"})
-        menuBar()->addMenu(tr(caption));
+    menuBar()->addMenu(tr("&Rooms"));
+    QMenu* links = menuBar()->addMenu(tr("&Links"));
+    links->addAction(tr("Recently Posted Links..."), this, &ChatWindow::ShowLinksWindow);
+    links->addAction(tr("VesperVovu Avatar Repository"), this,
+                     [this] { client_.Links().OpenWebAddress(client_.Pictures().AvatarHost().toLatin1() + '/'); });
+    menuBar()->addMenu(tr("&My Buddies"));
     QMenu* away = menuBar()->addMenu(tr("&Away"));
     connect(away, &QMenu::aboutToShow, this, [this, away] { FillAwayMenu(away); });
     for (const char* caption : {"&Settings", "&Help"})
         menuBar()->addMenu(tr(caption));
-    statusBar();
+    statusBar()->addPermanentWidget(paused_);
 }
 
 ChatWindow::~ChatWindow()
@@ -217,7 +248,7 @@ void ChatWindow::LeaveFullScreen()
 void ChatWindow::HideChatWindow()
 {
     hide();
-    view_->clear();
+    client_.Display().MainView().Clear();
 }
 
 void ChatWindow::SaveFormatChoices(QSettings& userStore)
@@ -325,4 +356,94 @@ void ChatWindow::closeEvent(QCloseEvent* event)
 {
     event->ignore();
     Startup::Shutdown(client_, *this);
+}
+
+void ChatWindow::StartPrivateMessage(const QByteArray& name)
+{
+    // Until private-message windows exist, the message starts in the input box.
+    input_->setText(QStringLiteral("/tell ") + Text1252::ToUnicode(name) + u' ');
+    input_->setFocus();
+}
+
+void ChatWindow::ShowLinksWindow()
+{
+    if (!linksWindow_)
+        linksWindow_ = new LinksWindow(client_.Links(), client_.Compose(), this);
+    linksWindow_->show();
+    linksWindow_->raise();
+}
+
+void ChatWindow::SaveTranscript()
+{
+    auto* dialog = new QFileDialog(this, tr("Save transcript"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    const QStringList filters = {tr("Rich Text Files (*.rtf)"), tr("Text Files (*.txt)"), tr("Web Pages (*.html)")};
+    dialog->setNameFilters(filters);
+    dialog->selectNameFilter(filters.first());
+    dialog->setDefaultSuffix(QStringLiteral("rtf"));
+    connect(dialog, &QFileDialog::filterSelected, dialog, [dialog, filters](const QString& filter) {
+        const int i = int(filters.indexOf(filter));
+        dialog->setDefaultSuffix(i == 1 ? QStringLiteral("txt") : i == 2 ? QStringLiteral("html") : QStringLiteral("rtf"));
+    });
+    connect(dialog, &QFileDialog::fileSelected, this, [this, dialog, filters](const QString& path) {
+        const ChatView& view = client_.Display().MainView();
+        const int kind = int(filters.indexOf(dialog->selectedNameFilter()));
+        const bool saved = kind == 1 ? view.SavePlainText(path) : kind == 2 ? view.SaveRichText(path) : view.SaveRtf(path);
+        if (!saved)
+            client_.Ui().Inform(QStringLiteral("VesperVovu"), tr("The transcript could not be saved to ") + path, true);
+    });
+    dialog->open();
+}
+
+void ChatWindow::ChooseScreenFont()
+{
+    DisplayPipeline& display = client_.Display();
+    QFont start(Text1252::ToUnicode(display.DisplayFace()));
+    start.setPointSizeF(display.DisplaySize());
+    auto* dialog = new QFontDialog(start, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFontDialog::fontSelected, this, [this](const QFont& font) {
+        DisplayPipeline& display = client_.Display();
+        const int size = qRound(font.pointSizeF());
+        display.SetDisplayFont(Text1252::FromUnicode(font.family()), size);
+        MemIniFile& ini = client_.Settings();
+        ini.Write(Setting::FontName, Text1252::FromUnicode(font.family()));
+        ini.Write(Setting::FontSize, QByteArray::number(size));
+        ini.Write(Setting::FontBold, font.bold() ? "True" : "False");
+        ini.Write(Setting::FontItalic, font.italic() ? "True" : "False");
+        ini.Write(Setting::FontUnderline, font.underline() ? "True" : "False");
+        ini.Write(Setting::FontStrikethru, font.strikeOut() ? "True" : "False");
+        SetViewFont(font.family(), size);
+    });
+    dialog->open();
+}
+
+void ChatWindow::showEvent(QShowEvent* event)
+{
+    // The picker is built once, when the window first shows: start-up has read the settings and
+    // the smiley table by then.
+    if (!pickerBuilt_) {
+        pickerBuilt_ = true;
+        BuildSmileyPicker();
+    }
+    QMainWindow::showEvent(event);
+}
+
+void ChatWindow::BuildSmileyPicker()
+{
+    if (client_.Settings().ReadInt(Setting::HideSmileys) != 0)
+        return;
+    const QList<SmileyPickerItem> items = ::BuildSmileyPicker(client_.Paths().ProgramFile(QStringLiteral("Smileys")),
+                                                              client_.Display().Renderer().SmileyTable());
+    if (items.isEmpty())
+        return;  // no pictures with codes: no button that opens nothing
+    // Beside the style buttons, where a narrow window still shows it.
+    smileys_ = new SmileyPicker(items, toolbar_);
+    toolbar_->insertWidget(toolbar_->ColorBox(0), smileys_);
+    toolbar_->insertSeparator(toolbar_->ColorBox(0));
+    connect(smileys_, &SmileyPicker::Chosen, this, [this](const QByteArray& code) {
+        input_->insert(Text1252::ToUnicode(code));
+        input_->setFocus();
+    });
 }

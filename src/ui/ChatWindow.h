@@ -7,6 +7,10 @@
 #include <memory>
 
 class QMenu;
+class QLabel;
+class SmileyPicker;
+class ViewMenus;
+class LinksWindow;
 
 class QAction;
 class QLineEdit;
@@ -30,6 +34,15 @@ public:
     Toolbar* FormatBar() const { return toolbar_; }
     QTextBrowser* Preview() const { return preview_; }
     QAction* ReadAloudAction() const { return readAloud_; }
+    SmileyPicker* Smileys() const { return smileys_; }
+    ViewMenus* Menus() const { return menus_; }
+    QLabel* PausedPanel() const { return paused_; }
+    // The transcript dialog, the screen font dialog, the links window.
+    void SaveTranscript();
+    void ChooseScreenFont();
+    void ShowLinksWindow();
+    // A private message to a name, from the view or the user list.
+    void StartPrivateMessage(const QByteArray& name);
     void SetViewFont(const QString& family, int pointSize);
     // "VesperVovu - name"; the room entered follows it.
     void SetBaseTitle(const QString& title);
@@ -50,6 +63,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -59,6 +73,7 @@ private:
     void ShowInputMenu(const QPoint& at);
     void FillAwayMenu(QMenu* menu);
     void ShowPreview();
+    void BuildSmileyPicker();
 
     VovuClient& client_;
     QTextBrowser* view_ = nullptr;
@@ -71,4 +86,9 @@ private:
     std::unique_ptr<ComposerHandoffs> handoffs_;
     QAction* readAloud_ = nullptr;
     QString baseTitle_;
+    SmileyPicker* smileys_ = nullptr;
+    ViewMenus* menus_ = nullptr;
+    QLabel* paused_ = nullptr;
+    LinksWindow* linksWindow_ = nullptr;
+    bool pickerBuilt_ = false;
 };

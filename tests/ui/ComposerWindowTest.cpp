@@ -60,7 +60,7 @@ TEST(ComposerWindow, EnterSendsThroughTheComposerAndClears)
     ASSERT_TRUE(w.ok);
     w.chat.FormatBar()->Bold()->setChecked(true);
     w.chat.FormatBar()->ColorBox(4)->setChecked(true);
-    EXPECT_EQ(w.Type(QStringLiteral("hello")), "\x1b[#DC3C14m<font size=\"10\"><b>hello");
+    EXPECT_EQ(w.Type(QStringLiteral("hello")), "\x1b[#DC3C14m<font size=\"11\"><b>hello");
     EXPECT_TRUE(w.chat.Input()->text().isEmpty());
     EXPECT_TRUE(w.chat.Input()->font().bold());
 
