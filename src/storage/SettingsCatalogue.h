@@ -185,7 +185,7 @@ inline constexpr SettingKey CookieDomain{"WebHosts", "CookieDomain", "yahoo.com"
 // The dictionary service of the define command.
 inline constexpr SettingKey DictionaryHost{"WebHosts", "DictionaryHost", "http://www.m-w.com"};
 // The avatar repository: missing custom avatars come from its "/avatar/" path.
-inline constexpr SettingKey AvatarHost{"WebHosts", "AvatarHost", "http://127.0.0.1:8080"};
+inline constexpr SettingKey AvatarHost{"WebHosts", "AvatarHost", "http://127.0.0.1:8081"};
 inline constexpr SettingKey LanguageFilterWords{"VesperVovu6", "LanguageFilter", "fuck,shit,asshole"};
 
 }  // namespace Setting
