@@ -14,7 +14,7 @@ namespace {
 class ClientUserListActions : public UserListActions {
 public:
     explicit ClientUserListActions(SessionContext& session) : session_(session) {}
-    void SendData(const QByteArray& data, int code) override { ::SendData(session_, data, code); }
+    void SendData(const QByteArray& data, Command code) override { ::SendData(session_, data, code); }
 
 private:
     SessionContext& session_;

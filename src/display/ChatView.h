@@ -44,8 +44,8 @@ public:
     void ResumeRedraw();
 
     // Transcripts: HTML with the pictures inside, or plain text with CR LF line ends.
-    bool SaveRichText(const QString& path) const;
-    bool SavePlainText(const QString& path) const;
+    [[nodiscard]] bool SaveRichText(const QString& path) const;
+    [[nodiscard]] bool SavePlainText(const QString& path) const;
 
     static QTextCharFormat FormatFor(const RunStyle& style);
 

@@ -1,6 +1,8 @@
 #include "session/Receive.h"
 
+#include "common/Log.h"
 #include "session/SessionContext.h"
+#include "wire/ChatCodes.h"
 #include "wire/PacketFramer.h"
 #include "wire/YCHT.h"
 #include "wire/YMSG.h"
@@ -11,11 +13,12 @@ void DeliverVovuPacket(SessionContext& client, QByteArray packet)
 {
     VovuSession& s = client.Session();
     const auto type = static_cast<quint8>(packet[11]);
-    if (packet == s.LastPacket && type != 0x11 && type != 0xC8)
+    if (packet == s.LastPacket && type != TypeByte(RoomPacket::Join) && type != TypeByte(RoomPacket::UserList))
         return;
     VovuPacket p = ReadVovuPacket(packet);
     s.LastPacket = std::move(packet);
     if (p.status != 0 && p.status != 1) {
+        qCInfo(lcVovu) << "room-chat packet of type" << p.type << "not handled: status" << p.status;
         emit client.StatusLine(VovuStatusErrorLine(client, p.status));
         return;
     }
