@@ -72,7 +72,7 @@ int main(int argc, char** argv)
                                         if (room.isEmpty())
                                             return;
                                         QObject::disconnect(*entered);
-                                        SendData(client, line, 65);
+                                        SendData(client, line, Command::Talk);
                                     });
     }
     if (url)

@@ -18,7 +18,7 @@ namespace {
 class ClientUserListActions : public UserListActions {
 public:
     ClientUserListActions(SessionContext& session, RoomUserList& users) : session_(session), users_(users) {}
-    void SendData(const QByteArray& data, int code) override { ::SendData(session_, data, code); }
+    void SendData(const QByteArray& data, Command code) override { ::SendData(session_, data, code); }
     void CapabilitiesChanging(const QByteArray& name, qint32 capabilities) override
     {
         UpdateWebcamMark(session_, users_, name, capabilities);

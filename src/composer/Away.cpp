@@ -18,13 +18,13 @@ void SendAwayState(SessionContext& client, int code, const QByteArray& message)
     const VovuSession& s = client.Session();
     if (s.Is(ProtocolKind::Ymsg) && !s.MessengerMode) {
         if (code == 0)
-            SendData(client, "is back", 67);
+            SendData(client, "is back", Command::Emote);
         else if (code >= 1 && code <= 9)
-            SendData(client, "is away (" + AwayCaption(code) + ')', 67);
+            SendData(client, "is away (" + AwayCaption(code) + ')', Command::Emote);
         else if (code == 10)
-            SendData(client, "is away (" + message + ')', 67);
+            SendData(client, "is away (" + message + ')', Command::Emote);
     }
-    SendData(client, QByteArray::number(code), 33, code == 10 ? SendParam(message) : SendParam());
+    SendData(client, QByteArray::number(code), Command::Away, code == 10 ? SendParam(message) : SendParam());
 }
 
 }  // namespace
@@ -42,12 +42,12 @@ void SetAway(SessionContext& client, const QByteArray& argument)
         return;
     if (arg.toLower() == "on") {
         ini.Write(Setting::AwayState, "1");
-        SendData(client, "10", 33, ini.Read(Setting::AwayMessage));
+        SendData(client, "10", Command::Away, ini.Read(Setting::AwayMessage));
     } else if (arg.toLower() == "off") {
         ini.Write(Setting::AwayState, "0");
-        SendData(client, "0", 33);
+        SendData(client, "0", Command::Away);
     } else {
-        SendData(client, "10", 33, arg);
+        SendData(client, "10", Command::Away, arg);
     }
 }
 
@@ -66,9 +66,9 @@ void ChooseAwayState(SessionContext& client, Composer& composer, int code)
                                 });
 }
 
-bool CheckifIsAway(SessionContext& client, Composer& composer, const QByteArray& sender)
+bool CheckifIsAway(const MemIniFile& settings, Composer& composer, const QByteArray& sender)
 {
-    switch (client.Settings().ReadInt(Setting::AwayState)) {
+    switch (settings.ReadInt(Setting::AwayState)) {
     case 0: return false;
     case 2: return sender.isEmpty() || !composer.Handoffs().IsFriend(sender);
     default: return true;

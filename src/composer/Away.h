@@ -6,6 +6,7 @@
 
 class SessionContext;
 class Composer;
+class MemIniFile;
 
 // Menu captions of the away states 0 to 12 (11 is the menu's separator; auto-away sends it).
 QByteArray AwayCaption(int code);
@@ -14,4 +15,4 @@ void SetAway(SessionContext& client, const QByteArray& argument);
 // An Away menu entry; 10 asks for the message first.
 void ChooseAwayState(SessionContext& client, Composer& composer, int code);
 // Whether the away auto-reply answers this sender.
-bool CheckifIsAway(SessionContext& client, Composer& composer, const QByteArray& sender);
+bool CheckifIsAway(const MemIniFile& settings, Composer& composer, const QByteArray& sender);

@@ -1,17 +1,18 @@
 #include "composer/BlendStore.h"
 
 #include "composer/Composer.h"
-#include "session/SessionContext.h"
+#include "session/SaveNotice.h"
 #include "storage/IniFile.h"
+#include "storage/MemIniFile.h"
 
-BlendStore::BlendStore(SessionContext& client, Composer& composer)
-    : client_(client), composer_(composer), file_(client.Paths().ConfigFile(QStringLiteral("blend.ini")))
+BlendStore::BlendStore(MemIniFile& settings, QString file, Composer& composer, SaveNotice& saves)
+    : settings_(settings), file_(std::move(file)), composer_(composer), saves_(saves)
 {
 }
 
 QList<QByteArray> BlendStore::Names() const
 {
-    return client_.Settings().ReadSettingGroup("VVovu", Setting::BlendsGroup).value_or(QList<QByteArray>());
+    return settings_.ReadSettingGroup("VVovu", Setting::BlendsGroup).value_or(QList<QByteArray>());
 }
 
 QList<ColorNumber> BlendStore::Load(const QByteArray& name) const
@@ -40,7 +41,7 @@ BlendStore::SaveResult BlendStore::SaveAs(const QByteArray& name, const QList<Co
     if (!Write(name, colors))
         return SaveResult::NotWritten;
     names.append(name);
-    client_.Settings().WriteSettingGroup("VVovu", Setting::BlendsGroup, names);
+    settings_.WriteSettingGroup("VVovu", Setting::BlendsGroup, names);
     return SaveResult::Saved;
 }
 
@@ -48,21 +49,21 @@ void BlendStore::Delete(const QByteArray& name)
 {
     QList<QByteArray> names = Names();
     names.removeAll(name);
-    client_.Settings().WriteSettingGroup("VVovu", Setting::BlendsGroup, names);
+    settings_.WriteSettingGroup("VVovu", Setting::BlendsGroup, names);
 }
 
 void BlendStore::Commit(const QByteArray& name, const QList<ColorNumber>& colors)
 {
     if (name == kDefaultName && !colors.isEmpty())
-        Write(name, colors);
-    client_.Settings().Write(Setting::CurrentBlend, name);
+        saves_.Note(Write(name, colors), file_);
+    settings_.Write(Setting::CurrentBlend, name);
     composer_.SetCurrentBlend(ListText(colors));
-    client_.Settings().UpdateFile();
+    saves_.Note(settings_.UpdateFile(), settings_.Filename());
 }
 
 void BlendStore::LoadCurrent()
 {
-    const QByteArray name = client_.Settings().Read(Setting::CurrentBlend);
+    const QByteArray name = settings_.Read(Setting::CurrentBlend);
     composer_.SetCurrentBlend(name.isEmpty() ? QByteArray() : ListText(Load(name)));
 }
 

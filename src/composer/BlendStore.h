@@ -9,20 +9,22 @@
 #include <QList>
 #include <QString>
 
-class SessionContext;
 class Composer;
+class MemIniFile;
+class SaveNotice;
 
 class BlendStore {
 public:
     static constexpr QByteArrayView kDefaultName = "<default>";
 
-    BlendStore(SessionContext& client, Composer& composer);
+    // file: "blend.ini" in the configuration directory. A failed write is reported to saves.
+    BlendStore(MemIniFile& settings, QString file, Composer& composer, SaveNotice& saves);
 
     QList<QByteArray> Names() const;
     QList<ColorNumber> Load(const QByteArray& name) const;
     enum class SaveResult { Saved, NoName, NameTaken, NotWritten };
     // Appends the name to the list and writes its colours.
-    SaveResult SaveAs(const QByteArray& name, const QList<ColorNumber>& colors);
+    [[nodiscard]] SaveResult SaveAs(const QByteArray& name, const QList<ColorNumber>& colors);
     // Takes the name off the list; its colours stay in the file.
     void Delete(const QByteArray& name);
     // Closing the editor: the working blend is stored under "<default>" (unless it is empty),
@@ -38,9 +40,10 @@ public:
     static ColorNumber FromEntryText(QByteArrayView text);
 
 private:
-    bool Write(const QByteArray& name, const QList<ColorNumber>& colors);
+    [[nodiscard]] bool Write(const QByteArray& name, const QList<ColorNumber>& colors);
 
-    SessionContext& client_;
-    Composer& composer_;
+    MemIniFile& settings_;
     QString file_;
+    Composer& composer_;
+    SaveNotice& saves_;
 };

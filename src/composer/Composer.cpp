@@ -67,7 +67,7 @@ bool Composer::IsEmote(const QByteArray& trimmed) const
     return true;
 }
 
-void Composer::SendVovuMessage(const QByteArray& source, int code)
+void Composer::SendVovuMessage(const QByteArray& source)
 {
     QByteArray text = source;
     text.replace("\r\n", "");
@@ -77,15 +77,15 @@ void Composer::SendVovuMessage(const QByteArray& source, int code)
     client_.JoinRetry().Cancel();
     VovuSession& s = client_.Session();
     if (s.IsAway)
-        SendData(client_, "0", 33);
+        SendData(client_, "0", Command::Away);
     if (text.startsWith('/')) {
         switches_->ParseSwitch(text);
         return;
     }
-    code = IsEmote(text) ? 67 : 65;
+    const Command code = IsEmote(text) ? Command::Emote : Command::Talk;
     // The emote loses its ":" only; blanks typed before it stay as they were.
     QByteArray line = source;
-    if (code == 67)
+    if (code == Command::Emote)
         line.remove(line.indexOf(':'), 1);
     line = EncodeOutgoingMessage(line, code);
     if (s.Is(ProtocolKind::Ymsg) || s.IsRoomChat()) {
@@ -121,7 +121,7 @@ QByteArray Composer::AvatarExtensionTag() const
     return {};
 }
 
-QByteArray Composer::EncodeOutgoingMessage(QByteArray text, int code)
+QByteArray Composer::EncodeOutgoingMessage(QByteArray text, Command code)
 {
     if (text.isEmpty())
         return {};
@@ -179,9 +179,9 @@ QByteArray Composer::EncodeOutgoingMessage(QByteArray text, int code)
     if (f.screwed)
         text = ScrewedText(text, random_);
     switch (code) {
-    case 65:
-    case 69:
-    case 67:
+    case Command::Talk:
+    case Command::PrivateMessage:
+    case Command::Emote:
         // An emote arrives without its ":", so it is reversed whole like talk.
         if (f.reversed)
             text = Reversed(text);
@@ -211,12 +211,12 @@ QByteArray Composer::EncodeOutgoingMessage(QByteArray text, int code)
 
 void Composer::gotoUser(const QByteArray& user)
 {
-    SendData(client_, user, 198);
+    SendData(client_, user, Command::GotoUser);
 }
 
 void Composer::sendThink(const QByteArray& text)
 {
-    SendData(client_, ". o O ( " + text + " )", 67);
+    SendData(client_, ". o O ( " + text + " )", Command::Emote);
 }
 
 QByteArray Composer::InputFontCode() const

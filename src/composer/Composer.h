@@ -4,6 +4,8 @@
 // the slash commands. It also keeps the sent-line history, completes user names and runs the
 // preview timer.
 
+#include "wire/ChatCodes.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -54,10 +56,11 @@ public:
     // Alternating caps and screwed text draw from this one generator, seeded once.
     QRandomGenerator& Random() { return random_; }
 
-    // A line the user typed or a script sent; code is 65 (an emote is recognised by its ":").
-    void SendVovuMessage(const QByteArray& source, int code = 65);
-    // Chat markup of a line for code 65, 67 or 69; empty for an empty text or another code.
-    QByteArray EncodeOutgoingMessage(QByteArray text, int code);
+    // A line the user typed or a script sent: talk, or an emote when it starts with ":".
+    void SendVovuMessage(const QByteArray& source);
+    // Chat markup of a line for talk, emote or a private message; empty for an empty text or
+    // another code.
+    QByteArray EncodeOutgoingMessage(QByteArray text, Command code);
     // The avatar extension tag appended to room talk ("<font ext ...>"), or empty.
     QByteArray AvatarExtensionTag() const;
     void gotoUser(const QByteArray& user);

@@ -6,7 +6,7 @@
 void ComposerHandoffs::SendPrivateMessage(SessionContext& client, const QByteArray& user, const QByteArray& text,
                                           const QByteArray&)
 {
-    SendData(client, text, 69, user);
+    SendData(client, text, Command::PrivateMessage, user);
 }
 
 QByteArray ComposerHandoffs::ReadIchatTags(const QByteArray& text)

@@ -54,10 +54,10 @@ void IdleTimer::Tick()
         const MemIniFile& ini = client_.Settings();
         if (ini.ReadInt(Setting::AutoAway) > 0 && !s.IsAway &&
             MinuteChanges(s.LastActivity, now) >= ini.ReadInt(Setting::AutoAwayTime))
-            SendData(client_, "11", 33);
+            SendData(client_, "11", Command::Away);
         if (MinuteChanges(s.LastPingTime, now) >= 7) {
             s.LastPingTime = now;
-            SendData(client_, {}, 98);
+            SendData(client_, {}, Command::Ping);
         }
     }
     composer_.Users().ResetIdleNames();

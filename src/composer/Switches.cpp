@@ -15,6 +15,7 @@
 #include "session/SessionContext.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QUrl>
 
 namespace {
@@ -26,11 +27,6 @@ std::pair<QByteArray, QByteArray> SplitFirst(const QByteArray& text)
     if (blank < 0)
         return {text, {}};
     return {text.left(blank), text.mid(blank + 1)};
-}
-
-bool IsOneOf(const QByteArray& word, std::initializer_list<const char*> words)
-{
-    return std::any_of(words.begin(), words.end(), [&](const char* w) { return word == w; });
 }
 
 // A whole number 1 to 20, or 0.
@@ -46,32 +42,37 @@ qsizetype IndexOfNoCase(const QByteArray& haystack, QByteArrayView needle, qsize
     return haystack.toLower().indexOf(needle.toByteArray().toLower(), from);
 }
 
-struct Usage {
-    std::initializer_list<const char*> words;
-    std::initializer_list<const char*> lines;
-};
+// The protocol kinds a command row applies to, as a set of bits.
+constexpr unsigned Bit(ProtocolKind kind) { return 1u << static_cast<unsigned>(kind); }
+constexpr unsigned kYcht = Bit(ProtocolKind::Ycht);
+constexpr unsigned kVcht = Bit(ProtocolKind::Vcht);
+constexpr unsigned kYmsg = Bit(ProtocolKind::Ymsg);
+constexpr unsigned kIvovu = Bit(ProtocolKind::Ivovu);
+constexpr unsigned kRoom = kYcht | kVcht | kYmsg;  // the room-chat kinds and the messenger's rooms
+constexpr unsigned kEvery = kRoom | kIvovu;
 
-const Usage kUsages[] = {
-    {{"ignore"}, {"ignore add (alias) [optional Reason]", "ignore remove (alias) [optional Reason]"}},
-    {{"ask"}, {"ask (question)"}},
-    {{"logoff", "logout"}, {"logoff (logs you off chat)"}},
-    {{"exit", "quit"}, {"exit (unloads VesperVovu)"}},
-    {{"invite"}, {"invite (alias)"}},
-    {{"join"}, {"join (roomname)"}},
-    {{"roll"}, {"roll [optional #dice]:[optional #sides]", "examples: /roll 6; /roll 6:5"}},
-    {{"think"}, {"think (message)"}},
-    {{"cls"}, {"cls (clears chat screen)"}},
-    {{"version"}, {"version (this returns version info for VesperVovu)"}},
-    {{"follow"}, {"follow (alias)"}},
-    {{"stopfollow"}, {"stopfollow (alias)"}},
-    {{"tell"}, {"tell (alias) (message)"}},
-    {{"goto"}, {"goto (alias)"}},
-};
+// on writes onValue, off the other, anything else turns the stored value over.
+void Toggle(MemIniFile& ini, const SettingKey& key, const QByteArray& arg, const char* onValue, const char* offValue)
+{
+    const QByteArray a = arg.toLower();
+    if (a == "on")
+        ini.Write(key, onValue);
+    else if (a == "off")
+        ini.Write(key, offValue);
+    else
+        ini.Write(key, ini.Read(key) == "1" ? "0" : "1");
+}
+
+void Disconnect(SessionContext& client)
+{
+    client.Connection().DisconnectSocket();
+    client.Connection().CloseEventConnection();
+}
 
 }  // namespace
 
 Switches::Switches(SessionContext& client, Composer& composer)
-    : client_(client), composer_(composer), web_(std::make_unique<HttpDownload>(client))
+    : client_(client), composer_(composer), web_(std::make_unique<HttpDownload>(client.Network(), client.Settings()))
 {
     connect(web_.get(), &HttpDownload::Complete, this, [this](const QByteArray& page, int id) {
         if (web_->Tag(id) != "Define")
@@ -84,15 +85,175 @@ Switches::Switches(SessionContext& client, Composer& composer)
 
 Switches::~Switches() = default;
 
+// Every slash command in one table: its words, the kinds it applies to, what it does and its
+// usage text. A word may stand in two rows for kinds that treat it differently; the first row
+// whose word and kind match runs.
+std::span<const Switches::SlashCommand> Switches::Commands()
+{
+    using S = Switches;
+    using W = const QByteArray&;
+    static const SlashCommand rows[] = {
+        {{"roomlist"}, kYcht | kYmsg, [](S& x, W, W) { x.composer_.Handoffs().OpenRoomList(); }, {}},
+        {{"roomlist"}, kVcht, [](S& x, W, W) { x.composer_.Handoffs().OpenVchtRoomList(); }, {}},
+        {{"cls"}, kRoom, [](S& x, W, W) { x.composer_.Display().MainView().Clear(); }, {"cls (clears chat screen)"}},
+        {{"save"}, kRoom, [](S& x, W, W) { x.composer_.Handoffs().SaveTranscript(); }, {}},
+        {{"displaycolors"}, kRoom,
+         [](S& x, W, W arg) { Toggle(x.client_.Settings(), Setting::VYPOverrideColors, arg, "0", "1"); }, {}},
+        {{"smilies"}, kRoom, [](S& x, W, W arg) { Toggle(x.client_.Settings(), Setting::Smiley, arg, "1", "0"); }, {}},
+        {{"avatars"}, kRoom, [](S& x, W, W arg) { x.SetAvatars(arg); }, {}},
+        {{"blend"}, kRoom,
+         [](S& x, W, W arg) {
+             const QByteArray a = arg.toLower();
+             x.composer_.SetBlendOn(a == "on" ? true : a == "off" ? false : !x.composer_.Format().blend);
+         },
+         {}},
+        {{"me", "emote"}, kRoom, [](S& x, W, W arg) { x.SendEmote(arg, Command::Emote); }, {}},
+        {{"say"}, kRoom, [](S& x, W, W arg) { x.SendEmote(arg, Command::Talk); }, {}},
+        {{"leave"}, kRoom, [](S& x, W, W) { JoinRoom(x.client_, {}); }, {}},
+        {{"logoff", "logout"}, kRoom,
+         [](S& x, W, W) {
+             x.composer_.Idle().Stop();
+             Disconnect(x.client_);
+             x.composer_.Display().PrintText("*** You have logged out of chat ***", Rgb(0, 0, 205));
+         },
+         {"logoff (logs you off chat)"}},
+        {{"quit", "exit"}, kRoom,
+         [](S& x, W, W) {
+             Disconnect(x.client_);
+             x.composer_.Handoffs().CloseChatWindow();
+         },
+         {"exit (unloads VesperVovu)"}},
+        {{"tell"}, kRoom,
+         [](S& x, W, W arg) {
+             const auto [user, text] = SplitFirst(TrimBlanks(arg));
+             if (user.isEmpty())
+                 x.PrintSwitchUsage("Tell");
+             else
+                 x.composer_.Handoffs().SendPrivateMessage(x.client_, user, text, "Format");
+         },
+         {"tell (alias) (message)"}},
+        {{"tell"}, kIvovu,
+         [](S& x, W, W arg) {
+             const auto [user, text] = SplitFirst(TrimBlanks(arg));
+             if (!user.isEmpty())
+                 x.composer_.Handoffs().SendPrivateMessage(x.client_, user, text, "Format");
+         },
+         {}},
+        {{"define"}, kEvery,
+         [](S& x, W, W arg) {
+             if (!TrimBlanks(arg).isEmpty())
+                 x.Define(TrimBlanks(arg));
+         },
+         {}},
+        {{"macro"}, kEvery, [](S& x, W, W arg) { x.composer_.Handoffs().RunMacro(arg); }, {}},
+        {{"follow"}, kRoom,
+         [](S& x, W, W arg) {
+             if (TrimBlanks(arg).isEmpty())
+                 x.PrintSwitchUsage("Follow");
+             else
+                 x.composer_.Users().FollowUser(TrimBlanks(arg));
+         },
+         {"follow (alias)"}},
+        {{"stopfollow"}, kRoom, [](S& x, W, W) { x.composer_.Users().StopFollow(); }, {"stopfollow (alias)"}},
+        {{"version"}, kRoom, [](S& x, W, W arg) { x.ShowVersion(arg); },
+         {"version (this returns version info for VesperVovu)"}},
+        {{"ver"}, kRoom, [](S& x, W, W arg) { x.ShowVersion(arg); }, {}},
+        {{"ask"}, kRoom, [](S& x, W, W arg) { SendData(x.client_, "ask " + arg, Command::CommandLine); }, {"ask (question)"}},
+        // The Yahoo! server rolls the dice itself; elsewhere the client rolls.
+        {{"roll"}, kYcht,
+         [](S& x, W, W arg) {
+             SendData(x.client_, arg.isEmpty() ? QByteArray("roll") : "roll " + arg, Command::CommandLine);
+         },
+         {"roll [optional #dice]:[optional #sides]", "examples: /roll 6; /roll 6:5"}},
+        {{"roll"}, kVcht | kYmsg | kIvovu, [](S& x, W, W arg) { x.RollDice(arg); }, {}},
+        {{"time"}, kRoom, [](S& x, W, W) { SendData(x.client_, "time", Command::CommandLine); }, {}},
+        {{"think"}, kRoom,
+         [](S& x, W, W arg) {
+             if (!arg.isEmpty())
+                 x.composer_.sendThink(arg);
+             else if (const auto quote = x.composer_.Handoffs().PickQuote({}))
+                 x.composer_.sendThink(*quote);
+         },
+         {"think (message)"}},
+        {{"quote"}, kRoom,
+         [](S& x, W, W arg) {
+             if (const auto quote = x.composer_.Handoffs().PickQuote(TrimBlanks(arg)))
+                 x.composer_.sendThink(*quote);
+         },
+         {}},
+        {{"quote"}, kIvovu,
+         [](S& x, W, W arg) {
+             if (const auto quote = x.composer_.Handoffs().PickQuote(TrimBlanks(arg)))
+                 SendData(x.client_, *quote, Command::Think);
+         },
+         {}},
+        {{"goto"}, kRoom,
+         [](S& x, W, W arg) {
+             if (TrimBlanks(arg).isEmpty())
+                 x.PrintSwitchUsage("Goto");
+             else
+                 x.composer_.gotoUser(TrimBlanks(arg));
+         },
+         {"goto (alias)"}},
+        {{"help", "?"}, kRoom, [](S& x, W, W) { x.PrintSwitchUsage("help"); }, {}},
+        {{"join"}, kRoom,
+         [](S& x, W, W arg) {
+             if (TrimBlanks(arg).isEmpty()) {
+                 x.PrintSwitchUsage("Join");
+             } else {
+                 x.client_.Session().JoinTarget = arg;
+                 JoinRoom(x.client_, arg);
+             }
+         },
+         {"join (roomname)"}},
+        {{"away"}, kRoom, [](S& x, W, W arg) { SetAway(x.client_, arg); }, {}},
+        {{"invite"}, kRoom,
+         [](S& x, W, W arg) {
+             if (TrimBlanks(arg).isEmpty())
+                 x.PrintSwitchUsage("Invite");
+             else
+                 SendData(x.client_, TrimBlanks(arg), Command::Invite);
+         },
+         {"invite (alias)"}},
+        {{"ignore"}, kRoom,
+         [](S& x, W, W arg) {
+             const auto [choice, rest] = SplitFirst(arg);
+             const QByteArray user = SplitFirst(rest).first;
+             const QByteArray upper = choice.toUpper();
+             if (!arg.contains(' ') || user.isEmpty() || (upper != "ADD" && upper != "REMOVE"))
+                 x.PrintSwitchUsage("Ignore");
+             else
+                 x.composer_.Users().SetIgnore(user, upper == "ADD");
+         },
+         {"ignore add (alias) [optional Reason]", "ignore remove (alias) [optional Reason]"}},
+        // The maker's server knows the moderator commands; elsewhere these words are emotions.
+        {{"users"}, kVcht, [](S& x, W, W) { SendData(x.client_, {}, Command::RoomUsers); }, {}},
+        {{"room", "unban", "buddy", "shout", "kill", "mute", "ban", "move"}, kVcht,
+         [](S& x, W word, W arg) { SendData(x.client_, word + '\x02' + arg, Command::RoomCommand); }, {}},
+        {{"system"}, kVcht, [](S& x, W, W arg) { SendData(x.client_, arg, Command::SystemCommand); }, {}},
+    };
+    return rows;
+}
+
+const Switches::SlashCommand* Switches::Find(const QByteArray& word, ProtocolKind kind)
+{
+    for (const SlashCommand& row : Commands()) {
+        if ((row.kinds & Bit(kind)) && std::any_of(row.words.begin(), row.words.end(), [&](const char* w) { return word == w; }))
+            return &row;
+    }
+    return nullptr;
+}
+
 QByteArray Switches::UsageText(const QByteArray& word, const QByteArray& colorHex)
 {
     const QByteArray tag = "<font color=" + colorHex + '>';
     QByteArray out = tag + "Usage:\r\n";
     const QByteArray lower = word.toLower();
-    for (const Usage& u : kUsages) {
-        if (!IsOneOf(lower, u.words))
+    for (const SlashCommand& row : Commands()) {
+        if (row.usage.size() == 0 ||
+            std::none_of(row.words.begin(), row.words.end(), [&](const char* w) { return lower == w; }))
             continue;
-        for (const char* line : u.lines)
+        for (const char* line : row.usage)
             out += tag + '\t' + line + "\r\n";
         return out;
     }
@@ -114,182 +275,45 @@ void Switches::ParseSwitch(const QByteArray& line)
     const qsizetype blank = rest.indexOf(' ');
     const QByteArray word = TrimBlanks(blank < 0 ? rest : rest.left(blank)).toLower();
     const QByteArray arg = blank < 0 ? QByteArray() : rest.mid(blank + 1);
-    const VovuSession& s = client_.Session();
-    if (s.Is(ProtocolKind::Ivovu)) {
-        IchatCommand(word, arg);
+    const ProtocolKind kind = client_.Session().Kind;
+    if (!(Bit(kind) & kEvery))
+        return;
+    if (const SlashCommand* row = Find(word, kind)) {
+        row->run(*this, word, arg);
         return;
     }
-    if (!s.IsRoomChat() && !s.Is(ProtocolKind::Ymsg))
-        return;
-    if (RoomChatCommand(word, arg))
-        return;
-    // Any other word names an emotion aimed at the argument.
-    composer_.Handoffs().RunEmotion(word, arg);
+    // Any other word goes to the iVovu server as a command line; on the other kinds it names an
+    // emotion aimed at the argument.
+    if (kind == ProtocolKind::Ivovu)
+        SendData(client_, arg, Command::CommandLine, word);
+    else
+        composer_.Handoffs().RunEmotion(word, arg);
 }
 
-// One command of the room-chat kinds; false for a word that is none of them.
-bool Switches::RoomChatCommand(const QByteArray& word, const QByteArray& arg)
+void Switches::SetAvatars(const QByteArray& arg)
 {
-    VovuSession& s = client_.Session();
     MemIniFile& ini = client_.Settings();
-    ComposerHandoffs& h = composer_.Handoffs();
-    const bool vcht = s.Is(ProtocolKind::Vcht);
-    // on writes onValue, off the other, anything else turns the stored value over.
-    const auto toggle = [&](const SettingKey& key, const char* onValue, const char* offValue) {
-        const QByteArray a = arg.toLower();
-        if (a == "on")
-            ini.Write(key, onValue);
-        else if (a == "off")
-            ini.Write(key, offValue);
-        else
-            ini.Write(key, ini.Read(key) == "1" ? "0" : "1");
-    };
-
-    if (word == "roomlist") {
-        if (vcht)
-            h.OpenVchtRoomList();
-        else
-            h.OpenRoomList();
-    } else if (word == "cls") {
-        composer_.Display().MainView().Clear();
-    } else if (word == "save") {
-        h.SaveTranscript();
-    } else if (word == "displaycolors") {
-        toggle(Setting::VYPOverrideColors, "0", "1");
-    } else if (word == "smilies") {
-        toggle(Setting::Smiley, "1", "0");
-    } else if (word == "avatars") {
-        const QByteArray a = arg.toLower();
-        if (a == "on") {
-            ini.Write(Setting::ShowAvatar, "1");
-        } else if (a == "off") {
-            ini.Write(Setting::ShowAvatar, "0");
-        } else if (a == "textonly") {
-            ini.Write(Setting::ShowGAvatar, "0");
-        } else if (a == "showall") {
-            ini.Write(Setting::ShowGAvatar, "1");
-            ini.Write(Setting::ShowAvatar, "1");
-        } else {
-            composer_.Display().PrintText("*** Command Syntax Error - /avatars on/off/textonly/showall", Rgb(0, 0, 0));
-        }
-    } else if (word == "blend") {
-        const QByteArray a = arg.toLower();
-        composer_.SetBlendOn(a == "on" ? true : a == "off" ? false : !composer_.Format().blend);
-    } else if (word == "me" || word == "emote") {
-        SendEmote(arg, 67);
-    } else if (word == "leave") {
-        JoinRoom(client_, {});
-    } else if (word == "logoff" || word == "logout") {
-        composer_.Idle().Stop();
-        client_.Connection().DisconnectSocket();
-        client_.Connection().CloseEventConnection();
-        composer_.Display().PrintText("*** You have logged out of chat ***", Rgb(0, 0, 205));
-    } else if (word == "quit" || word == "exit") {
-        client_.Connection().DisconnectSocket();
-        client_.Connection().CloseEventConnection();
-        h.CloseChatWindow();
-    } else if (word == "tell") {
-        const auto [user, text] = SplitFirst(TrimBlanks(arg));
-        if (user.isEmpty())
-            PrintSwitchUsage("Tell");
-        else
-            h.SendPrivateMessage(client_, user, text, "Format");
-    } else if (word == "say") {
-        SendEmote(arg, 65);
-    } else if (word == "define") {
-        if (!TrimBlanks(arg).isEmpty())
-            Define(TrimBlanks(arg));
-    } else if (word == "macro") {
-        h.RunMacro(arg);
-    } else if (word == "follow") {
-        if (TrimBlanks(arg).isEmpty())
-            PrintSwitchUsage("Follow");
-        else
-            composer_.Users().FollowUser(TrimBlanks(arg));
-    } else if (word == "stopfollow") {
-        composer_.Users().StopFollow();
-    } else if (word == "ver" || word == "version") {
-        if (TrimBlanks(arg).isEmpty())
-            composer_.Display().DisplayText({}, {}, BuildVersionString(), MsgKind::Plain);
-        else
-            h.SendPrivateMessage(client_, TrimBlanks(arg), BuildVersionString() + "\r\n", "Raw");
-    } else if (word == "ask") {
-        SendData(client_, "ask " + arg, 113);
-    } else if (word == "roll") {
-        if (s.Is(ProtocolKind::Ycht))
-            SendData(client_, arg.isEmpty() ? QByteArray("roll") : "roll " + arg, 113);
-        else
-            RollDice(arg);
-    } else if (word == "time") {
-        SendData(client_, "time", 113);
-    } else if (word == "think" || word == "quote") {
-        const bool think = word == "think";
-        if (think && !arg.isEmpty()) {
-            composer_.sendThink(arg);
-        } else if (const auto quote = h.PickQuote(think ? QByteArray() : TrimBlanks(arg))) {
-            composer_.sendThink(*quote);
-        }
-    } else if (word == "goto") {
-        if (TrimBlanks(arg).isEmpty())
-            PrintSwitchUsage("Goto");
-        else
-            composer_.gotoUser(TrimBlanks(arg));
-    } else if (word == "help" || word == "?") {
-        PrintSwitchUsage("help");
-    } else if (word == "join") {
-        if (TrimBlanks(arg).isEmpty()) {
-            PrintSwitchUsage("Join");
-        } else {
-            s.JoinTarget = arg;
-            JoinRoom(client_, arg);
-        }
-    } else if (word == "away") {
-        SetAway(client_, arg);
-    } else if (word == "invite") {
-        if (TrimBlanks(arg).isEmpty())
-            PrintSwitchUsage("Invite");
-        else
-            SendData(client_, TrimBlanks(arg), 23);
-    } else if (word == "ignore") {
-        const auto [choice, rest] = SplitFirst(arg);
-        const QByteArray user = SplitFirst(rest).first;
-        const QByteArray upper = choice.toUpper();
-        if (!arg.contains(' ') || user.isEmpty() || (upper != "ADD" && upper != "REMOVE"))
-            PrintSwitchUsage("Ignore");
-        else
-            composer_.Users().SetIgnore(user, upper == "ADD");
-    } else if (vcht && word == "users") {
-        SendData(client_, {}, 200);
-    } else if (vcht && IsOneOf(word, {"room", "unban", "buddy", "shout", "kill", "mute", "ban", "move"})) {
-        SendData(client_, word + '\x02' + arg, 203);
-    } else if (vcht && word == "system") {
-        SendData(client_, arg, 210);
+    const QByteArray a = arg.toLower();
+    if (a == "on") {
+        ini.Write(Setting::ShowAvatar, "1");
+    } else if (a == "off") {
+        ini.Write(Setting::ShowAvatar, "0");
+    } else if (a == "textonly") {
+        ini.Write(Setting::ShowGAvatar, "0");
+    } else if (a == "showall") {
+        ini.Write(Setting::ShowGAvatar, "1");
+        ini.Write(Setting::ShowAvatar, "1");
     } else {
-        return false;
+        composer_.Display().PrintText("*** Command Syntax Error - /avatars on/off/textonly/showall", Rgb(0, 0, 0));
     }
-    return true;
 }
 
-void Switches::IchatCommand(const QByteArray& word, const QByteArray& arg)
+void Switches::ShowVersion(const QByteArray& arg)
 {
-    ComposerHandoffs& h = composer_.Handoffs();
-    if (word == "define") {
-        if (!TrimBlanks(arg).isEmpty())
-            Define(TrimBlanks(arg));
-    } else if (word == "roll") {
-        RollDice(arg);
-    } else if (word == "quote") {
-        if (const auto quote = h.PickQuote(TrimBlanks(arg)))
-            SendData(client_, *quote, 199);
-    } else if (word == "macro") {
-        h.RunMacro(arg);
-    } else if (word == "tell") {
-        const auto [user, text] = SplitFirst(TrimBlanks(arg));
-        if (!user.isEmpty())
-            h.SendPrivateMessage(client_, user, text, "Format");
-    } else {
-        SendData(client_, arg, 113, word);
-    }
+    if (TrimBlanks(arg).isEmpty())
+        composer_.Display().DisplayText({}, {}, BuildVersionString(), MsgKind::Plain);
+    else
+        composer_.Handoffs().SendPrivateMessage(client_, TrimBlanks(arg), BuildVersionString() + "\r\n", "Raw");
 }
 
 QByteArray Switches::AvatarCode() const
@@ -307,9 +331,9 @@ QByteArray Switches::AvatarCode() const
 
 // me, emote and say: the text encoded as for a private message, then the avatar code after a
 // field separator.
-void Switches::SendEmote(const QByteArray& text, int code)
+void Switches::SendEmote(const QByteArray& text, Command code)
 {
-    SendData(client_, composer_.EncodeOutgoingMessage(text, 69) + FieldSeparator.toByteArray() + AvatarCode(), code);
+    SendData(client_, composer_.EncodeOutgoingMessage(text, Command::PrivateMessage) + FieldSeparator.toByteArray() + AvatarCode(), code);
 }
 
 void Switches::RollDice(const QByteArray& argument)
@@ -322,7 +346,7 @@ void Switches::RollDice(const QByteArray& argument)
         return out.join(", ");
     };
     const auto announce = [&](const QByteArray& line) {
-        SendData(client_, composer_.Handoffs().ReadIchatTags(line), 67);
+        SendData(client_, composer_.Handoffs().ReadIchatTags(line), Command::Emote);
     };
     const auto dice = [&](int n, int sides) {
         return "<black>rolls <b>" + QByteArray::number(n) + "</b> " + QByteArray::number(sides) +
@@ -449,7 +473,7 @@ bool Switches::RunStatement(const QByteArray& statement, const QByteArray& targe
         return after.size() <= 1 || RunStatement(after, target);
     }
     if (statement.startsWith(':')) {
-        composer_.SendVovuMessage(':' + h.ExpandVariables(statement.mid(1), target), 65);
+        composer_.SendVovuMessage(':' + h.ExpandVariables(statement.mid(1), target));
         return true;
     }
     if (statement.startsWith('#')) {
@@ -478,9 +502,9 @@ bool Switches::RunStatement(const QByteArray& statement, const QByteArray& targe
         }
         if (arg.size() > 2 && arg.left(2).toLower() == "%n")
             arg.replace(0, 2, target);
-        composer_.SendVovuMessage('/' + word + ' ' + h.ExpandVariables(arg, target), 65);
+        composer_.SendVovuMessage('/' + word + ' ' + h.ExpandVariables(arg, target));
         return true;
     }
-    composer_.SendVovuMessage(h.ExpandVariables(statement, target), 65);
+    composer_.SendVovuMessage(h.ExpandVariables(statement, target));
     return true;
 }

@@ -1,9 +1,16 @@
 #pragma once
-// The slash commands ("switches") typed in the input box, their usage texts, the dice roller, the
+// The slash commands ("switches") typed in the input box, kept as one table (each command's
+// words, the protocol kinds it applies to, what it does and its usage text), the dice roller, the
 // dictionary lookup and the command scripts of hot keys.
+
+#include "wire/ChatCodes.h"
+#include "wire/ProtocolKind.h"
 
 #include <QByteArray>
 #include <QObject>
+#include <initializer_list>
+#include <memory>
+#include <span>
 
 class SessionContext;
 class Composer;
@@ -29,9 +36,19 @@ public:
     void RunCommandScript(const QByteArray& script, const QByteArray& target);
 
 private:
-    bool RoomChatCommand(const QByteArray& word, const QByteArray& arg);
-    void IchatCommand(const QByteArray& word, const QByteArray& arg);
-    void SendEmote(const QByteArray& text, int code);
+    // One row of the command table.
+    struct SlashCommand {
+        std::initializer_list<const char*> words;  // lower case
+        unsigned kinds;                            // bits of the ProtocolKind values
+        void (*run)(Switches& self, const QByteArray& word, const QByteArray& arg);
+        std::initializer_list<const char*> usage;  // lines of its usage text; none: the help text
+    };
+    static std::span<const SlashCommand> Commands();
+    static const SlashCommand* Find(const QByteArray& word, ProtocolKind kind);
+
+    void SetAvatars(const QByteArray& arg);
+    void ShowVersion(const QByteArray& arg);
+    void SendEmote(const QByteArray& text, Command code);
     QByteArray AvatarCode() const;
     bool RunStatement(const QByteArray& statement, const QByteArray& target);
 

@@ -1,6 +1,7 @@
 #include "dispatch/YchtDispatch.h"
 
 #include "common/Blanks.h"
+#include "common/SameName.h"
 #include "common/Text1252.h"
 #include "display/DisplayPipeline.h"
 #include "display/MarkupCodes.h"
@@ -11,6 +12,7 @@
 #include "session/RetryBackoff.h"
 #include "session/SendData.h"
 #include "session/SessionContext.h"
+#include "wire/ChatCodes.h"
 #include "wire/YCHT.h"
 #include "storage/IniFile.h"
 
@@ -22,22 +24,17 @@ constexpr QByteArrayView kRoomFull = "That room is full.  Try a similar room?";
 constexpr ColorNumber kRed = Rgb(255, 0, 0);
 constexpr ColorNumber kBlue = Rgb(0, 0, 255);
 
-bool SameName(QByteArrayView a, QByteArrayView b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 // The sender the guest and ignore rules look at: the one who really wrote the packet. The client's
 // own room entry carries the room's user list there, which is nobody's name: a guest or an ignored
 // user in the room must not cost the client its entry.
-QByteArray RuleSender(quint8 type, const Fields& f)
+QByteArray RuleSender(RoomPacket type, const Fields& f)
 {
     switch (type) {
-    case 0x11: return f.size() >= 5 && !f[4].contains('\x01') && !f[4].contains(',') ? f[4] : QByteArray();
-    case 0x21:
-    case 0x45:  // a private message names its sender first
-    case 0x47: return f[0];
-    case 0x17: return f[2];  // an invitation names the inviter third
+    case RoomPacket::Join: return f.size() >= 5 && !f[4].contains('\x01') && !f[4].contains(',') ? f[4] : QByteArray();
+    case RoomPacket::Away:
+    case RoomPacket::PrivateMessage:  // a private message names its sender first
+    case RoomPacket::Dice: return f[0];
+    case RoomPacket::Invite: return f[2];  // an invitation names the inviter third
     default: return f.size() >= 2 ? f[1] : QByteArray();
     }
 }
@@ -79,7 +76,7 @@ class Dispatcher {
 public:
     Dispatcher(const RoomChatRoad& road, const VovuPacket& packet)
         : client_(road.session), s_(road.session.Session()), display_(road.display), users_(road.users),
-          hand_(road.handoffs), type_(packet.type), f_(packet.fields)
+          hand_(road.handoffs), type_(static_cast<RoomPacket>(packet.type)), f_(packet.fields)
     {
     }
 
@@ -92,9 +89,10 @@ public:
             if (client_.Settings().ReadInt(Setting::IgnoreGuests) == 1 && lower.contains(".guest"))
                 return;
             users_.MarkUserActive(lower);
-            const bool exempt = type_ == 0x01 || type_ == 0x02 || type_ == 0x68 || SameName(sender, s_.LoginId);
+            const bool exempt = type_ == RoomPacket::Login || type_ == RoomPacket::LoggedOut ||
+                                type_ == RoomPacket::BuddyList || SameName(sender, s_.LoginId);
             if (!exempt && users_.Ignore().Value(lower) == 1) {
-                if (type_ != 0x11 && type_ != 0x12)
+                if (type_ != RoomPacket::Join && type_ != RoomPacket::Leave)
                     return;
                 quiet = true;
             }
@@ -112,14 +110,14 @@ private:
     void Handle(bool quiet)
     {
         switch (type_) {
-        case 0x01:
+        case RoomPacket::Login:
             users_.Filters().SetLanguageFilter(f_[1]);
             JoinRoom(client_, s_.RoomCaption);
             break;
-        case 0x02: client_.Ui().Inform(QStringLiteral("VesperVovu"), Text1252::ToUnicode(f_[0])); break;
-        case 0x11: RoomEntered(quiet); break;
-        case 0x12: UserLeft(quiet); break;
-        case 0x17:
+        case RoomPacket::LoggedOut: client_.Ui().Inform(QStringLiteral("VesperVovu"), Text1252::ToUnicode(f_[0])); break;
+        case RoomPacket::Join: RoomEntered(quiet); break;
+        case RoomPacket::Leave: UserLeft(quiet); break;
+        case RoomPacket::Invite:
             if (f_[0].isEmpty())
                 break;
             if (f_[0].contains("has been invited to join this room"))
@@ -127,65 +125,65 @@ private:
             else
                 hand_.ProcessInvite(f_[2], f_[1], f_[0]);
             break;
-        case 0x21: {
+        case RoomPacket::Away: {
             bool ok = false;
             const int status = f_[2].trimmed().toInt(&ok);
             if (ok)
                 hand_.ProcessAwayMsg(status, f_[0], f_[3]);
             break;
         }
-        case 0x41: Talk(); break;
-        case 0x42: Thought(); break;
-        case 0x43: Emote(); break;
-        case 0x44:
+        case RoomPacket::Talk: Talk(); break;
+        case RoomPacket::Thought: Thought(); break;
+        case RoomPacket::Emote: Emote(); break;
+        case RoomPacket::IconNotice:
             if (f_[0].toLower().contains("ticker") || f_[0].toLower().contains("messenger"))
                 break;
             display_.PrintEventIcon(1);
             Notice(' ' + f_[0]);
             break;
-        case 0x45: PrivateMessage(); break;
-        case 0x46:
+        case RoomPacket::PrivateMessage: PrivateMessage(); break;
+        case RoomPacket::Notice:
             if (!f_[0].contains("messenger"))
                 Notice(f_[0]);
             break;
-        case 0x47:
+        case RoomPacket::Dice:
             if (client_.Settings().ReadInt(Setting::YahooDice) > 0 || Floods(f_[0]))
                 break;
             Notice(f_[1]);
             break;
-        case 0x68: {
+        case RoomPacket::BuddyList: {
             QList<std::pair<QByteArray, QByteArray>> pairs;
             for (qsizetype i = 1; i < f_.size(); i += 2)
                 pairs.append({f_[i], f_[i + 1]});
             hand_.ParseBuddyList(f_[0], pairs);
             break;
         }
-        case 0x69:
-            display_.PrintText("You have " + f_[0] + " new messages in ", WindowText(), false, false);
-            display_.PrintText("Yahoo! Mail ", display_.Colors().highlight, false, false);
+        case RoomPacket::NewMail:
+            display_.PrintText("You have " + f_[0] + " new messages in ", WindowText(), {.lfCr = false});
+            display_.PrintText("Yahoo! Mail ", display_.Colors().highlight, {.lfCr = false});
             display_.PrintText("( " + client_.VerInfo(Setting::MailPage.section, Setting::MailPage.key,
                                                       Setting::MailPage.def.toByteArray()) + " )",
                                WindowText());
             break;
-        case 0x7A: Plain(f_[0], WindowText()); break;
-        case 0x7C: EventLine(); break;
-        case 0xC8:
+        case RoomPacket::ServerText: Plain(f_[0], WindowText()); break;
+        case RoomPacket::IconEvent: EventLine(); break;
+        case RoomPacket::UserList:
             if (s_.WhoRequestPending) {
                 s_.WhoRequestPending = false;
                 users_.Online().Fill(f_[2]);
             } else {
-                display_.PrintText("Currently Logged in:", WindowText(), true);
+                display_.PrintText("Currently Logged in:", WindowText(), {.bold = true});
                 Plain(f_[2], kBlue);
             }
             break;
-        case 0xC9: hand_.GenCOMRoomList(f_[2]); break;
-        case 0xDB:
+        case RoomPacket::RoomList: hand_.GenCOMRoomList(f_[2]); break;
+        case RoomPacket::OpenAddress:
             if (client_.Settings().ReadInt(Setting::Browser) != 0)
                 hand_.OpenInOwnBrowser(f_[0]);
             else
                 client_.Ui().OpenUrl(QUrl(Text1252::ToUnicode(f_[0])));
             break;
-        case 0xDC: Notice(f_[0]); break;
+        case RoomPacket::ServerNotice: Notice(f_[0]); break;
         default: Unlisted(); break;
         }
     }
@@ -250,7 +248,7 @@ private:
         const QByteArray similar = f_[1];
         client_.Ui().Ask(QStringLiteral("VesperVovu"), Text1252::ToUnicode(f_[0]), [client, similar](bool yes) {
             if (yes)
-                SendData(*client, similar, 17);
+                SendData(*client, similar, Command::Join);
         });
     }
 
@@ -427,7 +425,7 @@ private:
     DisplayPipeline& display_;
     RoomUserList& users_;
     ChatHandoffs& hand_;
-    const quint8 type_;
+    const RoomPacket type_;
     const Fields& f_;
 };
 

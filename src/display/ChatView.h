@@ -49,9 +49,9 @@ public:
 
     // Transcripts: HTML with the pictures inside, RTF with its pictures, or plain text with CR LF
     // line ends.
-    bool SaveRichText(const QString& path) const;
-    bool SaveRtf(const QString& path) const;
-    bool SavePlainText(const QString& path) const;
+    [[nodiscard]] bool SaveRichText(const QString& path) const;
+    [[nodiscard]] bool SaveRtf(const QString& path) const;
+    [[nodiscard]] bool SavePlainText(const QString& path) const;
 
     static QTextCharFormat FormatFor(const RunStyle& style);
 

@@ -1,5 +1,6 @@
 #include "display/DisplayPipeline.h"
 
+#include "common/SameName.h"
 #include "common/Text1252.h"
 #include "display/EventIcons.h"
 #include "display/MarkupCodes.h"
@@ -20,11 +21,6 @@
 #include <cmath>
 
 namespace {
-
-bool SameNoCase(QByteArrayView a, QByteArrayView b)
-{
-    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 bool IsSinglePiece(int msgType)
 {
@@ -84,7 +80,7 @@ QByteArray DisplayPipeline::FontTag(ColorNumber color) const
 
 bool DisplayPipeline::IsOwnAlias(QByteArrayView name) const
 {
-    return SameNoCase(name, session_.Alias);
+    return SameName(name, session_.Alias);
 }
 
 void DisplayPipeline::SetRendererForServer()
@@ -204,7 +200,7 @@ void DisplayPipeline::HandleExtensionTag(QByteArrayView tag, QByteArrayView send
     // The sender's name with its capitals. Only the sender may name themself: a line must not
     // rename another user.
     const QByteArray name = Base32Decode(fields[2]);
-    if (name.isEmpty() || !SameNoCase(name, sender) || !users_->IsRoomUser(name))
+    if (name.isEmpty() || !SameName(name, sender) || !users_->IsRoomUser(name))
         return;
     if (users_->GetUserAttribute(name, "NickName").isEmpty() && users_->GetUserAttribute(name, "ProperName").isEmpty())
         users_->SetProperName(name, name);
@@ -332,19 +328,18 @@ void DisplayPipeline::DisplayText(QByteArrayView, QByteArrayView alias, QByteArr
     DisplayVovuMessage(alias, valString, target ? *target : mainView_, userType, msgType, true);
 }
 
-void DisplayPipeline::DisplaySimpleText(ChatView* target, QByteArrayView text, ColorNumber color, bool bold,
-                                        bool italic, bool underline, QByteArrayView face, double size,
-                                        bool closeParagraph, bool showSmileys)
+void DisplayPipeline::DisplaySimpleText(ChatView* target, QByteArrayView text, ColorNumber color, QByteArrayView face,
+                                        double size, TextStyle style)
 {
     QByteArray markup = GetFontHTML(face, size, color);
-    if (bold)
+    if (style.bold)
         markup += "\x1b[1m";
-    if (italic)
+    if (style.italic)
         markup += "\x1b[2m";
-    if (underline)
+    if (style.underline)
         markup += "\x1b[4m";
     markup += text;
-    DisplayVovuMessage({}, markup, target ? *target : mainView_, 0, MsgKind::Plain, closeParagraph, showSmileys);
+    DisplayVovuMessage({}, markup, target ? *target : mainView_, 0, MsgKind::Plain, style.lfCr, !style.noSmileys);
 }
 
 QByteArray DisplayPipeline::StatusMarkup(const QByteArray& markup, StatusStyle style) const
@@ -363,16 +358,15 @@ void DisplayPipeline::ShowStatusLine(const QByteArray& markup, StatusStyle style
     DisplayText({}, {}, StatusMarkup(markup, style), MsgKind::Plain);
 }
 
-void DisplayPipeline::PrintText(QByteArrayView text, ColorNumber color, bool bold, bool lfCr, ChatView* target,
-                                bool underline, bool italic, bool noSmileys)
+void DisplayPipeline::PrintText(QByteArrayView text, ColorNumber color, TextStyle style, ChatView* target)
 {
-    DisplaySimpleText(target, text, color, bold, italic, underline, face_, std::round(size_), lfCr, !noSmileys);
+    DisplaySimpleText(target, text, color, face_, std::round(size_), style);
 }
 
-void DisplayPipeline::PrintTextString(QByteArrayView text, ColorNumber color, bool bold, bool lfCr, ChatView* target,
-                                      bool underline, bool italic)
+void DisplayPipeline::PrintTextString(QByteArrayView text, ColorNumber color, TextStyle style, ChatView* target)
 {
-    PrintText(text, color, bold, lfCr, target, underline, italic, true);
+    style.noSmileys = true;
+    PrintText(text, color, style, target);
 }
 
 void DisplayPipeline::entersMsg(QByteArrayView alias, bool hideMovement, QByteArrayView nickName)

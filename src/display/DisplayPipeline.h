@@ -44,6 +44,15 @@ struct DisplayColors {
     ColorNumber windowText = 0;
 };
 
+// How a run of plain text looks, and whether it ends its line.
+struct TextStyle {
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool lfCr = true;        // the run closes its paragraph
+    bool noSmileys = false;  // smiley codes stay text
+};
+
 class DisplayPipeline : public QObject {
     Q_OBJECT
 public:
@@ -85,13 +94,13 @@ public:
     // The room name has no effect; no target means the main view.
     void DisplayText(QByteArrayView room, QByteArrayView alias, QByteArrayView valString, int msgType,
                      ChatView* target = nullptr, int userType = 0);
-    void DisplaySimpleText(ChatView* target, QByteArrayView text, ColorNumber color, bool bold, bool italic,
-                           bool underline, QByteArrayView face, double size, bool closeParagraph, bool showSmileys);
-    void PrintText(QByteArrayView text, ColorNumber color, bool bold = false, bool lfCr = true,
-                   ChatView* target = nullptr, bool underline = false, bool italic = false, bool noSmileys = false);
+    // One run of text in one colour, face and size; no target means the main view.
+    void DisplaySimpleText(ChatView* target, QByteArrayView text, ColorNumber color, QByteArrayView face, double size,
+                           TextStyle style = {});
+    // A run in the chat view's face and size.
+    void PrintText(QByteArrayView text, ColorNumber color, TextStyle style = {}, ChatView* target = nullptr);
     // PrintText without smileys.
-    void PrintTextString(QByteArrayView text, ColorNumber color, bool bold = false, bool lfCr = true,
-                         ChatView* target = nullptr, bool underline = false, bool italic = false);
+    void PrintTextString(QByteArrayView text, ColorNumber color, TextStyle style = {}, ChatView* target = nullptr);
     // Renders a line without showing it, so that what it carries (an offer's extension tag) still
     // reaches its handler.
     void RenderUnshown(QByteArrayView markup, QByteArrayView sender, int msgType);

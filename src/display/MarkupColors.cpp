@@ -1,5 +1,8 @@
 #include "display/MarkupColors.h"
 
+#include "common/Hex.h"
+#include "common/SameName.h"
+
 #include <QGuiApplication>
 #include <QPalette>
 #include <array>
@@ -70,22 +73,6 @@ constexpr std::array<ColorSwatch, 16> kPalette = {{
     {Rgb(255, 255, 255), "W", "#FFFFFF", "white"},
 }};
 
-bool SameName(QByteArrayView a, QByteArrayView b)
-{
-    return a.size() == b.size() && QByteArrayView(a).compare(b, Qt::CaseInsensitive) == 0;
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // Two characters read as hex, stopping at the first that is not a digit; no digits read as 0.
 int HexPair(char hi, char lo)
 {
@@ -110,12 +97,11 @@ ColorNumber FromQColor(const QColor& c)
 
 QByteArray ColorToHex(ColorNumber c)
 {
-    static constexpr char digits[] = "0123456789ABCDEF";
     QByteArray out(6, Qt::Uninitialized);
     for (int i = 0; i < 3; ++i) {
         const quint8 byte = quint8(c >> (8 * i));
-        out[2 * i] = digits[byte >> 4];
-        out[2 * i + 1] = digits[byte & 0xF];
+        out[2 * i] = kHexDigits[byte >> 4];
+        out[2 * i + 1] = kHexDigits[byte & 0xF];
     }
     return out;
 }

@@ -1,5 +1,7 @@
 #include "display/PictureText.h"
 
+#include "common/Hex.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
@@ -9,17 +11,6 @@
 namespace {
 
 constexpr double kTwipsPerPixel = 15.0;  // 1440 twips an inch, 96 pixels an inch
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool IsLetter(char c)
 {
@@ -80,7 +71,7 @@ std::optional<DecodedPicture> DecodePictureText(QByteArrayView text)
             if (j < text.size() && text[j] == ' ')
                 ++j;  // the blank that ends a control word belongs to it
             i = word.isEmpty() ? j : j - 1;
-        } else if (const int v = HexValue(c); v >= 0) {
+        } else if (const int v = HexDigit(c); v >= 0) {
             if (pendingNibble < 0) {
                 pendingNibble = v;
             } else {

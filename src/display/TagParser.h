@@ -1,6 +1,6 @@
 #pragma once
-// Splits an HTML-like tag into its name and "key=value" attributes, honouring single and double
-// quotes.
+// TagParser (once named CTagParser) splits an HTML-like tag into its name and "key=value"
+// attributes, honouring single and double quotes.
 
 #include <QByteArray>
 #include <QByteArrayView>

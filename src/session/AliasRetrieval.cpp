@@ -15,7 +15,7 @@ constexpr QByteArrayView kTag = "AliasAdd";
 }  // namespace
 
 AliasRetrieval::AliasRetrieval(SessionContext& client, Logon& logon, QObject* parent)
-    : QObject(parent), client_(client), logon_(logon), web_(std::make_unique<HttpDownload>(client))
+    : QObject(parent), client_(client), logon_(logon), web_(std::make_unique<HttpDownload>(client.Network(), client.Settings()))
 {
     connect(web_.get(), &HttpDownload::Complete, this, [this](const QByteArray& page, int id) {
         if (web_->Tag(id) != kTag)

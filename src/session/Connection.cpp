@@ -159,11 +159,11 @@ void VovuConnection::OnConnected()
     s.PacketSeen = false;
     loginReplyTimer_.start(loginReplyWaitMs_);
     if (s.Is(ProtocolKind::Ycht))
-        SendData(client_, s.LoginId + '\x01' + s.VovuCookie, 1);
+        SendData(client_, s.LoginId + '\x01' + s.VovuCookie, Command::Login);
     else if (s.Is(ProtocolKind::Vcht))
-        SendData(client_, s.LoginId + '\x01' + s.Password, 1);
+        SendData(client_, s.LoginId + '\x01' + s.Password, Command::Login);
     else if (s.Is(ProtocolKind::Ymsg) || s.Is(ProtocolKind::Ivovu))
-        SendData(client_, {}, 1);
+        SendData(client_, {}, Command::Login);
 }
 
 void VovuConnection::OnReadyRead()
@@ -326,8 +326,8 @@ void VovuConnection::DisconnectSocket()
         QFile::remove(client_.Paths().ProgramFile(QStringLiteral("yaliases.dat")));
     }
     if (s.Is(ProtocolKind::Ymsg) && IsConnected()) {
-        SendData(client_, {}, 209);
-        SendData(client_, {}, 211);
+        SendData(client_, {}, Command::MessengerChatLogoff);
+        SendData(client_, {}, Command::MessengerLogoff);
         QEventLoop loop;
         QTimer::singleShot(1000, &loop, &QEventLoop::quit);
         connect(chat_.get(), &QTcpSocket::disconnected, &loop, &QEventLoop::quit);

@@ -1,7 +1,6 @@
 #include "session/HttpDownload.h"
 
 #include "session/ProxySettings.h"
-#include "session/SessionContext.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -32,11 +31,6 @@ struct HttpDownload::Request {
 
 HttpDownload::HttpDownload(QNetworkAccessManager& network, const MemIniFile& settings, QObject* parent)
     : QObject(parent), network_(network), settings_(settings)
-{
-}
-
-HttpDownload::HttpDownload(SessionContext& client, QObject* parent)
-    : HttpDownload(client.Network(), client.Settings(), parent)
 {
 }
 

@@ -14,7 +14,6 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTemporaryFile;
-class SessionContext;
 class MemIniFile;
 
 class HttpDownload : public QObject {
@@ -28,7 +27,6 @@ public:
     enum State { Sending = 0, Awaiting = 1 };
 
     HttpDownload(QNetworkAccessManager& network, const MemIniFile& settings, QObject* parent = nullptr);
-    explicit HttpDownload(SessionContext& client, QObject* parent = nullptr);
     // Requests still running are dropped without further signals.
     ~HttpDownload() override;
 

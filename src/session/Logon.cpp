@@ -32,7 +32,7 @@ bool IsAllLowerCase(const QByteArray& text)
 }  // namespace
 
 Logon::Logon(SessionContext& client, QObject* parent)
-    : QObject(parent), client_(client), web_(std::make_unique<HttpDownload>(client))
+    : QObject(parent), client_(client), web_(std::make_unique<HttpDownload>(client.Network(), client.Settings()))
 {
     connect(web_.get(), &HttpDownload::Complete, this, &Logon::WebPageArrived);
 }
@@ -107,7 +107,7 @@ void Logon::LogOn(const LogonForm& form, LogonView& view)
         break;
     default: return;
     }
-    client_.Settings().UpdateFile();
+    client_.Saves().Note(client_.Settings().UpdateFile(), client_.Settings().Filename());
     view.EnterChat();
 }
 
@@ -199,8 +199,9 @@ void Logon::ContinueYahoo(const LogonForm& form, const QByteArray& password)
 {
     VovuSession& s = client_.Session();
     s.Password = password;
-    WriteIniValue(Setting::LastUser.section, Setting::LastUser.key, form.aliasText,
-                  client_.Paths().ConfigFile(QStringLiteral("vchat.ini")));
+    const QString settings = client_.Paths().ConfigFile(QStringLiteral("vchat.ini"));
+    client_.Saves().Note(WriteIniValue(Setting::LastUser.section, Setting::LastUser.key, form.aliasText, settings),
+                         settings);
     s.ServerHost = form.yahooServer;
     WebLogin(form.aliasText, password);
     const quint16 port = form.yahooPort ? form.yahooPort : s.Is(ProtocolKind::Ycht) ? 8002 : 5050;
@@ -249,7 +250,8 @@ void Logon::SaveAliases()
         }
         stored.Add(key, QVariant::fromValue(fields));
     }
-    stored.SaveToFile(client_.Paths().ProgramFile(QStringLiteral("yaliases.dat")), 1);
+    const QString file = client_.Paths().ProgramFile(QStringLiteral("yaliases.dat"));
+    client_.Saves().Note(stored.SaveToFile(file, 1), file);
 }
 
 QUrl LoggedInPageUrl(const SessionContext& client, LoggedInPage page)

@@ -1,6 +1,7 @@
 #include "session/LogonUrl.h"
 
 #include "common/Text1252.h"
+#include "common/WebEncoding.h"
 
 #include <QStringDecoder>
 #include <algorithm>
@@ -21,34 +22,15 @@ constexpr Scheme kSchemes[] = {
 
 const QString kForm = QStringLiteral("vcht://user[:password]@host[:port][/Room]");
 
-int HexDigit(quint8 c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c |= 0x20;
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
 // Percent escapes undone; the bytes are taken as UTF-8 when they are UTF-8 (as addresses are
 // written), else as the client's own 8-bit text. Control characters make no sense in a name or a
 // room and are refused.
 std::optional<QByteArray> DecodePart(QByteArrayView part)
 {
-    QByteArray bytes;
-    bytes.reserve(part.size());
-    for (qsizetype i = 0; i < part.size(); ++i) {
-        const quint8 c = static_cast<quint8>(part[i]);
-        if (c != '%') {
-            bytes += char(c);
-            continue;
-        }
-        const int hi = i + 2 < part.size() ? HexDigit(static_cast<quint8>(part[i + 1])) : -1;
-        const int lo = hi >= 0 ? HexDigit(static_cast<quint8>(part[i + 2])) : -1;
-        if (lo < 0)
-            return std::nullopt;
-        bytes += char(hi * 16 + lo);
-        i += 2;
-    }
+    const auto decoded = PercentDecodeStrict(part);
+    if (!decoded)
+        return std::nullopt;
+    const QByteArray& bytes = *decoded;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(bytes);
     QByteArray result = utf8.hasError() ? bytes : Text1252::FromUnicode(text);

@@ -1,6 +1,8 @@
 #include "session/Receive.h"
 
+#include "common/Log.h"
 #include "session/SessionContext.h"
+#include "wire/ChatCodes.h"
 #include "wire/PacketFramer.h"
 #include "wire/YCHT.h"
 #include "wire/YMSG.h"
@@ -13,7 +15,7 @@ void DeliverVovuPacket(SessionContext& client, QByteArrayView packet)
 {
     VovuSession& s = client.Session();
     const auto type = static_cast<quint8>(packet[11]);
-    if (packet == s.LastPacket && type != 0x11 && type != 0xC8)
+    if (packet == s.LastPacket && type != TypeByte(RoomPacket::Join) && type != TypeByte(RoomPacket::UserList))
         return;
     VovuPacket p = ReadVovuPacket(packet);
     // The packet is a view of the pending bytes, which a handler may change: keep a copy now, in
@@ -21,6 +23,7 @@ void DeliverVovuPacket(SessionContext& client, QByteArrayView packet)
     s.LastPacket.resize(packet.size());
     std::memcpy(s.LastPacket.data(), packet.data(), static_cast<size_t>(packet.size()));
     if (p.status != 0 && p.status != 1) {
+        qCInfo(lcVovu) << "room-chat packet of type" << p.type << "not handled: status" << p.status;
         emit client.StatusLine(VovuStatusErrorLine(client, p.status));
         return;
     }

@@ -4,6 +4,7 @@
 #include "wire/YMSG.h"
 #include "session/Connection.h"
 #include "session/SessionContext.h"
+#include "wire/ChatCodes.h"
 #include "wire/YCHT.h"
 
 #include <algorithm>
@@ -41,21 +42,25 @@ QByteArray CutAtSeparator(const QByteArray& text)
 enum class RoomBody : quint8 { Data, Join, Away, RoomText, Tell, Goto, RoomRef };
 
 struct RoomCommand {
-    int code;
-    quint8 ychtType;
-    quint8 vchtType;
+    Command code;
+    RoomPacket ychtType;
+    RoomPacket vchtType;
     RoomBody body;
 };
 
 constexpr RoomCommand kRoomCommands[] = {
-    {17, 0x71, 0x11, RoomBody::Join},      {205, 0x71, 0x11, RoomBody::Join},
-    {33, 0x21, 0x21, RoomBody::Away},      {65, 0x41, 0x41, RoomBody::RoomText},
-    {67, 0x43, 0x43, RoomBody::RoomText},  {162, 0x43, 0x43, RoomBody::RoomText},
-    {69, 0x71, 0x45, RoomBody::Tell},      {198, 0x71, 0x71, RoomBody::Goto},
-    {200, 0xC8, 0xC8, RoomBody::RoomRef},
+    {Command::Join, RoomPacket::CommandLine, RoomPacket::Join, RoomBody::Join},
+    {Command::CreateRoom, RoomPacket::CommandLine, RoomPacket::Join, RoomBody::Join},
+    {Command::Away, RoomPacket::Away, RoomPacket::Away, RoomBody::Away},
+    {Command::Talk, RoomPacket::Talk, RoomPacket::Talk, RoomBody::RoomText},
+    {Command::Emote, RoomPacket::Emote, RoomPacket::Emote, RoomBody::RoomText},
+    {Command::EmoteAt, RoomPacket::Emote, RoomPacket::Emote, RoomBody::RoomText},
+    {Command::PrivateMessage, RoomPacket::CommandLine, RoomPacket::PrivateMessage, RoomBody::Tell},
+    {Command::GotoUser, RoomPacket::CommandLine, RoomPacket::CommandLine, RoomBody::Goto},
+    {Command::RoomUsers, RoomPacket::UserList, RoomPacket::UserList, RoomBody::RoomRef},
 };
 
-std::optional<EncodedCommand> EncodeRoomChat(SessionContext& client, const QByteArray& data, int code, const SendParam& p)
+std::optional<EncodedCommand> EncodeRoomChat(SessionContext& client, const QByteArray& data, Command code, const SendParam& p)
 {
     VovuSession& s = client.Session();
     const bool ycht = s.Is(ProtocolKind::Ycht);
@@ -65,9 +70,9 @@ std::optional<EncodedCommand> EncodeRoomChat(SessionContext& client, const QByte
     quint8 type = 0;
     if (row != std::end(kRoomCommands)) {
         form = row->body;
-        type = ycht ? row->ychtType : row->vchtType;
-    } else if (code >= 0 && code <= 0xFF) {
-        type = static_cast<quint8>(code);
+        type = TypeByte(ycht ? row->ychtType : row->vchtType);
+    } else if (CodeNumber(code) >= 0 && CodeNumber(code) <= 0xFF) {
+        type = static_cast<quint8>(CodeNumber(code));
     } else {
         return std::nullopt;
     }
@@ -130,9 +135,9 @@ struct Kv {
 };
 
 struct MessengerCommand {
-    int code;
+    Command code;
     When when;
-    quint8 service;
+    YmsgService service;
     bool trailingSeparator;
     Kv fields[8];
 };
@@ -141,45 +146,45 @@ using enum Val;
 constexpr Kv kTalk[] = {{"1", Alias}, {"104", RoomName}, {"117", Data}, {"124", TalkKind}};
 
 constexpr MessengerCommand kMessengerCommands[] = {
-    {1, When::Messenger, 87, true, {{"1", Alias}}},
-    {1, When::Web, 30, false, {{"0", LoginId}, {"1", LoginId}, {"6", Cookie}, {"2", Identities}}},
-    {10, When::Always, 10, true, {{"0", LoginId}}},
-    {17, When::Always, 152, true, {{"1", Alias}, {"62", Literal, "2"}, {"104", Data}, {"129", Param}}},
-    {23, When::Always, 157, false,
+    {Command::Login, When::Messenger, YmsgService::AuthRequest, true, {{"1", Alias}}},
+    {Command::Login, When::Web, YmsgService::WebLogon, false, {{"0", LoginId}, {"1", LoginId}, {"6", Cookie}, {"2", Identities}}},
+    {Command::BuddyStates, When::Always, YmsgService::BuddyStates, true, {{"0", LoginId}}},
+    {Command::Join, When::Always, YmsgService::ChatJoin, true, {{"1", Alias}, {"62", Literal, "2"}, {"104", Data}, {"129", Param}}},
+    {Command::Invite, When::Always, YmsgService::ChatInvite, false,
      {{"1", Alias}, {"118", Data}, {"104", RoomName}, {"117", RoomTopic}, {"129", RoomSpaceId}}},
-    {33, When::Away0, 4, true, {{nullptr, Literal, "0"}}},
-    {33, When::Away1to9, 3, true, {{"10", Data}, {"47", Literal, "0"}}},
-    {33, When::Away10, 3, true, {{"10", Literal, "99"}, {"19", Param}, {"47", Literal, "0"}}},
-    {33, When::Away12, 3, true, {{"10", Literal, "12"}}},
-    {33, When::AwayOther, 3, true, {{nullptr, Data}}},
-    {65, When::Always, 168, true, {kTalk[0], kTalk[1], kTalk[2], kTalk[3]}},
-    {67, When::Always, 168, true, {kTalk[0], kTalk[1], kTalk[2], kTalk[3]}},
-    {162, When::Always, 168, true, {kTalk[0], kTalk[1], kTalk[2], kTalk[3]}},
-    {69, When::Messenger, 6, true,
+    {Command::Away, When::Away0, YmsgService::Back, true, {{nullptr, Literal, "0"}}},
+    {Command::Away, When::Away1to9, YmsgService::Away, true, {{"10", Data}, {"47", Literal, "0"}}},
+    {Command::Away, When::Away10, YmsgService::Away, true, {{"10", Literal, "99"}, {"19", Param}, {"47", Literal, "0"}}},
+    {Command::Away, When::Away12, YmsgService::Away, true, {{"10", Literal, "12"}}},
+    {Command::Away, When::AwayOther, YmsgService::Away, true, {{nullptr, Data}}},
+    {Command::Talk, When::Always, YmsgService::ChatMessage, true, {kTalk[0], kTalk[1], kTalk[2], kTalk[3]}},
+    {Command::Emote, When::Always, YmsgService::ChatMessage, true, {kTalk[0], kTalk[1], kTalk[2], kTalk[3]}},
+    {Command::EmoteAt, When::Always, YmsgService::ChatMessage, true, {kTalk[0], kTalk[1], kTalk[2], kTalk[3]}},
+    {Command::PrivateMessage, When::Messenger, YmsgService::Message, true,
      {{"1", Alias}, {"5", Param}, {"14", Data}, {"97", Literal, ";0"}, {"63", Literal, ";0"}, {"64", Literal, "0"},
       {"1002", Literal, "1"}}},
-    {69, When::Web, 32, false, {{"0", LoginId}, {"1", Alias}, {"5", Param}, {"14", Data}}},
-    {85, When::Always, 85, true, {{"1", Alias}}},
-    {98, When::Always, 161, true, {{"109", Alias}}},
-    {131, When::Always, 131, true, {{"1", Alias}, {"7", Data}, {"14", P1}, {"65", P0}}},
-    {132, When::Always, 132, true, {{"1", Alias}, {"7", Data}, {"65", Param}}},
-    {134, When::Always, 134, true, {{"1", Alias}, {"7", Data}, {"14", Param}}},
-    {150, When::Always, 150, false, {{"109", LoginId}, {"1", Alias}, {"6", Data}}},
-    {198, When::Always, 151, true, {{"1", Alias}, {"109", Data}, {"62", Literal, "2"}}},
-    {205, When::Always, 169, false,
+    {Command::PrivateMessage, When::Web, YmsgService::WebMessage, false, {{"0", LoginId}, {"1", Alias}, {"5", Param}, {"14", Data}}},
+    {Command::BuddyListRequest, When::Always, YmsgService::BuddyList, true, {{"1", Alias}}},
+    {Command::Ping, When::Always, YmsgService::ChatPing, true, {{"109", Alias}}},
+    {Command::AddBuddy, When::Always, YmsgService::AddBuddy, true, {{"1", Alias}, {"7", Data}, {"14", P1}, {"65", P0}}},
+    {Command::RemoveBuddy, When::Always, YmsgService::RemoveBuddy, true, {{"1", Alias}, {"7", Data}, {"65", Param}}},
+    {Command::RejectBuddy, When::Always, YmsgService::RejectBuddy, true, {{"1", Alias}, {"7", Data}, {"14", Param}}},
+    {Command::MessengerChatLogon, When::Always, YmsgService::ChatLogon, false, {{"109", LoginId}, {"1", Alias}, {"6", Data}}},
+    {Command::GotoUser, When::Always, YmsgService::ChatGoto, true, {{"1", Alias}, {"109", Data}, {"62", Literal, "2"}}},
+    {Command::CreateRoom, When::Always, YmsgService::ChatCreate, false,
      {{"1", Alias}, {"128", P1}, {"104", Data}, {"129", P2}, {"105", P3}, {"126", P4}, {"62", P5}}},
-    {209, When::Always, 160, true, {{"1", Alias}}},
-    {211, When::Always, 31, false, {{"0", LoginId}, {"1", Alias}}},
-    {212, When::Always, 84, true,
+    {Command::MessengerChatLogoff, When::Always, YmsgService::ChatLogoff, true, {{"1", Alias}}},
+    {Command::MessengerLogoff, When::Always, YmsgService::Logoff, false, {{"0", LoginId}, {"1", Alias}}},
+    {Command::MessengerAuthAnswer, When::Always, YmsgService::AuthAnswer, true,
      {{"0", LoginId}, {"6", R6}, {"96", R96}, {"2", Literal, "1"}, {"1", Alias}, {"135", Literal, "5, 5, 0, 1214"},
       {"148", Literal, "360"}}},
 };
 
-When VariantOf(const VovuSession& s, int code, const QByteArray& data)
+When VariantOf(const VovuSession& s, Command code, const QByteArray& data)
 {
-    if (code == 1 || code == 69)
+    if (code == Command::Login || code == Command::PrivateMessage)
         return s.MessengerMode ? When::Messenger : When::Web;
-    if (code != 33)
+    if (code != Command::Away)
         return When::Always;
     if (data == "0")
         return When::Away0;
@@ -196,7 +201,7 @@ struct MessengerValues {
     const VovuSession& s;
     const QByteArray& data;
     const SendParam& p;
-    int code;
+    Command code;
     std::optional<MessengerAuthAnswer> auth;
 };
 
@@ -219,7 +224,7 @@ QByteArray ValueOf(const Kv& kv, const MessengerValues& v)
     case Cookie: return v.s.VovuCookie;
     case R6: return v.auth ? v.auth->r6 : QByteArray();
     case R96: return v.auth ? v.auth->r96 : QByteArray();
-    case TalkKind: return v.code == 67 ? "2" : "1";
+    case TalkKind: return v.code == Command::Emote ? "2" : "1";
     case Literal: return kv.literal;
     case End:
     case Identities:
@@ -258,7 +263,7 @@ QByteArray MessengerBody(const MessengerCommand& row, const MessengerValues& v)
     return body;
 }
 
-std::optional<EncodedCommand> EncodeMessenger(SessionContext& client, QByteArray data, int code, SendParam p)
+std::optional<EncodedCommand> EncodeMessenger(SessionContext& client, QByteArray data, Command code, SendParam p)
 {
     VovuSession& s = client.Session();
     const When when = VariantOf(s, code, data);
@@ -269,12 +274,12 @@ std::optional<EncodedCommand> EncodeMessenger(SessionContext& client, QByteArray
 
     std::optional<MessengerAuthAnswer> auth;
     switch (code) {
-    case 1:
+    case Command::Login:
         s.Alias = s.Alias.toLower();
         s.LoginId = s.MessengerMode ? s.Alias : s.LoginId.toLower();
         s.MessengerSessionId = QByteArray(4, '\0');
         break;
-    case 17:
+    case Command::Join:
         if (p.IsMissing()) {
             const qsizetype at = data.lastIndexOf("::");
             bool number = false;
@@ -287,18 +292,18 @@ std::optional<EncodedCommand> EncodeMessenger(SessionContext& client, QByteArray
         if (data == s.RoomName)
             return std::nullopt;
         break;
-    case 65:
-    case 67:
-    case 162:
-    case 69:
+    case Command::Talk:
+    case Command::Emote:
+    case Command::EmoteAt:
+    case Command::PrivateMessage:
         // A separator in the text would end the field: the rest is dropped.
         data = CutAtSeparator(data);
         break;
-    case 205:
+    case Command::CreateRoom:
         if (!p.IsArray())
             return std::nullopt;
         break;
-    case 212:
+    case Command::MessengerAuthAnswer:
         auth = client.AnswerChallenge(data);
         if (!auth)
             return std::nullopt;
@@ -307,12 +312,12 @@ std::optional<EncodedCommand> EncodeMessenger(SessionContext& client, QByteArray
         break;
     }
 
-    auto packet = BuildYmsgPacket(s, row->service, MessengerBody(*row, {s, data, p, code, auth}));
+    auto packet = BuildYmsgPacket(s, static_cast<quint8>(row->service), MessengerBody(*row, {s, data, p, code, auth}));
     if (!packet)
         return std::nullopt;
-    if (code == 65 || code == 67 || code == 162)
-        emit client.MessengerEcho(code, ReplaceSoundTags(data, client.Settings().Read(Setting::YchtSoundDelimiter)));
-    return EncodedCommand{std::move(*packet), code};
+    if (code == Command::Talk || code == Command::Emote || code == Command::EmoteAt)
+        emit client.MessengerEcho(CodeNumber(code), ReplaceSoundTags(data, client.Settings().Read(Setting::YchtSoundDelimiter)));
+    return EncodedCommand{std::move(*packet), CodeNumber(code)};
 }
 
 // ---- iVovu: one text line per code; any other code sends the data as it is.
@@ -320,34 +325,34 @@ std::optional<EncodedCommand> EncodeMessenger(SessionContext& client, QByteArray
 enum class IchatText : quint8 { PrefixData, Prefix, Login, Tell, ParamData };
 
 struct IchatCommand {
-    int code;
+    Command code;
     const char* prefix;
     IchatText text;
     bool block;  // wrapped as 0x01 "<begin>" ... "<end>"
 };
 
 constexpr IchatCommand kIchatCommands[] = {
-    {1, "", IchatText::Login, true},
-    {17, "goto /world/rooms/", IchatText::PrefixData, false},
-    {65, "say ", IchatText::PrefixData, false},
-    {67, "emote ", IchatText::PrefixData, false},
-    {69, "tell ", IchatText::Tell, false},
-    {113, "", IchatText::ParamData, false},
-    {162, "", IchatText::ParamData, false},
-    {165, "ignore add ", IchatText::PrefixData, false},
-    {166, "ignore remove ", IchatText::PrefixData, false},
-    {198, "goto ", IchatText::PrefixData, false},
-    {199, "think ", IchatText::PrefixData, false},
-    {200, "users ", IchatText::Prefix, false},
-    {201, "roomlist ", IchatText::Prefix, false},
-    {202, "<displayavatars> ", IchatText::PrefixData, true},
-    {204, "servername ", IchatText::Prefix, false},
-    {205, "createprivate ", IchatText::PrefixData, false},
-    {207, "stopfollow ", IchatText::PrefixData, false},
-    {208, "<userprefs> ", IchatText::Prefix, true},
+    {Command::Login, "", IchatText::Login, true},
+    {Command::Join, "goto /world/rooms/", IchatText::PrefixData, false},
+    {Command::Talk, "say ", IchatText::PrefixData, false},
+    {Command::Emote, "emote ", IchatText::PrefixData, false},
+    {Command::PrivateMessage, "tell ", IchatText::Tell, false},
+    {Command::CommandLine, "", IchatText::ParamData, false},
+    {Command::EmoteAt, "", IchatText::ParamData, false},
+    {Command::IgnoreAdd, "ignore add ", IchatText::PrefixData, false},
+    {Command::IgnoreRemove, "ignore remove ", IchatText::PrefixData, false},
+    {Command::GotoUser, "goto ", IchatText::PrefixData, false},
+    {Command::Think, "think ", IchatText::PrefixData, false},
+    {Command::RoomUsers, "users ", IchatText::Prefix, false},
+    {Command::RoomList, "roomlist ", IchatText::Prefix, false},
+    {Command::DisplayAvatars, "<displayavatars> ", IchatText::PrefixData, true},
+    {Command::ServerName, "servername ", IchatText::Prefix, false},
+    {Command::CreateRoom, "createprivate ", IchatText::PrefixData, false},
+    {Command::StopFollow, "stopfollow ", IchatText::PrefixData, false},
+    {Command::UserPrefs, "<userprefs> ", IchatText::Prefix, true},
 };
 
-std::optional<EncodedCommand> EncodeIchat(SessionContext& client, const QByteArray& data, int code, const SendParam& p)
+std::optional<EncodedCommand> EncodeIchat(SessionContext& client, const QByteArray& data, Command code, const SendParam& p)
 {
     VovuSession& s = client.Session();
     const auto* row = std::find_if(std::begin(kIchatCommands), std::end(kIchatCommands),
@@ -366,21 +371,21 @@ std::optional<EncodedCommand> EncodeIchat(SessionContext& client, const QByteArr
         if (row->block)
             text = "\x01<begin>\r\n" + text + "\r\n<end>";
     }
-    if (code == 17)
+    if (code == Command::Join)
         s.RoomCaption = data;
-    return EncodedCommand{text + "\r\n", code};
+    return EncodedCommand{text + "\r\n", CodeNumber(code)};
 }
 
 }  // namespace
 
-std::optional<EncodedCommand> EncodeCommand(SessionContext& client, QByteArray data, int code, const SendParam& p)
+std::optional<EncodedCommand> EncodeCommand(SessionContext& client, QByteArray data, Command code, const SendParam& p)
 {
     VovuSession& s = client.Session();
-    if (!s.Is(ProtocolKind::Ivovu) && code != 98)
+    if (!s.Is(ProtocolKind::Ivovu) && code != Command::Ping)
         s.LastActivity = QDateTime::currentDateTime();
     // Every kind follows the away state it sends, so auto-away is not repeated and speaking
     // returns the user.
-    if (code == 33 && (s.IsRoomChat() || s.Is(ProtocolKind::Ymsg)))
+    if (code == Command::Away && (s.IsRoomChat() || s.Is(ProtocolKind::Ymsg)))
         s.IsAway = data != "0";
     if (s.IsRoomChat()) {
         if (s.Is(ProtocolKind::Ycht))
@@ -394,11 +399,11 @@ std::optional<EncodedCommand> EncodeCommand(SessionContext& client, QByteArray d
     return std::nullopt;
 }
 
-int SendData(SessionContext& client, const QByteArray& data, int code, const SendParam& p)
+int SendData(SessionContext& client, const QByteArray& data, Command code, const SendParam& p)
 {
     const auto command = EncodeCommand(client, data, code, p);
     if (!command)
-        return code;
+        return CodeNumber(code);
 
     client.Connection().SendPacket(command->bytes);
     return command->code;
@@ -406,5 +411,5 @@ int SendData(SessionContext& client, const QByteArray& data, int code, const Sen
 
 void JoinRoom(SessionContext& client, const QByteArray& room)
 {
-    SendData(client, room, 17);
+    SendData(client, room, Command::Join);
 }

@@ -3,6 +3,8 @@
 // kind in force ("YCHT"/"VCHT" packets, "YMSG" packets, iVovu text lines), with their side effects
 // on the session.
 
+#include "wire/ChatCodes.h"
+
 #include <QByteArray>
 #include <QList>
 #include <optional>
@@ -37,11 +39,11 @@ struct EncodedCommand {
 // The bytes of a command for the kind in force, with its side effects on the session; nothing
 // when the command sends nothing (a code the kind does not know, a messenger join of the current
 // room, a room creation without its array, an authentication that fails, a body over 65535 bytes).
-std::optional<EncodedCommand> EncodeCommand(SessionContext& client, QByteArray data, int code, const SendParam& p = {});
+std::optional<EncodedCommand> EncodeCommand(SessionContext& client, QByteArray data, Command code, const SendParam& p = {});
 
 // Encodes and hands the bytes to SendPacket. Returns the code as rewritten (the caller's code
 // when nothing was sent).
-int SendData(SessionContext& client, const QByteArray& data, int code, const SendParam& p = {});
+int SendData(SessionContext& client, const QByteArray& data, Command code, const SendParam& p = {});
 
-// Join command (17) for the room.
+// The join command for the room.
 void JoinRoom(SessionContext& client, const QByteArray& room);

@@ -1,6 +1,7 @@
 #include "session/SessionContext.h"
 
 #include "session/Connection.h"
+#include "session/Prompter.h"
 #include "session/RetryBackoff.h"
 #include "session/VovuCookieJar.h"
 #include "storage/IniFile.h"
@@ -12,6 +13,7 @@ SessionContext::SessionContext(ProfilePaths paths, Prompter& prompter, SecretSto
       paths_(std::move(paths)),
       prompter_(prompter),
       secrets_(secrets),
+      saves_([&prompter](const QString& text) { prompter.Inform(QStringLiteral("VesperVovu"), text, true); }),
       userStore_(std::make_unique<QSettings>(paths_.ConfigFile(QStringLiteral("VesperVovu.conf")),
                                              QSettings::IniFormat)),
       network_(std::make_unique<QNetworkAccessManager>())

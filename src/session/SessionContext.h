@@ -8,6 +8,7 @@
 // dispatchers, so nothing here includes what sits above it.
 
 #include "session/ProfilePaths.h"
+#include "session/SaveNotice.h"
 #include "session/VovuSession.h"
 #include "storage/KeyedCollection.h"
 #include "storage/MemIniFile.h"
@@ -56,6 +57,8 @@ public:
     QSettings& UserStore() { return *userStore_; }
     const ProfilePaths& Paths() const { return paths_; }
     Prompter& Ui() { return prompter_; }
+    // Where a failed save is reported: the user is warned once per file.
+    SaveNotice& Saves() { return saves_; }
     SecretStore& Secrets() { return secrets_; }
 
     // Every web request of the client goes through this one manager and its shared cookie jar.
@@ -129,6 +132,7 @@ private:
     ProfilePaths paths_;
     Prompter& prompter_;
     SecretStore& secrets_;
+    SaveNotice saves_;
     VovuSession session_;
     MemIniFile settings_;
     std::unique_ptr<QSettings> userStore_;

@@ -1,5 +1,6 @@
 #include "storage/DatFile.h"
 
+#include "common/Log.h"
 #include "storage/TextCipher.h"
 #include "storage/SafeFile.h"
 
@@ -127,8 +128,11 @@ DatRead DATGetEntries(const QString& path, const DatProfile& profile, QByteArray
     bool missing = false;
     auto text = SafeFile::Read(path, &missing);
     if (!text) {
-        if (missing)
-            SafeFile::Write(path, {});
+        // A missing file is created empty; when that fails Write logs it, and the table is empty
+        // either way.
+        if (missing) {
+            [[maybe_unused]] const bool created = SafeFile::Write(path, {});
+        }
         return {};
     }
     if (!cipherKey.isEmpty())
@@ -136,8 +140,10 @@ DatRead DATGetEntries(const QString& path, const DatProfile& profile, QByteArray
     DatRead read = ParseEntries(*text, profile);
     if (read.skipped > 0) {
         read.keptAside = SafeFile::KeepAside(path);
-        if (!read.keptAside.isEmpty())
-            Write(read.rows, path, profile, cipherKey);
+        // The rows that were readable are written back; when that fails the original stays aside
+        // and the next save writes the file anew.
+        if (!read.keptAside.isEmpty() && Write(read.rows, path, profile, cipherKey) != DatStatus::Ok)
+            qCWarning(lcVovu) << "the readable entries of" << path << "were not written back";
     }
     return read;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The client's two list-file formats, read and written whole.
+// DatFile (once named clsDat): the client's two list-file formats, read and written whole.
 //
 // Record files: a header line, "%START%", then entries, each the key, the delimiter, the fields
 // joined by the sub-delimiter, and the entry separator; the writer ends the file with CR LF. A
@@ -62,7 +62,7 @@ namespace DatFile {
 // Reads a record file. A missing file is created empty and gives no entries.
 DatRead DATGetEntries(const QString& path, const DatProfile& profile, QByteArrayView cipherKey = {});
 // Rewrites the file from the table. Refuses a table holding an entry the file could not store.
-DatStatus DATSaveEntries(const DatTable& table, const QString& path, const DatProfile& profile,
+[[nodiscard]] DatStatus DATSaveEntries(const DatTable& table, const QString& path, const DatProfile& profile,
                          QByteArrayView cipherKey = {});
 // Adds the entry, or replaces the fields of the entry whose key matches without regard to letter
 // case (keeping its spelling), then rewrites the file. Fewer values than the table's fields leave
@@ -82,7 +82,7 @@ DatStatus DATDeleteItem(DatTable& table, const QString& path, const QByteArray& 
 // Reads a simple list file; a missing or empty file gives no items.
 QList<QByteArray> SimpleDATLoad(const QString& path, QByteArrayView delimiter = DatProfiles::kDefaultDelimiter);
 // Refuses items that would not read back as themselves (holding the delimiter, say).
-DatStatus SimpleDATSave(const QList<QByteArray>& items, const QString& path,
+[[nodiscard]] DatStatus SimpleDATSave(const QList<QByteArray>& items, const QString& path,
                         QByteArrayView delimiter = DatProfiles::kDefaultDelimiter);
 
 // The entries of record-file text (already deciphered); exposed for the tests and the fuzzer.

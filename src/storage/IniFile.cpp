@@ -1,5 +1,8 @@
 #include "storage/IniFile.h"
 
+#include "common/Log.h"
+#include "common/SameName.h"
+
 #include <QHash>
 #include <functional>
 
@@ -22,7 +25,7 @@ void SetEntry(IniSection& s, QByteArrayView key, const QByteArray& value)
     bool set = false;
     for (qsizetype i = 0; i < s.lines.size();) {
         const auto e = Ini::SplitEntry(s.lines[i]);
-        if (e && Ini::SameName(e->first, key)) {
+        if (e && SameName(e->first, key)) {
             if (set) {
                 s.lines.removeAt(i);
                 continue;
@@ -58,7 +61,7 @@ std::optional<QByteArray> Lookup(const IniDocument& doc, QByteArrayView section,
         return std::nullopt;
     std::optional<QByteArray> value;
     for (const QByteArray& line : s->lines) {
-        if (auto e = Ini::SplitEntry(line); e && Ini::SameName(e->first, key))
+        if (auto e = Ini::SplitEntry(line); e && SameName(e->first, key))
             value = std::move(e->second);
     }
     return value;
@@ -122,7 +125,7 @@ QByteArray IniDocument::Serialize() const
 IniSection* IniDocument::Find(QByteArrayView section)
 {
     for (IniSection& s : sections) {
-        if (Ini::SameName(s.name, section))
+        if (SameName(s.name, section))
             return &s;
     }
     return nullptr;
@@ -151,17 +154,16 @@ std::optional<IniEntry> SplitEntry(QByteArrayView line)
     return IniEntry{line.first(eq).trimmed().toByteArray(), line.sliced(eq + 1).trimmed().toByteArray()};
 }
 
-bool SameName(QByteArrayView a, QByteArrayView b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 IniDocument Load(const QString& path)
 {
     bool missing = false;
     const auto text = SafeFile::Read(path, &missing);
-    if (text)
-        return IniDocument::Parse(*text);
+    if (text) {
+        IniDocument doc = IniDocument::Parse(*text);
+        if (doc.unreadable)
+            qCWarning(lcVovu) << "not a settings file:" << path;
+        return doc;
+    }
     IniDocument doc;
     doc.unreadable = !missing;
     return doc;

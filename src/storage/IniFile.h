@@ -37,12 +37,11 @@ namespace Ini {
 // Key and value of an entry line (blanks around both trimmed), or nothing for a line without "="
 // or a comment line (";" first).
 std::optional<IniEntry> SplitEntry(QByteArrayView line);
-bool SameName(QByteArrayView a, QByteArrayView b);
 
 // Reads a file; a missing file gives an empty document, one that cannot be read an unreadable one.
 IniDocument Load(const QString& path);
 // Writes the document whole through a temporary file. Refuses an unreadable document.
-bool Save(const QString& path, const IniDocument& doc, SafeFile::Access access = SafeFile::Access::Normal);
+[[nodiscard]] bool Save(const QString& path, const IniDocument& doc, SafeFile::Access access = SafeFile::Access::Normal);
 
 }  // namespace Ini
 
@@ -55,14 +54,14 @@ inline QByteArray ReadIniValue(const SettingKey& s, const QString& file)
 }
 // Returns false when the file could not be written (or is one we cannot read, which is left
 // alone); the caller beeps.
-bool WriteIniValue(QByteArrayView section, QByteArrayView key, const QByteArray& value, const QString& file);
+[[nodiscard]] bool WriteIniValue(QByteArrayView section, QByteArrayView key, const QByteArray& value, const QString& file);
 // Items 1..count, each "0" when missing; nothing when the count is 0 or less.
 std::optional<QList<QByteArray>> ReadIniGroup(QByteArrayView section, QByteArrayView group, const QString& file);
 // No items: the count becomes "0". Several items: items 1..N, then the count.
-bool WriteIniGroup(QByteArrayView section, QByteArrayView group, const QList<QByteArray>& items, const QString& file);
+[[nodiscard]] bool WriteIniGroup(QByteArrayView section, QByteArrayView group, const QList<QByteArray>& items, const QString& file);
 // One value: item 1 only; the count stays as it was.
-bool WriteIniGroupValue(QByteArrayView section, QByteArrayView group, const QByteArray& value, const QString& file);
+[[nodiscard]] bool WriteIniGroupValue(QByteArrayView section, QByteArrayView group, const QByteArray& value, const QString& file);
 std::optional<QList<QByteArray>> ListIniSections(const QString& file);
 std::optional<QList<QByteArray>> ListIniKeys(QByteArrayView section, const QString& file);
 // Replaces the whole body of the section (created at the end when missing) by the lines given.
-bool WriteIniSection(QByteArrayView section, const QList<QByteArray>& lines, const QString& file);
+[[nodiscard]] bool WriteIniSection(QByteArrayView section, const QList<QByteArray>& lines, const QString& file);

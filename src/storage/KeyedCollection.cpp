@@ -1,5 +1,7 @@
 #include "storage/KeyedCollection.h"
 
+#include "common/Hex.h"
+#include "common/WebEncoding.h"
 #include "storage/SafeFile.h"
 
 #include <optional>
@@ -13,50 +15,14 @@ constexpr int kVersion = 1;
 // line format of blank-separated words.
 QByteArray Escape(QByteArrayView text)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     QByteArray out;
     out.reserve(text.size());
     for (char ch : text) {
         const auto b = static_cast<quint8>(ch);
-        if (b <= 0x20 || b >= 0x7F || b == '%') {
-            out.append('%');
-            out.append(kHex[b >> 4]);
-            out.append(kHex[b & 0x0F]);
-        } else {
+        if (b <= 0x20 || b >= 0x7F || b == '%')
+            AppendPercentByte(out, b);
+        else
             out.append(ch);
-        }
-    }
-    return out;
-}
-
-int HexDigit(char ch)
-{
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    return -1;
-}
-
-std::optional<QByteArray> Unescape(QByteArrayView text)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out.append(text[i]);
-            continue;
-        }
-        if (i + 2 >= text.size())
-            return std::nullopt;
-        const int hi = HexDigit(text[i + 1]);
-        const int lo = HexDigit(text[i + 2]);
-        if (hi < 0 || lo < 0)
-            return std::nullopt;
-        out.append(static_cast<char>((hi << 4) | lo));
-        i += 2;
     }
     return out;
 }
@@ -112,11 +78,11 @@ std::optional<std::pair<QByteArray, QVariant>> DecodeElement(QByteArrayView line
     const QList<QByteArray> words = line.toByteArray().split(' ');
     if (words.size() < 3)
         return std::nullopt;
-    const auto key = Unescape(words[0]);
+    const auto key = PercentDecodeStrict(words[0]);
     if (!key)
         return std::nullopt;
     if (words[1] == "t" && words.size() == 3) {
-        const auto text = Unescape(words[2]);
+        const auto text = PercentDecodeStrict(words[2]);
         if (!text)
             return std::nullopt;
         return std::pair{*key, QVariant(*text)};
@@ -135,7 +101,7 @@ std::optional<std::pair<QByteArray, QVariant>> DecodeElement(QByteArrayView line
             return std::nullopt;
         QByteArrayList items;
         for (qsizetype i = 3; i < words.size(); ++i) {
-            const auto item = Unescape(words[i]);
+            const auto item = PercentDecodeStrict(words[i]);
             if (!item)
                 return std::nullopt;
             items.append(*item);

@@ -36,7 +36,7 @@ public:
     LoadResult LoadFromFile(const QString& path, int mode, QString* keptAside = nullptr);
     // Mode 0 and mode 1 write the same readable format; mode 1 files hold account data and are
     // readable by their owner only.
-    bool SaveToFile(const QString& path, int mode) const;
+    [[nodiscard]] bool SaveToFile(const QString& path, int mode) const;
 
 private:
     QByteArray Fold(QByteArrayView key) const;

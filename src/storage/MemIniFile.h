@@ -1,7 +1,7 @@
 #pragma once
-// The settings store: one INI file ("vchat.ini") held in memory. Reads come from memory with a
-// default; writes change memory only until UpdateFile writes every held section back. Section and
-// key names compare without regard to letter case.
+// MemIniFile (the settings store once named clsMemIniFile): one INI file ("vchat.ini") held in
+// memory. Reads come from memory with a default; writes change memory only until UpdateFile writes
+// every held section back. Section and key names compare without regard to letter case.
 
 #include "storage/SettingsCatalogue.h"
 
@@ -49,7 +49,7 @@ public:
     // load or UpdateFile takes the file's current value, and keys the file gained meanwhile stay:
     // values written straight to the file (such as "LastUser") are never undone by an older copy.
     // Memory then holds what the file holds.
-    bool UpdateFile();
+    [[nodiscard]] bool UpdateFile();
 
     qsizetype size() const { return entries_.size(); }
 

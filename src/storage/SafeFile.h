@@ -15,7 +15,7 @@ enum class Access { Normal, OwnerOnly };  // OwnerOnly for settings with passwor
 // Nothing when the file is missing or cannot be read; *missing tells the two apart, because a file
 // that exists but cannot be read must not be written over as if it were new.
 std::optional<QByteArray> Read(const QString& path, bool* missing = nullptr);
-bool Write(const QString& path, QByteArrayView data, Access access = Access::Normal);
+[[nodiscard]] bool Write(const QString& path, QByteArrayView data, Access access = Access::Normal);
 // Moves a file the client cannot read out of the way, untouched, so that saving anew loses nothing.
 // Returns the name it now has ("name.unreadable", numbered when taken), or empty on failure.
 QString KeepAside(const QString& path);

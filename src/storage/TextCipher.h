@@ -1,8 +1,8 @@
 #pragma once
-// The client's own keyed scrambler: transforms bytes position by position into as many bytes, and
-// applying it twice with the same key gives the input back (for input without zero bytes). It hides
-// remembered proxy passwords, "Crypt" private messages and the secure channel's control messages:
-// casual protection, not a real cipher.
+// TextCipher (once named CCiphers), the client's own keyed scrambler: transforms bytes position
+// by position into as many bytes, and applying it twice with the same key gives the input back (for
+// input without zero bytes). It hides remembered proxy passwords, "Crypt" private messages and the
+// secure channel's control messages: casual protection, not a real cipher.
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -127,7 +127,8 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
         fader->setAttribute(Qt::WA_DeleteOnClose);
         fader->show();
     });
-    BlendStore(client, client.Compose()).LoadCurrent();
+    BlendStore(client.Settings(), client.Paths().ConfigFile(QStringLiteral("blend.ini")), client.Compose(), client.Saves())
+        .LoadCurrent();
     previewView_ = std::make_unique<ChatView>();
     preview_ = new QTextBrowser(this);
     preview_->setDocument(&previewView_->Document());
@@ -292,7 +293,7 @@ void ChatWindow::ApplyInputFormat()
 void ChatWindow::ShowPreview()
 {
     Composer& composer = client_.Compose();
-    const QByteArray line = composer.EncodeOutgoingMessage(Text1252::FromUnicode(input_->text()), 65);
+    const QByteArray line = composer.EncodeOutgoingMessage(Text1252::FromUnicode(input_->text()), Command::Talk);
     client_.Display().ComposerPreview(*previewView_, line, composer.InputFontCode());
 }
 

@@ -359,7 +359,7 @@ void LogonDialog::ShowFirstRunNotice()
     connect(box, &QMessageBox::finished, this, [this, box](int) {
         client_.Settings().WriteBool(Setting::RunOnceMessage.section, Setting::RunOnceMessage.key,
                                      box->checkBox()->isChecked());
-        client_.Settings().UpdateFile();
+        client_.Saves().Note(client_.Settings().UpdateFile(), client_.Settings().Filename());
     });
     box->open();
 }

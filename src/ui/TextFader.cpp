@@ -18,7 +18,10 @@
 #include <QVBoxLayout>
 
 TextFader::TextFader(VovuClient& client, QWidget* parent)
-    : QDialog(parent), client_(client), store_(client, client.Compose()), previewView_(std::make_unique<ChatView>())
+    : QDialog(parent),
+      client_(client),
+      store_(client.Settings(), client.Paths().ConfigFile(QStringLiteral("blend.ini")), client.Compose(), client.Saves()),
+      previewView_(std::make_unique<ChatView>())
 {
     setWindowTitle(tr("Text Fader"));
     names_ = new QComboBox(this);

@@ -10,7 +10,7 @@ OnlineUsers::OnlineUsers(VovuSession& session, RoomUserList& users) : session_(s
 void OnlineUsers::Request()
 {
     session_.WhoRequestPending = true;
-    users_.Actions().SendData({}, UserListCode::RoomUsers);
+    users_.Actions().SendData({}, Command::RoomUsers);
 }
 
 QList<QByteArray> OnlineUsers::ParseNames(const QByteArray& answer, bool ichat)
@@ -68,7 +68,7 @@ void OnlineUsers::GotoUser(int row)
 void OnlineUsers::InviteUser(int row)
 {
     if (const QByteArray* name = NameAt(row); name && CanInvite())
-        users_.Actions().SendData(*name, UserListCode::Invite);
+        users_.Actions().SendData(*name, Command::Invite);
 }
 
 void OnlineUsers::ShowProfile(int row)

@@ -1,6 +1,7 @@
 #include "users/RoomUserList.h"
 
 #include "common/Blanks.h"
+#include "common/SameName.h"
 #include "display/DisplayPipeline.h"
 #include "session/SessionContext.h"
 
@@ -16,16 +17,11 @@ Attributes AttributesOf(const KeyedCollection::Value& value)
     return value.value<Attributes>();
 }
 
-bool SameNoCase(QByteArrayView a, QByteArrayView b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 // Index of the value of the first attribute of that name, or -1.
 qsizetype FindAttribute(const Attributes& attributes, QByteArrayView attribute)
 {
     for (qsizetype i = 0; i + 1 < attributes.size(); i += 2) {
-        if (SameNoCase(attributes[i], attribute))
+        if (SameName(attributes[i], attribute))
             return i + 1;
     }
     return -1;
@@ -38,9 +34,10 @@ RoomUserList::RoomUserList(SessionContext& client, DisplayPipeline& display, QOb
       client_(client),
       display_(display),
       clock_([] { return QDateTime::currentMSecsSinceEpoch(); }),
-      ignore_(client, *this),
+      ignore_(client.IgnoreTable(), client.Paths().ProgramFile(QStringLiteral("vignore.dat")), client.Session(),
+              client.Ui(), *this),
       flood_(client.Paths(), *this),
-      filters_(client, *this),
+      filters_(client.Session(), client.Settings(), client.Paths(), client.Constants().defFilter, *this),
       online_(client.Session(), *this)
 {
     model_.SetColourSource([this](bool own) { return NameColour(own); });
@@ -62,7 +59,7 @@ QColor RoomUserList::NameColour(bool own) const
 
 bool RoomUserList::IsOwnAlias(QByteArrayView name) const
 {
-    return SameNoCase(name, client_.Session().Alias);
+    return SameName(name, client_.Session().Alias);
 }
 
 QByteArray RoomUserList::RowText(const QByteArray& name, const QByteArray& nickName) const
@@ -173,7 +170,7 @@ void RoomUserList::SetUserAttribute(QByteArrayView name, QByteArrayView attribut
     if (!table.Exists(key))
         return;
     const VovuSession& session = client_.Session();
-    if (SameNoCase(attribute, "capabilities") && (session.Is(ProtocolKind::Ymsg) || session.Is(ProtocolKind::Ycht)))
+    if (SameName(attribute, "capabilities") && (session.Is(ProtocolKind::Ymsg) || session.Is(ProtocolKind::Ycht)))
         actions_->CapabilitiesChanging(key, qint32(value.trimmed().toLongLong()));
 
     Attributes attributes = AttributesOf(table.Item(key));
@@ -187,7 +184,7 @@ void RoomUserList::SetUserAttribute(QByteArrayView name, QByteArrayView attribut
 
     // A nickname given after arrival counts like one given on arrival, so the counts stay true
     // when the user leaves.
-    if (SameNoCase(attribute, "nickname") && old != value) {
+    if (SameName(attribute, "nickname") && old != value) {
         if (!old.isEmpty() && --nicknameCounts_[old] <= 0)
             nicknameCounts_.remove(old);
         if (!value.isEmpty())
@@ -335,15 +332,15 @@ void RoomUserList::SetSpeechListed(const QByteArray& name, bool on)
 bool RoomUserList::IsFollowed(QByteArrayView name) const
 {
     const QByteArray& followed = client_.Session().FollowedUser;
-    return !followed.isEmpty() && SameNoCase(name, followed);
+    return !followed.isEmpty() && SameName(name, followed);
 }
 
 void RoomUserList::FollowUser(const QByteArray& name)
 {
     client_.Session().FollowedUser = name;
     DisplayPipeline& display = display_;
-    display.PrintText("You start following ", display.Colors().speech, false, false);
-    display.PrintText(name, Rgb(255, 0, 0), true);
+    display.PrintText("You start following ", display.Colors().speech, {.lfCr = false});
+    display.PrintText(name, Rgb(255, 0, 0), {.bold = true});
 }
 
 void RoomUserList::StopFollow()

@@ -2,8 +2,11 @@
 
 #include "display/MarkupText.h"
 #include "users/RoomUserList.h"
-#include "session/SessionContext.h"
+#include "session/ProfilePaths.h"
+#include "session/VovuSession.h"
 #include "storage/DatFile.h"
+#include "storage/IniFile.h"
+#include "storage/MemIniFile.h"
 
 namespace {
 
@@ -33,11 +36,15 @@ void Censor(QByteArrayView word, QByteArray& search, const QList<qsizetype>& at,
 
 }  // namespace
 
-UserFilters::UserFilters(SessionContext& client, RoomUserList& users) : client_(client), users_(users) {}
+UserFilters::UserFilters(const VovuSession& session, const MemIniFile& settings, const ProfilePaths& paths,
+                         const QByteArray& roomFilter, RoomUserList& users)
+    : session_(session), settings_(settings), paths_(paths), roomFilter_(roomFilter), users_(users)
+{
+}
 
 QString UserFilters::FilePath() const
 {
-    return client_.Paths().ProgramFile(QStringLiteral("vfilter.dat"));
+    return paths_.ProgramFile(QStringLiteral("vfilter.dat"));
 }
 
 void UserFilters::Load()
@@ -50,8 +57,7 @@ void UserFilters::Load()
         if (ok && !filter.text.isEmpty() && RefusalFor(filter.text, filter.action).isEmpty())
             custom_.append(filter);
     }
-    SetLanguageFilter(client_.VerInfo(Setting::LanguageFilterWords.section, Setting::LanguageFilterWords.key,
-                                      Setting::LanguageFilterWords.def.toByteArray()));
+    SetLanguageFilter(ReadIniValue(Setting::LanguageFilterWords, paths_.ProgramFile(QStringLiteral("vverinfo.ini"))));
 }
 
 void UserFilters::SetLanguageFilter(const QByteArray& filteredWords)
@@ -128,13 +134,13 @@ UserFilters::Visible UserFilters::VisibleText(QByteArrayView markup)
 
 QByteArray UserFilters::FilterText(const QByteArray& alias, const QByteArray& text)
 {
-    if (alias == client_.Session().Alias)
+    if (alias == session_.Alias)
         return text;
     Visible visible = VisibleText(text);
     QByteArray search = visible.text.toLower();
     QByteArray result = text;
 
-    for (const QByteArray& word : SplitWords(client_.Constants().defFilter)) {
+    for (const QByteArray& word : SplitWords(roomFilter_)) {
         if (search.contains(word))
             return {};
     }
@@ -148,7 +154,7 @@ QByteArray UserFilters::FilterText(const QByteArray& alias, const QByteArray& te
         default: break;
         }
     }
-    if (client_.Settings().ReadInt(Setting::LanguageFilter) == 2) {
+    if (settings_.ReadInt(Setting::LanguageFilter) == 2) {
         for (const QByteArray& word : languageWords_)
             Censor(word, search, visible.at, result);
     }

@@ -8,8 +8,10 @@
 #include <QString>
 #include <optional>
 
-class SessionContext;
+class MemIniFile;
 class RoomUserList;
+struct ProfilePaths;
+struct VovuSession;
 
 class UserFilters {
 public:
@@ -24,7 +26,9 @@ public:
         bool operator==(const CustomFilter&) const = default;
     };
 
-    UserFilters(SessionContext& client, RoomUserList& users);
+    // roomFilter: the room filter's words ("DefFilter" of "vset.ini", read at start-up).
+    UserFilters(const VovuSession& session, const MemIniFile& settings, const ProfilePaths& paths,
+                const QByteArray& roomFilter, RoomUserList& users);
 
     // Start-up: the custom filters from "vfilter.dat" and the language filter's words from
     // "vverinfo.ini".
@@ -54,7 +58,10 @@ public:
     QString FilePath() const;
 
 private:
-    SessionContext& client_;
+    const VovuSession& session_;
+    const MemIniFile& settings_;
+    const ProfilePaths& paths_;
+    const QByteArray& roomFilter_;
     RoomUserList& users_;
     QList<CustomFilter> custom_;
     QList<QByteArray> languageWords_;

@@ -2,7 +2,8 @@
 
 #include "users/RoomUserList.h"
 #include "session/Prompter.h"
-#include "session/SessionContext.h"
+#include "session/VovuSession.h"
+#include "storage/KeyedCollection.h"
 
 namespace {
 
@@ -11,11 +12,15 @@ const QString kErrorText = QStringLiteral("Error occurred ignoring user");
 
 }  // namespace
 
-UserIgnore::UserIgnore(SessionContext& client, RoomUserList& users) : client_(client), users_(users) {}
+UserIgnore::UserIgnore(KeyedCollection& table, QString file, const VovuSession& session, Prompter& prompter,
+                       RoomUserList& users)
+    : table_(table), file_(std::move(file)), session_(session), prompter_(prompter), users_(users)
+{
+}
 
 QString UserIgnore::FilePath() const
 {
-    return client_.Paths().ProgramFile(QStringLiteral("vignore.dat"));
+    return file_;
 }
 
 void UserIgnore::EnsureLoaded()
@@ -23,24 +28,23 @@ void UserIgnore::EnsureLoaded()
     if (loaded_)
         return;
     loaded_ = true;
-    KeyedCollection& table = client_.IgnoreTable();
+    KeyedCollection& table = table_;
     if (table.Count() > 0)
         return;
     QString keptAside;
     if (table.LoadFromFile(FilePath(), 0, &keptAside) == KeyedCollection::LoadResult::Unreadable) {
-        client_.Ui().Inform(kErrorTitle,
-                            QStringLiteral("The ignore list could not be read and was kept aside as ") + keptAside,
-                            true);
+        prompter_.Inform(kErrorTitle, QStringLiteral("The ignore list could not be read and was kept aside as ") + keptAside,
+                         true);
     }
 }
 
 int UserIgnore::Value(QByteArrayView name)
 {
     const QByteArray key = name.toByteArray().toLower();
-    if (client_.Session().Is(ProtocolKind::Ivovu))
+    if (session_.Is(ProtocolKind::Ivovu))
         return ichatSet_.contains(key) ? kIgnored : 0;
     EnsureLoaded();
-    const int value = int(client_.IgnoreTable().Item(key).toLongLong());
+    const int value = int(table_.Item(key).toLongLong());
     return value == kIgnored || value == kNeverIgnored ? value : 0;
 }
 
@@ -48,7 +52,7 @@ QList<QByteArray> UserIgnore::Names(int value)
 {
     EnsureLoaded();
     QList<QByteArray> names;
-    const KeyedCollection& table = client_.IgnoreTable();
+    const KeyedCollection& table = table_;
     for (const QByteArray& key : table.Keys()) {
         if (table.Item(key).toLongLong() == value)
             names.append(key);
@@ -62,9 +66,9 @@ std::optional<bool> UserIgnore::SetIgnoreState(const QByteArray& name, int actio
     const QByteArray key = name.toLower();
     if (key.isEmpty())
         return std::nullopt;
-    if (action != kRemove && key == client_.Session().LoginId.toLower())
+    if (action != kRemove && key == session_.LoginId.toLower())
         return std::nullopt;
-    if (client_.Session().Is(ProtocolKind::Ivovu))
+    if (session_.Is(ProtocolKind::Ivovu))
         return SetIchatState(key, action, noServerCommand);
     return SetTableState(name, action, noEmotion);
 }
@@ -73,7 +77,7 @@ std::optional<bool> UserIgnore::SetTableState(const QByteArray& name, int action
 {
     const QByteArray key = name.toLower();
     EnsureLoaded();
-    KeyedCollection& table = client_.IgnoreTable();
+    KeyedCollection& table = table_;
     std::optional<bool> result;
     QByteArray emotion;
     if (action == kNeverIgnored || action == kIgnored) {
@@ -94,7 +98,7 @@ std::optional<bool> UserIgnore::SetTableState(const QByteArray& name, int action
         return std::nullopt;
     }
     if (!table.SaveToFile(FilePath(), 0))
-        client_.Ui().Inform(kErrorTitle, kErrorText, true);
+        prompter_.Inform(kErrorTitle, kErrorText, true);
     if (!emotion.isEmpty())
         users_.Actions().PerformEmotion(emotion, name);
     return result;
@@ -105,13 +109,13 @@ std::optional<bool> UserIgnore::SetIchatState(const QByteArray& key, int action,
     if (action == kIgnored && !ichatSet_.contains(key)) {
         ichatSet_.insert(key);
         if (!noServerCommand)
-            users_.Actions().SendData(key, UserListCode::IgnoreAdd);
+            users_.Actions().SendData(key, Command::IgnoreAdd);
         return true;
     }
     if (action == kRemove && ichatSet_.contains(key)) {
         ichatSet_.remove(key);
         if (!noServerCommand)
-            users_.Actions().SendData(key, UserListCode::IgnoreRemove);
+            users_.Actions().SendData(key, Command::IgnoreRemove);
         return false;
     }
     return std::nullopt;

@@ -6,10 +6,13 @@
 #include <QByteArray>
 #include <QList>
 #include <QSet>
+#include <QString>
 #include <optional>
 
-class SessionContext;
+class KeyedCollection;
+class Prompter;
 class RoomUserList;
+struct VovuSession;
 
 class UserIgnore {
 public:
@@ -17,7 +20,9 @@ public:
     static constexpr int kNeverIgnored = -1;
     static constexpr int kRemove = 0;  // the action that takes a name out
 
-    UserIgnore(SessionContext& client, RoomUserList& users);
+    // table: the client's ignore table, kept in file ("vignore.dat" of the program folder).
+    UserIgnore(KeyedCollection& table, QString file, const VovuSession& session, Prompter& prompter,
+               RoomUserList& users);
 
     // 1 ignored, -1 never ignored, 0 neither. On iVovu: 1 for a name in the session's set.
     int Value(QByteArrayView name);
@@ -38,7 +43,10 @@ private:
     std::optional<bool> SetTableState(const QByteArray& name, int action, bool noEmotion);
     std::optional<bool> SetIchatState(const QByteArray& key, int action, bool noServerCommand);
 
-    SessionContext& client_;
+    KeyedCollection& table_;
+    QString file_;
+    const VovuSession& session_;
+    Prompter& prompter_;
     RoomUserList& users_;
     bool loaded_ = false;
     QSet<QByteArray> ichatSet_;

@@ -3,13 +3,15 @@
 // private messages and the windows its menus open. The base class does nothing, which is what the
 // client uses until each owner plugs in.
 
+#include "wire/ChatCodes.h"
+
 #include <QByteArray>
 
 class UserListActions {
 public:
     virtual ~UserListActions() = default;
     // One request to the chat server (SendData: data, then the command code).
-    virtual void SendData(const QByteArray& data, int code) {}
+    virtual void SendData(const QByteArray& data, Command code) {}
     // Performs an emotion (by name) aimed at a user.
     virtual void PerformEmotion(const QByteArray& emotion, const QByteArray& target) {}
     virtual void StartPm(const QByteArray& name) {}
@@ -23,12 +25,3 @@ public:
     // (UpdateWebcamMark of the messenger dispatcher).
     virtual void CapabilitiesChanging(const QByteArray& name, qint32 capabilities) {}
 };
-
-// Command codes the user list sends.
-namespace UserListCode {
-inline constexpr int Invite = 23;
-inline constexpr int IgnoreAdd = 165;     // iVovu: "ignore add"
-inline constexpr int IgnoreRemove = 166;  // iVovu: "ignore remove"
-inline constexpr int RoomUsers = 200;
-inline constexpr int StopFollow = 207;  // iVovu
-}  // namespace UserListCode

@@ -70,7 +70,7 @@ void RunUserMenuItem(RoomUserList& users, const UserMenu& menu, UserMenuItem::Ki
         users.StopFollow();
         // iVovu servers follow on their side too; tell them it stopped.
         if (users.Context().Session().Is(ProtocolKind::Ivovu))
-            actions.SendData(name, UserListCode::StopFollow);
+            actions.SendData(name, Command::StopFollow);
         break;
     }
     case UserMenuItem::Ignore: users.SetIgnore(name, item->action == UserIgnore::kIgnored); break;

@@ -5,6 +5,7 @@
 #include "composer/Composer.h"
 #include "storage/IniFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -12,10 +13,16 @@ namespace {
 
 const QList<ColorNumber> kSunset = {Rgb(255, 0, 0), Rgb(0, 0, 255), Rgb(10, 20, 30)};
 
+BlendStore StoreOf(TestClient& t, const QString& file = {})
+{
+    return BlendStore(t.client.Settings(), file.isEmpty() ? t.ConfigFile(QStringLiteral("blend.ini")) : file,
+                      t.client.Compose(), t.client.Saves());
+}
+
 TEST(BlendStore, SaveAsWritesNameAndColours)
 {
     TestClient t;
-    BlendStore store(t.client, t.client.Compose());
+    BlendStore store = StoreOf(t);
     EXPECT_EQ(store.SaveAs("sunset", kSunset), BlendStore::SaveResult::Saved);
     EXPECT_EQ(store.Names(), QList<QByteArray>{"sunset"});
     const QString file = t.ConfigFile(QStringLiteral("blend.ini"));
@@ -33,7 +40,7 @@ TEST(BlendStore, SaveAsWritesNameAndColours)
 TEST(BlendStore, CommitHandsTheBlendToTheComposer)
 {
     TestClient t;
-    BlendStore store(t.client, t.client.Compose());
+    BlendStore store = StoreOf(t);
     Composer& c = t.client.Compose();
     store.Commit("<default>", kSunset);
     EXPECT_EQ(c.CurrentBlendText(), "#FF0000,#0000FF,#0A141E");
@@ -50,6 +57,31 @@ TEST(BlendStore, CommitHandsTheBlendToTheComposer)
     EXPECT_EQ(c.CurrentBlendText(), "");
     // Nothing is stored for an empty working blend.
     EXPECT_EQ(store.Load("<default>"), kSunset);
+}
+
+// Closing the editor again and again while the file cannot be written warns once; after a save
+// that works, a new failure warns again.
+TEST(BlendStore, AFailedSaveIsToldOnce)
+{
+    TestClient t;
+    const QString blocked = t.dir.filePath(QStringLiteral("blend.ini"));
+    ASSERT_TRUE(QDir(t.dir.path()).mkpath(QStringLiteral("blend.ini")));  // a folder where the file goes
+    BlendStore store = StoreOf(t, blocked);
+    store.Commit("<default>", kSunset);
+    store.Commit("<default>", kSunset);
+    ASSERT_EQ(t.prompter.boxes.size(), 1);
+    EXPECT_TRUE(t.prompter.boxes[0].warning);
+    EXPECT_TRUE(t.prompter.boxes[0].text.contains(QStringLiteral("blend.ini")));
+    // The composer still gets the blend: only the file is missing it.
+    EXPECT_EQ(t.client.Compose().CurrentBlendText(), "#FF0000,#0000FF,#0A141E");
+
+    ASSERT_TRUE(QDir(t.dir.path()).rmdir(QStringLiteral("blend.ini")));
+    store.Commit("<default>", kSunset);
+    EXPECT_EQ(t.prompter.boxes.size(), 1);
+    ASSERT_TRUE(QFile::remove(blocked));
+    ASSERT_TRUE(QDir(t.dir.path()).mkpath(QStringLiteral("blend.ini")));
+    store.Commit("<default>", kSunset);
+    EXPECT_EQ(t.prompter.boxes.size(), 2);
 }
 
 TEST(BlendStore, EntryText)

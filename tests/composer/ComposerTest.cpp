@@ -24,18 +24,18 @@ TEST(Composer, EncoderMarkup)
         const char* buttons;  // b bold, i italic, u underline, r reversed
         QList<int> colors;
         const char* text;
-        int code;
+        Command code;
         QByteArray want;
     };
     const Row rows[] = {
-        {"YCHT", "Arial", "10", "bu", {}, "hi", 65, "<font face=\"Arial\" size=\"10\"><b><u>hi"},
-        {"YCHT", "Arial", "", "", {}, "hi", 65, "<font face=\"Arial\">hi"},
-        {"YMSG", "<Default>", "12", "ibu", {}, "hi\r\n\r\n", 69, "<font size=\"12\"><b><i><u>hi"},
-        {"VCHT", "<Default>", "10", "r", {}, "waves", 67, "<font size=\"10\">sevaw"},
-        {"YCHT", "<Default>", "10", "", {}, "hi", 113, ""},
-        {"YCHT", "<Default>", "10", "", {}, "", 65, ""},
-        {"YCHT", "<Default>", "10", "", {0, 15, 9}, "x", 65, "<alt #000000,#0000FF,#FFFFFF>" "<font size=\"10\">x</alt>"},
-        {"iVovu", "Arial", "10", "bir", {4, 1}, "a\x1b[1mbc", 65, "<I><B><blue>cba</B></I>" + QByteArray()},
+        {"YCHT", "Arial", "10", "bu", {}, "hi", Command::Talk, "<font face=\"Arial\" size=\"10\"><b><u>hi"},
+        {"YCHT", "Arial", "", "", {}, "hi", Command::Talk, "<font face=\"Arial\">hi"},
+        {"YMSG", "<Default>", "12", "ibu", {}, "hi\r\n\r\n", Command::PrivateMessage, "<font size=\"12\"><b><i><u>hi"},
+        {"VCHT", "<Default>", "10", "r", {}, "waves", Command::Emote, "<font size=\"10\">sevaw"},
+        {"YCHT", "<Default>", "10", "", {}, "hi", Command::CommandLine, ""},
+        {"YCHT", "<Default>", "10", "", {}, "", Command::Talk, ""},
+        {"YCHT", "<Default>", "10", "", {0, 15, 9}, "x", Command::Talk, "<alt #000000,#0000FF,#FFFFFF>" "<font size=\"10\">x</alt>"},
+        {"iVovu", "Arial", "10", "bir", {4, 1}, "a\x1b[1mbc", Command::Talk, "<I><B><blue>cba</B></I>" + QByteArray()},
     };
     for (const Row& r : rows) {
         Client c(r.kind);
@@ -57,14 +57,14 @@ TEST(Composer, IchatColourIsTheFirstCheckedBox)
     Client c("iVovu");
     c.C().Format().colors[4] = true;
     c.C().Format().colors[1] = true;
-    EXPECT_EQ(c.C().EncodeOutgoingMessage("hi", 65), "<blue>hi");
+    EXPECT_EQ(c.C().EncodeOutgoingMessage("hi", Command::Talk), "<blue>hi");
 }
 
 TEST(Composer, EmptySizeBoxBecomesEleven)
 {
     Client c;
     c.C().SetFont("Tahoma", "");
-    c.C().EncodeOutgoingMessage("x", 65);
+    c.C().EncodeOutgoingMessage("x", Command::Talk);
     EXPECT_EQ(c.C().Format().fontSize, "11");
     EXPECT_EQ(c.C().InputFontCode(), "\x1b[#^Tahoma;11;m");
 }

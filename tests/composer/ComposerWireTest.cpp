@@ -201,7 +201,7 @@ TEST(ComposerWire, MessengerAwayFollowsWhatWasSent)
     Connected k("YMSG", server);
     ASSERT_TRUE(k.ok);
     const qsizetype before = server.Packets().size();
-    SendData(k.t.client, "11", 33);
+    SendData(k.t.client, "11", Command::Away);
     EXPECT_TRUE(k.t.client.Session().IsAway);
     k.t.client.Compose().SendVovuMessage("hi");
     ASSERT_TRUE(server.WaitForPackets(before + 3));

@@ -15,15 +15,12 @@ struct Connected {
     Connected(const QByteArray& kind, fake::FakeServer& server)
     {
         VovuSession& s = t.client.Session();
-        s.Kind = KindFromTag(kind);
-        s.LoginId = "bob";
-        s.Alias = "bob";
+        LogOnSession(s, KindFromTag(kind), "bob", "bob");
         t.client.Display().Renderer().SetSmileyTable({{":)", "smile.gif"}, {":(", "sad.gif"}});
         t.client.Connection().ConnectVovu("127.0.0.1", server.Port());
         ok = server.WaitForBytes(1) && fake::WaitUntil([&] { return t.client.Connection().IsConnected(); });
-        s.RoomName = s.RoomCaption = "Lobby:3";
-        s.RoomBase = "Lobby";
-        s.RoomNumber = 3;
+        LogOnSession(s, s.Kind, s.LoginId, s.Alias, "Lobby:3");
+        s.RoomCaption = s.RoomName;
     }
     TestClient t;
     bool ok = false;

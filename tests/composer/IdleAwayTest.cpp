@@ -55,7 +55,7 @@ struct Idle {
         now = At(time);
         const qsizetype before = server.Packets().size();
         k.t.client.Compose().Idle().Tick();
-        SendData(k.t.client, "marker", 0x7e);
+        SendData(k.t.client, "marker", Command(0x7e));  // a type nothing else sends
         server.WaitForPackets(before + 1);
         QList<int> types;
         const auto packets = server.Packets();
@@ -169,7 +169,7 @@ TEST(Away, CheckifIsAway)
     };
     for (const Row& r : rows) {
         i.k.t.client.Settings().Write(Setting::AwayState, r.state);
-        EXPECT_EQ(CheckifIsAway(i.k.t.client, i.k.t.client.Compose(), r.sender), r.away) << r.state << ' ' << r.sender;
+        EXPECT_EQ(CheckifIsAway(i.k.t.client.Settings(), i.k.t.client.Compose(), r.sender), r.away) << r.state << ' ' << r.sender;
     }
 }
 

@@ -68,7 +68,7 @@ struct Fixture {
         if (expected) {
             server.WaitForPackets(before + expected);
         } else if (k.t.client.Connection().IsConnected()) {
-            SendData(k.t.client, "marker", 0x7e);
+            SendData(k.t.client, "marker", Command(0x7e));  // a type nothing else sends
             server.WaitForPackets(before + 1);
         }
         QList<QByteArray> out;

@@ -19,6 +19,7 @@ using fake::WaitUntil;
 #include "storage/IniFile.h"
 
 #include <QByteArrayList>
+#include <gtest/gtest.h>
 #include <QTcpSocket>
 
 // Every hand-off as one line of text: "What arg|arg|arg".
@@ -88,13 +89,7 @@ private:
 struct DispatchFixture {
     explicit DispatchFixture(const QByteArray& kind = "YCHT") : server(kind)
     {
-        VovuSession& s = t.client.Session();
-        s.Kind = KindFromTag(kind);
-        s.LoginId = "me";
-        s.Alias = "Me";
-        s.RoomName = "Lobby:3";
-        s.RoomBase = "Lobby";
-        s.RoomNumber = 3;
+        LogOnSession(t.client.Session(), KindFromTag(kind), "me", "Me", "Lobby:3");
         t.client.SetHandoffs(&hand);
         t.client.Display().SetFileOffers(&offers);
         users.SetClock([this] { return now; });
@@ -111,7 +106,7 @@ struct DispatchFixture {
     // loaded again.
     void SetInFile(const SettingKey& key, const QByteArray& value)
     {
-        WriteIniValue(key.section, key.key, value, t.ConfigFile(QStringLiteral("vchat.ini")));
+        EXPECT_TRUE(WriteIniValue(key.section, key.key, value, t.ConfigFile(QStringLiteral("vchat.ini"))));
         users.LoadSettings();
         t.client.Display().LoadSettings();
     }

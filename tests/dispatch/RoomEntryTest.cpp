@@ -50,7 +50,7 @@ TEST(OwnEntry, TheRoomButtonShowsTheRoomEntered)
     DispatchFixture f;
     f.Feed(0x11, {"Den:4", "Topic", kAd, "0", "me", ""});
     EXPECT_EQ(f.Session().RoomCaption, "Den:4");
-    const auto away = EncodeCommand(f.t.client, "2", 33);
+    const auto away = EncodeCommand(f.t.client, "2", Command::Away);
     ASSERT_TRUE(away.has_value());
     EXPECT_TRUE(away->bytes.mid(16).startsWith("Den:4\xC0\x80" "2")) << away->bytes.toStdString();
 }
@@ -239,7 +239,7 @@ TEST(RoomFull, AsksWhetherToJoinTheSimilarRoom)
         ASSERT_TRUE(WaitUntil([&] { return !f.t.prompter.questions.isEmpty(); }));
         EXPECT_EQ(f.Questions(), QStringList{QString::fromLatin1(kFull)});
         // A ping behind the answer shows that everything the answer sends has arrived.
-        SendData(f.t.client, {}, 98);
+        SendData(f.t.client, {}, Command::Ping);
         ASSERT_TRUE(f.server.WaitForPackets(2 + (yes ? 1 : 0)));
         const QByteArrayList want = yes ? QByteArrayList{"71:join Lobby:7", "62:"} : QByteArrayList{"62:"};
         EXPECT_EQ(f.Sent(), want);
@@ -339,7 +339,7 @@ TEST(RoomFull, CancelStopsThePendingRetry)
     EXPECT_TRUE(f.t.client.JoinRetry().Pending());
     f.t.client.JoinRetry().Cancel();
     EXPECT_FALSE(f.t.client.JoinRetry().Pending());
-    SendData(f.t.client, "hello", 65);
+    SendData(f.t.client, "hello", Command::Talk);
     ASSERT_TRUE(f.server.WaitForPackets(2));
     EXPECT_EQ(f.Sent(), QByteArrayList{"41:\x01hello"});
 }

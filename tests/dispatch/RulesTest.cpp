@@ -180,7 +180,7 @@ TEST(Flood, OffMeansNoTest)
 TEST(WordFilters, OnTheWayToTheView)
 {
     DispatchFixture f;
-    WriteIniValue("YCHT", "DefFilter", "spam", f.t.ProgramFile(QStringLiteral("vset.ini")));
+    EXPECT_TRUE(WriteIniValue("YCHT", "DefFilter", "spam", f.t.ProgramFile(QStringLiteral("vset.ini"))));
     f.t.client.LoadProtocolConstants();
     f.users.LoadSettings();
     ASSERT_TRUE(f.users.Filters().SaveCustomFilters(

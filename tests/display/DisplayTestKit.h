@@ -171,8 +171,8 @@ protected:
     // A colour key is read straight from the file, then loaded into the pipeline.
     void SetColor(const SettingKey& key, ColorNumber c)
     {
-        WriteIniValue(key.section, key.key, QByteArray::number(c),
-                      client->Paths().ConfigFile(QStringLiteral("vchat.ini")));
+        EXPECT_TRUE(WriteIniValue(key.section, key.key, QByteArray::number(c),
+                                  client->Paths().ConfigFile(QStringLiteral("vchat.ini"))));
         Pipeline().LoadSettings();
     }
     std::string Hex(ColorNumber c) const { return ColorToHex(c).toStdString(); }

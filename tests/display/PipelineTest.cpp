@@ -277,7 +277,8 @@ TEST_F(DisplayRoad, RoomSummary)
 
 TEST_F(DisplayRoad, SimpleTextAndPrintText)
 {
-    Pipeline().DisplaySimpleText(nullptr, "styled", Rgb(1, 2, 3), true, true, true, "Courier", 9, false, false);
+    Pipeline().DisplaySimpleText(nullptr, "styled", Rgb(1, 2, 3), "Courier", 9,
+                                  {.bold = true, .italic = true, .underline = true, .lfCr = false, .noSmileys = true});
     Pipeline().PrintText(" more", Rgb(4, 5, 6));
     EXPECT_EQ(RunsOf(Main()), (std::vector<ViewRun>{{"styled", "biu", "010203", "Courier", 9, ""},
                                                    {" more", "", "040506", "Arial", 11, ""},
@@ -325,7 +326,7 @@ public:
     explicit WritingAvatars(DisplayPipeline& p) : pipeline(p) {}
     void DisplayAvatar(const QByteArray&) override
     {
-        pipeline.DisplaySimpleText(nullptr, "\x80  ", Rgb(0, 0, 0), false, true, false, "Arial", 6, false, false);
+        pipeline.DisplaySimpleText(nullptr, "\x80  ", Rgb(0, 0, 0), "Arial", 6, {.italic = true, .lfCr = false, .noSmileys = true});
     }
     DisplayPipeline& pipeline;
 };

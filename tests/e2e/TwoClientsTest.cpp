@@ -52,8 +52,8 @@ QString MakeProfile(const QTemporaryDir& dir)
     const QString config = dir.filePath(u"config"_s);
     QDir().mkpath(config);
     const QString ini = config + u"/vchat.ini"_s;
-    WriteIniValue("VVovu", "LogChats", "1", ini);
-    WriteIniValue("VVovu", "RunOnceMessage", "False", ini);
+    EXPECT_TRUE(WriteIniValue("VVovu", "LogChats", "1", ini));
+    EXPECT_TRUE(WriteIniValue("VVovu", "RunOnceMessage", "False", ini));
     return dir.path();
 }
 

@@ -58,9 +58,9 @@ QByteArrayList UserNames(RoomUserList& users)
 void WriteWebHosts(TestClient& t, const FakeHttpServer& web)
 {
     const QString file = t.ProgramFile(QStringLiteral("vverinfo.ini"));
-    WriteIniValue("WebHosts", "LoginHost", "http://127.0.0.1:" + QByteArray::number(web.Port()), file);
-    WriteIniValue("WebHosts", "BuddyListHost", "http://127.0.0.1:" + QByteArray::number(web.Port()), file);
-    WriteIniValue("WebHosts", "CookieDomain", "127.0.0.1", file);
+    EXPECT_TRUE(WriteIniValue("WebHosts", "LoginHost", "http://127.0.0.1:" + QByteArray::number(web.Port()), file));
+    EXPECT_TRUE(WriteIniValue("WebHosts", "BuddyListHost", "http://127.0.0.1:" + QByteArray::number(web.Port()), file));
+    EXPECT_TRUE(WriteIniValue("WebHosts", "CookieDomain", "127.0.0.1", file));
 }
 
 FakeHttpResponse WithCookies(QByteArray body)
@@ -256,7 +256,7 @@ TEST(AliasRetrieval, FailuresGiveTheButtonBackWithTheReason)
 
     // A refused port.
     f.failure.clear();
-    WriteIniValue("WebHosts", "LoginHost", "http://127.0.0.1:1", f.t.ProgramFile(QStringLiteral("vverinfo.ini")));
+    EXPECT_TRUE(WriteIniValue("WebHosts", "LoginHost", "http://127.0.0.1:1", f.t.ProgramFile(QStringLiteral("vverinfo.ini"))));
     ASSERT_TRUE(f.retrieval.Start("solo", "s3cret", false, &problem));
     ASSERT_TRUE(WaitUntil([&] { return !f.failure.isEmpty(); }));
 }
@@ -264,8 +264,8 @@ TEST(AliasRetrieval, FailuresGiveTheButtonBackWithTheReason)
 TEST(LoggedInPages, NameTheUserButNeverCarryThePassword)
 {
     TestClient t;
-    WriteIniValue("WebHosts", "LoginHost", "https://login.example", t.ProgramFile(QStringLiteral("vverinfo.ini")));
-    WriteIniValue("WebHosts", "ProfileHost", "http://profiles.example", t.ProgramFile(QStringLiteral("vverinfo.ini")));
+    EXPECT_TRUE(WriteIniValue("WebHosts", "LoginHost", "https://login.example", t.ProgramFile(QStringLiteral("vverinfo.ini"))));
+    EXPECT_TRUE(WriteIniValue("WebHosts", "ProfileHost", "http://profiles.example", t.ProgramFile(QStringLiteral("vverinfo.ini"))));
     t.client.Session().LoginId = "vesper fan";
     t.client.Session().Password = "s3cret";
     const QByteArray nick = LoggedInPageUrl(t.client, LoggedInPage::Nickname).toEncoded();

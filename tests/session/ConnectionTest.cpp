@@ -26,14 +26,12 @@ struct Chat {
     explicit Chat(const char* kind = "YCHT")
     {
         VovuSession& s = t.client.Session();
-        s.Kind = KindFromTag(kind);
-        s.LoginId = "bob";
-        s.Alias = "Bob";
+        LogOnSession(s, KindFromTag(kind), "bob", "Bob");
         s.Password = "pw";
         s.VovuCookie = "Y=v1";
         // The client's own lines take the colour of "ColorSpch" (red + 256 x green + 65536 x blue).
-        WriteIniValue("VVovu", "ColorSpch", QByteArray::number(0x12 + 0x34 * 256 + 0x56 * 65536),
-                      t.client.Paths().ConfigFile(QStringLiteral("vchat.ini")));
+        EXPECT_TRUE(WriteIniValue("VVovu", "ColorSpch", QByteArray::number(0x12 + 0x34 * 256 + 0x56 * 65536),
+                                  t.client.Paths().ConfigFile(QStringLiteral("vchat.ini"))));
         t.client.Display().LoadSettings();
         t.client.Settings().Write(Setting::AutoReconnect, "0");
         // The connection is under test, not what the dispatcher makes of the packets.

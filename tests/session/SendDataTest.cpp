@@ -47,7 +47,7 @@ void Check(const Golden& g)
 {
     TestClient t;
     Prepare(t, g.kind);
-    const auto sent = EncodeCommand(t.client, g.data, g.code, g.p);
+    const auto sent = EncodeCommand(t.client, g.data, Command(g.code), g.p);
     const QByteArray want = Hex(g.hex);
     SCOPED_TRACE(std::string(g.kind) + " code " + std::to_string(g.code) + " data " + g.data.toStdString());
     if (want.isEmpty()) {
@@ -309,18 +309,18 @@ TEST(SendData, RoomChatSideEffects)
     TestClient t;
     Prepare(t, "YCHT");
     VovuSession& s = t.client.Session();
-    EXPECT_EQ(SendData(t.client, "Room:1", 17), 113);  // the caller sees the packet type
+    EXPECT_EQ(SendData(t.client, "Room:1", Command::Join), 113);  // the caller sees the packet type
     EXPECT_EQ(s.JoinTarget, "Room:1");
     EXPECT_EQ(s.LastRoomRequest, "Room:1");
 
-    EncodeCommand(t.client, "2", 33);
+    EncodeCommand(t.client, "2", Command::Away);
     EXPECT_TRUE(s.IsAway);
-    EncodeCommand(t.client, "0", 33);
+    EncodeCommand(t.client, "0", Command::Away);
     EXPECT_FALSE(s.IsAway);
 
     Prepare(t, "VCHT");
     s.LastRoomRequest.clear();
-    EncodeCommand(t.client, "Other:2", 205);
+    EncodeCommand(t.client, "Other:2", Command::CreateRoom);
     EXPECT_EQ(s.JoinTarget, "Other:2");
     EXPECT_EQ(s.LastRoomRequest, "");
 }
@@ -329,16 +329,16 @@ TEST(SendData, LastActivityIsSetExceptForPingsAndIchat)
 {
     const struct {
         const char* kind;
-        int code;
+        Command code;
         bool set;
-    } cases[] = {{"YCHT", 65, true}, {"YCHT", 98, false}, {"YMSG/msgr", 98, false},
-                 {"YMSG/msgr", 113, true},  // nothing is sent, but the user was active
-                 {"iVovu", 65, false}};
+    } cases[] = {{"YCHT", Command::Talk, true}, {"YCHT", Command::Ping, false}, {"YMSG/msgr", Command::Ping, false},
+                 {"YMSG/msgr", Command::CommandLine, true},  // nothing is sent, but the user was active
+                 {"iVovu", Command::Talk, false}};
     for (const auto& c : cases) {
         TestClient t;
         Prepare(t, c.kind);
         EncodeCommand(t.client, "x", c.code);
-        EXPECT_EQ(t.client.Session().LastActivity.isValid(), c.set) << c.kind << ' ' << c.code;
+        EXPECT_EQ(t.client.Session().LastActivity.isValid(), c.set) << c.kind << ' ' << CodeNumber(c.code);
     }
 }
 
@@ -346,14 +346,14 @@ TEST(SendData, MessengerLoginLowersNamesAndResetsTheSessionId)
 {
     TestClient t;
     Prepare(t, "YMSG/msgr");
-    EncodeCommand(t.client, {}, 1);
+    EncodeCommand(t.client, {}, Command::Login);
     const VovuSession& s = t.client.Session();
     EXPECT_EQ(s.Alias, "boba");
     EXPECT_EQ(s.LoginId, "boba");  // the messenger logon logs in with the alias
     EXPECT_EQ(s.MessengerSessionId, QByteArray(4, '\0'));
 
     Prepare(t, "YMSG/web");
-    EncodeCommand(t.client, {}, 1);
+    EncodeCommand(t.client, {}, Command::Login);
     EXPECT_EQ(s.Alias, "boba");
     EXPECT_EQ(s.LoginId, "bob");
 }
@@ -363,7 +363,7 @@ TEST(SendData, WebLoginNamesEveryIdentityOfTheAccount)
     TestClient t;
     Prepare(t, "YMSG/web");
     t.client.Session().MessengerIdentities = "bob,Bobby";
-    const auto sent = EncodeCommand(t.client, {}, 1);
+    const auto sent = EncodeCommand(t.client, {}, Command::Login);
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->bytes.toHex(' ').toStdString(),
               Hex("594d5347 00000007 0028001e 5a55aa55 00000000"
@@ -380,7 +380,7 @@ TEST(SendData, MessengerRoomTalkIsEchoedCutAtTheSeparator)
     QObject::connect(&t.client, &VovuClient::MessengerEcho, [&](int kind, const QByteArray& text) {
         echoes.append({kind, text});
     });
-    EncodeCommand(t.client, "hi <SND=ding>\xC0\x80" "104\xC0\x80" "x", 67);
+    EncodeCommand(t.client, "hi <SND=ding>\xC0\x80" "104\xC0\x80" "x", Command::Emote);
     ASSERT_EQ(echoes.size(), 1);
     EXPECT_EQ(echoes[0].first, 67);
     EXPECT_EQ(echoes[0].second, "hi <aud=ding>");
@@ -391,7 +391,7 @@ TEST(SendData, SoundTagsFollowTheDelimiterSetting)
     TestClient t;
     Prepare(t, "YCHT");
     t.client.Settings().Write(Setting::YchtSoundDelimiter, "snd2=");
-    const auto sent = EncodeCommand(t.client, "<Snd=ding>", 65);
+    const auto sent = EncodeCommand(t.client, "<Snd=ding>", Command::Talk);
     ASSERT_TRUE(sent);
     EXPECT_TRUE(sent->bytes.endsWith("\x01<snd2=ding>"));
 }
@@ -400,7 +400,7 @@ TEST(SendData, IchatJoinSetsTheRoomCaption)
 {
     TestClient t;
     Prepare(t, "iVovu");
-    EncodeCommand(t.client, "Garden", 17);
+    EncodeCommand(t.client, "Garden", Command::Join);
     EXPECT_EQ(t.client.Session().RoomCaption, "Garden");
 }
 
@@ -421,11 +421,11 @@ TEST(SendData, RefusesWhatCannotBeEncoded)
     for (const auto& c : cases) {
         TestClient t;
         Prepare(t, c.kind);
-        EXPECT_FALSE(EncodeCommand(t.client, c.data, c.code).has_value()) << c.kind << ' ' << c.code;
+        EXPECT_FALSE(EncodeCommand(t.client, c.data, Command(c.code)).has_value()) << c.kind << ' ' << c.code;
     }
     TestClient t;
     Prepare(t, "YCHT");
-    EXPECT_TRUE(EncodeCommand(t.client, QByteArray(65535, 'x'), 113).has_value());  // the largest body
+    EXPECT_TRUE(EncodeCommand(t.client, QByteArray(65535, 'x'), Command::CommandLine).has_value());  // the largest body
 }
 
 TEST(SendData, MessengerAuthenticationThatFailsSendsNothing)
@@ -433,7 +433,7 @@ TEST(SendData, MessengerAuthenticationThatFailsSendsNothing)
     TestClient t;
     Prepare(t, "YMSG/msgr");
     t.client.SetMessengerAuthenticator({});
-    EXPECT_FALSE(EncodeCommand(t.client, "challenge", 212).has_value());
+    EXPECT_FALSE(EncodeCommand(t.client, "challenge", Command::MessengerAuthAnswer).has_value());
 }
 
 }  // namespace

@@ -26,3 +26,17 @@ void TestClient::WriteProgramFile(const QString& name, const QByteArray& content
     if (f.open(QIODevice::WriteOnly))
         f.write(content);
 }
+
+void LogOnSession(VovuSession& s, ProtocolKind kind, const QByteArray& loginId, const QByteArray& alias,
+                  const QByteArray& room)
+{
+    s.Kind = kind;
+    s.LoginId = loginId;
+    s.Alias = alias;
+    if (room.isEmpty())
+        return;
+    const qsizetype colon = room.lastIndexOf(':');
+    s.RoomName = room;
+    s.RoomBase = room.left(colon);
+    s.RoomNumber = static_cast<qint16>(room.mid(colon + 1).toInt());
+}

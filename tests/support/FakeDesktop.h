@@ -42,6 +42,11 @@ public:
     QList<QUrl> opened;
 };
 
+// The session as a logon leaves it: the kind, the login id and the alias; with a room ("Lobby:3"),
+// in that room (name, base "Lobby" and number 3).
+void LogOnSession(VovuSession& s, ProtocolKind kind, const QByteArray& loginId, const QByteArray& alias,
+                  const QByteArray& room = {});
+
 struct TestClient {
     TestClient();
 

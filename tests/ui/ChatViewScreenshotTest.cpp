@@ -33,7 +33,7 @@ TEST_F(ChatViewScreenshot, DozenLines)
     p.PrintEventIcon(1);
     p.DisplayText({}, "Bob", "a private word", 160);
     p.DisplayText({}, "Bob", "x\x1b[^^msup\x1b[!^^m <b>tags</b> and <notatag> text", 65);
-    p.PrintText("*** A notice from the client", Rgb(0x80, 0x80, 0x80), true);
+    p.PrintText("*** A notice from the client", Rgb(0x80, 0x80, 0x80), {.bold = true});
 
     QTextBrowser browser;
     browser.setDocument(&Main().Document());

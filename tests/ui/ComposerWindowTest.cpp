@@ -26,8 +26,7 @@ struct Window {
     Window()
     {
         VovuSession& s = t.client.Session();
-        s.Kind = ProtocolKind::Ycht;
-        s.LoginId = s.Alias = "bob";
+        LogOnSession(s, ProtocolKind::Ycht, "bob", "bob");
         t.client.Connection().ConnectVovu("127.0.0.1", server.Port());
         ok = server.WaitForBytes(1) && fake::WaitUntil([&] { return t.client.Connection().IsConnected(); });
         s.RoomName = s.RoomCaption = "Lobby:3";

@@ -96,10 +96,7 @@ namespace {
 TEST(ChatWindowShot, ARoomWithADozenUsers)
 {
     TestClient t;
-    VovuSession& s = t.client.Session();
-    s.Kind = ProtocolKind::Vcht;
-    s.LoginId = "Vesper";
-    s.Alias = "Vesper";
+    LogOnSession(t.client.Session(), ProtocolKind::Vcht, "Vesper", "Vesper");
     Windows w(t.client);
     w.Chat().SetBaseTitle(QStringLiteral("VesperVovu - Vesper"));
     const auto feed = [&](quint8 type, const QList<QByteArray>& fields) {

@@ -35,7 +35,7 @@ TEST_P(FilterText, GivesTheLineToShow)
 {
     const FilterCase& c = GetParam();
     UsersFixture f;
-    WriteIniValue("YCHT", "DefFilter", c.roomFilter, f.ProgramFile(QStringLiteral("vset.ini")));
+    EXPECT_TRUE(WriteIniValue("YCHT", "DefFilter", c.roomFilter, f.ProgramFile(QStringLiteral("vset.ini"))));
     f.client.LoadProtocolConstants();
     ASSERT_TRUE(f.users.Filters().SaveCustomFilters(c.custom));
     f.client.Settings().Write(Setting::LanguageFilter, c.languageFilter);
@@ -144,7 +144,7 @@ TEST(Filters, TheLanguageFilterStartsFromVerinfoAndTheServerReplacesIt)
 {
     UsersFixture f;
     EXPECT_EQ(f.users.Filters().LanguageWords(), (QByteArrayList{"fuck", "shit", "asshole"}));
-    WriteIniValue("VesperVovu6", "LanguageFilter", "Darn,Heck", f.ProgramFile(QStringLiteral("vverinfo.ini")));
+    EXPECT_TRUE(WriteIniValue("VesperVovu6", "LanguageFilter", "Darn,Heck", f.ProgramFile(QStringLiteral("vverinfo.ini"))));
     f.users.LoadSettings();
     EXPECT_EQ(f.users.Filters().LanguageWords(), (QByteArrayList{"darn", "heck"}));
     f.users.Filters().SetLanguageFilter("poop,,");

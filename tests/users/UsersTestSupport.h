@@ -13,9 +13,10 @@
 #include <QByteArrayList>
 #include <QDir>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 struct RecordingActions : UserListActions {
-    void SendData(const QByteArray& data, int code) override { Note("SendData " + QByteArray::number(code), data); }
+    void SendData(const QByteArray& data, Command code) override { Note("SendData " + QByteArray::number(CodeNumber(code)), data); }
     void PerformEmotion(const QByteArray& emotion, const QByteArray& target) override
     {
         Note("Emotion " + emotion, target);
@@ -40,10 +41,7 @@ struct UsersFixture {
     explicit UsersFixture(const QByteArray& kind = "YCHT")
     {
         QDir().mkpath(client.Paths().configDir);
-        VovuSession& s = client.Session();
-        s.Kind = KindFromTag(kind);
-        s.LoginId = "me";
-        s.Alias = "Me";
+        LogOnSession(client.Session(), KindFromTag(kind), "me", "Me");
         users.SetActions(&actions);
         users.SetClock([this] { return now; });
     }
@@ -51,7 +49,7 @@ struct UsersFixture {
     // A "vchat.ini" value, read straight from the file as start-up does.
     void WriteVchat(const SettingKey& s, const QByteArray& value)
     {
-        WriteIniValue(s.section, s.key, value, client.Paths().ConfigFile(QStringLiteral("vchat.ini")));
+        EXPECT_TRUE(WriteIniValue(s.section, s.key, value, client.Paths().ConfigFile(QStringLiteral("vchat.ini"))));
     }
     // "title|text" of every box shown, in order.
     QStringList Boxes() const
