@@ -1,9 +1,11 @@
 #include "client/VovuClient.h"
 
+#include "client/ClientHandoffs.h"
 #include "composer/Composer.h"
 #include "dispatch/ChatHandoffs.h"
 #include "dispatch/YchtDispatch.h"
 #include "display/DisplayPipeline.h"
+#include "ichat/IchatSession.h"
 #include "session/SendData.h"
 #include "users/RoomUserList.h"
 #include "users/UserListActions.h"
@@ -33,6 +35,10 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
     defaultHandoffs_ = std::make_unique<MainViewHandoffs>(*display_);
     handoffs_ = defaultHandoffs_.get();
     composer_ = std::make_unique<Composer>(*this, *display_, *userList_);
+    ichat_ = std::make_unique<IchatSession>(*this, *display_, *userList_);
+    composer_->SetDefaultHandoffs(std::make_unique<ClientComposerHandoffs>(*ichat_));
+    connect(this, &VovuClient::IchatTextReceived, ichat_.get(), &IchatSession::GetValues);
+    connect(this, &VovuClient::ChatConnected, ichat_.get(), &IchatSession::Connected);
     connect(this, &VovuClient::VovuPacketReceived, this, [this](const VovuPacket& p) {
         DispatchVovuPacket(RoomChatRoad{*this, *display_, *userList_, *handoffs_}, p);
     });
@@ -43,6 +49,11 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
 VovuClient::~VovuClient()
 {
     CloseConnectionFirst();
+}
+
+QByteArray ClientComposerHandoffs::ReadIchatTags(const QByteArray& text)
+{
+    return ichat_.ReadIchatTags(text, true);
 }
 
 void VovuClient::SetHandoffs(ChatHandoffs* handoffs)

@@ -12,6 +12,7 @@ class RoomUserList;
 class ChatHandoffs;
 class UserListActions;
 class Composer;
+class IchatSession;
 
 class VovuClient : public SessionContext {
     Q_OBJECT
@@ -31,6 +32,8 @@ public:
     DisplayPipeline& Display() { return *display_; }
     // Typed lines, slash commands, away and the idle timer.
     Composer& Compose() { return *composer_; }
+    // The iVovu line protocol: what the server's text does, the tag reader.
+    IchatSession& Ichat() { return *ichat_; }
 
 private:
     std::unique_ptr<DisplayPipeline> display_;
@@ -39,4 +42,5 @@ private:
     std::unique_ptr<ChatHandoffs> defaultHandoffs_;
     ChatHandoffs* handoffs_ = nullptr;
     std::unique_ptr<Composer> composer_;
+    std::unique_ptr<IchatSession> ichat_;
 };
