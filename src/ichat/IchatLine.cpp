@@ -138,6 +138,7 @@ private:
         const QByteArray emote = st.Of("emote-message");
         const QByteArray enter = st.Of("enter-message");
         const QByteArray leave = st.Of("leave-message");
+        const QByteArray shout = st.Of("shout-message");
 
         // Each kind of text by its marker; the marker that comes first is the server's.
         struct Marker {
@@ -145,13 +146,14 @@ private:
             QByteArray text;
             bool own = false;  // "You say": the speaker is the user
         };
-        const std::array<Marker, 6> markers{{
+        const std::array<Marker, 7> markers{{
             {Kind::Entry, enter.isEmpty() ? QByteArray() : enter + "enters."},
             {Kind::Departure, leave.isEmpty() ? QByteArray() : leave + "leaves"},
             {Kind::Say, say.isEmpty() ? QByteArray() : "says, \"" + say},
             {Kind::Say, say.isEmpty() ? QByteArray() : "You say, \"" + say, true},
             {Kind::Tell, tell.isEmpty() ? QByteArray() : "tells you, \"" + tell},
             {Kind::Emote, emote.isEmpty() ? QByteArray() : ' ' + emote},
+            {Kind::Shout, shout.isEmpty() ? QByteArray() : "shouts, \"" + shout},
         }};
         const Marker* first = nullptr;
         qsizetype firstAt = -1;
@@ -173,6 +175,7 @@ private:
                 case Kind::Departure: return {first->kind, name, {}};
                 case Kind::Say:
                 case Kind::Tell: return {first->kind, name, '"' + rest};
+                case Kind::Shout: return {Kind::Shout, name, line};
                 default: return {Kind::Emote, name, rest};
                 }
             }

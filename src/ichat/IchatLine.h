@@ -50,6 +50,7 @@ enum class IchatLineKind {
     Say,              // name, text
     Tell,             // name, text
     Emote,            // name, text
+    Shout,            // name: the shouter, text: the whole line to show
     BuddyOnline,      // name
     BuddyOffline,     // name
     Dropped,          // a server action line without an emote

@@ -139,6 +139,13 @@ void IchatSession::Handle(const IchatLine& line)
         break;
     case Kind::Say: RoomText(line, MsgKind::Talk); break;
     case Kind::Emote: RoomText(line, MsgKind::Emote); break;
+    case Kind::Shout:
+        // Shown as the server wrote it, in its colours.
+        if (users_.Ignore().Value(line.name.toLower()) != UserIgnore::kIgnored) {
+            Notice(line.text);
+            users_.MarkUserActive(line.name);
+        }
+        break;
     case Kind::Tell:
         users_.MarkUserActive(line.name);
         s.LastPmSender = line.name;

@@ -99,7 +99,8 @@ IchatStyles Styles()
     s.ready = true;
     s.byElement = {{"say-message", "\x1b[0;32m"},    {"tell-message", "\x1b[0;33m"},
                    {"emote-message", "\x1b[0;35m"},  {"enter-message", "\x1b[0;36m"},
-                   {"leave-message", "\x1b[0;31m"},  {"username", "<b>\x1b[0;34m"}};
+                   {"leave-message", "\x1b[0;31m"},  {"username", "<b>\x1b[0;34m"},
+                   {"shout-message", "<b>\x1b[0;31m"}};
     return s;
 }
 
@@ -119,6 +120,7 @@ TEST(IchatLine, Recognition)
         {"bob \x1b[0;35mwaves.", {Kind::Emote, "bob", "waves."}},
         {"anna \x1b[0;36menters.", {Kind::Entry, "anna", {}}},
         {"anna \x1b[0;31mleaves the room.", {Kind::Departure, "anna", {}}},
+        {"bob shouts, \"<b>\x1b[0;31mHEY\x1b[0;m\"", {Kind::Shout, "bob", "bob shouts, \"<b>\x1b[0;31mHEY\""}},
         {"<say>bob says, \"\x1b[0;32mhi\x1b[0;m\"", {Kind::Say, "bob", "\"hi\""}},
         {"<emote>bob \x1b[0;35mgrins", {Kind::Emote, "bob", "grins"}},
         {"Your buddy \x1b[0;34manna\x1b[0;m is now online.", {Kind::BuddyOnline, "anna", {}}},

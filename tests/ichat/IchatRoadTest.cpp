@@ -10,6 +10,8 @@
 #include "users/RoomUserList.h"
 
 #include <QByteArrayList>
+#include <QDate>
+#include <QFile>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -84,6 +86,7 @@ TEST(IchatRoad, LinesToViewAndUserList)
         {"bob says, \"\x1b[0;32mhello\x1b[0;m\"\r\n", {"bob says, \"hello\""}, {"anna", "bob"}},
         {"You say, \"\x1b[0;32mhi all\x1b[0;m\"\r\n", {"me says, \"hi all\""}, {"anna", "bob"}},
         {"bob \x1b[0;35mwaves.\r\n", {"bob waves."}, {"anna", "bob"}},
+        {"bob shouts, \"<b>\x1b[0;31mFIRE\x1b[0;m\"\r\n", {"bob shouts, \"FIRE\""}, {"anna", "bob"}},
         {"bob tells you, \"\x1b[0;33mpsst\x1b[0;m\"\r\n", {"bob tells you, psst"}, {"anna", "bob"}},
         {"carl \x1b[0;36menters.\r\n", {"carl enters"}, {"anna", "bob"}},
         {"bob \x1b[0;31mleaves for the Attic.\r\n", {"bob leaves"}, {"anna", "bob"}},
@@ -213,6 +216,20 @@ TEST(IchatRoad, ElementListIsKeptFromTheFirstPreferences)
     EXPECT_EQ(styles.Of("say-message"), "");
     c.Feed("<tell-message color> red\r\n");
     EXPECT_EQ(styles.Of("tell-message"), "\x1b[0;31m");
+}
+
+TEST(IchatRoad, RoomTextIsLoggedUnderTheRoom)
+{
+    IchatClient c;
+    c.t.client.Settings().Write(Setting::LogChats, "1");
+    c.Feed("bob says, \"\x1b[0;32mhello\x1b[0;m\"\r\nbob \x1b[0;35mwaves\r\nWelcome\r\n");
+    QFile log(c.t.client.Paths().ProgramFile(QStringLiteral("logs/iVovu/Lobby/")) +
+              QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArrayList lines = log.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].endsWith("] bob says, \"hello\"\r"));
+    EXPECT_TRUE(lines[1].endsWith("] bob waves\r"));
 }
 
 TEST(IchatRoad, FollowAndIgnoreLines)

@@ -226,7 +226,8 @@ QList<QByteArray> FakeIchatServer::PreferenceLines()
 {
     return {"<say-message color> green",    "<tell-message color> yellow", "<emote-message color> magenta",
             "<enter-message color> cyan",   "<leave-message color> red",   "<username color> blue",
-            "<username effect> bold",       "<info-message color> white"};
+            "<username effect> bold",       "<info-message color> white",  "<shout-message color> red",
+            "<shout-message effect> bold"};
 }
 
 void FakeIchatServer::ScriptStartUp(const QByteArray& version, const QByteArray& name, const QByteArray& room,

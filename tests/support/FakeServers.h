@@ -133,7 +133,7 @@ public:
 
     // A rooms server's start-up, scripted: its version after the logon block, its name when asked,
     // its user preferences (say green, tell yellow, emote magenta, entries cyan, departures red,
-    // user names bold blue) when asked, and the room with its users after the client's goto.
+    // user names bold blue, shouts bold red) when asked, and the room with its users after the client's goto.
     void ScriptStartUp(const QByteArray& version, const QByteArray& name, const QByteArray& room,
                        const QList<QByteArray>& users);
     // The preference lines ScriptStartUp sends, without "<userprefs>" before them.
