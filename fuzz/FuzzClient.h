@@ -5,7 +5,7 @@
 #include "session/SecretStore.h"
 #include "client/VovuClient.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 struct FuzzClient {
@@ -14,7 +14,10 @@ struct FuzzClient {
         static int argc = 1;
         static char name[] = "fuzz";
         static char* argv[] = {name, nullptr};
-        static QCoreApplication app(argc, argv);
+        // The display reads the desktop's palette, so the application is a GUI one, off screen.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static QGuiApplication app(argc, argv);
         static FuzzClient client;
         return client;
     }
