@@ -53,8 +53,7 @@ void ReadAll(benchmark::State& state, const QByteArray& text, qsizetype arrival)
 
 void BM_IchatRoomLines(benchmark::State& state)
 {
-    static const QByteArray text = RoomText(int(state.range(0)));
-    ReadAll(state, text, state.range(1));
+    ReadAll(state, RoomText(int(state.range(0))), state.range(1));
 }
 BENCHMARK(BM_IchatRoomLines)->Args({5000, 7})->Args({5000, 1460})->Args({50000, 1460});
 
