@@ -86,7 +86,7 @@ IchatLine ReadIchatLine(QByteArrayView line, const IchatLineContext& context);
 qsizetype IchatLineHead(QByteArrayView line);
 
 // One row of the room list answer ("name" TAB two characters "users"); nothing when the line has
-// no tab.
+// no tab, or a colour code before it (people's text).
 struct IchatRoomRow {
     QByteArray room;
     QByteArray users;

@@ -184,10 +184,12 @@ TEST(IchatRoad, ListAnswersWhenAskedFor)
     c.t.client.Ichat().RequestRoomList();
     c.Feed("<b>List of all rooms</b>: \r\nLobby\t- 2 users\r\nAtt");
     c.Feed("ic\t- 0 users\r\n");
+    c.Feed("bob says, \"\x1b[0;32mFake\t- 99 users\x1b[0;m\"\r\n");  // closes the list; not a row
     EXPECT_THAT(c.hand.calls, ElementsAre("rooms Lobby=2 users", "rooms Lobby=2 users|Attic=0 users"));
     c.Feed("Welcome back\r\n");
     EXPECT_EQ(c.t.client.Ichat().Rooms().size(), 2);
-    EXPECT_THAT(c.ViewLines(), ElementsAre("Logged in: anna, bob and carl", "Welcome back"));
+    EXPECT_THAT(c.ViewLines(), ElementsAre("Logged in: anna, bob and carl", "bob says, \"Fake\t- 99 users\"",
+                                           "Welcome back"));
 
     // An answer without rows keeps the rows of the last one.
     c.hand.calls.clear();
