@@ -14,9 +14,9 @@ struct FuzzClient {
         static int argc = 1;
         static char name[] = "fuzz";
         static char* argv[] = {name, nullptr};
-        // The display asks the application for its palette: a Gui application, without a screen.
-        static const bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
-        (void)offscreen;
+        // The display reads the desktop's palette, so the application is a GUI one, off screen.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         static QGuiApplication app(argc, argv);
         static FuzzClient client;
         return client;

@@ -1,11 +1,13 @@
 #include "client/VovuClient.h"
 
+#include "client/ClientHandoffs.h"
 #include "composer/Composer.h"
 #include "dispatch/ChatHandoffs.h"
 #include "dispatch/YchtDispatch.h"
 #include "display/Avatars.h"
 #include "display/DisplayPipeline.h"
 #include "display/Links.h"
+#include "ichat/IchatSession.h"
 #include "messenger/Messenger.h"
 #include "messenger/MessengerAuth.h"
 #include "session/SendData.h"
@@ -46,6 +48,10 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
     display_->SetAvatars(avatars_.get());
     links_ = std::make_unique<RecentLinks>(Paths().ProgramFile(QStringLiteral("vweblink.dat")), *display_, Ui());
     display_->SetLinks(links_.get());
+    ichat_ = std::make_unique<IchatSession>(*this, *display_, *userList_);
+    composer_->SetDefaultHandoffs(std::make_unique<ClientComposerHandoffs>(*composer_, *ichat_));
+    connect(this, &VovuClient::IchatTextReceived, ichat_.get(), &IchatSession::GetValues);
+    connect(this, &VovuClient::ChatConnected, ichat_.get(), &IchatSession::Connected);
     connect(this, &VovuClient::VovuPacketReceived, this, [this](const VovuPacket& p) {
         DispatchVovuPacket(RoomChatRoad{*this, *display_, *userList_, *handoffs_}, p);
     });
@@ -61,6 +67,11 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
 VovuClient::~VovuClient()
 {
     CloseConnectionFirst();
+}
+
+QByteArray ClientComposerHandoffs::ReadIchatTags(const QByteArray& text)
+{
+    return ichat_.ReadIchatTags(text, true);
 }
 
 void VovuClient::SetHandoffs(ChatHandoffs* handoffs)

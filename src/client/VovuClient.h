@@ -15,6 +15,7 @@ class Composer;
 class Messenger;
 class Avatars;
 class RecentLinks;
+class IchatSession;
 
 class VovuClient : public SessionContext {
     Q_OBJECT
@@ -39,6 +40,8 @@ public:
     // Smiley pictures and avatars in the views; the recent-links list.
     Avatars& Pictures() { return *avatars_; }
     RecentLinks& Links() { return *links_; }
+    // The iVovu line protocol: what the server's text does, the tag reader.
+    IchatSession& Ichat() { return *ichat_; }
 
 private:
     std::unique_ptr<DisplayPipeline> display_;
@@ -50,4 +53,5 @@ private:
     std::unique_ptr<::Messenger> messenger_;
     std::unique_ptr<Avatars> avatars_;
     std::unique_ptr<RecentLinks> links_;
+    std::unique_ptr<IchatSession> ichat_;
 };

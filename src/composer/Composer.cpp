@@ -54,6 +54,14 @@ void Composer::SetHandoffs(ComposerHandoffs* handoffs)
     handoffs_ = handoffs ? handoffs : defaultHandoffs_.get();
 }
 
+void Composer::SetDefaultHandoffs(std::unique_ptr<ComposerHandoffs> handoffs)
+{
+    const bool inUse = handoffs_ == defaultHandoffs_.get();
+    defaultHandoffs_ = std::move(handoffs);
+    if (inUse)
+        handoffs_ = defaultHandoffs_.get();
+}
+
 bool Composer::IsEmote(const QByteArray& trimmed) const
 {
     if (!trimmed.startsWith(':'))

@@ -53,6 +53,8 @@ public:
     // What later parts take over; nullptr puts back the defaults.
     ComposerHandoffs& Handoffs() { return *handoffs_; }
     void SetHandoffs(ComposerHandoffs* handoffs);
+    // What SetHandoffs(nullptr) puts back: the client's own fill of the hand-offs.
+    void SetDefaultHandoffs(std::unique_ptr<ComposerHandoffs> handoffs);
     // Alternating caps and screwed text draw from this one generator, seeded once.
     QRandomGenerator& Random() { return random_; }
 

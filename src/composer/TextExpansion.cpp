@@ -140,6 +140,6 @@ void EmoteSender::SendEmoteText(QByteArray text, const QByteArray& target, bool 
     }
     if (s.SendUtf8)
         text = LatinToUtf8(text);
-    SendData(client, text, 67);
+    SendData(client, text, Command::Emote);
     target_.clear();
 }

@@ -122,7 +122,7 @@ Avatars::Avatars(SessionContext& client, DisplayPipeline& display, QObject* pare
       client_(client),
       display_(display),
       smileys_(client.Paths().ProgramFile(QStringLiteral("Smileys")), client.Paths().ProgramFile(QStringLiteral("Cache"))),
-      downloads_(new HttpDownload(client, this))
+      downloads_(new HttpDownload(client.Network(), client.Settings(), this))
 {
     connect(downloads_, &HttpDownload::Progress, this, [this](int id) {
         if (downloads_->BytesReceived(id) > kMaxAvatarBytes)
@@ -207,8 +207,8 @@ void Avatars::DisplayAvatar(const QByteArray& a)
 
 void Avatars::NoAvatarMark()
 {
-    const ColorNumber tip = FromQColor(QGuiApplication::palette().color(QPalette::ToolTipText));
-    display_.DisplaySimpleText(nullptr, "\x80  ", tip, false, true, false, display_.DisplayFace(), 6, false, false);
+    const ColorNumber tip = DesktopColor(QPalette::ToolTipText, Rgb(0, 0, 0));
+    display_.DisplaySimpleText(nullptr, "\x80  ", tip, display_.DisplayFace(), 6, {.italic = true, .lfCr = false, .noSmileys = true});
 }
 
 void Avatars::ClientMarker(const QByteArray& text, const QByteArray& customName)
@@ -216,7 +216,7 @@ void Avatars::ClientMarker(const QByteArray& text, const QByteArray& customName)
     if (!HasClientMarker())
         return;
     PrintCustomIcon(kClientMarker);
-    display_.PrintTextString(text, Rgb(0, 0, 0), false, false);
+    display_.PrintTextString(text, Rgb(0, 0, 0), {.lfCr = false});
     if (!customName.isEmpty())
         PrintCustomIcon(customName);
 }

@@ -163,14 +163,20 @@ QByteArray NameToAnsiColor(QByteArrayView name)
 
 ColorNumber ResolveColorSetting(qint64 value)
 {
-    if (value != kSystemWindowBackground && value != kSystemWindowText)
-        return ColorNumber(value) & 0xFFFFFF;
+    if (value == kSystemWindowBackground)
+        return DesktopColor(QPalette::Base, Rgb(0xFF, 0xFF, 0xFF));
+    if (value == kSystemWindowText)
+        return DesktopColor(QPalette::Text, Rgb(0x00, 0x00, 0x00));
+    return ColorNumber(value) & 0xFFFFFF;
+}
+
+ColorNumber DesktopColor(QPalette::ColorRole role, ColorNumber fallback)
+{
     // Without a desktop (the server, fuzz targets and other QCoreApplication runs) there is no
-    // palette to ask: black text on white, the usual desktop colours.
+    // palette to ask.
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return value == kSystemWindowBackground ? Rgb(0xFF, 0xFF, 0xFF) : Rgb(0x00, 0x00, 0x00);
-    const QPalette palette = QGuiApplication::palette();
-    return FromQColor(palette.color(value == kSystemWindowBackground ? QPalette::Base : QPalette::Text));
+        return fallback;
+    return FromQColor(QGuiApplication::palette().color(role));
 }
 
 ColorNumber ResolveColorSetting(QByteArrayView text, ColorNumber fallback)

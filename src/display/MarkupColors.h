@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QColor>
+#include <QPalette>
 #include <optional>
 #include <span>
 
@@ -39,6 +40,8 @@ QByteArray NameToAnsiColor(QByteArrayView name);
 inline constexpr qint64 kSystemWindowBackground = -2147483643;
 inline constexpr qint64 kSystemWindowText = -2147483640;
 ColorNumber ResolveColorSetting(qint64 value);
+// A colour of the desktop's palette, or the fallback where there is no desktop.
+ColorNumber DesktopColor(QPalette::ColorRole role, ColorNumber fallback);
 // The text of a colour setting; a value that is no number gives the fallback.
 ColorNumber ResolveColorSetting(QByteArrayView text, ColorNumber fallback);
 

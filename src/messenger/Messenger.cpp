@@ -22,7 +22,7 @@ constexpr quint16 kMessengerPort = 5050;
 Messenger::Messenger(SessionContext& client, DisplayPipeline& display, RoomUserList& users, QObject* parent)
     : QObject(parent), client_(client), display_(display), users_(users),
       defaultHandoffs_(std::make_unique<MainViewMessengerHandoffs>(display)), handoffs_(defaultHandoffs_.get()),
-      web_(std::make_unique<HttpDownload>(client)), reconnect_(std::make_unique<RetryBackoff>(2000, 5))
+      web_(std::make_unique<HttpDownload>(client.Network(), client.Settings())), reconnect_(std::make_unique<RetryBackoff>(2000, 5))
 {
     connect(web_.get(), &HttpDownload::Complete, this, &Messenger::WebPageArrived);
     connect(&client, &SessionContext::LogonStarted, this, [this] {

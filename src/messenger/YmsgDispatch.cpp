@@ -70,7 +70,7 @@ public:
             return;
         if (st_.loggedOn && !st_.vovuOnline && !st_.vovuLogonSent && client_.Connection().IsConnected()) {
             st_.vovuLogonSent = true;
-            SendData(client_, "whlfb", 150);
+            SendData(client_, "whlfb", Command::MessengerChatLogon);
         }
     }
 
@@ -100,7 +100,7 @@ private:
                 UpdateBuddyPresence(road_, name, 0, {});
             if (service_ == 10) {
                 st_.buddyListText.clear();
-                SendData(client_, {}, 85);
+                SendData(client_, {}, Command::BuddyListRequest);
             }
             break;
         case 2:
@@ -209,7 +209,7 @@ private:
     {
         if (f_.isEmpty()) {
             st_.buddyListText.clear();
-            SendData(client_, {}, 85);
+            SendData(client_, {}, Command::BuddyListRequest);
             return;
         }
         if (!First(8).isEmpty()) {
@@ -227,7 +227,7 @@ private:
         }
         client_.Ui().Inform(QStringLiteral("VesperVovu"),
                             Text1252::ToUnicode(alias + " has denied your request with the following reason:\n" + First(14)));
-        SendData(client_, {}, 10);
+        SendData(client_, {}, Command::BuddyStates);
     }
 
     void DhtmlAccepted()
@@ -266,7 +266,7 @@ private:
         if (challenge.isEmpty())
             return;
         st_.answeredChallenge = true;
-        SendData(client_, challenge, 212);
+        SendData(client_, challenge, Command::MessengerAuthAnswer);
     }
 
     void AddToBuddyList(const QByteArray& group, const QByteArray& buddy)

@@ -6,6 +6,7 @@
 #include "users/RoomUserList.h"
 #include "composer/Away.h"
 #include "composer/Composer.h"
+#include "client/ClientHandoffs.h"
 #include "composer/ComposerHandoffs.h"
 #include "session/Logon.h"
 #include "session/Prompter.h"
@@ -45,9 +46,12 @@
 namespace {
 
 // What the composer and the slash commands ask of this window.
-class WindowHandoffs : public VariableHandoffs {
+class WindowHandoffs : public ClientComposerHandoffs {
 public:
-    WindowHandoffs(ChatWindow& window, Composer& composer) : VariableHandoffs(composer), window_(window) {}
+    WindowHandoffs(ChatWindow& window, VovuClient& client)
+        : ClientComposerHandoffs(client.Compose(), client.Ichat()), window_(window)
+    {
+    }
     void AskText(const QByteArray& title, const QByteArray& prompt, const QByteArray& initial,
                  std::function<void(const QByteArray&)> answer) override
     {
@@ -113,7 +117,7 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
     connect(input_, &QLineEdit::returnPressed, this, &ChatWindow::SendTypedLine);
     connect(input_, &QWidget::customContextMenuRequested, this, &ChatWindow::ShowInputMenu);
     Composer& composer = client.Compose();
-    handoffs_ = std::make_unique<WindowHandoffs>(*this, composer);
+    handoffs_ = std::make_unique<WindowHandoffs>(*this, client);
     composer.SetHandoffs(handoffs_.get());
     toolbar_ = new Toolbar(composer, this);
     addToolBar(Qt::BottomToolBarArea, toolbar_);

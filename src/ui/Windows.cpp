@@ -4,6 +4,7 @@
 #include "session/Logon.h"
 #include "client/VovuClient.h"
 #include "messenger/Messenger.h"
+#include "ichat/IchatSession.h"
 #include "ui/AliasRetrievalDialog.h"
 
 #include <QAction>
@@ -52,6 +53,7 @@ Windows::Windows(VovuClient& client)
     connect(&logon_, &LogonDialog::ChatViewFontChosen, &chat_, &ChatWindow::SetViewFont);
     connect(&logon_, &LogonDialog::ReadAloudMenuShown, chat_.ReadAloudAction(), &QAction::setVisible);
     connect(&chat_, &ChatWindow::ExitTimerWanted, &background_, &BackgroundWindow::StartTimer);
+    connect(&client.Ichat(), &IchatSession::LogonRefused, &logon_, &LogonDialog::ShowLogonDialog);
 }
 
 Windows::~Windows()

@@ -4,6 +4,7 @@
 #include "support/FakeHttpServer.h"
 #include "users/RoomUserList.h"
 #include "composer/Composer.h"
+#include "client/ClientHandoffs.h"
 #include "composer/ComposerHandoffs.h"
 #include "composer/IdleTimer.h"
 #include "session/SendData.h"
@@ -19,8 +20,9 @@ using fake::FakeVovuServer;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-// Records what the commands hand to the parts built elsewhere.
-struct RecordingHandoffs : ComposerHandoffs {
+// Records what the commands hand to the parts built elsewhere; the tag reader is the client's.
+struct RecordingHandoffs : ClientComposerHandoffs {
+    using ClientComposerHandoffs::ClientComposerHandoffs;
     QList<QByteArray> calls;
     std::optional<QByteArray> quote;
     void SendPrivateMessage(SessionContext&, const QByteArray& user, const QByteArray& text,
@@ -82,7 +84,7 @@ struct Fixture {
 
     FakeVovuServer server;
     Connected k;
-    RecordingHandoffs handoffs;
+    RecordingHandoffs handoffs{k.t.client.Ichat()};
 };
 
 TEST(Switches, SettingToggles)
@@ -286,14 +288,14 @@ TEST(Switches, RollDice)
         QList<const char*> patterns;  // one per emote
     };
     const Row rows[] = {
-        {"", {"rolls <b>1</b> die: \x1b\\[#[0-9A-F]{6}m<b>[1-6]$"}},
-        {"2:6", {"rolls <b>2</b> 6-sided dice: \x1b\\[#[0-9A-F]{6}m<b>[1-6], [1-6]$"}},
-        {"3d4", {"rolls <b>3</b> 4-sided dice: \x1b\\[#[0-9A-F]{6}m<b>[1-4], [1-4], [1-4]$"}},
-        {"2:2", {"^tosses <b>2</b> coins: \x1b\\[#[0-9A-F]{6}m<b>[12], [12]$"}},
-        {"2", {"rolls <b>2</b> die: \x1b\\[#[0-9A-F]{6}m<b>([1-9]|1[0-9]|20), ([1-9]|1[0-9]|20)$"}},
+        {"", {"^\x1b\\[30mrolls \x1b\\[1m1\x1b\\[x1m die: \x1b\\[38m\x1b\\[1m[1-6]$"}},
+        {"2:6", {"^\x1b\\[30mrolls \x1b\\[1m2\x1b\\[x1m 6-sided dice: \x1b\\[38m\x1b\\[1m[1-6], [1-6]$"}},
+        {"3d4", {"^\x1b\\[30mrolls \x1b\\[1m3\x1b\\[x1m 4-sided dice: \x1b\\[38m\x1b\\[1m[1-4], [1-4], [1-4]$"}},
+        {"2:2", {"^tosses \x1b\\[1m2\x1b\\[x1m coins: \x1b\\[38m\x1b\\[1m[12], [12]$"}},
+        {"2", {"^\x1b\\[30mrolls \x1b\\[1m2\x1b\\[x1m die: \x1b\\[38m\x1b\\[1m([1-9]|1[0-9]|20), ([1-9]|1[0-9]|20)$"}},
         {"2:30", {}},
         {"21", {}},
-        {"3 4:2 50 1", {"rolls <b>3</b> 6-sided dice: ", "rolls <b>4</b> 2-sided dice: "}},
+        {"3 4:2 50 1", {"rolls \x1b\\[1m3\x1b\\[x1m 6-sided dice: ", "rolls \x1b\\[1m4\x1b\\[x1m 2-sided dice: "}},
     };
     for (const Row& r : rows) {
         Fixture f("VCHT");
@@ -314,7 +316,7 @@ TEST(Switches, DiceDrawFromOneGeneratorSeededOnce)
     f.Compose().Commands().RollDice("20:20");
     ASSERT_TRUE(f.server.WaitForPackets(f.server.Packets().size() + 1));
     const QByteArray body = f.server.Packets().last().body;
-    const QList<QByteArray> values = body.mid(body.lastIndexOf("<b>") + 3).split(',');
+    const QList<QByteArray> values = body.mid(body.lastIndexOf("\x1b[1m") + 4).split(',');
     ASSERT_EQ(values.size(), 20);
     // Reseeding from the clock for every value gave twenty equal values within one clock tick.
     EXPECT_GT(QSet<QByteArray>(values.begin(), values.end()).size(), 5);
@@ -327,9 +329,9 @@ TEST(Switches, DictionaryEntryFromPage)
     EXPECT_EQ(s.DictionaryEntry("<html>No entries found that match your query.</html>"),
               "No entries found that match your query.");
     EXPECT_EQ(s.DictionaryEntry("<html><b>Main Entry:</b> cat\n<br>Function: <i>noun</i><br>\nline two\nrest"),
-              "Main Entry:</b> cat<br>Function: <i>noun</i><br>line two");
+              "Main Entry:\x1b[x1m cat\r\nFunction: \x1b[2mnoun\x1b[x2m\r\nline two");
     EXPECT_EQ(s.DictionaryEntry("<html>main entry: dog &amp; co<br>abcde\nsecond\nthird"),
-              "main entry: dog & co<br>abcdesecond");
+              "main entry: dog & co\r\nabcdesecond");
     EXPECT_EQ(s.DictionaryEntry("<html>nothing here</html>"), "");
 }
 

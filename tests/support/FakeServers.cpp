@@ -222,6 +222,26 @@ QList<QByteArray> FakeIchatServer::Lines(int i) const
     return lines;
 }
 
+QList<QByteArray> FakeIchatServer::PreferenceLines()
+{
+    return {"<say-message color> green",    "<tell-message color> yellow", "<emote-message color> magenta",
+            "<enter-message color> cyan",   "<leave-message color> red",   "<username color> blue",
+            "<username effect> bold",       "<info-message color> white",  "<shout-message color> red",
+            "<shout-message effect> bold"};
+}
+
+void FakeIchatServer::ScriptStartUp(const QByteArray& version, const QByteArray& name, const QByteArray& room,
+                                    const QList<QByteArray>& users)
+{
+    ReplyWhen("<clientversion>", "<serverversion> " + version + "\r\n");
+    ReplyWhen("servername", "<b>You are on the ROOMS server</b>: " + name + "\r\n");
+    ReplyWhen("<userprefs>", "<userprefs>\r\n" + PreferenceLines().join("\r\n") + "\r\n");
+    QByteArray entered = "<newroom>\r\n";
+    for (const QByteArray& user : users)
+        entered += "<user>" + user + "\r\n";
+    ReplyWhen("goto /world/rooms/" + room + "\r\n", entered);
+}
+
 // ---- FakeSocks5Server
 
 struct FakeSocks5Server::Tunnel {

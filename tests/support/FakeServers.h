@@ -130,6 +130,14 @@ class FakeIchatServer : public FakeServer {
 public:
     QList<QByteArray> Lines(int i = -1) const;
     void SendLine(const QByteArray& line) { Send(line + "\r\n"); }
+
+    // A rooms server's start-up, scripted: its version after the logon block, its name when asked,
+    // its user preferences (say green, tell yellow, emote magenta, entries cyan, departures red,
+    // user names bold blue, shouts bold red) when asked, and the room with its users after the client's goto.
+    void ScriptStartUp(const QByteArray& version, const QByteArray& name, const QByteArray& room,
+                       const QList<QByteArray>& users);
+    // The preference lines ScriptStartUp sends, without "<userprefs>" before them.
+    static QList<QByteArray> PreferenceLines();
 };
 
 // SOCKS 5 proxy without authentication: records the address each CONNECT asked for and relays

@@ -1,0 +1,26 @@
+#pragma once
+// What the iVovu session hands to parts built elsewhere (private messages, the rooms window, the
+// buddy window). Each default is what the client does while that part is missing.
+
+#include "ichat/IchatLine.h"
+
+#include <QByteArray>
+#include <QList>
+
+class DisplayPipeline;
+
+class IchatHandoffs {
+public:
+    explicit IchatHandoffs(DisplayPipeline& display) : display_(display) {}
+    virtual ~IchatHandoffs() = default;
+
+    // A tell: shown in the main view as a private message, without its quotes.
+    virtual void ProcessIncomingIM(const QByteArray& sender, const QByteArray& text);
+    // The room list answer: listed in the main view.
+    virtual void ShowRoomList(const QList<IchatRoomRow>& rows);
+    // The buddy list answer (names; empty for none): listed in the main view.
+    virtual void ShowBuddyList(const QList<QByteArray>& names);
+
+protected:
+    DisplayPipeline& display_;
+};
