@@ -1,6 +1,6 @@
 #pragma once
-// The composer's hand-offs as far as the client itself fills them: message variables and the iVovu tag reader. Windows
-// that add their own hand-offs derive from this, so the tag reader stays filled.
+// The composer's hand-offs as far as the client itself fills them: message variables and the
+// iVovu tag reader. Windows that add their own hand-offs derive from this, so both stay filled.
 
 #include "composer/TextExpansion.h"
 

@@ -109,9 +109,9 @@ void IchatSession::Handle(const IchatLine& line)
     case Kind::Dropped: break;
     case Kind::ServerVersion:
         serverVersion_ = line.text;
-        SendData(client_, "off", 202);
+        SendData(client_, "off", Command::DisplayAvatars);
         s.WhoRequestPending = true;
-        SendData(client_, {}, 204);
+        SendData(client_, {}, Command::ServerName);
         rooms_.clear();
         break;
     case Kind::ServerName: ServerNameArrived(line.text); break;
@@ -179,7 +179,7 @@ void IchatSession::ServerNameArrived(const QByteArray& name)
     VovuSession& s = client_.Session();
     serverName_ = name;
     s.WhoRequestPending = false;
-    SendData(client_, {}, 208);
+    SendData(client_, {}, Command::UserPrefs);
     // The start room (the logon's room button) once the server knows the client.
     if (s.RoomName.isEmpty() && !s.RoomCaption.trimmed().isEmpty())
         JoinRoom(client_, s.RoomCaption.trimmed());
@@ -270,13 +270,13 @@ void IchatSession::Notice(const QByteArray& text)
 void IchatSession::RequestRoomList()
 {
     client_.Session().WhoRequestPending = true;
-    SendData(client_, {}, 201);
+    SendData(client_, {}, Command::RoomList);
 }
 
 void IchatSession::RequestBuddyList()
 {
     buddyPending_ = true;
-    SendData(client_, "list", 113, "buddy");
+    SendData(client_, "list", Command::CommandLine, "buddy");
 }
 
 QByteArray IchatSession::ReadIchatTags(const QByteArray& text, bool force) const

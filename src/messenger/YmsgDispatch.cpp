@@ -384,8 +384,8 @@ private:
         s_.LastRoomRequest = room;
         emit display_.RoomCaptionChanged(room);
         if (!s_.MessengerRoomTopic.isEmpty()) {
-            display_.DisplaySimpleText(nullptr, s_.MessengerRoomTopic, display_.Colors().windowText, false, false, false,
-                                       "Arial", 11, true, false);
+            display_.DisplaySimpleText(nullptr, s_.MessengerRoomTopic, display_.Colors().windowText, "Arial", 11,
+                                       {.noSmileys = true});
         }
         hand_.AddRoomtoHistory(room);
         display_.SetRoomDescription({});

@@ -112,7 +112,7 @@ void LinksWindow::Remove()
 void LinksWindow::Post()
 {
     if (const QByteArray link = Selected(); !link.isEmpty())
-        composer_.SendVovuMessage(link, 65);
+        composer_.SendVovuMessage(link);
 }
 
 void LinksWindow::Edit()

@@ -28,8 +28,8 @@ TEST(WithoutADesktop, SystemColoursAreBlackOnWhite)
 TEST(WithoutADesktop, AClientLoadsItsColoursAndReceives)
 {
     TestClient t;
-    WriteIniValue("VVovu", "ColorWBg", QByteArray::number(kSystemWindowBackground),
-                  t.client.Paths().ConfigFile(QStringLiteral("vchat.ini")));
+    ASSERT_TRUE(WriteIniValue("VVovu", "ColorWBg", QByteArray::number(kSystemWindowBackground),
+                  t.client.Paths().ConfigFile(QStringLiteral("vchat.ini"))));
     t.client.Display().LoadSettings();
     EXPECT_EQ(t.client.Display().Colors().windowBackground, Rgb(0xFF, 0xFF, 0xFF));
     EXPECT_EQ(t.client.Display().Colors().windowText, Rgb(0, 0, 0));

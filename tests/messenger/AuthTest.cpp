@@ -40,7 +40,7 @@ TEST(MessengerAuth, AnswersWithTheSaltOfTheSettings)
         EXPECT_EQ(answer->r6, "nbN.za4v_AEto8AharcmSg--");
         EXPECT_EQ(answer->r96, c.r96) << c.vset.toStdString();
         // A short challenge sends nothing.
-        EXPECT_FALSE(EncodeCommand(f.t.client, "short", 212).has_value());
+        EXPECT_FALSE(EncodeCommand(f.t.client, "short", Command::MessengerAuthAnswer).has_value());
     }
 }
 

@@ -101,14 +101,14 @@ TEST(MessengerLogon, MessengerModeToTheRoomAndTalkBothWays)
 
     // Talk and emote both ways; one's own lines show as they go.
     f.ClearView();
-    SendData(f.t.client, "hello bob", 65);
+    SendData(f.t.client, "hello bob", Command::Talk);
     EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 168, kServerId,
                                         "1" S "alice" S "104" S "Lobby:1" S "117" S "hello bob" S "124" S "1" S)));
     // A typed line goes the same way, in the user's format.
     f.t.client.Compose().SendVovuMessage("typed line");
     EXPECT_THAT(f.Next().toStdString(), HasSubstr("typed line"));
     f.seen = RawPackets(f.server).size();
-    SendData(f.t.client, "smiles", 67);
+    SendData(f.t.client, "smiles", Command::Emote);
     EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 168, kServerId,
                                         "1" S "alice" S "104" S "Lobby:1" S "117" S "smiles" S "124" S "2" S)));
     f.server.SendPacket(168, {{"104", "Lobby:1"}, {"109", "bob"}, {"117", "hi alice"}, {"124", "1"}}, kServerId);
@@ -122,7 +122,7 @@ TEST(MessengerLogon, MessengerModeToTheRoomAndTalkBothWays)
     EXPECT_THAT(f.ViewLines(), Contains("bob grins"));
 
     // Keep-alive ping and leaving users.
-    SendData(f.t.client, {}, 98);
+    SendData(f.t.client, {}, Command::Ping);
     EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 161, kServerId, "109" S "alice" S)));
     f.server.SendPacket(155, {{"104", "Lobby:1"}, {"109", "bob"}}, kServerId);
     ASSERT_TRUE(fake::WaitUntil([&] { return f.ListNames().size() == 1; }));
@@ -187,7 +187,7 @@ TEST(MessengerLogon, DhtmlModeFromTheWebLogin)
     EXPECT_THAT(f.ViewLines(), Contains("Your buddy bob is online"));
     EXPECT_THAT(f.ViewLines(), Contains("Your buddy carol is online"));
     // A private message goes as service 32 in this mode.
-    SendData(f.t.client, "psst", 69, QByteArray("bob"));
+    SendData(f.t.client, "psst", Command::PrivateMessage, QByteArray("bob"));
     EXPECT_EQ(Hex(f.Next()), Hex(Golden(kDhtmlVersion, 32, kServerId, "0" S "alice" S "1" S "alice" S "5" S "bob" S "14" S "psst")));
 }
 

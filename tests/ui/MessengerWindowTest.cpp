@@ -51,8 +51,8 @@ TEST(MessengerWindowShot, ARoomSessionOverTheMessenger)
         const int n = t.client.Display().MainView().LineCount();
         return n > 0 && t.client.Display().MainView().LineText(n - 1).contains("welcome");
     }));
-    SendData(t.client, "hello amy", 65);
-    SendData(t.client, "waves to the room", 67);
+    SendData(t.client, "hello amy", Command::Talk);
+    SendData(t.client, "waves to the room", Command::Emote);
     server.SendPacket(168, {{"104", "Lobby:1"}, {"109", "bob"}, {"117", "grins"}, {"124", "2"}}, sid);
     server.SendPacket(152, {{"104", "Lobby:1"}, {"108", "7"}, {"109", "finn"}}, sid);
     server.SendPacket(11, {{"9", "2"}}, sid);

@@ -198,7 +198,7 @@ TEST(RichView, SizeBoxAndFontTagStartAtElevenWithNothingStored)
     Windows w(t.client);
     EXPECT_EQ(w.Chat().FormatBar()->SizeBox()->currentText(), QStringLiteral("11"));
     t.client.Session().Kind = ProtocolKind::Ycht;
-    EXPECT_EQ(t.client.Compose().EncodeOutgoingMessage("hi", 65), "<font size=\"11\">hi");
+    EXPECT_EQ(t.client.Compose().EncodeOutgoingMessage("hi", Command::Talk), "<font size=\"11\">hi");
 }
 
 // In the program's own order: the window exists before start-up reads the table, and the picker
