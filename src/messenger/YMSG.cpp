@@ -5,6 +5,8 @@
 #include "session/VovuSession.h"
 #include "session/YCHT.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr qsizetype kHeaderSize = 20;
@@ -42,12 +44,14 @@ void SplitYmsgInput(VovuClient& client, QByteArray chunk)
 {
     VovuSession& s = client.Session();
     s.PendingFragment.append(std::move(chunk));
+    YmsgPacket scratch;  // one for the packets of this arrival, refilled in place
     // A handler may change the connection (and so the kind) before the next packet is taken.
     while (s.Is("YMSG")) {
         const auto packet = NextPacketView(s.PendingFragment, kLayout);
         if (!packet)
             break;
-        emit client.YmsgPacketReceived(ReadYmsgPacket(*packet));
+        ReadYmsgPacketInto(*packet, scratch);
+        emit client.YmsgPacketReceived(scratch);
     }
 }
 
@@ -65,8 +69,18 @@ Fields ReadYmsgFields(QByteArrayView packet)
 
 YmsgPacket ReadYmsgPacket(QByteArrayView packet)
 {
-    const auto status = static_cast<quint32>(ReadWord16(packet.sliced(12))) << 16 | ReadWord16(packet.sliced(14));
-    return {static_cast<quint8>(packet[11]), status, packet.sliced(16, 4).toByteArray(), ReadYmsgFields(packet)};
+    YmsgPacket p;
+    ReadYmsgPacketInto(packet, p);
+    return p;
+}
+
+void ReadYmsgPacketInto(QByteArrayView packet, YmsgPacket& p)
+{
+    p.service = static_cast<quint8>(packet[11]);
+    p.status = static_cast<quint32>(ReadWord16(packet.sliced(12))) << 16 | ReadWord16(packet.sliced(14));
+    p.sessionId.resize(4);
+    std::memcpy(p.sessionId.data(), packet.data() + 16, 4);
+    SplitVovuFieldsInto(packet.size() > kHeaderSize ? packet.sliced(kHeaderSize) : QByteArrayView(), p.fields);
 }
 
 QByteArray FindYmsgField(int key, const Fields& fields, qsizetype start, int stopKey)

@@ -5,7 +5,12 @@
 #include "session/VovuSession.h"
 
 #include <QVarLengthArray>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -37,13 +42,15 @@ QByteArray Header(QByteArrayView tagAndVersion, quint8 type, QByteArrayView body
     return packet;
 }
 
-void DeliverVovuPacket(VovuClient& client, QByteArrayView packet)
+void DeliverVovuPacket(VovuClient& client, QByteArrayView packet, VovuPacket& p)
 {
     VovuSession& s = client.Session();
     const auto type = static_cast<quint8>(packet[11]);
     if (packet == s.LastPacket && type != 0x11 && type != 0xC8)
         return;
-    VovuPacket p{type, static_cast<qint16>(ReadWord16(packet.sliced(12))), SplitVovuFields(packet.sliced(kHeaderSize))};
+    p.type = type;
+    p.status = static_cast<qint16>(ReadWord16(packet.sliced(12)));
+    SplitVovuFieldsInto(packet.sliced(kHeaderSize), p.fields);
     // The packet is a view of the pending bytes, which a handler may change: keep a copy now, in
     // the buffer of the last one.
     s.LastPacket.resize(packet.size());
@@ -53,6 +60,37 @@ void DeliverVovuPacket(VovuClient& client, QByteArrayView packet)
         return;
     }
     emit client.VovuPacketReceived(p);
+}
+
+using Cuts = QVarLengthArray<qsizetype, 64>;
+
+// Where each separator of a body starts, in order. Sixteen bytes a step: bodies are mostly short
+// fields (messenger keys and values), where a memchr call per field costs more than the search.
+void FindSeparators(QByteArrayView body, Cuts& cuts)
+{
+    const auto* const bytes = reinterpret_cast<const quint8*>(body.data());
+    const qsizetype size = body.size();
+    qsizetype next = 0;  // separators do not overlap: "\xC0\xC0\x80" has one, at 1
+    const auto consider = [&](qsizetype at) {
+        if (at >= next && at + 1 < size && bytes[at + 1] == 0x80) {
+            cuts.append(at);
+            next = at + 2;
+        }
+    };
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i lead = _mm_set1_epi8(static_cast<char>(0xC0));
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lead))); mask != 0;
+             mask &= mask - 1)
+            consider(i + std::countr_zero(mask));
+    }
+#endif
+    for (; i < size; ++i) {
+        if (bytes[i] == 0xC0)
+            consider(i);
+    }
 }
 
 }  // namespace
@@ -86,45 +124,55 @@ QByteArray BuildEventPacket(const QByteArray& eventCookie)
 
 Fields SplitVovuFields(QByteArrayView body)
 {
-    if (body.isEmpty())
-        return {};
+    Fields fields;
+    SplitVovuFieldsInto(body, fields);
+    return fields;
+}
+
+void SplitVovuFieldsInto(QByteArrayView body, Fields& into)
+{
+    QList<QByteArray>& fields = into.Storage();
+    if (body.isEmpty()) {
+        fields.clear();
+        return;
+    }
     // Where each separator starts, then the fields between them: one allocation for the list.
-    QVarLengthArray<qsizetype, 64> cuts;
+    Cuts cuts;
+    FindSeparators(body, cuts);
     const char* const begin = body.data();
-    const char* const end = begin + body.size();
-    for (const char* p = begin; p < end;) {
-        const auto* c = static_cast<const char*>(std::memchr(p, 0xC0, static_cast<size_t>(end - p)));
-        if (!c || c + 1 == end)
-            break;
-        if (static_cast<quint8>(c[1]) == 0x80) {
-            cuts.append(c - begin);
-            p = c + 2;
-        } else {
-            p = c + 1;
-        }
-    }
-    QList<QByteArray> fields;
-    fields.reserve(cuts.size() + 1);
+    const qsizetype count = cuts.size() + 1;
+    fields.reserve(count);
+    if (fields.size() > count)
+        fields.resize(count);
+    qsizetype kept = fields.size();
     qsizetype from = 0;
-    for (qsizetype cut : cuts) {
-        fields.emplaceBack(begin + from, cut - from);
-        from = cut + 2;
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype to = i < cuts.size() ? cuts[i] : body.size();
+        if (i < kept) {
+            // Filled in place: no allocation unless a handler still shares the old field.
+            QByteArray& field = fields[i];
+            if (field.size() != to - from || !field.isDetached())
+                field.resize(to - from);
+            std::memcpy(field.data(), begin + from, static_cast<size_t>(to - from));
+        } else {
+            fields.emplaceBack(begin + from, to - from);
+        }
+        from = to + 2;
     }
-    fields.emplaceBack(begin + from, body.size() - from);
-    return Fields(std::move(fields));
 }
 
 void ReceiveVovuData(VovuClient& client, QByteArray chunk)
 {
     VovuSession& s = client.Session();
     s.PendingFragment.append(std::move(chunk));
+    VovuPacket scratch;  // one for the packets of this arrival, refilled in place
     // A handler may change the connection (and so the kind) before the next packet is taken.
     while (s.IsRoomChat()) {
         const auto packet = NextPacketView(s.PendingFragment, LayoutOf(s));
         if (!packet)
             break;
         s.PacketSeen = true;
-        DeliverVovuPacket(client, *packet);
+        DeliverVovuPacket(client, *packet, scratch);
     }
 }
 

@@ -34,6 +34,8 @@ QByteArray BuildEventPacket(const QByteArray& eventCookie);
 
 // The fields of a body; an empty body has none.
 Fields SplitVovuFields(QByteArrayView body);
+// The same into fields already there, reusing their buffers (see Fields::Storage).
+void SplitVovuFieldsInto(QByteArrayView body, Fields& fields);
 
 // Bytes from the chat connection while the kind is "YCHT" or "VCHT": every complete packet goes
 // out through VovuClient::VovuPacketReceived, in stream order; a repeat of the last packet is
