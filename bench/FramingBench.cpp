@@ -1,18 +1,28 @@
 // Framing throughput of the two receive paths on a recorded-like stream of mixed packets, whole
 // and in arrivals of 1, 7, 1460 and 65536 bytes, beside a plain memmem scan for the marker over
-// the same bytes. Every packet is cut out and split into fields (the dispatcher's input).
-#include "session/Receive.h"
+// the same bytes. Every packet is cut out and split into fields (the dispatcher's input); the
+// dispatcher itself is not connected, so the figure is framing alone. Its "memmem" counter is
+// framing's rate over the memmem scan's rate on the same bytes, measured in the same run.
+//
+// BM_ReceiveToView is the whole road instead: bytes in, through framing, the dispatcher and the
+// display pipeline, lines in the chat view.
+#include "display/ChatView.h"
+#include "display/DisplayPipeline.h"
 #include "wire/YMSG.h"
 #include "session/Prompter.h"
 #include "session/SecretStore.h"
 #include "client/VovuClient.h"
+#include "session/Receive.h"
 #include "wire/YCHT.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstring>
+#include <ctime>
+#include <memory>
 
 namespace {
 
@@ -90,12 +100,30 @@ QByteArray MessengerStream(qsizetype size)
     return stream;
 }
 
-
+// A client on a fresh profile. With `dispatch` off nothing is behind the framing but a count.
 struct Bench {
+    explicit Bench(bool dispatch)
+    {
+        const ProfilePaths paths = ProfilePaths::ForProfile(dir.path());
+        QDir().mkpath(paths.configDir);
+        client = std::make_unique<VovuClient>(paths, prompter, secrets);
+        if (!dispatch) {
+            QObject::disconnect(client.get(), &VovuClient::VovuPacketReceived, nullptr, nullptr);
+            QObject::disconnect(client.get(), &VovuClient::YmsgPacketReceived, nullptr, nullptr);
+        }
+        QObject::connect(client.get(), &VovuClient::VovuPacketReceived, [this](const VovuPacket& p) {
+            ++packets;
+            fields += p.fields.size();
+        });
+        QObject::connect(client.get(), &VovuClient::YmsgPacketReceived, [this](const YmsgPacket& p) {
+            ++packets;
+            fields += p.fields.size();
+        });
+    }
     QTemporaryDir dir;
     NullPrompter prompter;
     MemorySecretStore secrets;
-    VovuClient client{ProfilePaths::ForProfile(dir.path()), prompter, secrets};
+    std::unique_ptr<VovuClient> client;
     qint64 packets = 0;
     qint64 fields = 0;
 };
@@ -109,36 +137,66 @@ const QByteArray& Stream(bool messenger, qsizetype size)
     return cache[size];
 }
 
+qint64 MemmemScan(const QByteArray& stream, const char* marker)
+{
+    qint64 found = 0;
+    const char* p = stream.constData();
+    const char* const end = p + stream.size();
+    while (const void* hit = memmem(p, static_cast<size_t>(end - p), marker, 5)) {
+        ++found;
+        p = static_cast<const char*>(hit) + 5;
+    }
+    return found;
+}
+
+// CPU seconds of this thread: the machine may be busy with other work.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Seconds per byte of the memmem scan of the stream: the best of a few passes.
+double MemmemSecondsPerByte(const QByteArray& stream, const char* marker)
+{
+    double best = 1e9;
+    for (int pass = 0; pass < 5; ++pass) {
+        const double t0 = ThreadSeconds();
+        benchmark::DoNotOptimize(MemmemScan(stream, marker));
+        best = std::min(best, (ThreadSeconds() - t0) / static_cast<double>(stream.size()));
+    }
+    return best;
+}
+
 template <class Feed>
 void RunFraming(benchmark::State& state, bool messenger, Feed feed)
 {
     const QByteArray& stream = Stream(messenger, state.range(1) << 20);
     const qsizetype chunk = state.range(0) ? state.range(0) : stream.size();
-    Bench b;
-    b.client.Session().Kind = messenger ? ProtocolKind::Ymsg : ProtocolKind::Ycht;
-    QObject::connect(&b.client, &VovuClient::VovuPacketReceived, [&b](const VovuPacket& p) {
-        ++b.packets;
-        b.fields += p.fields.size();
-    });
-    QObject::connect(&b.client, &VovuClient::YmsgPacketReceived, [&b](const YmsgPacket& p) {
-        ++b.packets;
-        b.fields += p.fields.size();
-    });
+    Bench b(false);
+    VovuSession& s = b.client->Session();
+    s.Kind = messenger ? ProtocolKind::Ymsg : ProtocolKind::Ycht;
+    const double memmem = MemmemSecondsPerByte(stream, messenger ? "YMSG" : "YCHT");
+    double framing = 0;
     for (auto _ : state) {
-        b.client.Session().PendingFragment.clear();
-        b.client.Session().LastPacket.clear();
+        s.PendingFragment.clear();
+        s.LastPacket.clear();
+        const double t0 = ThreadSeconds();
         // As the socket hands them over: one owned buffer per arrival (the whole stream shared).
         if (chunk == stream.size()) {
-            feed(b.client, stream);
-            continue;
+            feed(*b.client, stream);
+        } else {
+            for (qsizetype at = 0; at < stream.size(); at += chunk)
+                feed(*b.client, stream.sliced(at, std::min(chunk, stream.size() - at)));
         }
-        for (qsizetype at = 0; at < stream.size(); at += chunk)
-            feed(b.client, stream.sliced(at, std::min(chunk, stream.size() - at)));
+        framing += ThreadSeconds() - t0;
     }
-    state.SetBytesProcessed(state.iterations() * stream.size());
+    const double bytes = static_cast<double>(stream.size()) * static_cast<double>(state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
     state.counters["packets"] = benchmark::Counter(static_cast<double>(b.packets) / state.iterations());
-    state.counters["ns/byte"] = benchmark::Counter(static_cast<double>(stream.size()) * state.iterations(),
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns/byte"] = benchmark::Counter(bytes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["memmem"] = benchmark::Counter(memmem * bytes / framing);  // framing rate / memmem rate
 }
 
 void BM_ReceiveVovuData(benchmark::State& state)
@@ -156,18 +214,40 @@ void BM_MemmemScan(benchmark::State& state)
 {
     const bool messenger = state.range(0) != 0;
     const QByteArray& stream = Stream(messenger, 16 << 20);
-    const char* marker = messenger ? "YMSG\0" : "YCHT\0";
-    for (auto _ : state) {
-        qint64 found = 0;
-        const char* p = stream.constData();
-        const char* const end = p + stream.size();
-        while (const void* hit = memmem(p, static_cast<size_t>(end - p), marker, 5)) {
-            ++found;
-            p = static_cast<const char*>(hit) + 5;
-        }
-        benchmark::DoNotOptimize(found);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MemmemScan(stream, messenger ? "YMSG" : "YCHT"));
     state.SetBytesProcessed(state.iterations() * stream.size());
+}
+
+// The whole inbound road of a room: bytes in whole arrivals of 1460 bytes, framing, the
+// dispatcher, filters and the user list, the display pipeline, lines in the chat view. The view
+// is emptied between passes (untimed) and keeps every line of a pass.
+void BM_ReceiveToView(benchmark::State& state)
+{
+    const QByteArray& stream = Stream(false, state.range(0) << 20);
+    Bench b(true);
+    VovuSession& s = b.client->Session();
+    s.Kind = ProtocolKind::Ycht;
+    s.LoginId = "me";
+    s.Alias = "me";
+    s.RoomName = "Lobby:3";
+    b.client->Settings().Write(Setting::MaxDisplayLines, "0");
+    ChatView& view = b.client->Display().MainView();
+    qint64 lines = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        lines += view.LineCount();
+        view.Clear();
+        s.PendingFragment.clear();
+        s.LastPacket.clear();
+        state.ResumeTiming();
+        for (qsizetype at = 0; at < stream.size(); at += 1460)
+            ReceiveVovuData(*b.client, stream.sliced(at, std::min<qsizetype>(1460, stream.size() - at)));
+    }
+    lines += view.LineCount();
+    state.SetBytesProcessed(state.iterations() * stream.size());
+    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
+    state.counters["lines"] = benchmark::Counter(static_cast<double>(lines) / state.iterations());
 }
 
 // {arrival size (0 = whole), stream size in MiB}
@@ -184,3 +264,4 @@ void FramingArgs(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_MemmemScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceiveVovuData)->Apply(FramingArgs);
 BENCHMARK(BM_SplitYmsgInput)->Apply(FramingArgs);
+BENCHMARK(BM_ReceiveToView)->Arg(1)->Unit(benchmark::kMillisecond);

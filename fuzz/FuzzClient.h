@@ -1,5 +1,7 @@
 #pragma once
-// One client for a fuzz target, on a temporary profile, made once per process.
+// One client for a fuzz target, on a temporary profile, made once per process and kept until it
+// ends: a packet may have started a reconnect, whose host lookup must not be torn down after Qt's
+// own globals at exit.
 
 #include "session/Prompter.h"
 #include "session/SecretStore.h"
@@ -18,8 +20,8 @@ struct FuzzClient {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         static QGuiApplication app(argc, argv);
-        static FuzzClient client;
-        return client;
+        static auto* client = new FuzzClient;
+        return *client;
     }
 
     QTemporaryDir dir;

@@ -19,6 +19,9 @@ public:
     bool isEmpty() const { return items_.isEmpty(); }
     void append(QByteArray field) { items_.append(std::move(field)); }
     const QList<QByteArray>& list() const { return items_; }
+    // For a receive loop that fills one Fields anew for each packet: the list and the buffers of
+    // its fields are reused where nobody else holds a share of them.
+    QList<QByteArray>& Storage() { return items_; }
     bool operator==(const Fields& other) const = default;
 
 private:

@@ -115,7 +115,8 @@ std::optional<ServerCommand> ParseServerArguments(const QStringList& arguments, 
     const NumberOption numbers[] = {
         {{u"port"_s, u"Port to listen on (8001; 0 picks a free one)."_s, u"port"_s}, 0, 65535,
          [&](qint64 v) { config.port = static_cast<quint16>(v); }},
-        {{u"max-packet"_s, u"Largest packet body in bytes (4096)."_s, u"bytes"_s}, 64, Vcht::MaxBody,
+        // Clients read no body of 0x8000 bytes or more (such a length word marks no header for them).
+        {{u"max-packet"_s, u"Largest packet body in bytes (4096)."_s, u"bytes"_s}, 64, 0x7FFF,
          [&](qint64 v) { limits.maxPacketBody = static_cast<int>(v); }},
         {{u"lines-per-second"_s, u"Packets a second per connection (20)."_s, u"n"_s}, 1, 10000,
          [&](qint64 v) { limits.linesPerSecond = static_cast<int>(v); }},

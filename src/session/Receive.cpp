@@ -11,13 +11,13 @@
 
 namespace {
 
-void DeliverVovuPacket(SessionContext& client, QByteArrayView packet)
+void DeliverVovuPacket(SessionContext& client, QByteArrayView packet, VovuPacket& p)
 {
     VovuSession& s = client.Session();
     const auto type = static_cast<quint8>(packet[11]);
     if (packet == s.LastPacket && type != TypeByte(RoomPacket::Join) && type != TypeByte(RoomPacket::UserList))
         return;
-    VovuPacket p = ReadVovuPacket(packet);
+    ReadVovuPacketInto(packet, p);
     // The packet is a view of the pending bytes, which a handler may change: keep a copy now, in
     // the buffer of the last one.
     s.LastPacket.resize(packet.size());
@@ -36,13 +36,14 @@ void ReceiveVovuData(SessionContext& client, QByteArray chunk)
 {
     VovuSession& s = client.Session();
     s.PendingFragment.append(std::move(chunk));
+    VovuPacket scratch;  // one for the packets of this arrival, refilled in place
     // A handler may change the connection (and so the kind) before the next packet is taken.
     while (s.IsRoomChat()) {
         const auto packet = NextPacketView(s.PendingFragment, RoomChatLayout(s.Is(ProtocolKind::Vcht)));
         if (!packet)
             break;
         s.PacketSeen = true;
-        DeliverVovuPacket(client, *packet);
+        DeliverVovuPacket(client, *packet, scratch);
     }
 }
 
@@ -65,12 +66,14 @@ void SplitYmsgInput(SessionContext& client, QByteArray chunk)
 {
     VovuSession& s = client.Session();
     s.PendingFragment.append(std::move(chunk));
+    YmsgPacket scratch;  // one for the packets of this arrival, refilled in place
     // A handler may change the connection (and so the kind) before the next packet is taken.
     while (s.Is(ProtocolKind::Ymsg)) {
         const auto packet = NextPacketView(s.PendingFragment, YmsgLayout());
         if (!packet)
             break;
-        emit client.YmsgPacketReceived(ReadYmsgPacket(*packet));
+        ReadYmsgPacketInto(*packet, scratch);
+        emit client.YmsgPacketReceived(scratch);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "session/AliasRetrieval.h"
 #include "session/Logon.h"
 #include "client/VovuClient.h"
+#include "dispatch/ChatHandoffs.h"
 #include "messenger/Messenger.h"
 #include "ichat/IchatSession.h"
 #include "ui/AliasRetrievalDialog.h"
@@ -12,19 +13,29 @@
 
 namespace {
 
-// The messenger's windows so far: the logon dialog comes back after a refused logon.
+// The logon dialog comes back after a refused logon or a log-off by the server, on every kind.
+void BackToLogon(LogonDialog& logon)
+{
+    logon.ShowLogonDialog();
+    logon.raise();
+}
+
 class WindowMessengerHandoffs : public MainViewMessengerHandoffs {
 public:
     WindowMessengerHandoffs(DisplayPipeline& display, LogonDialog& logon)
         : MainViewMessengerHandoffs(display), logon_(logon)
     {
     }
-    void ShowLogonDialog() override
-    {
-        logon_.ShowLogonDialog();
-        logon_.show();
-        logon_.raise();
-    }
+    void ShowLogonDialog() override { BackToLogon(logon_); }
+
+private:
+    LogonDialog& logon_;
+};
+
+class WindowChatHandoffs : public MainViewHandoffs {
+public:
+    WindowChatHandoffs(DisplayPipeline& display, LogonDialog& logon) : MainViewHandoffs(display), logon_(logon) {}
+    void ShowLogonDialog() override { BackToLogon(logon_); }
 
 private:
     LogonDialog& logon_;
@@ -42,6 +53,8 @@ Windows::Windows(VovuClient& client)
 {
     messengerHandoffs_ = std::make_unique<WindowMessengerHandoffs>(client.Display(), logon_);
     client.Messenger().SetHandoffs(messengerHandoffs_.get());
+    chatHandoffs_ = std::make_unique<WindowChatHandoffs>(client.Display(), logon_);
+    client.SetHandoffs(chatHandoffs_.get());
     client.Messenger().Follow(*logonFlow_);
     connect(&logon_, &LogonDialog::LogOnPressed, this, &Windows::LogOnPressed);
     connect(&logon_, &LogonDialog::AliasesWanted, this, &Windows::OpenAliasRetrieval);
@@ -53,12 +66,14 @@ Windows::Windows(VovuClient& client)
     connect(&logon_, &LogonDialog::ChatViewFontChosen, &chat_, &ChatWindow::SetViewFont);
     connect(&logon_, &LogonDialog::ReadAloudMenuShown, chat_.ReadAloudAction(), &QAction::setVisible);
     connect(&chat_, &ChatWindow::ExitTimerWanted, &background_, &BackgroundWindow::StartTimer);
-    connect(&client.Ichat(), &IchatSession::LogonRefused, &logon_, &LogonDialog::ShowLogonDialog);
+    connect(&client.Ichat(), &IchatSession::LogonRefused, this, [this] { BackToLogon(logon_); });
+    connect(&client, &VovuClient::LogonDialogWanted, this, [this] { BackToLogon(logon_); });
 }
 
 Windows::~Windows()
 {
     client_.Messenger().SetHandoffs(nullptr);
+    client_.SetHandoffs(nullptr);
 }
 
 void Windows::LogOnPressed()

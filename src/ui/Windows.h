@@ -9,6 +9,7 @@
 
 class AliasRetrieval;
 class MainViewMessengerHandoffs;
+class MainViewHandoffs;
 class AliasRetrievalDialog;
 class Logon;
 class VovuClient;
@@ -44,5 +45,6 @@ private:
     std::unique_ptr<::Logon> logonFlow_;
     std::unique_ptr<AliasRetrieval> retrieval_;
     std::unique_ptr<MainViewMessengerHandoffs> messengerHandoffs_;
+    std::unique_ptr<MainViewHandoffs> chatHandoffs_;
     AliasRetrievalDialog* aliasDialog_ = nullptr;
 };

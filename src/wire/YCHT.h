@@ -40,9 +40,13 @@ std::optional<QByteArray> BuildVovuPacket(const RoomChatHeader& header, quint8 t
 
 // A complete packet as the framer cut it: type, status and fields.
 VovuPacket ReadVovuPacket(QByteArrayView packet);
+// The same into a packet already there, reusing its buffers.
+void ReadVovuPacketInto(QByteArrayView packet, VovuPacket& into);
 
 // The one packet the client sends on the moderated-event connection.
 QByteArray BuildEventPacket(const QByteArray& eventCookie);
 
 // The fields of a body; an empty body has none.
 Fields SplitVovuFields(QByteArrayView body);
+// The same into fields already there, reusing their buffers (see Fields::Storage).
+void SplitVovuFieldsInto(QByteArrayView body, Fields& fields);

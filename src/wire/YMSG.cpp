@@ -2,6 +2,8 @@
 
 #include "wire/YCHT.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr qsizetype kHeaderSize = 20;
@@ -46,8 +48,18 @@ Fields ReadYmsgFields(QByteArrayView packet)
 
 YmsgPacket ReadYmsgPacket(QByteArrayView packet)
 {
-    const auto status = static_cast<quint32>(ReadWord16(packet.sliced(12))) << 16 | ReadWord16(packet.sliced(14));
-    return {static_cast<quint8>(packet[11]), status, packet.sliced(16, 4).toByteArray(), ReadYmsgFields(packet)};
+    YmsgPacket p;
+    ReadYmsgPacketInto(packet, p);
+    return p;
+}
+
+void ReadYmsgPacketInto(QByteArrayView packet, YmsgPacket& p)
+{
+    p.service = static_cast<quint8>(packet[11]);
+    p.status = static_cast<quint32>(ReadWord16(packet.sliced(12))) << 16 | ReadWord16(packet.sliced(14));
+    p.sessionId.resize(4);
+    std::memcpy(p.sessionId.data(), packet.data() + 16, 4);
+    SplitVovuFieldsInto(packet.size() > kHeaderSize ? packet.sliced(kHeaderSize) : QByteArrayView(), p.fields);
 }
 
 QByteArray FindYmsgField(int key, const Fields& fields, qsizetype start, int stopKey)

@@ -38,6 +38,8 @@ std::optional<QByteArray> BuildYmsgPacket(const YmsgHeader& header, quint8 servi
 // a body that ends with a separator gives a last, empty element.
 Fields ReadYmsgFields(QByteArrayView packet);
 YmsgPacket ReadYmsgPacket(QByteArrayView packet);
+// The same into a packet already there, reusing its buffers (see Fields::Storage).
+void ReadYmsgPacketInto(QByteArrayView packet, YmsgPacket& into);
 
 // The value of the first field with the key, looking at key positions start + 2, start + 4 ...;
 // empty at the first key that is not a number and, when stopKey >= 0, at the first key equal to

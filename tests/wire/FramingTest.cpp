@@ -102,6 +102,11 @@ TEST(YchtFormat, FieldSplitting)
         {S + S, {"", "", ""}},
         {"\xC0" "a" + S + "\xC0", {"\xC0" "a", "\xC0"}},  // a lone 0xC0 is text
         {"a\xC0\xC0\x80" "b", {"a\xC0", "b"}},
+        // Longer bodies are searched sixteen bytes a step: separators across the steps.
+        {QByteArray(15, 'a') + S + QByteArray(14, 'b') + "\xC0" + S + "c", {QByteArray(15, 'a'), QByteArray(14, 'b') + "\xC0", "c"}},
+        {QByteArray(31, 'x') + "\xC0", {QByteArray(31, 'x') + "\xC0"}},
+        {S.repeated(20), QList<QByteArray>(21)},
+        {QByteArray(40, 'y') + "\xC0\xC0\x80" + QByteArray(40, 'z'), {QByteArray(40, 'y') + "\xC0", QByteArray(40, 'z')}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SplitVovuFields(c.body), Fields(c.fields)) << c.body.toHex(' ').toStdString();
