@@ -86,7 +86,7 @@ public:
             if (messenger_)
                 Ymsg(87, {{1, Name()}});
             else
-                socket_.write(Vcht::Packet(Vcht::Login, {Name() + "\x01pw"}) + Vcht::Packet(Vcht::Join, {room_}));
+                socket_.write(Vcht::Packet(RoomPacket::Login, {Name() + "\x01pw"}) + Vcht::Packet(RoomPacket::Join, {room_}));
         });
     }
     QByteArray Name() const { return (messenger_ ? "ym" : "vc") + QByteArray::number(index_); }
@@ -99,7 +99,7 @@ public:
         if (messenger_)
             Ymsg(168, {{1, Name()}, {104, room_}, {117, text}, {124, "1"}});
         else
-            socket_.write(Vcht::Packet(Vcht::Talk, {room_ + '\x01' + text}));
+            socket_.write(Vcht::Packet(RoomPacket::Talk, {room_ + '\x01' + text}));
     }
     void SendPrivate(const QByteArray& to)
     {
@@ -107,7 +107,7 @@ public:
         if (messenger_)
             Ymsg(6, {{1, Name()}, {5, to}, {14, text}});
         else
-            socket_.write(Vcht::Packet(Vcht::Private, {Name() + '\x01' + to + '\x01' + text}));
+            socket_.write(Vcht::Packet(RoomPacket::PrivateMessage, {Name() + '\x01' + to + '\x01' + text}));
         ++totals_.pmsSent;
     }
     int Sent() const { return sent_; }
@@ -170,11 +170,11 @@ private:
         while (auto packet = NextPacket(pending_, Vcht::Layout)) {
             const quint8 type = Vcht::TypeOf(*packet);
             const Fields f = Vcht::FieldsOf(*packet);
-            if (type == Vcht::Join && f[2] == "/ad.html")
+            if (type == TypeByte(RoomPacket::Join) && f[2] == "/ad.html")
                 ++totals_.joined;
-            else if (type == Vcht::Talk)
+            else if (type == TypeByte(RoomPacket::Talk))
                 Line(f[2]);
-            else if (type == Vcht::Private)
+            else if (type == TypeByte(RoomPacket::PrivateMessage))
                 Private(f[2]);
         }
     }

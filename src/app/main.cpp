@@ -1,6 +1,7 @@
 // vchat: the VesperVovu chat client.
 
 #include "common/Text1252.h"
+#include "composer/Composer.h"
 #include "display/DisplayPipeline.h"
 #include "session/KeychainSecretStore.h"
 #include "session/LogonUrl.h"
@@ -30,7 +31,7 @@ int main(int argc, char** argv)
                                      QStringLiteral("DIR"));
     args.addOption(profile);
     const QCommandLineOption say(QStringLiteral("say"),
-                                 QStringLiteral("Say TEXT in the room once it is entered (for scripted runs)."),
+                                 QStringLiteral("Say TEXT in the room once it is entered, or run it there when it is a /command (for scripted runs)."),
                                  QStringLiteral("TEXT"));
     args.addOption(say);
     args.addPositionalArgument(QStringLiteral("URL"),
@@ -72,7 +73,11 @@ int main(int argc, char** argv)
                                         if (room.isEmpty())
                                             return;
                                         QObject::disconnect(*entered);
-                                        SendData(client, line, Command::Talk);
+                                        // A slash command runs as if typed ("/tell B hi", "/buddy add B").
+                                        if (line.startsWith('/'))
+                                            client.Compose().SendVovuMessage(line);
+                                        else
+                                            SendData(client, line, Command::Talk);
                                     });
     }
     if (url)

@@ -215,6 +215,21 @@ std::span<const Switches::SlashCommand> Switches::Commands()
                  SendData(x.client_, TrimBlanks(arg), Command::Invite);
          },
          {"invite (alias)"}},
+        {{"buddy"}, kYmsg,
+         [](S& x, W, W arg) {
+             const auto [choice, rest] = SplitFirst(TrimBlanks(arg));
+             const auto [user, message] = SplitFirst(TrimBlanks(rest));
+             const QByteArray upper = choice.toUpper();
+             if (user.isEmpty() || (upper != "ADD" && upper != "REMOVE"))
+                 x.PrintSwitchUsage("Buddy");
+             else if (upper == "ADD")
+                 SendData(x.client_, user, Command::AddBuddy, QList<QByteArray>{{}, message});  // the server's group
+             else
+                 SendData(x.client_, user, Command::RemoveBuddy);
+         },
+         {"buddy add (alias) [message]", "buddy remove (alias)"}},
+        {{"buddy"}, kVcht, [](S& x, W, W arg) { SendData(x.client_, "buddy " + TrimBlanks(arg), Command::CommandLine); },
+         {}},
         {{"ignore"}, kRoom,
          [](S& x, W, W arg) {
              const auto [choice, rest] = SplitFirst(arg);

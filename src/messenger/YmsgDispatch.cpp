@@ -1,5 +1,6 @@
 #include "messenger/YmsgDispatch.h"
 
+#include "common/Log.h"
 #include "common/Text1252.h"
 #include "display/DisplayPipeline.h"
 #include "display/MarkupColors.h"
@@ -502,6 +503,8 @@ void UpdateBuddyPresence(const MessengerRoad& road, const QByteArray& name, int 
     road.state.buddyOnline.insert(key, online);
 
     const QByteArray notice = PresenceNotice(state, text);
+    // Scripted runs see presence here whether or not the view shows it.
+    qCDebug(lcVovu, "buddy %s%s", name.constData(), notice.constData());
     KeyedCollection& table = client.OnlineBuddies();
     const bool highlight = client.Settings().ReadInt(Setting::HighlightBuddies) > 0;
     if (table.Exists(name)) {

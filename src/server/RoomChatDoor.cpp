@@ -43,7 +43,7 @@ public:
     RoomChatMember(RoomChatDoor& door, ServerClient* c) : door_(door), c_(c) {}
 
     ServerClient* Client() const { return c_; }
-    void Send(quint8 type, const QList<QByteArray>& fields) { c_->Send(door_.Out(type, fields)); }
+    void Send(RoomPacket type, const QList<QByteArray>& fields) { c_->Send(door_.Out(type, fields)); }
 
     void RoomEntered(const Room& room) override
     {
@@ -53,37 +53,37 @@ public:
                 names += ", ";
             names += m->name;
         }
-        Send(Join, {room.name, room.topic, OwnEntryMarker.toByteArray(), "0", names,
+        Send(RoomPacket::Join, {room.name, room.topic, OwnEntryMarker.toByteArray(), "0", names,
                     QByteArray::number(room.members.size())});
     }
-    void RoomFull(const QByteArray& asked) override { Send(Join, {RoomFullText.toByteArray(), asked}); }
-    void UserArrived(const Room& room, const Member& who) override { Send(Join, {room.name, "", "", "0", who.name}); }
-    void UserLeft(const Room& room, const Member& who) override { Send(Leave, {room.name, who.name}); }
+    void RoomFull(const QByteArray& asked) override { Send(RoomPacket::Join, {RoomFullText.toByteArray(), asked}); }
+    void UserArrived(const Room& room, const Member& who) override { Send(RoomPacket::Join, {room.name, "", "", "0", who.name}); }
+    void UserLeft(const Room& room, const Member& who) override { Send(RoomPacket::Leave, {room.name, who.name}); }
     void Line(const Room& room, const Member& from, const QByteArray& text, bool emote,
               const QByteArray& avatar) override
     {
         QList<QByteArray> out{room.name, from.name, text};
         if (!avatar.isNull())
             out.append(avatar);
-        Send(emote ? Emote : Talk, out);
+        Send(emote ? RoomPacket::Emote : RoomPacket::Talk, out);
     }
     void UserAway(const Room& room, const Member& who) override
     {
-        Send(Away, {who.name, room.name, QByteArray::number(who.away.status), who.away.text});
+        Send(RoomPacket::Away, {who.name, room.name, QByteArray::number(who.away.status), who.away.text});
     }
     void PrivateMessage(const QByteArray& from, const QByteArray& text, const QList<QByteArray>& extra,
                         qint64) override
     {
         // The sender stands in fields 0 and 1: the client reads field 0 as the correspondent
         // and applies its ignore and filter rules to field 1.
-        Send(Private, QList<QByteArray>{from, from, text} + extra);
+        Send(RoomPacket::PrivateMessage, QList<QByteArray>{from, from, text} + extra);
     }
     void Invitation(const QByteArray& from, const Room& room, const QByteArray& text) override
     {
-        Send(Invite, {text, room.name, from});
+        Send(RoomPacket::Invite, {text, room.name, from});
     }
-    void InviteSent(const QByteArray& to) override { Send(Invite, {to + " has been invited to join this room"}); }
-    void Notice(const QByteArray& text) override { Send(Vcht::Notice, {text}); }
+    void InviteSent(const QByteArray& to) override { Send(RoomPacket::Invite, {to + " has been invited to join this room"}); }
+    void Notice(const QByteArray& text) override { Send(RoomPacket::ServerNotice, {text}); }
     void RemovedFrom(const Room& room, const QByteArray& by) override
     {
         Notice("You were removed from " + room.name + " by " + by + '.');
@@ -98,7 +98,7 @@ public:
             shownOnline_.insert(key);
         else
             shownOnline_.remove(key);
-        Send(Buddies, {online ? "1" : "0", buddy, OnlineCode.toByteArray()});
+        Send(RoomPacket::BuddyList, {online ? "1" : "0", buddy, OnlineCode.toByteArray()});
     }
     void BuddyRequest(const QByteArray& from, const QByteArray& message) override
     {
@@ -110,7 +110,7 @@ public:
     }
     void Replaced() override
     {
-        c_->SendAndClose(door_.Out(LoggedOut, {"Your name signed in again elsewhere; this session is closed."}),
+        c_->SendAndClose(door_.Out(RoomPacket::LoggedOut, {"Your name signed in again elsewhere; this session is closed."}),
                          "replaced by a new sign-in");
     }
 
@@ -131,24 +131,24 @@ RoomChatDoor::~RoomChatDoor()
         context_.hub.Forget(m.get());
 }
 
-QByteArray RoomChatDoor::Out(quint8 type, const QList<QByteArray>& fields) const
+QByteArray RoomChatDoor::Out(RoomPacket type, const QList<QByteArray>& fields) const
 {
-    return TaggedPacket(vcht_, type, fields);
+    return TaggedPacket(vcht_, TypeByte(type), fields);
 }
 
 QByteArray RoomChatDoor::Probe(ServerClient*) const
 {
-    return Out(Ping, {});
+    return Out(RoomPacket::Ping, {});
 }
 
 QByteArray RoomChatDoor::FloodPacket(ServerClient*) const
 {
-    return Out(LoggedOut, {"You were disconnected for flooding."});
+    return Out(RoomPacket::LoggedOut, {"You were disconnected for flooding."});
 }
 
 QByteArray RoomChatDoor::TooLongPacket(ServerClient*) const
 {
-    return Out(LoggedOut, {"That sign-in is too long: a user name has at most " +
+    return Out(RoomPacket::LoggedOut, {"That sign-in is too long: a user name has at most " +
                            QByteArray::number(config_.limits.maxNameLength) + " characters."});
 }
 
@@ -172,9 +172,9 @@ void RoomChatDoor::Packet(ServerClient* c, const QByteArray& packet)
     if (it == members_.end())
         return;
     RoomChatMember& m = *it->second;
-    const quint8 type = TypeOf(packet);
+    const auto type = static_cast<RoomPacket>(TypeOf(packet));
     const Fields f = FieldsOf(packet);
-    if (type == Login) {
+    if (type == RoomPacket::Login) {
         LogIn(m, f);
         return;
     }
@@ -182,17 +182,17 @@ void RoomChatDoor::Packet(ServerClient* c, const QByteArray& packet)
         return;
     Hub& hub = context_.hub;
     switch (type) {
-    case Join: hub.Join(&m, f[0]); break;
-    case Talk:
-    case Emote: Relay(m, type, f); break;
-    case Private: PrivateMessage(m, f); break;
-    case Away: AwayState(m, f); break;
-    case Invite: hub.Invite(&m, f[0]); break;
-    case Vcht::UserList: UserList(m, f); break;
-    case Vcht::RoomList: RoomList(m, f); break;
-    case Command: CommandLine(m, f); break;
-    case Vcht::RoomCommand: RoomCommand(m, f); break;
-    case SystemCommand: m.Notice("System commands are not available on this server."); break;
+    case RoomPacket::Join: hub.Join(&m, f[0]); break;
+    case RoomPacket::Talk:
+    case RoomPacket::Emote: Relay(m, type, f); break;
+    case RoomPacket::PrivateMessage: PrivateMessage(m, f); break;
+    case RoomPacket::Away: AwayState(m, f); break;
+    case RoomPacket::Invite: hub.Invite(&m, f[0]); break;
+    case RoomPacket::UserList: UserList(m, f); break;
+    case RoomPacket::RoomList: RoomList(m, f); break;
+    case RoomPacket::CommandLine: CommandLine(m, f); break;
+    case RoomPacket::RoomCommand: RoomCommand(m, f); break;
+    case RoomPacket::SystemCommand: m.Notice("System commands are not available on this server."); break;
     default: break;  // pings and anything unknown
     }
 }
@@ -223,12 +223,12 @@ void RoomChatDoor::LogIn(RoomChatMember& m, const Fields& f)
     if (!problem.isEmpty()) {
         const bool badName = !ValidUserName(name, config_.limits.maxNameLength);
         Log(c, "sign-in refused: " + QByteArray(badName ? "bad name: " : "") + problem);
-        c->SendAndClose(Out(LoggedOut, {problem}), "sign-in refused");
+        c->SendAndClose(Out(RoomPacket::LoggedOut, {problem}), "sign-in refused");
         return;
     }
     const QByteArray key = name.toLower();
     if (vcht_ ? config_.accounts && !config_.accounts->Verify(name, secret) : !CookieMatches(secret, key)) {
-        Refuse(c, name, Out(LoggedOut, {vcht_ ? "Wrong user name or password." : "Invalid Cookie: sign in on the web page again."}),
+        Refuse(c, name, Out(RoomPacket::LoggedOut, {vcht_ ? "Wrong user name or password." : "Invalid Cookie: sign in on the web page again."}),
                (vcht_ ? "wrong password for " : "wrong cookie for ") + name);
         return;
     }
@@ -239,24 +239,24 @@ void RoomChatDoor::LogIn(RoomChatMember& m, const Fields& f)
     if (context_.hub.SignIn(&m, config_.accounts.has_value()) != Hub::SignInResult::Ok) {
         Log(c, "sign-in refused: name in use: " + name);
         m.key.clear();
-        c->SendAndClose(Out(LoggedOut, {"That name is already in use."}), "name in use");
+        c->SendAndClose(Out(RoomPacket::LoggedOut, {"That name is already in use."}), "name in use");
         return;
     }
     c->MarkSignedIn();
-    m.Send(Login, {name, config_.filterWords});
+    m.Send(RoomPacket::Login, {name, config_.filterWords});
     Log(c, "signed in as " + name);
     for (const Member* buddy : context_.hub.OnlineBuddies(key))
         m.BuddyPresence(buddy->name, true, buddy->away);
     context_.hub.Welcome(&m);
 }
 
-void RoomChatDoor::Relay(RoomChatMember& m, quint8 type, const Fields& f)
+void RoomChatDoor::Relay(RoomChatMember& m, RoomPacket type, const Fields& f)
 {
     // Field 0 is the room and the text, split at the first 0x01; field 1, if any, the avatar.
     const qsizetype cut = f[0].indexOf('\x01');
     if (cut < 0)
         return;
-    context_.hub.Say(&m, f[0].mid(cut + 1), type == Emote, f.size() > 1 ? f[1] : QByteArray());
+    context_.hub.Say(&m, f[0].mid(cut + 1), type == RoomPacket::Emote, f.size() > 1 ? f[1] : QByteArray());
 }
 
 void RoomChatDoor::PrivateMessage(RoomChatMember& m, const Fields& f)
@@ -291,7 +291,7 @@ void RoomChatDoor::UserList(RoomChatMember& m, const Fields& f)
             names += other->name;
         }
     }
-    m.Send(Vcht::UserList, {room ? room->name : f[0], "", names});
+    m.Send(RoomPacket::UserList, {room ? room->name : f[0], "", names});
 }
 
 void RoomChatDoor::RoomList(RoomChatMember& m, const Fields& f)
@@ -300,7 +300,7 @@ void RoomChatDoor::RoomList(RoomChatMember& m, const Fields& f)
     QByteArray text = "Rooms on this server\r\n";
     for (const auto& [key, room] : context_.hub.Rooms())
         text += room->name + "\t- " + QByteArray::number(room->members.size()) + "\r\n";
-    m.Send(Vcht::RoomList, {f[0], "", text});
+    m.Send(RoomPacket::RoomList, {f[0], "", text});
 }
 
 void RoomChatDoor::CommandLine(RoomChatMember& m, const Fields& f)

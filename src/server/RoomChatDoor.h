@@ -6,6 +6,7 @@
 // ("join ROOM", "tell USER TEXT", "goto USER") rather than their own packet types.
 
 #include "server/TcpDoor.h"
+#include "wire/ChatCodes.h"
 
 #include <memory>
 #include <unordered_map>
@@ -19,7 +20,7 @@ public:
     ~RoomChatDoor() override;
 
     bool IsVcht() const { return vcht_; }
-    QByteArray Out(quint8 type, const QList<QByteArray>& fields) const;
+    QByteArray Out(RoomPacket type, const QList<QByteArray>& fields) const;
 
 protected:
     void Opened(ServerClient* c) override;
@@ -32,7 +33,7 @@ protected:
 private:
     void LogIn(RoomChatMember& m, const Fields& f);
     bool CookieMatches(const QByteArray& cookie, const QByteArray& key) const;
-    void Relay(RoomChatMember& m, quint8 type, const Fields& f);
+    void Relay(RoomChatMember& m, RoomPacket type, const Fields& f);
     void PrivateMessage(RoomChatMember& m, const Fields& f);
     void AwayState(RoomChatMember& m, const Fields& f);
     void UserList(RoomChatMember& m, const Fields& f);

@@ -158,6 +158,7 @@ TEST(Switches, CommandsThatSend)
         {"VCHT", "/mute dave 5", {"cb:mute\x02" "dave 5"}},
         {"VCHT", "/system restart", {"d2:restart"}},
         {"VCHT", "/join Den", {"11:Den"}},
+        {"VCHT", "/buddy add dave", {"71:buddy add dave"}},
     };
     for (const Row& r : rows) {
         Fixture f(r.kind);

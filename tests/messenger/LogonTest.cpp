@@ -111,6 +111,12 @@ TEST(MessengerLogon, MessengerModeToTheRoomAndTalkBothWays)
     SendData(f.t.client, "smiles", Command::Emote);
     EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 168, kServerId,
                                         "1" S "alice" S "104" S "Lobby:1" S "117" S "smiles" S "124" S "2" S)));
+    // The buddy command: an add with its message (the server picks the group), and a removal.
+    f.t.client.Compose().SendVovuMessage("/buddy add bob be my buddy");
+    EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 131, kServerId,
+                                        "1" S "alice" S "7" S "bob" S "14" S "be my buddy" S "65" S "" S)));
+    f.t.client.Compose().SendVovuMessage("/buddy remove bob");
+    EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 132, kServerId, "1" S "alice" S "7" S "bob" S "65" S "" S)));
     f.server.SendPacket(168, {{"104", "Lobby:1"}, {"109", "bob"}, {"117", "hi alice"}, {"124", "1"}}, kServerId);
     f.server.SendPacket(168, {{"104", "Lobby:1"}, {"109", "bob"}, {"117", "grins"}, {"124", "2"}}, kServerId);
     // The server's echo of one's own line is not shown twice.
