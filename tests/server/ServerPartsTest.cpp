@@ -67,7 +67,8 @@ TEST(ServerParts, PasswordHashesAreSaltedAndVerify)
     const QByteArray two = Accounts::Hash("pw");
     EXPECT_TRUE(one.startsWith("$6$"));
     EXPECT_NE(one, two);
-    EXPECT_FALSE(one.contains("pw"));
+    // A blank is outside the hash's alphabet, so the check cannot pass or fail by chance.
+    EXPECT_FALSE(Accounts::Hash("my pw").contains("my pw"));
     EXPECT_TRUE(Accounts::Hash(QByteArrayView("a\0b", 3)).isEmpty());
 
     QTemporaryFile file;
