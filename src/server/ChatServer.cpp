@@ -1,5 +1,6 @@
 #include "server/ChatServer.h"
 
+#include "server/IchatDoor.h"
 #include "server/RoomChatDoor.h"
 #include "server/WebDoor.h"
 #include "server/YmsgDoor.h"
@@ -35,6 +36,8 @@ ChatServer::ChatServer(ServerConfig config, QObject* parent)
         ymsg_ = std::make_unique<YmsgDoor>(context_);
     if (config_.webPort.port >= 0)
         web_ = std::make_unique<WebDoor>(context_);
+    if (config_.ichatPort.port >= 0)
+        ichat_ = std::make_unique<IchatDoor>(context_);
 }
 
 ChatServer::~ChatServer() = default;
@@ -71,7 +74,8 @@ bool ChatServer::Listen(QString* error)
     };
     return open(ycht_, config_.ychtPort, config_.address, "YCHT") &&
            open(ymsg_, config_.ymsgPort, config_.address, "messenger") &&
-           open(web_, config_.webPort, config_.webAddress, "web");
+           open(web_, config_.webPort, config_.webAddress, "web") &&
+           open(ichat_, config_.ichatPort, config_.address, "iVovu");
 }
 
 quint16 ChatServer::Port() const
@@ -92,4 +96,9 @@ quint16 ChatServer::YmsgPort() const
 quint16 ChatServer::WebPort() const
 {
     return web_ ? web_->Port() : 0;
+}
+
+quint16 ChatServer::IchatPort() const
+{
+    return ichat_ ? ichat_->Port() : 0;
 }

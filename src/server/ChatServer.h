@@ -1,6 +1,6 @@
 #pragma once
 // vesperserv: one room model (Hub) behind its front doors — room chat under the "VCHT" and "YCHT"
-// tags, the messenger, and the web pages — sharing one gate for connection limits and one state
+// tags, the messenger, the web pages and iVovu text lines — sharing one gate for connection limits and one state
 // file for buddy lists, waiting messages and web cookies.
 
 #include "server/Gate.h"
@@ -13,6 +13,7 @@
 #include <memory>
 
 class RoomChatDoor;
+class IchatDoor;
 class WebDoor;
 class YmsgDoor;
 
@@ -29,6 +30,7 @@ public:
     quint16 YchtPort() const;
     quint16 YmsgPort() const;
     quint16 WebPort() const;
+    quint16 IchatPort() const;
 
     int ConnectionCount() const { return gate_.Open(); }
     const Room* FindRoom(QByteArrayView name) const { return hub_.FindRoom(name); }
@@ -44,4 +46,5 @@ private:
     std::unique_ptr<RoomChatDoor> ycht_;
     std::unique_ptr<YmsgDoor> ymsg_;
     std::unique_ptr<WebDoor> web_;
+    std::unique_ptr<IchatDoor> ichat_;
 };

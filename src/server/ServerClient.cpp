@@ -97,11 +97,50 @@ void ServerClient::ReadAvailable()
         socket_->readAll();
         return;
     }
+    if (layout_.marker.isEmpty()) {
+        ReadLines();
+        return;
+    }
     pending_.append(socket_->readAll());
     while (!ending_) {
         auto packet = NextPacket(pending_, layout_);
         if (!packet)
             break;
         emit PacketArrived(this, *packet);
+    }
+}
+
+// Text-line doors: a line ends at LF (a CR before it is dropped). A line that grows past the
+// layout's longest body is handed on cut at one byte over it, so the door refuses it as too
+// long, and the rest of it up to its end is dropped.
+void ServerClient::ReadLines()
+{
+    const qsizetype longest = layout_.maxBody;
+    lineBuffer_.append(socket_->readAll());
+    qsizetype from = 0;
+    while (!ending_) {
+        const qsizetype end = lineBuffer_.indexOf('\n', from);
+        if (end < 0)
+            break;
+        QByteArray line = lineBuffer_.mid(from, end - from);
+        from = end + 1;
+        if (skippingLine_) {
+            skippingLine_ = false;
+            continue;
+        }
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.size() > longest)
+            line.truncate(longest + 1);
+        emit PacketArrived(this, line);
+    }
+    lineBuffer_.remove(0, from);
+    if (!ending_ && lineBuffer_.size() > longest) {
+        const bool report = !skippingLine_;
+        skippingLine_ = true;
+        const QByteArray cut = lineBuffer_.left(longest + 1);
+        lineBuffer_.clear();
+        if (report)
+            emit PacketArrived(this, cut);
     }
 }

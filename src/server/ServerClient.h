@@ -1,6 +1,6 @@
 #pragma once
 // One connection to a vesperserv door: the socket, the packets cut from its bytes (in the door's
-// packet layout), a capped output queue, the time it was last heard from, and an orderly end.
+// packet layout, or text lines when the layout has no marker), a capped output queue, the time it was last heard from, and an orderly end.
 // What the packets mean is the door's business.
 
 #include "wire/PacketFramer.h"
@@ -48,6 +48,7 @@ signals:
 
 private:
     void ReadAvailable();
+    void ReadLines();
     void End(const QByteArray& reason);
 
     QTcpSocket* socket_;
@@ -56,5 +57,7 @@ private:
     qint64 maxQueueBytes_;
     QByteArray peer_;
     PendingBytes pending_;
+    QByteArray lineBuffer_;     // text-line doors: the line not ended yet
+    bool skippingLine_ = false;  // the rest of an over-long line is being dropped
     bool ending_ = false;
 };

@@ -104,6 +104,7 @@ std::optional<ServerCommand> ParseServerArguments(const QStringList& arguments, 
     const QCommandLineOption ychtPort(u"ycht-port"_s, u"Port of the YCHT room-chat door (8002; off closes it)."_s, u"port"_s);
     const QCommandLineOption ymsgPort(u"messenger-port"_s, u"Port of the messenger door (5050; off closes it)."_s, u"port"_s);
     const QCommandLineOption webPort(u"web-port"_s, u"Port of the web door (8081; off closes it)."_s, u"port"_s);
+    const QCommandLineOption ichatPort(u"ivovu-port"_s, u"Port of the iVovu text-line door (8003; off closes it)."_s, u"port"_s);
     const QCommandLineOption webAddress(u"web-address"_s, u"Address of the web door (127.0.0.1)."_s, u"address"_s);
     const QCommandLineOption dataDir(u"data-dir"_s,
                                      u"Folder for buddy lists, waiting messages, cookies and avatars "
@@ -143,7 +144,7 @@ std::optional<ServerCommand> ParseServerArguments(const QStringList& arguments, 
         {{u"room-capacity"_s, u"Users in one room (300)."_s, u"n"_s}, 1, 1000,
          [&](qint64 v) { limits.roomCapacity = static_cast<int>(v); }},
     };
-    parser.addOptions({address, accounts, rooms, filter, hash, ychtPort, ymsgPort, webPort, webAddress, dataDir, salt,
+    parser.addOptions({address, accounts, rooms, filter, hash, ychtPort, ymsgPort, webPort, ichatPort, webAddress, dataDir, salt,
                        cookieDomain});
     for (const NumberOption& n : numbers)
         parser.addOption(n.option);
@@ -165,7 +166,7 @@ std::optional<ServerCommand> ParseServerArguments(const QStringList& arguments, 
     }
     command.hashPassword = parser.isSet(hash);
     for (auto [option, door] : {std::pair{&ychtPort, &config.ychtPort}, std::pair{&ymsgPort, &config.ymsgPort},
-                                std::pair{&webPort, &config.webPort}}) {
+                                std::pair{&webPort, &config.webPort}, std::pair{&ichatPort, &config.ichatPort}}) {
         if (!parser.isSet(*option))
             continue;
         const QString value = parser.value(*option);

@@ -54,6 +54,7 @@ struct ServerConfig {
     DoorPort ychtPort{8002};
     DoorPort ymsgPort{5050};
     DoorPort webPort{8081};
+    DoorPort ichatPort{8003};  // the iVovu text-line door
     // The web door answers only on loopback unless told otherwise.
     QHostAddress webAddress = QHostAddress(QHostAddress::LocalHost);
     // Where buddy lists, waiting messages, cookies and avatars are kept; empty keeps them in

@@ -205,7 +205,7 @@ inline constexpr UserSettingKey VSUserName{"General", "VSUserName", ""};
 inline constexpr UserSettingKey VSPassword{"General", "VSPassword", ""};
 inline constexpr UserSettingKey VSRememberPass{"General", "VSRememberPass", "0"};
 inline constexpr UserSettingKey LastIVovuServer{"General", "LastiVovuServer", ""};  // deployment's iVovu host
-inline constexpr UserSettingKey LastIVovuPort{"General", "LastiVovuPort", "4020"};
+inline constexpr UserSettingKey LastIVovuPort{"General", "LastiVovuPort", "8003"};  // the local iVovu door
 inline constexpr UserSettingKey LastVSServer{"General", "LastVSServer", ""};  // deployment's chat host
 inline constexpr UserSettingKey LastVSPort{"General", "LastVSPort", "8001"};
 // The composer's size and style buttons; no default (missing leaves the buttons as they are).

@@ -23,6 +23,7 @@ protected:
         config.ychtPort = {0, true};
         config.ymsgPort = {0, true};
         config.webPort = {0, true};
+        config.ichatPort = {0, true};
         if (config.dataDir.isEmpty())
             config.dataDir = data.path();
         config.log = [this](const QByteArray& line) { log.append(line); };

@@ -1,0 +1,272 @@
+// The iVovu door: text lines ended by CR LF, written out by hand here from the line formats the
+// iVovu client reads, on loopback against a server with VCHT users in the same rooms.
+#include "ServerTestFixture.h"
+
+#include "server/Accounts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpSocket>
+
+namespace {
+
+constexpr quint8 Talk = 0x41, Emote = 0x43, Private = 0x45;
+const QByteArray Say = "\x1b[0;32m", Tell = "\x1b[0;33m", Emo = "\x1b[0;35m", In = "\x1b[0;36m", Out = "\x1b[0;31m",
+                 End = "\x1b[0;m";
+
+class IchatClient {
+public:
+    bool Connect(quint16 port)
+    {
+        QObject::connect(&socket_, &QTcpSocket::readyRead, &socket_, [this] {
+            buffer_ += socket_.readAll();
+            for (qsizetype end; (end = buffer_.indexOf("\r\n")) >= 0;) {
+                lines.append(buffer_.left(end));
+                buffer_.remove(0, end + 2);
+            }
+        });
+        socket_.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+        return socket_.waitForConnected(5000);
+    }
+    void Send(const QByteArray& line) { socket_.write(line + "\r\n"); }
+    void SendRaw(const QByteArray& bytes) { socket_.write(bytes); }
+    void Block(const QByteArray& body) { Send("\x01<begin>\r\n" + body + "\r\n<end>"); }
+    void LogOnBlock(const QByteArray& name, const QByteArray& password)
+    {
+        Block("<username> " + name + "\r\n<password> " + password + "\r\n<clientversion> 2.2.2 ms");
+    }
+    // The first line received (and not taken yet) that passes the test, taken.
+    std::optional<QByteArray> WaitFor(const std::function<bool(const QByteArray&)>& match)
+    {
+        std::optional<QByteArray> found;
+        fake::WaitUntil([&] {
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (match(lines[i])) {
+                    found = lines.takeAt(i);
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
+    std::optional<QByteArray> WaitStart(const QByteArray& head)
+    {
+        return WaitFor([&](const QByteArray& l) { return l.startsWith(head); });
+    }
+    bool Has(const QByteArray& line) const { return lines.contains(line); }
+    bool WaitClosed() { return fake::WaitUntil([this] { return socket_.state() == QAbstractSocket::UnconnectedState; }); }
+    bool IsClosed() const { return socket_.state() == QAbstractSocket::UnconnectedState; }
+
+    // Signs in and goes through the start-up the client makes.
+    bool LogOn(const QByteArray& name, const QByteArray& password = "x")
+    {
+        LogOnBlock(name, password);
+        if (!WaitStart("<serverversion> "))
+            return false;
+        Block("<displayavatars> off");
+        Send("servername ");
+        Block("<userprefs> ");
+        return WaitStart("<b>You are on the ROOMS server</b>: ") && WaitStart("<say-message color>");
+    }
+    bool Goto(const QByteArray& room)
+    {
+        Send("goto /world/rooms/" + room);
+        return WaitStart("<newroom> ").has_value();
+    }
+
+    QByteArrayList lines;
+
+private:
+    QTcpSocket socket_;
+    QByteArray buffer_;
+};
+
+class IchatDoorTest : public ServerTest {
+protected:
+    std::unique_ptr<IchatClient> Ichat()
+    {
+        auto c = std::make_unique<IchatClient>();
+        EXPECT_TRUE(c->Connect(server->IchatPort()));
+        return c;
+    }
+    std::unique_ptr<IchatClient> IchatIn(const QByteArray& name, const QByteArray& room)
+    {
+        auto c = Ichat();
+        EXPECT_TRUE(c->LogOn(name));
+        EXPECT_TRUE(c->Goto(room));
+        return c;
+    }
+};
+
+}  // namespace
+
+TEST_F(IchatDoorTest, StartUpAnnouncesVersionNameAndTheColoursItWritesIn)
+{
+    auto alice = Ichat();
+    alice->LogOnBlock("alice", "x");
+    ASSERT_TRUE(alice->WaitStart("<serverversion> vesperserv "));
+    alice->Block("<displayavatars> off");
+    alice->Send("servername ");
+    EXPECT_EQ(alice->WaitStart("<b>You are on"), "<b>You are on the ROOMS server</b>: VesperVovu");
+    alice->Block("<userprefs> ");
+    ASSERT_TRUE(alice->WaitStart("<userprefs>"));
+    for (const QByteArray line :
+         {"<say-message color> green", "<tell-message color> yellow", "<emote-message color> magenta",
+          "<enter-message color> cyan", "<leave-message color> red"})
+        EXPECT_TRUE(alice->WaitFor([&](const QByteArray& l) { return l == line; })) << line.toStdString();
+
+    auto bob = InRoom("bob", "Lobby");
+    alice->Send("goto /world/rooms/Lobby");
+    EXPECT_EQ(alice->WaitStart("<newroom>"), "<newroom> /world/rooms/Lobby:1");
+    EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) { return l == "<user>bob"; }));
+    EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) { return l == "<user>alice"; }));
+}
+
+// Each line of one door reaches the other in that door's own form.
+TEST_F(IchatDoorTest, VchtAndIvovuUsersInOneRoomReadEachOther)
+{
+    auto alice = IchatIn("alice", "Lobby");
+    auto bob = InRoom("bob", "Lobby");
+    EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) { return l == "<enter>bob"; }));
+    EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) { return l == "bob " + In + "enters." + End; }));
+
+    bob->Say("Lobby:1", "hello there");
+    EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) { return l == "bob says, \"" + Say + "hello there" + End + '"'; }));
+    bob->Say("Lobby:1", "waves", Emote);
+    EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) { return l == "bob " + Emo + "waves" + End; }));
+    bob->SendFields(Private, {"bob\x01" "alice\x01psst"});
+    EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) { return l == "bob tells you, \"" + Tell + "psst" + End + '"'; }));
+
+    alice->Send("say hi bob");
+    EXPECT_TRUE(bob->WaitFor(Talk, [](const Fields& f) { return f[1] == "alice" && f[2] == "hi bob"; }));
+    EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) { return l == "You say, \"" + Say + "hi bob" + End + '"'; }));
+    alice->Send("emote grins");
+    EXPECT_TRUE(bob->WaitFor(Emote, [](const Fields& f) { return f[1] == "alice" && f[2] == "grins"; }));
+    alice->Send("tell BOB a secret");
+    EXPECT_TRUE(bob->WaitFor(Private, [](const Fields& f) { return f[0] == "alice" && f[2] == "a secret"; }));
+    EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) { return l == "alice " + Emo + "grins" + End; }));
+
+    bob.reset();
+    EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) { return l == "bob " + Out + "leaves." + End; }));
+    EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) { return l == "<leave>bob"; }));
+}
+
+TEST_F(IchatDoorTest, AnswersTheUsersAndRoomLists)
+{
+    auto alice = IchatIn("alice", "Lobby");
+    auto bob = InRoom("bob", "Lobby");
+    auto carol = InRoom("carol", "Kitchen");
+    alice->Send("users ");
+    EXPECT_EQ(alice->WaitStart("<b>Logged in</b>: "), "<b>Logged in</b>: alice, bob");
+    alice->Send("roomlist ");
+    ASSERT_TRUE(alice->WaitStart("<b>List of all rooms</b>: "));
+    EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) { return l == "Kitchen:1\t  1 users"; }));
+    EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) { return l == "Lobby:1\t  2 users"; }));
+}
+
+// Whatever a user writes stays on the line after the writer's name: no line end, no NUL, nothing
+// the client could take for the server's own tag lines; and the sender is the signed-in name.
+TEST_F(IchatDoorTest, UserTextNeverStartsALineOrChangesItsSender)
+{
+    auto alice = IchatIn("alice", "Lobby");
+    auto bob = InRoom("bob", "Lobby");
+    ASSERT_TRUE(alice->WaitFor([](const QByteArray& l) { return l == "bob " + In + "enters." + End; }));
+    alice->lines.clear();
+    const QByteArray forgeries[] = {
+        "x\r\n<error> Invalid Logon",
+        "y\n<serverversion> evil",
+        QByteArray("z\0<userprefs>", 13),
+        "w\r<b>You are on the ROOMS server</b>: evil",
+        "v\x0e<newroom> /world/rooms/Elsewhere",
+    };
+    for (const QByteArray& text : forgeries)
+        bob->Say("Lobby:1", text);
+    bob->Say("Lobby:1", "last");
+    ASSERT_TRUE(alice->WaitFor([](const QByteArray& l) { return l.contains("last"); }));
+    qsizetype says = 0;
+    for (const QByteArray& line : alice->lines) {
+        EXPECT_FALSE(line.startsWith('<')) << line.toStdString();
+        EXPECT_FALSE(line.contains('\0') || line.contains('\r') || line.contains('\x0e'));
+        says += line.startsWith("bob says, \"" + Say) ? 1 : 0;
+    }
+    EXPECT_EQ(says, static_cast<qsizetype>(std::size(forgeries)));
+
+    // Lines before sign-in are not commands, and a tell names only its receiver.
+    auto eve = Ichat();
+    eve->Send("say I am alice");
+    eve->Send("tell bob I am alice");
+    eve->LogOnBlock("eve", "x");
+    ASSERT_TRUE(eve->WaitStart("<serverversion> "));
+    alice->Send("tell bob from alice");
+    EXPECT_TRUE(bob->WaitFor(Private, [](const Fields& f) { return f[0] == "alice" && f[2] == "from alice"; }));
+    EXPECT_EQ(bob->Count(Talk), static_cast<qsizetype>(std::size(forgeries)) + 1);  // bob's own lines
+    EXPECT_EQ(bob->Count(Private), 0);
+}
+
+TEST_F(IchatDoorTest, AccountsAreCheckedAsAtTheVchtDoor)
+{
+    ServerConfig config;
+    const QString path = QDir(data.path()).filePath(QStringLiteral("accounts"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write("alice:" + Accounts::AccountFields("right pass", "$1$Qm7rTx0w$") + '\n');
+    file.close();
+    QString error;
+    config.accounts = Accounts::Load(path, 24, &error);
+    ASSERT_TRUE(config.accounts) << error.toStdString();
+    config.limits.signInDelayMs = 5;
+    Start(config);
+
+    struct Case {
+        QByteArray name, password;
+        bool in;
+    };
+    for (const Case& c : {Case{"alice", "wrong", false}, Case{"mallory", "right pass", false},
+                          Case{"bad name!", "x", false}, Case{"alice", "right pass", true}}) {
+        auto client = Ichat();
+        client->LogOnBlock(c.name, c.password);
+        const auto answer = client->WaitFor([](const QByteArray& l) { return l.startsWith('<'); });
+        ASSERT_TRUE(answer) << c.name.toStdString();
+        if (c.in) {
+            EXPECT_TRUE(answer->startsWith("<serverversion> ")) << answer->toStdString();
+        } else {
+            EXPECT_TRUE(answer->startsWith("<error> Invalid Logon")) << answer->toStdString();
+            EXPECT_TRUE(client->WaitClosed());
+        }
+    }
+}
+
+TEST_F(IchatDoorTest, LimitsOfEveryDoorHoldForLines)
+{
+    ServerConfig config;
+    config.limits.loginTimeoutMs = 200;
+    config.limits.maxPacketBody = 100;
+    config.limits.linesPerSecond = 20;
+    Start(config);
+
+    auto silent = Ichat();
+    EXPECT_TRUE(silent->WaitClosed());
+
+    // Too long before sign-in: refused with the reason, even without a line end.
+    auto longName = Ichat();
+    longName->SendRaw("\x01<begin>\r\n<username> " + QByteArray(70000, 'a'));
+    EXPECT_TRUE(longName->WaitStart("<error> Invalid Logon"));
+    EXPECT_TRUE(longName->WaitClosed());
+
+    // Too long after: that line is dropped, the next one is read.
+    auto alice = IchatIn("alice", "Lobby");
+    auto bob = InRoom("bob", "Lobby");
+    alice->Send("say " + QByteArray(200, 'x'));
+    alice->Send("say short");
+    EXPECT_TRUE(bob->WaitFor(Talk, [](const Fields& f) { return f[1] == "alice"; }));
+    EXPECT_EQ(bob->Count(Talk), 0);
+
+    QByteArray flood;
+    for (int i = 0; i < 200; ++i)
+        flood += "say flood\r\n";
+    alice->SendRaw(flood);
+    EXPECT_TRUE(alice->WaitStart("You were disconnected for flooding."));
+    EXPECT_TRUE(alice->WaitClosed());
+}
