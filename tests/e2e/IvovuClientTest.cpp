@@ -131,6 +131,15 @@ TEST(EndToEnd, IvovuAndVchtClientsShareARoom)
     EXPECT_TRUE(fake::WaitUntil([&] { return Log(profileI, u"iVovu"_s, u"Watcher"_s).contains("psst, Ivy"); }, kTimeoutMs))
         << "Ivy's logs: " << Log(profileI, u"iVovu"_s, u"Watcher"_s).toStdString();
 
+    // An iVovu user's tell reaches the VCHT user as a private message, logged under its sender.
+    QTemporaryDir dirT;
+    const QString profileT = MakeProfile(dirT);
+    Program t(QStringLiteral(VCHAT_PROGRAM),
+              {u"--profile"_s, profileT, u"--say"_s, u"/tell Vic psst, Vic"_s,
+               u"ivovu://Tia@127.0.0.1:"_s + QString::number(ivovuPort) + u'/' + room});
+    EXPECT_TRUE(fake::WaitUntil([&] { return Log(profileV, u"VCHT"_s, u"Tia"_s).contains("psst, Vic"); }, kTimeoutMs))
+        << "Vic's logs: " << Log(profileV, u"VCHT"_s, u"Tia"_s).toStdString() << "\nTia: " << t.output.toStdString();
+
     EXPECT_EQ(i.process.state(), QProcess::Running);
     EXPECT_EQ(v.process.state(), QProcess::Running);
 }
