@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// Without the programs (a build without widgets) there is nothing to start.
+#ifndef VOVU_NO_PROGRAMS
+
 namespace e2e {
 
 using namespace Qt::StringLiterals;
@@ -108,3 +111,5 @@ inline QByteArray ChatLogOf(const QString& profile, const QString& serverType, c
 }
 
 }  // namespace e2e
+
+#endif
