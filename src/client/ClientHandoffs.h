@@ -1,17 +1,26 @@
 #pragma once
-// The composer's hand-offs as far as the client itself fills them: message variables and the
-// iVovu tag reader. Windows that add their own hand-offs derive from this, so both stay filled.
+// The composer's hand-offs as far as the client itself fills them: message variables, the
+// iVovu tag reader and private messages. Windows that add their own hand-offs derive from this, so both stay filled.
 
 #include "composer/TextExpansion.h"
 
 class IchatSession;
+class PrivateMessages;
 
 class ClientComposerHandoffs : public VariableHandoffs {
 public:
-    ClientComposerHandoffs(Composer& composer, IchatSession& ichat) : VariableHandoffs(composer), ichat_(ichat) {}
+    ClientComposerHandoffs(Composer& composer, IchatSession& ichat, PrivateMessages& pms)
+        : VariableHandoffs(composer), ichat_(ichat), pms_(pms)
+    {
+    }
     // Always forced: the dice, the dictionary and the macro preview want markup on every server.
     QByteArray ReadIchatTags(const QByteArray& text) override;
+    void SendPrivateMessage(SessionContext& client, const QByteArray& user, const QByteArray& text,
+                            const QByteArray& style) override;
+    bool IsFriend(const QByteArray& sender) override;
+    void ClearRepliedSet() override;
 
 private:
     IchatSession& ichat_;
+    PrivateMessages& pms_;
 };

@@ -16,6 +16,10 @@ class Messenger;
 class Avatars;
 class RecentLinks;
 class IchatSession;
+class PrivateMessages;
+class Notifications;
+class MessengerHandoffs;
+class IchatHandoffs;
 
 class VovuClient : public SessionContext {
     Q_OBJECT
@@ -42,6 +46,10 @@ public:
     RecentLinks& Links() { return *links_; }
     // The iVovu line protocol: what the server's text does, the tag reader.
     IchatSession& Ichat() { return *ichat_; }
+    // Private messages of every server type: windows' conversations, sending, the secure channel.
+    PrivateMessages& Pms() { return *pms_; }
+    // Desktop notifications (private messages, lines naming the user, buddies coming online).
+    Notifications& Notices() { return *notices_; }
 
 private:
     std::unique_ptr<DisplayPipeline> display_;
@@ -54,4 +62,8 @@ private:
     std::unique_ptr<Avatars> avatars_;
     std::unique_ptr<RecentLinks> links_;
     std::unique_ptr<IchatSession> ichat_;
+    std::unique_ptr<PrivateMessages> pms_;
+    std::unique_ptr<Notifications> notices_;
+    std::unique_ptr<MessengerHandoffs> messengerHandoffs_;
+    std::unique_ptr<IchatHandoffs> ichatHandoffs_;
 };

@@ -125,8 +125,9 @@ std::span<const Switches::SlashCommand> Switches::Commands()
          {"exit (unloads VesperVovu)"}},
         {{"tell"}, kRoom,
          [](S& x, W, W arg) {
+             // Without a text there is nothing to send: the usage says what is missing.
              const auto [user, text] = SplitFirst(TrimBlanks(arg));
-             if (user.isEmpty())
+             if (user.isEmpty() || TrimBlanks(text).isEmpty())
                  x.PrintSwitchUsage("Tell");
              else
                  x.composer_.Handoffs().SendPrivateMessage(x.client_, user, text, "Format");
@@ -135,7 +136,9 @@ std::span<const Switches::SlashCommand> Switches::Commands()
         {{"tell"}, kIvovu,
          [](S& x, W, W arg) {
              const auto [user, text] = SplitFirst(TrimBlanks(arg));
-             if (!user.isEmpty())
+             if (user.isEmpty() || TrimBlanks(text).isEmpty())
+                 x.PrintSwitchUsage("Tell");
+             else
                  x.composer_.Handoffs().SendPrivateMessage(x.client_, user, text, "Format");
          },
          {}},

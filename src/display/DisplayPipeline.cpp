@@ -295,6 +295,7 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
     // and one layout pass per message rather than one per run.
     target.CaretToEnd();
     target.SuspendRedraw();
+    QByteArray shownText;
     const QByteArray emoteCode = "\x1b[#" + ColorToHex(colors_.emote) + 'm';
     const QByteArray nameCode = "\x1b[#" + ColorToHex(colors_.userName) + 'm';
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -317,9 +318,12 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
         if (lines.size() == 1)
             MaybeSpeak(alias, msgType, rendered.plainText);
         LogLine(alias, msgType, prefixRendered.plainText + rendered.plainText);
+        shownText += (shownText.isEmpty() ? "" : "\n") + rendered.plainText;
     }
     target.ResumeRedraw();
     target.CaretToEnd();
+    if (!shownText.isEmpty())
+        emit LineShown(alias.toByteArray(), msgType, shownText);
 }
 
 void DisplayPipeline::DisplayText(QByteArrayView, QByteArrayView alias, QByteArrayView valString, int msgType,

@@ -121,6 +121,9 @@ public:
 signals:
     // The room button shows the current room.
     void RoomCaptionChanged(const QByteArray& caption);
+    // A message was shown in a view (its lines' plain text, without the sender's prefix), for the
+    // desktop notifications.
+    void LineShown(const QByteArray& alias, int msgType, const QByteArray& plainText);
 
 private:
     struct LineEvent {

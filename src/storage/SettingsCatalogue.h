@@ -64,6 +64,11 @@ inline constexpr SettingKey PMWindowState{"VVovu", "PMWindowState", "1"};  // 0:
 inline constexpr SettingKey PMFocus{"VVovu", "PMFocus", "1"};
 inline constexpr SettingKey PMBeep{"VVovu", "PMBeep", "0"};
 inline constexpr SettingKey SendColors{"VVovu", "SendColors", "1"};
+// Flags: a desktop notification while the chat window is not active, for a private message, a
+// room line that names the user, a buddy coming online.
+inline constexpr SettingKey NotifyPM{"VVovu", "NotifyPM", "1"};
+inline constexpr SettingKey NotifyHighlight{"VVovu", "NotifyHighlight", "1"};
+inline constexpr SettingKey NotifyBuddyOnline{"VVovu", "NotifyBuddyOnline", "1"};
 inline constexpr SettingKey ReadPM{"VVovu", "ReadPM", "0"};
 inline constexpr SettingKey ReadAlias{"VVovu", "ReadAlias", "0"};  // the preferences dialog shows 1 when missing
 inline constexpr SettingKey BuddyRead{"VVovu", "BuddyRead", "0"};

@@ -14,6 +14,7 @@
 #include "session/SendData.h"
 #include "client/VovuClient.h"
 #include "composer/TextExpansion.h"
+#include "people/PrivateMessages.h"
 #include "display/Avatars.h"
 #include "display/Links.h"
 #include "display/Smileys.h"
@@ -23,12 +24,12 @@
 #include "ui/SmileyPicker.h"
 #include "ui/ViewMenus.h"
 #include "ui/TextFader.h"
+#include "ui/TranscriptDialog.h"
 #include "ui/Toolbar.h"
 #include "ui/UserListView.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFontDialog>
 #include <QLabel>
 #include <QInputDialog>
@@ -49,7 +50,7 @@ namespace {
 class WindowHandoffs : public ClientComposerHandoffs {
 public:
     WindowHandoffs(ChatWindow& window, VovuClient& client)
-        : ClientComposerHandoffs(client.Compose(), client.Ichat()), window_(window)
+        : ClientComposerHandoffs(client.Compose(), client.Ichat(), client.Pms()), window_(window)
     {
     }
     void AskText(const QByteArray& title, const QByteArray& prompt, const QByteArray& initial,
@@ -365,9 +366,7 @@ void ChatWindow::closeEvent(QCloseEvent* event)
 
 void ChatWindow::StartPrivateMessage(const QByteArray& name)
 {
-    // Until private-message windows exist, the message starts in the input box.
-    input_->setText(QStringLiteral("/tell ") + Text1252::ToUnicode(name) + u' ');
-    input_->setFocus();
+    client_.Pms().OpenPmWindow(name);
 }
 
 void ChatWindow::ShowLinksWindow()
@@ -380,25 +379,7 @@ void ChatWindow::ShowLinksWindow()
 
 void ChatWindow::SaveTranscript()
 {
-    auto* dialog = new QFileDialog(this, tr("Save transcript"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    const QStringList filters = {tr("Rich Text Files (*.rtf)"), tr("Text Files (*.txt)"), tr("Web Pages (*.html)")};
-    dialog->setNameFilters(filters);
-    dialog->selectNameFilter(filters.first());
-    dialog->setDefaultSuffix(QStringLiteral("rtf"));
-    connect(dialog, &QFileDialog::filterSelected, dialog, [dialog, filters](const QString& filter) {
-        const int i = int(filters.indexOf(filter));
-        dialog->setDefaultSuffix(i == 1 ? QStringLiteral("txt") : i == 2 ? QStringLiteral("html") : QStringLiteral("rtf"));
-    });
-    connect(dialog, &QFileDialog::fileSelected, this, [this, dialog, filters](const QString& path) {
-        const ChatView& view = client_.Display().MainView();
-        const int kind = int(filters.indexOf(dialog->selectedNameFilter()));
-        const bool saved = kind == 1 ? view.SavePlainText(path) : kind == 2 ? view.SaveRichText(path) : view.SaveRtf(path);
-        if (!saved)
-            client_.Ui().Inform(QStringLiteral("VesperVovu"), tr("The transcript could not be saved to ") + path, true);
-    });
-    dialog->open();
+    SaveTranscriptDialog(this, client_.Display().MainView(), client_.Ui());
 }
 
 void ChatWindow::ChooseScreenFont()

@@ -6,7 +6,11 @@
 #include "dispatch/ChatHandoffs.h"
 #include "messenger/Messenger.h"
 #include "ichat/IchatSession.h"
+#include "people/Notifications.h"
+#include "people/PmHandoffs.h"
 #include "ui/AliasRetrievalDialog.h"
+#include "ui/DesktopAlerts.h"
+#include "ui/PmWindows.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -20,10 +24,10 @@ void BackToLogon(LogonDialog& logon)
     logon.raise();
 }
 
-class WindowMessengerHandoffs : public MainViewMessengerHandoffs {
+class WindowMessengerHandoffs : public PmMessengerHandoffs {
 public:
-    WindowMessengerHandoffs(DisplayPipeline& display, LogonDialog& logon)
-        : MainViewMessengerHandoffs(display), logon_(logon)
+    WindowMessengerHandoffs(DisplayPipeline& display, PrivateMessages& pms, LogonDialog& logon)
+        : PmMessengerHandoffs(display, pms), logon_(logon)
     {
     }
     void ShowLogonDialog() override { BackToLogon(logon_); }
@@ -32,9 +36,12 @@ private:
     LogonDialog& logon_;
 };
 
-class WindowChatHandoffs : public MainViewHandoffs {
+class WindowChatHandoffs : public PmChatHandoffs {
 public:
-    WindowChatHandoffs(DisplayPipeline& display, LogonDialog& logon) : MainViewHandoffs(display), logon_(logon) {}
+    WindowChatHandoffs(DisplayPipeline& display, PrivateMessages& pms, LogonDialog& logon)
+        : PmChatHandoffs(display, pms), logon_(logon)
+    {
+    }
     void ShowLogonDialog() override { BackToLogon(logon_); }
 
 private:
@@ -51,10 +58,13 @@ Windows::Windows(VovuClient& client)
       logonFlow_(std::make_unique<::Logon>(client)),
       retrieval_(std::make_unique<AliasRetrieval>(client, *logonFlow_))
 {
-    messengerHandoffs_ = std::make_unique<WindowMessengerHandoffs>(client.Display(), logon_);
+    messengerHandoffs_ = std::make_unique<WindowMessengerHandoffs>(client.Display(), client.Pms(), logon_);
     client.Messenger().SetHandoffs(messengerHandoffs_.get());
-    chatHandoffs_ = std::make_unique<WindowChatHandoffs>(client.Display(), logon_);
+    chatHandoffs_ = std::make_unique<WindowChatHandoffs>(client.Display(), client.Pms(), logon_);
     client.SetHandoffs(chatHandoffs_.get());
+    pmWindows_ = std::make_unique<PmWindows>(client, chat_);
+    alerts_ = std::make_unique<DesktopAlerts>(chat_);
+    client.Notices().SetDesktop(alerts_.get());
     client.Messenger().Follow(*logonFlow_);
     connect(&logon_, &LogonDialog::LogOnPressed, this, &Windows::LogOnPressed);
     connect(&logon_, &LogonDialog::AliasesWanted, this, &Windows::OpenAliasRetrieval);
@@ -72,6 +82,7 @@ Windows::Windows(VovuClient& client)
 
 Windows::~Windows()
 {
+    client_.Notices().SetDesktop(nullptr);
     client_.Messenger().SetHandoffs(nullptr);
     client_.SetHandoffs(nullptr);
 }

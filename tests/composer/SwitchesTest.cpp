@@ -84,7 +84,7 @@ struct Fixture {
 
     FakeVovuServer server;
     Connected k;
-    RecordingHandoffs handoffs{k.t.client.Compose(), k.t.client.Ichat()};
+    RecordingHandoffs handoffs{k.t.client.Compose(), k.t.client.Ichat(), k.t.client.Pms()};
 };
 
 TEST(Switches, SettingToggles)
@@ -216,7 +216,8 @@ TEST(Switches, QuoteIsSentAsAThought)
 
 TEST(Switches, UsageWhenTheArgumentIsMissing)
 {
-    for (const char* line : {"/tell", "/follow", "/goto", "/join", "/invite", "/ignore add", "/ignore bob x"}) {
+    for (const char* line : {"/tell", "/tell bob", "/tell bob   ", "/follow", "/goto", "/join", "/invite", "/ignore add",
+                             "/ignore bob x"}) {
         Fixture f;
         EXPECT_TRUE(f.Run(line).isEmpty()) << line;
         EXPECT_THAT(f.View().toStdString(), HasSubstr("Usage:")) << line;

@@ -3,6 +3,7 @@
 #include "DispatchTestKit.h"
 
 #include "display/MarkupCodes.h"
+#include "people/PrivateMessages.h"
 #include "wire/Base32.h"
 
 #include <gtest/gtest.h>
@@ -204,12 +205,19 @@ TEST(PrivateMessages, ReachThePrivateMessagePart)
     }
 }
 
-TEST(PrivateMessages, ShowInTheMainViewUntilTheirWindowsExist)
+// The client's own road: a conversation with "PMWindowState" 1, the main view with 0.
+TEST(PrivateMessages, TheClientsRoadShowsThemInAConversationOrTheMainView)
 {
     DispatchFixture f;
     f.t.client.SetHandoffs(nullptr);
     f.Feed(0x45, {"bob", "me", "psst"});
-    EXPECT_EQ(f.ViewLines(), QByteArrayList{"bob tells you, psst"});
+    EXPECT_TRUE(f.ViewLines().isEmpty());
+    PmConversation* bob = f.t.client.Pms().Find("bob");
+    ASSERT_NE(bob, nullptr);
+    EXPECT_EQ(bob->Transcript().LineText(0), "bob: psst");
+    f.Set(Setting::PMWindowState, "0");
+    f.Feed(0x45, {"carl", "me", "psst"});
+    EXPECT_EQ(f.ViewLines(), QByteArrayList{"carl tells you, psst"});
 }
 
 TEST(PrivateMessages, AFileOfferReachesTheOfferHandlingUnshown)

@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, RoomAcrossDoors,
                          [](const testing::TestParamInfo<Pairing>& info) { return std::string(info.param.what); });
 
 // A tells B while B is offline; the server keeps the message and B, logging on later, shows it
-// (and logs it under A's name).
+// in its PM window (and logs it under A's name).
 TEST(EndToEnd, PrivateMessageWaitsForTheNextLogon)
 {
     Server server;
@@ -116,7 +116,7 @@ TEST(EndToEnd, PrivateMessageWaitsForTheNextLogon)
         << a.output.toStdString() << server.program.output.toStdString();
 
     Program b(QStringLiteral(VCHAT_PROGRAM), {u"--profile"_s, profileB, Address(server, true, "bert")});
-    EXPECT_TRUE(fake::WaitUntil([&] { return ChatLogOf(profileB, u"YMSG"_s, u"anna"_s).contains("] anna tells you, " + text); },
+    EXPECT_TRUE(fake::WaitUntil([&] { return ChatLogOf(profileB, u"YMSG"_s, u"anna"_s).contains("] anna: " + text); },
                                 kTimeoutMs))
         << "B's log: " << ChatLogOf(profileB, u"YMSG"_s, u"anna"_s).toStdString() << "\nB: " << b.output.toStdString();
     // Delivered once: the server no longer keeps it.

@@ -12,6 +12,7 @@
 #include "support/FakeDesktop.h"
 #include "support/FakeServers.h"
 #include "ui/LinksWindow.h"
+#include "ui/PmWindows.h"
 #include "ui/SmileyPicker.h"
 #include "ui/Toolbar.h"
 #include "ui/ViewMenus.h"
@@ -156,7 +157,9 @@ TEST(RichView, ClicksOpenLinksAndNamesAndMenus)
     r.Save(r.Shot({userMenu}), "richview-usermenu.png");
     userMenu->close();
     EXPECT_TRUE(menus->DoubleClick(r.PointOn(QStringLiteral("Bob says"))));
-    EXPECT_EQ(r.w->Chat().Input()->text(), QStringLiteral("/tell Bob "));
+    PmWindow* pm = r.w->PmWindowsOf().Find("Bob");
+    ASSERT_NE(pm, nullptr);
+    EXPECT_EQ(pm->windowTitle(), QStringLiteral("PM: Bob"));
 
     // Any other word: the edit menu. Pausing shows PAUSED; copying ends the pause.
     EXPECT_EQ(menus->RightClick(r.PointOn(QStringLiteral("lunch"))), menus->EditMenu());

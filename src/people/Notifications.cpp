@@ -1,0 +1,53 @@
+#include "people/Notifications.h"
+
+#include "common/SameName.h"
+#include "common/Text1252.h"
+#include "display/DisplayPipeline.h"
+#include "session/VovuSession.h"
+#include "storage/MemIniFile.h"
+#include "storage/SettingsCatalogue.h"
+
+namespace {
+
+// A short text on one line: control bytes become blanks.
+QString OneLine(QByteArray text)
+{
+    if (text.size() > Notifications::kMaxText)
+        text = text.left(Notifications::kMaxText) + "...";
+    for (char& c : text)
+        if (static_cast<quint8>(c) < 0x20)
+            c = ' ';
+    return Text1252::ToUnicode(text);
+}
+
+}  // namespace
+
+void Notifications::PrivateMessage(const QByteArray& sender, const QByteArray& text)
+{
+    Raise(Setting::NotifyPM, "Private message from " + sender, text);
+}
+
+void Notifications::LineShown(const QByteArray& alias, int msgType, const QByteArray& plainText)
+{
+    if (alias.isEmpty() || SameName(alias, session_.Alias))
+        return;
+    if (msgType == MsgKind::PrivateMessage || msgType == MsgKind::PmInMainView) {
+        PrivateMessage(alias, plainText);
+        return;
+    }
+    const bool roomLine = msgType == MsgKind::Talk || msgType == MsgKind::Emote;
+    if (roomLine && !session_.Alias.isEmpty() && plainText.toLower().contains(session_.Alias.toLower()))
+        Raise(Setting::NotifyHighlight, alias + " mentioned you", plainText);
+}
+
+void Notifications::BuddyOnline(const QByteArray& name)
+{
+    Raise(Setting::NotifyBuddyOnline, "Buddy online", name + " is online");
+}
+
+void Notifications::Raise(const SettingKey& key, const QByteArray& title, const QByteArray& text)
+{
+    if (settings_.ReadInt(key) == 0 || desktop_->ChatWindowActive())
+        return;
+    desktop_->Notify(OneLine(title), OneLine(text));
+}

@@ -1,0 +1,29 @@
+#include "ui/DesktopAlerts.h"
+
+#include <QApplication>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+DesktopAlerts::DesktopAlerts(QWidget& chatWindow) : chat_(chatWindow)
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray_ = std::make_unique<QSystemTrayIcon>(QApplication::windowIcon());
+        tray_->setToolTip(QStringLiteral("VesperVovu"));
+        tray_->show();
+    }
+}
+
+DesktopAlerts::~DesktopAlerts() = default;
+
+bool DesktopAlerts::ChatWindowActive() const
+{
+    return chat_.isActiveWindow();
+}
+
+void DesktopAlerts::Notify(const QString& title, const QString& text)
+{
+    if (tray_ && QSystemTrayIcon::supportsMessages())
+        tray_->showMessage(title, text);
+    else
+        QApplication::alert(&chat_);
+}
