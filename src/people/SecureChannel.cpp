@@ -44,7 +44,8 @@ QByteArray SecureChannel::ControlMessage(const QByteArray& command) const
 QByteArray SecureChannel::ReadCommand(const QByteArray& secureData) const
 {
     // Several extra fields arrive joined by 0x01; the command is the first.
-    const QByteArray decoded = Base32Decode(secureData.left(secureData.indexOf('\x01')));
+    const qsizetype end = secureData.indexOf('\x01');
+    const QByteArray decoded = Base32Decode(end < 0 ? secureData : secureData.left(end));
     return decoded.isEmpty() ? QByteArray() : TextCipher::CipherText(decoded, controlKey_);
 }
 

@@ -47,8 +47,9 @@ TEST_P(PmRouting, DecidesWhereItShowsAndWhatIsSent)
     f.Set(Setting::AwayMessage, "gone fishing");
     if (c.isFriend)
         f.t.client.OnlineBuddies().Add("Bob", "1");
-    if (c.windowOpen)
+    if (c.windowOpen) {
         ASSERT_NE(f.Pms().Open("bob"), nullptr);
+    }
 
     f.Receive("Bob", "hi there");
 

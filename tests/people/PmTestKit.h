@@ -48,8 +48,8 @@ struct PmFixture {
         PmConversation* c = Pms().Find(name);
         return c ? LinesOf(c->Transcript()) : QByteArrayList{};
     }
-    // The private-message bodies the client sent ("from" 0x01 "to" 0x01 text), up to an end
-    // marker of its own.
+    // The private-message bodies the client sent ("from" 0x01 "to" 0x01 text) since the last
+    // call, up to an end marker of its own.
     QByteArrayList Sent()
     {
         Pms().SendPM("zed", "end-of-test");
@@ -58,10 +58,11 @@ struct PmFixture {
             for (const auto& p : server.Packets())
                 if (p.type == 0x45)
                     out.append(p.body);
-            return out;
+            return out.mid(taken);
         };
         EXPECT_TRUE(fake::WaitUntil([&] { return !bodies().isEmpty() && bodies().last().endsWith("end-of-test"); }));
         QByteArrayList out = bodies();
+        taken += out.size();
         if (!out.isEmpty())
             out.removeLast();
         return out;
@@ -70,4 +71,5 @@ struct PmFixture {
     TestClient t;
     fake::FakeVovuServer server;
     bool connected = false;
+    qsizetype taken = 0;  // packets Sent() has returned
 };
