@@ -43,6 +43,18 @@ struct PmDesk {
         w->Chat().activateWindow();
         fake::WaitUntil([&] { return QApplication::activeWindow() == &w->Chat(); }, 2000);
     }
+    // The body of the last private message the client sent, waiting for one.
+    QByteArray LastSentPm()
+    {
+        QByteArray body;
+        fake::WaitUntil([&] {
+            for (const auto& p : server.Packets())
+                if (p.type == 0x45)
+                    body = p.body;
+            return !body.isEmpty();
+        });
+        return body;
+    }
     void Receive(const QByteArray& from, const QByteArray& text)
     {
         ReceiveVovuData(t.client, fake::VovuPacketBytes("VCHT", 0x45, {from, from, text}));
@@ -72,8 +84,7 @@ TEST(PmWindow, AConversationInItsOwnWindow)
     QTest::keyClicks(w->Input(), QStringLiteral("sure! details at http://example.com/party"));
     QTest::keyClick(w->Input(), Qt::Key_Return);
     EXPECT_TRUE(w->Input()->text().isEmpty());
-    ASSERT_TRUE(d.server.WaitForPackets(1));
-    EXPECT_TRUE(d.server.Packets().last().body.startsWith("Vesper\x01" "Amy\x01"));
+    EXPECT_TRUE(d.LastSentPm().startsWith("Vesper\x01" "Amy\x01"));
     d.Receive("Amy", "great, see you there (y)");
     d.Receive("amy", "bring snacks ;)");
     // One window for the name in any case.
@@ -95,8 +106,9 @@ TEST(PmWindow, AConversationInItsOwnWindow)
 
     QApplication::processEvents();
     const QString dir = qEnvironmentVariable("VOVU_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
+    if (!dir.isEmpty()) {
         EXPECT_TRUE(w->grab().save(dir + QStringLiteral("/pm-window.png")));
+    }
 
     // A link in the transcript opens on a click.
     QTextCursor c = w->Transcript()->document()->find(QStringLiteral("http://example.com/party"));
@@ -154,8 +166,7 @@ TEST(PmWindow, SendPmDialogWithPmWindowStateZero)
     dialog->Encrypt()->setChecked(true);
     dialog->KeepOpen()->setChecked(true);
     dialog->SendButton()->click();
-    ASSERT_TRUE(d.server.WaitForPackets(1));
-    const QByteArray body = d.server.Packets().last().body;
+    const QByteArray body = d.LastSentPm();
     EXPECT_TRUE(body.startsWith("Vesper\x01" "carl\x01" "CHC")) << body.toStdString();
     EXPECT_FALSE(body.contains("between us"));
     // Echoed in clear; kept open with an empty text box.
