@@ -106,13 +106,12 @@ TEST(EndToEnd, PrivateMessageWaitsForTheNextLogon)
     ASSERT_TRUE(watcher.Enter(server.vcht));
     QTemporaryDir dirA, dirB;
     const QString profileA = MakeProfile(dirA), profileB = MakeProfile(dirB);
-    // The server keeps each text in Base64.
     const QByteArray text = "kept for you, 31";
 
     Program a(QStringLiteral(VCHAT_PROGRAM),
               {u"--profile"_s, profileA, u"--say"_s, u"/tell bert "_s + QString::fromLatin1(text), Address(server, true, "anna")});
     ASSERT_TRUE(watcher.Arrived("anna")) << a.output.toStdString();
-    ASSERT_TRUE(fake::WaitUntil([&] { return server.State().contains(text.toBase64()); }, kTimeoutMs))
+    ASSERT_TRUE(fake::WaitUntil([&] { return server.KeptMessages().contains(text); }, kTimeoutMs))
         << a.output.toStdString() << server.program.output.toStdString();
 
     Program b(QStringLiteral(VCHAT_PROGRAM), {u"--profile"_s, profileB, Address(server, true, "bert")});
@@ -120,7 +119,7 @@ TEST(EndToEnd, PrivateMessageWaitsForTheNextLogon)
                                 kTimeoutMs))
         << "B's log: " << ChatLogOf(profileB, u"YMSG"_s, u"anna"_s).toStdString() << "\nB: " << b.output.toStdString();
     // Delivered once: the server no longer keeps it.
-    EXPECT_TRUE(fake::WaitUntil([&] { return !server.State().contains(text.toBase64()); }, kTimeoutMs));
+    EXPECT_TRUE(fake::WaitUntil([&] { return !server.KeptMessages().contains(text); }, kTimeoutMs));
 }
 
 // A adds B (B does not refuse, which accepts); A is told B is online at once, offline when B

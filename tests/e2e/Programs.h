@@ -84,6 +84,18 @@ struct Server {
         QFile f(data.filePath(u"state"_s));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // The texts of the private messages the server keeps for users who are offline (the state
+    // file holds each in Base64), one after the other.
+    QByteArray KeptMessages() const
+    {
+        QByteArray texts;
+        for (const QByteArray& line : State().split('\n')) {
+            const QList<QByteArray> f = line.trimmed().split('\t');
+            if (f.size() == 5 && f[0] == "M")
+                texts += QByteArray::fromBase64(f[4]) + '\n';
+        }
+        return texts;
+    }
 };
 
 // A profile with chat logs on, and the first-run notice already seen.
