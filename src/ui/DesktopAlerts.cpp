@@ -1,13 +1,18 @@
 #include "ui/DesktopAlerts.h"
 
 #include <QApplication>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
 DesktopAlerts::DesktopAlerts(QWidget& chatWindow) : chat_(chatWindow)
 {
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        tray_ = std::make_unique<QSystemTrayIcon>(QApplication::windowIcon());
+        // A tray entry needs an icon to show at all.
+        const QIcon icon = QApplication::windowIcon().isNull()
+                               ? QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation)
+                               : QApplication::windowIcon();
+        tray_ = std::make_unique<QSystemTrayIcon>(icon);
         tray_->setToolTip(QStringLiteral("VesperVovu"));
         tray_->show();
     }

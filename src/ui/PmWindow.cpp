@@ -60,6 +60,7 @@ PmWindow::PmWindow(VovuClient& client, PmConversation& conversation, bool withSm
     to_->setEditable(true);
     to_->addItem(Text1252::ToUnicode(conversation.Name()));
     auto* from = new QLabel(ShownName(client.Session().Alias), this);
+    from->setTextFormat(Qt::PlainText);
     auto* heads = new QFormLayout;
     heads->addRow(tr("To:"), to_);
     heads->addRow(tr("From:"), from);
