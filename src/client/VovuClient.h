@@ -16,6 +16,10 @@ class Messenger;
 class Avatars;
 class RecentLinks;
 class IchatSession;
+class FileOfferHandler;
+namespace Transfer {
+class TransferManager;
+}
 
 class VovuClient : public SessionContext {
     Q_OBJECT
@@ -42,6 +46,8 @@ public:
     RecentLinks& Links() { return *links_; }
     // The iVovu line protocol: what the server's text does, the tag reader.
     IchatSession& Ichat() { return *ichat_; }
+    // File transfer: offers, the file server, downloads and the transfer entries.
+    Transfer::TransferManager& Transfers() { return *transfers_; }
 
 private:
     std::unique_ptr<DisplayPipeline> display_;
@@ -54,4 +60,6 @@ private:
     std::unique_ptr<Avatars> avatars_;
     std::unique_ptr<RecentLinks> links_;
     std::unique_ptr<IchatSession> ichat_;
+    std::unique_ptr<Transfer::TransferManager> transfers_;
+    std::unique_ptr<FileOfferHandler> offerRoad_;
 };

@@ -7,6 +7,7 @@
 #include "messenger/Messenger.h"
 #include "ichat/IchatSession.h"
 #include "ui/AliasRetrievalDialog.h"
+#include "ui/FileTransfersWindow.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -68,6 +69,7 @@ Windows::Windows(VovuClient& client)
     connect(&chat_, &ChatWindow::ExitTimerWanted, &background_, &BackgroundWindow::StartTimer);
     connect(&client.Ichat(), &IchatSession::LogonRefused, this, [this] { BackToLogon(logon_); });
     connect(&client, &VovuClient::LogonDialogWanted, this, [this] { BackToLogon(logon_); });
+    transfers_ = std::make_unique<FileTransfersWindow>(client.Transfers(), client.Settings());
 }
 
 Windows::~Windows()
