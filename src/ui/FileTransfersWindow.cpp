@@ -116,6 +116,8 @@ FileTransfersWindow::FileTransfersWindow(TransferManager& transfers, MemIniFile&
     auto* buttons = new QHBoxLayout;
     cancel_ = new QPushButton(tr("Cancel Download"), this);
     cancel_->setObjectName(QStringLiteral("cancel"));
+    // Wide enough for either caption, which changes with the list in use.
+    cancel_->setMinimumWidth(cancel_->sizeHint().width() + cancel_->fontMetrics().horizontalAdvance(u'x') * 2);
     auto* remove = new QPushButton(tr("Remove Item"), this);
     auto* browse = new QPushButton(tr("Browse To..."), this);
     open_ = new QPushButton(tr("Open"), this);
