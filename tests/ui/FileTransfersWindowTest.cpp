@@ -7,10 +7,12 @@
 #include "transfer/TransferManager.h"
 #include "ui/FileRequestDialog.h"
 #include "ui/FileTransfersWindow.h"
+#include "ui/SendFileDialog.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTcpServer>
@@ -122,6 +124,39 @@ TEST(FileTransfersWindow, OneRequestDialogPerSenderAndItsAnswers)
     }
     std::sort(declined.begin(), declined.end());
     EXPECT_EQ(declined, (QList<QByteArray>{"Eve t1", "Finn t3"}));
+}
+
+// "Send File to bert" (warning switched off): the dialog comes with the name locked, sends only
+// with a file, and the offer goes to bert.
+TEST(FileTransfersWindow, SendDialogOffersTheFile)
+{
+    Desk d;
+    d.settings.Write(Setting::FTBypass, "1");
+    d.manager.OfferFile("bert");
+    auto* dialog = d.window.findChild<SendFileDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->To()->text(), u"bert"_s);
+    EXPECT_TRUE(dialog->To()->isReadOnly());
+    EXPECT_FALSE(dialog->SendButton()->isEnabled());
+    dialog->Path()->setText(d.dir.filePath(u"missing.txt"_s));
+    EXPECT_FALSE(dialog->SendButton()->isEnabled());
+    QFile f(d.dir.filePath(u"song.ogg"_s));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("la la");
+    f.close();
+    dialog->Path()->setText(f.fileName());
+    ASSERT_TRUE(dialog->SendButton()->isEnabled());
+    dialog->SendButton()->click();
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_EQ(d.sent.size(), 1);
+    EXPECT_EQ(d.sent[0].first, "bert");
+    const auto message = ParsePayload(*PayloadOf(d.sent[0].second));
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->offer.name, "song.ogg");
+    EXPECT_EQ(message->offer.size, 5);
+    EXPECT_EQ(message->offer.address, "127.0.0.1:" + QByteArray::number(d.manager.ServerPort()));
+    EXPECT_TRUE(d.window.isVisible());  // sending shows the window
 }
 
 }  // namespace
