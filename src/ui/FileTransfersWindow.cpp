@@ -301,22 +301,27 @@ void FileTransfersWindow::OpenSendDialog(const QByteArray& to)
         open();
         return;
     }
-    // Offering a file tells the other user this machine's address.
-    QMessageBox warning(QMessageBox::Warning, tr("File Transfer Warning"),
-                        tr("VesperVovu uses your IP address to send and receive files from other users. "
-                           "Are you sure you want to continue?"),
-                        QMessageBox::Yes | QMessageBox::No, this);
-    warning.button(QMessageBox::Yes)->setText(tr("&Yes"));
-    warning.button(QMessageBox::No)->setText(tr("&No"));
-    auto* never = new QCheckBox(tr("Do not show this warning again"), &warning);
-    warning.setCheckBox(never);
-    if (warning.exec() != QMessageBox::Yes)
-        return;
-    if (never->isChecked()) {
-        settings_.Write(Setting::FTBypass, "1");
-        static_cast<void>(settings_.UpdateFile());  // a failed save only brings the warning back
-    }
-    open();
+    // Offering a file tells the other user this machine's address. The box answers later, so no
+    // nested event loop runs while it is open.
+    auto* warning = new QMessageBox(QMessageBox::Warning, tr("File Transfer Warning"),
+                                    tr("VesperVovu uses your IP address to send and receive files from other users. "
+                                       "Are you sure you want to continue?"),
+                                    QMessageBox::Yes | QMessageBox::No, this);
+    warning->setAttribute(Qt::WA_DeleteOnClose);
+    warning->button(QMessageBox::Yes)->setText(tr("&Yes"));
+    warning->button(QMessageBox::No)->setText(tr("&No"));
+    auto* never = new QCheckBox(tr("Do not show this warning again"), warning);
+    warning->setCheckBox(never);
+    connect(warning, &QMessageBox::finished, this, [this, never, open](int result) {
+        if (result != QMessageBox::Yes)
+            return;
+        if (never->isChecked()) {
+            settings_.Write(Setting::FTBypass, "1");
+            static_cast<void>(settings_.UpdateFile());  // a failed save only brings the warning back
+        }
+        open();
+    });
+    warning->open();
 }
 
 void FileTransfersWindow::OpenRequestDialog(const QByteArray& sender)

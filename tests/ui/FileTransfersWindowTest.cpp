@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTcpServer>
@@ -126,13 +128,19 @@ TEST(FileTransfersWindow, OneRequestDialogPerSenderAndItsAnswers)
     EXPECT_EQ(declined, (QList<QByteArray>{"Eve t1", "Finn t3"}));
 }
 
-// "Send File to bert" (warning switched off): the dialog comes with the name locked, sends only
-// with a file, and the offer goes to bert.
+// "Send File to bert": the warning first ("Yes" with "do not show again" sets "FTBypass"), then
+// the dialog with the name locked; it sends only with a file, and the offer goes to bert.
 TEST(FileTransfersWindow, SendDialogOffersTheFile)
 {
     Desk d;
-    d.settings.Write(Setting::FTBypass, "1");
     d.manager.OfferFile("bert");
+    auto* warning = d.window.findChild<QMessageBox*>();
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->windowTitle(), u"File Transfer Warning"_s);
+    EXPECT_EQ(d.window.findChild<SendFileDialog*>(), nullptr);
+    warning->checkBox()->setChecked(true);
+    warning->button(QMessageBox::Yes)->click();
+    EXPECT_EQ(d.settings.ReadInt(Setting::FTBypass), 1);
     auto* dialog = d.window.findChild<SendFileDialog*>();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(dialog->isVisible());
