@@ -31,8 +31,6 @@ public:
     // Ends it without a result; no signal follows.
     void Cancel();
 
-    qint64 Received() const { return received_; }
-
 signals:
     void Progress(qint64 received);
     // ok: the file is complete at savedPath.

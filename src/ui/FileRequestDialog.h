@@ -16,7 +16,6 @@ public:
 
     QPushButton* AcceptButton() const { return accept_; }
     QPushButton* DeclineButton() const { return decline_; }
-    QLineEdit* Folder() const { return folder_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
