@@ -31,7 +31,7 @@ int main(int argc, char** argv)
                                      QStringLiteral("DIR"));
     args.addOption(profile);
     const QCommandLineOption say(QStringLiteral("say"),
-                                 QStringLiteral("Say TEXT in the room once it is entered, or run it there when it is a /command (for scripted runs)."),
+                                 QStringLiteral("Say TEXT in the room once it is entered, or run it there when it is a /command (for scripted runs; may be given more than once)."),
                                  QStringLiteral("TEXT"));
     args.addOption(say);
     args.addPositionalArgument(QStringLiteral("URL"),
@@ -65,19 +65,23 @@ int main(int argc, char** argv)
     prompter.SetParentWindow(&windows.Logon());
     windows.Start();
     if (args.isSet(say)) {
-        // Said once, in the first room entered.
-        const QByteArray line = Text1252::FromUnicode(args.value(say));
+        // Said once, in the first room entered; several are said in their order.
+        QList<QByteArray> lines;
+        for (const QString& value : args.values(say))
+            lines.append(Text1252::FromUnicode(value));
         auto entered = std::make_shared<QMetaObject::Connection>();
         *entered = QObject::connect(&client.Display(), &DisplayPipeline::RoomCaptionChanged, &client,
-                                    [&client, line, entered](const QByteArray& room) {
+                                    [&client, lines, entered](const QByteArray& room) {
                                         if (room.isEmpty())
                                             return;
                                         QObject::disconnect(*entered);
-                                        // A slash command runs as if typed ("/tell B hi", "/buddy add B").
-                                        if (line.startsWith('/'))
-                                            client.Compose().SendVovuMessage(line);
-                                        else
-                                            SendData(client, line, Command::Talk);
+                                        for (const QByteArray& line : lines) {
+                                            // A slash command runs as if typed ("/tell B hi", "/buddy add B").
+                                            if (line.startsWith('/'))
+                                                client.Compose().SendVovuMessage(line);
+                                            else
+                                                SendData(client, line, Command::Talk);
+                                        }
                                     });
     }
     if (url)

@@ -13,7 +13,12 @@
 #include "people/Notifications.h"
 #include "people/PmHandoffs.h"
 #include "people/PrivateMessages.h"
+#include "composer/Away.h"
+#include "common/Text1252.h"
+#include "common/Blanks.h"
+#include "session/Connection.h"
 #include "session/SendData.h"
+#include "transfer/TransferManager.h"
 #include "users/RoomUserList.h"
 #include "users/UserListActions.h"
 
@@ -22,8 +27,12 @@ namespace {
 // What the user list asks of the client that exists so far: requests to the chat server.
 class ClientUserListActions : public UserListActions {
 public:
-    ClientUserListActions(VovuClient& session, RoomUserList& users) : session_(session), users_(users) {}
+    ClientUserListActions(VovuClient& session, RoomUserList& users, Transfer::TransferManager& transfers)
+        : session_(session), users_(users), transfers_(transfers)
+    {
+    }
     void SendData(const QByteArray& data, Command code) override { ::SendData(session_, data, code); }
+    void SendFile(const QByteArray& name) override { transfers_.OfferFile(name); }
     void CapabilitiesChanging(const QByteArray& name, qint32 capabilities) override
     {
         UpdateWebcamMark(session_, users_, name, capabilities);
@@ -34,6 +43,25 @@ public:
 private:
     VovuClient& session_;
     RoomUserList& users_;
+    Transfer::TransferManager& transfers_;
+};
+
+// File offers leave the dispatchers as the display's extension tag, not as a private message;
+// the ignore list and the away state are applied here as the private-message road applies them.
+class OfferRoad : public FileOfferHandler {
+public:
+    OfferRoad(VovuClient& client, Transfer::TransferManager& transfers) : client_(client), transfers_(transfers) {}
+    void FileOfferReceived(const QByteArray& sender, const QByteArray& data) override
+    {
+        if (client_.UserList().Ignore().IsIgnored(sender) ||
+            CheckifIsAway(client_.Settings(), client_.Compose(), sender))
+            return;
+        transfers_.HandleTransferMessage(sender, data);
+    }
+
+private:
+    VovuClient& client_;
+    Transfer::TransferManager& transfers_;
 };
 
 }  // namespace
@@ -44,7 +72,13 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
     display_ = std::make_unique<DisplayPipeline>(Session(), Settings(), Paths(), Ui());
     userList_ = std::make_unique<RoomUserList>(*this, *display_);
     display_->SetRoomUsers(userList_.get());
-    userActions_ = std::make_unique<ClientUserListActions>(*this, *userList_);
+    transfers_ = std::make_unique<Transfer::TransferManager>(
+        Settings(), Paths().ProgramFile(QStringLiteral("Downloads")),
+        // Offers and answers travel as private messages of every server type, never echoed (an echo
+        // would read back as an offer from oneself).
+        [this](const QByteArray& to, const QByteArray& text) { pms_->PrivateMessage(to, text, PmType::Hide); },
+        [this] { return Connection().LocalAddress(); });
+    userActions_ = std::make_unique<ClientUserListActions>(*this, *userList_, *transfers_);
     userList_->SetActions(userActions_.get());
     composer_ = std::make_unique<Composer>(*this, *display_, *userList_);
     pms_ = std::make_unique<PrivateMessages>(*this, *display_, *composer_, *userList_);
@@ -60,7 +94,9 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
     ichat_ = std::make_unique<IchatSession>(*this, *display_, *userList_);
     ichatHandoffs_ = std::make_unique<PmIchatHandoffs>(*display_, *pms_);
     ichat_->SetHandoffs(ichatHandoffs_.get());
-    composer_->SetDefaultHandoffs(std::make_unique<ClientComposerHandoffs>(*composer_, *ichat_, *pms_));
+    composer_->SetDefaultHandoffs(std::make_unique<ClientComposerHandoffs>(*composer_, *ichat_, *pms_, *transfers_));
+    offerRoad_ = std::make_unique<OfferRoad>(*this, *transfers_);
+    display_->SetFileOffers(offerRoad_.get());
     connect(this, &VovuClient::IchatTextReceived, ichat_.get(), &IchatSession::GetValues);
     connect(this, &VovuClient::ChatConnected, ichat_.get(), &IchatSession::Connected);
     connect(this, &VovuClient::VovuPacketReceived, this, [this](const VovuPacket& p) {
@@ -101,6 +137,27 @@ bool ClientComposerHandoffs::IsFriend(const QByteArray& sender)
 void ClientComposerHandoffs::ClearRepliedSet()
 {
     pms_.ClearRepliedSet();
+}
+
+bool ClientComposerHandoffs::FileCommand(const QByteArray& argument)
+{
+    const QList<QByteArray> words = TrimBlanks(argument).split(' ');
+    const QByteArray verb = words.value(0).toLower();
+    const QByteArray user = words.value(1);
+    if (user.isEmpty())
+        return false;
+    if (verb == "accept" || verb == "decline") {
+        transfers_.Answer(user, verb == "accept");
+        return true;
+    }
+    if (verb != "send" || words.size() < 3)
+        return false;
+    // The path is the rest of the line, blanks and all.
+    const QByteArray trimmed = TrimBlanks(argument);
+    const QByteArray path = TrimBlanks(trimmed.mid(trimmed.indexOf(user, verb.size()) + user.size()));
+    if (const std::optional<QString> problem = transfers_.SendFile(user, Text1252::ToUnicode(path), {}))
+        composer_.Display().DisplayText({}, {}, Text1252::FromUnicode(*problem), MsgKind::Plain);
+    return true;
 }
 
 void VovuClient::SetHandoffs(ChatHandoffs* handoffs)

@@ -20,6 +20,10 @@ class PrivateMessages;
 class Notifications;
 class MessengerHandoffs;
 class IchatHandoffs;
+class FileOfferHandler;
+namespace Transfer {
+class TransferManager;
+}
 
 class VovuClient : public SessionContext {
     Q_OBJECT
@@ -50,6 +54,8 @@ public:
     PrivateMessages& Pms() { return *pms_; }
     // Desktop notifications (private messages, lines naming the user, buddies coming online).
     Notifications& Notices() { return *notices_; }
+    // File transfer: offers, the file server, downloads and the transfer entries.
+    Transfer::TransferManager& Transfers() { return *transfers_; }
 
 private:
     std::unique_ptr<DisplayPipeline> display_;
@@ -66,4 +72,6 @@ private:
     std::unique_ptr<Notifications> notices_;
     std::unique_ptr<MessengerHandoffs> messengerHandoffs_;
     std::unique_ptr<IchatHandoffs> ichatHandoffs_;
+    std::unique_ptr<Transfer::TransferManager> transfers_;
+    std::unique_ptr<FileOfferHandler> offerRoad_;
 };

@@ -41,6 +41,8 @@ public:
                          std::function<void(const QByteArray&)> answer) {}
     // A script's echo: the text goes into the input box.
     virtual void SetInputText(const QByteArray& text) {}
+    // "/file send|accept|decline ..." of the file-transfer part; false when the words do not fit.
+    virtual bool FileCommand(const QByteArray& argument) { return false; }
 
     // The private-message part: its friends list (names in any case) and the senders already
     // answered while away.

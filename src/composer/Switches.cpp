@@ -210,6 +210,13 @@ std::span<const Switches::SlashCommand> Switches::Commands()
          },
          {"join (roomname)"}},
         {{"away"}, kRoom, [](S& x, W, W arg) { SetAway(x.client_, arg); }, {}},
+        {{"file"}, kEvery,
+         [](S& x, W, W arg) {
+             if (!x.composer_.Handoffs().FileCommand(arg))
+                 x.PrintSwitchUsage("file");
+         },
+         {"file send (alias) (path of the file)", "file accept (alias)", "file decline (alias)",
+          "(accept and decline answer the offer of that user now waiting, or else the next one)"}},
         {{"invite"}, kRoom,
          [](S& x, W, W arg) {
              if (TrimBlanks(arg).isEmpty())

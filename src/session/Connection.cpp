@@ -84,6 +84,11 @@ bool VovuConnection::IsConnected() const
     return chat_ && chat_->state() == QAbstractSocket::ConnectedState;
 }
 
+QHostAddress VovuConnection::LocalAddress() const
+{
+    return IsConnected() ? chat_->localAddress() : QHostAddress();
+}
+
 void VovuConnection::OpenChat(quint16 port)
 {
     reconnectTimer_.stop();

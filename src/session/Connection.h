@@ -5,6 +5,7 @@
 // and error handling, the reconnect rules and the orderly log-off.
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -24,6 +25,9 @@ public:
     // Sets ServerHost and ServerPort and reads the protocol versions for the headers.
     void ConnectVovu(const QByteArray& host, quint16 port);
     bool IsConnected() const;
+    // This machine's address on the chat connection (null while it is down): where peers on the
+    // same network as the chat server reach this client.
+    QHostAddress LocalAddress() const;
     // A finished packet: sent when the chat connection is up, dropped when it is not. A send
     // that fails because the connection went away reconnects (port 8001 for "YCHT", else the
     // port of the logon).

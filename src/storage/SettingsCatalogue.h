@@ -101,6 +101,12 @@ inline constexpr SettingKey AutoIgnoreTimeout{"VVovu", "AutoIgnoreTimeout", "10"
 inline constexpr SettingKey RestrictedBypass{"VVovu", "RestrictedBypass", "0"};
 inline constexpr SettingKey FTBypass{"VVovu", "FTBypass", "0"};
 inline constexpr SettingKey FileTransfer{"VVovu", "FileTransfer", "1"};
+// File transfer: the server's port (0: the system picks a free one; below 1024 counts as 0), the
+// address offers name (empty: the local address of the chat connection), the download folder
+// (empty: "Downloads" in the program folder).
+inline constexpr SettingKey FTPort{"VVovu", "FTPort", "0"};
+inline constexpr SettingKey FTAddress{"VVovu", "FTAddress", ""};
+inline constexpr SettingKey FTDownloadFolder{"VVovu", "FTDownloadFolder", ""};
 inline constexpr SettingKey Browser{"VVovu", "Browser", "0"};  // open links in the internal browser
 inline constexpr SettingKey Audio{"VVovu", "Audio", "1"};
 inline constexpr SettingKey SoundOverride{"VVovu", "SoundOverride", "0"};  // a sound cancels the one playing

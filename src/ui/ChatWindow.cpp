@@ -1,6 +1,7 @@
 #include "ui/ChatWindow.h"
 
 #include "common/Text1252.h"
+#include "transfer/TransferManager.h"
 #include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
 #include "users/RoomUserList.h"
@@ -50,7 +51,7 @@ namespace {
 class WindowHandoffs : public ClientComposerHandoffs {
 public:
     WindowHandoffs(ChatWindow& window, VovuClient& client)
-        : ClientComposerHandoffs(client.Compose(), client.Ichat(), client.Pms()), window_(window)
+        : ClientComposerHandoffs(client.Compose(), client.Ichat(), client.Pms(), client.Transfers()), window_(window)
     {
     }
     void AskText(const QByteArray& title, const QByteArray& prompt, const QByteArray& initial,
@@ -187,6 +188,9 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
         const LoggedInPage target = page;
         vovu->addAction(tr(caption), this, [this, target] { client_.Ui().OpenUrl(LoggedInPageUrl(client_, target)); });
     }
+    vovu->addSeparator();
+    vovu->addAction(tr("Send &File"), this, [this] { client_.Transfers().OfferFile({}); });
+    vovu->addAction(tr("File Transfer Manager"), this, [this] { client_.Transfers().ShowWindow(); });
     vovu->addSeparator();
     vovu->addAction(tr("Log off and &Exit"), this, &QWidget::close);
     QMenu* who = menuBar()->addMenu(tr("&Who's Online"));

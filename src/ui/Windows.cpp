@@ -11,6 +11,7 @@
 #include "ui/AliasRetrievalDialog.h"
 #include "ui/DesktopAlerts.h"
 #include "ui/PmWindows.h"
+#include "ui/FileTransfersWindow.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -78,6 +79,7 @@ Windows::Windows(VovuClient& client)
     connect(&chat_, &ChatWindow::ExitTimerWanted, &background_, &BackgroundWindow::StartTimer);
     connect(&client.Ichat(), &IchatSession::LogonRefused, this, [this] { BackToLogon(logon_); });
     connect(&client, &VovuClient::LogonDialogWanted, this, [this] { BackToLogon(logon_); });
+    transfers_ = std::make_unique<FileTransfersWindow>(client.Transfers(), client.Settings());
 }
 
 Windows::~Windows()

@@ -13,6 +13,7 @@ class MainViewHandoffs;
 class AliasRetrievalDialog;
 class DesktopAlerts;
 class PmWindows;
+class FileTransfersWindow;
 class Logon;
 class VovuClient;
 
@@ -31,6 +32,7 @@ public:
     ::Logon& LogonFlow() { return *logonFlow_; }
     AliasRetrievalDialog* AliasDialog() const { return aliasDialog_; }
     ::PmWindows& PmWindowsOf() { return *pmWindows_; }
+    FileTransfersWindow& Transfers() { return *transfers_; }
 
     // LogonView
     void SetChatTitle(const QString& title) override;
@@ -52,4 +54,5 @@ private:
     AliasRetrievalDialog* aliasDialog_ = nullptr;
     std::unique_ptr<::PmWindows> pmWindows_;
     std::unique_ptr<DesktopAlerts> alerts_;
+    std::unique_ptr<FileTransfersWindow> transfers_;
 };

@@ -84,7 +84,7 @@ struct Fixture {
 
     FakeVovuServer server;
     Connected k;
-    RecordingHandoffs handoffs{k.t.client.Compose(), k.t.client.Ichat(), k.t.client.Pms()};
+    RecordingHandoffs handoffs{k.t.client.Compose(), k.t.client.Ichat(), k.t.client.Pms(), k.t.client.Transfers()};
 };
 
 TEST(Switches, SettingToggles)
