@@ -16,6 +16,9 @@ class Messenger;
 class Avatars;
 class RecentLinks;
 class IchatSession;
+class BuddyList;
+class ProfileViewer;
+class ClientMessengerHandoffs;
 
 class VovuClient : public SessionContext {
     Q_OBJECT
@@ -42,6 +45,9 @@ public:
     RecentLinks& Links() { return *links_; }
     // The iVovu line protocol: what the server's text does, the tag reader.
     IchatSession& Ichat() { return *ichat_; }
+    // The buddy window's list and its requests; the profile pages of users.
+    BuddyList& Buddies() { return *buddies_; }
+    ProfileViewer& Profiles() { return *profiles_; }
 
 private:
     std::unique_ptr<DisplayPipeline> display_;
@@ -54,4 +60,6 @@ private:
     std::unique_ptr<Avatars> avatars_;
     std::unique_ptr<RecentLinks> links_;
     std::unique_ptr<IchatSession> ichat_;
+    std::unique_ptr<BuddyList> buddies_;
+    std::unique_ptr<ProfileViewer> profiles_;
 };

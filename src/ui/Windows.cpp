@@ -2,7 +2,9 @@
 
 #include "session/AliasRetrieval.h"
 #include "session/Logon.h"
+#include "client/ClientHandoffs.h"
 #include "client/VovuClient.h"
+#include "people/BuddyList.h"
 #include "dispatch/ChatHandoffs.h"
 #include "messenger/Messenger.h"
 #include "ichat/IchatSession.h"
@@ -20,10 +22,10 @@ void BackToLogon(LogonDialog& logon)
     logon.raise();
 }
 
-class WindowMessengerHandoffs : public MainViewMessengerHandoffs {
+class WindowMessengerHandoffs : public ClientMessengerHandoffs {
 public:
-    WindowMessengerHandoffs(DisplayPipeline& display, LogonDialog& logon)
-        : MainViewMessengerHandoffs(display), logon_(logon)
+    WindowMessengerHandoffs(DisplayPipeline& display, BuddyList& buddies, LogonDialog& logon)
+        : ClientMessengerHandoffs(display, buddies), logon_(logon)
     {
     }
     void ShowLogonDialog() override { BackToLogon(logon_); }
@@ -32,9 +34,12 @@ private:
     LogonDialog& logon_;
 };
 
-class WindowChatHandoffs : public MainViewHandoffs {
+class WindowChatHandoffs : public ClientChatHandoffs {
 public:
-    WindowChatHandoffs(DisplayPipeline& display, LogonDialog& logon) : MainViewHandoffs(display), logon_(logon) {}
+    WindowChatHandoffs(DisplayPipeline& display, RoomUserList& users, BuddyList& buddies, LogonDialog& logon)
+        : ClientChatHandoffs(display, users, buddies), logon_(logon)
+    {
+    }
     void ShowLogonDialog() override { BackToLogon(logon_); }
 
 private:
@@ -51,11 +56,12 @@ Windows::Windows(VovuClient& client)
       logonFlow_(std::make_unique<::Logon>(client)),
       retrieval_(std::make_unique<AliasRetrieval>(client, *logonFlow_))
 {
-    messengerHandoffs_ = std::make_unique<WindowMessengerHandoffs>(client.Display(), logon_);
+    messengerHandoffs_ = std::make_unique<WindowMessengerHandoffs>(client.Display(), client.Buddies(), logon_);
     client.Messenger().SetHandoffs(messengerHandoffs_.get());
-    chatHandoffs_ = std::make_unique<WindowChatHandoffs>(client.Display(), logon_);
+    chatHandoffs_ = std::make_unique<WindowChatHandoffs>(client.Display(), client.UserList(), client.Buddies(), logon_);
     client.SetHandoffs(chatHandoffs_.get());
     client.Messenger().Follow(*logonFlow_);
+    client.Buddies().Follow(*logonFlow_);
     connect(&logon_, &LogonDialog::LogOnPressed, this, &Windows::LogOnPressed);
     connect(&logon_, &LogonDialog::AliasesWanted, this, &Windows::OpenAliasRetrieval);
     connect(retrieval_.get(), &AliasRetrieval::Retrieved, this, [this] {

@@ -8,8 +8,8 @@
 #include <memory>
 
 class AliasRetrieval;
-class MainViewMessengerHandoffs;
-class MainViewHandoffs;
+class ClientMessengerHandoffs;
+class ClientChatHandoffs;
 class AliasRetrievalDialog;
 class Logon;
 class VovuClient;
@@ -44,7 +44,7 @@ private:
     BackgroundWindow background_;
     std::unique_ptr<::Logon> logonFlow_;
     std::unique_ptr<AliasRetrieval> retrieval_;
-    std::unique_ptr<MainViewMessengerHandoffs> messengerHandoffs_;
-    std::unique_ptr<MainViewHandoffs> chatHandoffs_;
+    std::unique_ptr<ClientMessengerHandoffs> messengerHandoffs_;
+    std::unique_ptr<ClientChatHandoffs> chatHandoffs_;
     AliasRetrievalDialog* aliasDialog_ = nullptr;
 };
