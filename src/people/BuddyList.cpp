@@ -5,6 +5,7 @@
 #include "common/WebEncoding.h"
 #include "composer/Composer.h"
 #include "display/DisplayPipeline.h"
+#include "ichat/IchatSession.h"
 #include "messenger/YmsgDispatch.h"
 #include "people/PresenceTexts.h"
 #include "session/HttpDownload.h"
@@ -15,6 +16,7 @@
 #include "storage/IniFile.h"
 #include "users/RoomUserList.h"
 
+#include <QMetaMethod>
 #include <QPointer>
 #include <algorithm>
 
@@ -36,8 +38,8 @@ bool Same(QByteArrayView a, QByteArrayView b)
 }  // namespace
 
 BuddyList::BuddyList(SessionContext& client, DisplayPipeline& display, RoomUserList& users, Composer& composer,
-                     QObject* parent)
-    : QObject(parent), client_(client), display_(display), users_(users), composer_(composer),
+                     IchatSession& ichat, QObject* parent)
+    : QObject(parent), client_(client), display_(display), users_(users), composer_(composer), ichat_(ichat),
       web_(std::make_unique<HttpDownload>(client.Network(), client.Settings()))
 {
     connect(web_.get(), &HttpDownload::Complete, this, &BuddyList::WebAnswer);
@@ -148,7 +150,9 @@ void BuddyList::ParseBuddyList(const QByteArray& flag, const QList<std::pair<QBy
 void BuddyList::BuddyRequest(const QByteArray& alias, const QByteArray& caption, const QByteArray& message)
 {
     const QByteArray key = alias.toLower();
-    if (!openRequests_.contains(key) && openRequests_.size() >= kMaxRequestWindows) {
+    // Without a window to open (a client without a desktop) or past the cap, a line says it.
+    const bool windows = isSignalConnected(QMetaMethod::fromSignal(&BuddyList::RequestWanted));
+    if (!windows || (!openRequests_.contains(key) && openRequests_.size() >= kMaxRequestWindows)) {
         Notice("<b>" + caption + ":</b> " + message);
         return;
     }
@@ -172,6 +176,8 @@ void BuddyList::AddBuddy(const QByteArray& name)
         SendData(client_, name, Command::AddBuddy, QList<QByteArray>{group, kHiya.toByteArray()});
     else if (s.Is(ProtocolKind::Vcht))
         SendData(client_, "buddy\x02" "add " + name, Command::CommandLine);
+    else if (s.Is(ProtocolKind::Ivovu))
+        IchatBuddyCommand("add " + name);
     else if (s.Is(ProtocolKind::Ycht) || s.Is(ProtocolKind::Ymsg))
         WebRequest(kAddTag.toByteArray(), group, name, "&.id=" + FormEncode(s.Alias) + "&.add=%20Add%20Friend");
 }
@@ -183,8 +189,11 @@ void BuddyList::DeleteBuddy(const QByteArray& name, const QByteArray& group)
     const VovuSession& s = client_.Session();
     if (s.Is(ProtocolKind::Ymsg) && s.MessengerMode) {
         emit RemoveDialogWanted(name, group);
-    } else if (s.Is(ProtocolKind::Vcht)) {
-        SendData(client_, "buddy\x02" "remove " + name, Command::CommandLine);
+    } else if (s.Is(ProtocolKind::Vcht) || s.Is(ProtocolKind::Ivovu)) {
+        if (s.Is(ProtocolKind::Vcht))
+            SendData(client_, "buddy\x02" "remove " + name, Command::CommandLine);
+        else
+            IchatBuddyCommand("remove " + name);
         // Out of the online table too, or the next refresh would file the buddy again.
         client_.OnlineBuddies().Remove(name);
         table_.RemoveBuddyRow(name);
@@ -224,15 +233,17 @@ void BuddyList::Goto(const QByteArray& name)
         composer_.gotoUser(name);
 }
 
-bool BuddyList::CanEdit() const
+// "buddy add NAME" or "buddy remove NAME", then the list again: its answer lists the buddies.
+void BuddyList::IchatBuddyCommand(const QByteArray& command)
 {
-    const VovuSession& s = client_.Session();
-    return s.Is(ProtocolKind::Ycht) || s.Is(ProtocolKind::Vcht) || s.Is(ProtocolKind::Ymsg);
+    SendData(client_, command, Command::CommandLine, "buddy");
+    ichat_.RequestBuddyList();
 }
 
 bool BuddyList::CanInvite() const
 {
-    return CanEdit();
+    const VovuSession& s = client_.Session();
+    return s.Is(ProtocolKind::Ycht) || s.Is(ProtocolKind::Vcht) || s.Is(ProtocolKind::Ymsg);
 }
 
 QUrl BuddyList::EditAddress() const

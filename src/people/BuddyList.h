@@ -21,6 +21,7 @@ class SessionContext;
 class DisplayPipeline;
 class RoomUserList;
 class Composer;
+class IchatSession;
 class HttpDownload;
 class Logon;
 
@@ -31,7 +32,7 @@ class BuddyList : public QObject {
     Q_OBJECT
 public:
     BuddyList(SessionContext& client, DisplayPipeline& display, RoomUserList& users, Composer& composer,
-              QObject* parent = nullptr);
+              IchatSession& ichat, QObject* parent = nullptr);
     ~BuddyList() override;
 
     const BuddyTable& Table() const { return table_; }
@@ -43,8 +44,9 @@ public:
     void RefreshOnlineList();
     // A room-chat buddy notice: flag "1" arrivals, "0" departures; rows of name and state code.
     void ParseBuddyList(const QByteArray& flag, const QList<std::pair<QByteArray, QByteArray>>& rows);
-    // Someone added the user. Opens a request window (RequestWanted) unless one is open for
-    // that name or kMaxRequestWindows are open: then the request is a line in the main view.
+    // Someone added the user. Opens a request window (RequestWanted), or brings the open one of
+    // that name up; with kMaxRequestWindows open, or nobody to open one, it is a line in the
+    // main view.
     void BuddyRequest(const QByteArray& alias, const QByteArray& caption, const QByteArray& message);
     // The request window of that name has closed.
     void RequestClosed(const QByteArray& alias);
@@ -64,8 +66,7 @@ public:
     // The account page that edits the list ("YCHT" only; invalid elsewhere). It never carries
     // the password: the page asks for it.
     QUrl EditAddress() const;
-    // Whether the server type adds, deletes, invites and goes to buddies from this window.
-    bool CanEdit() const;
+    // Whether the server type invites buddies to the room.
     bool CanInvite() const;
 
     // ---- the web host's list ("YCHT"): fetched when the web login succeeds
@@ -86,11 +87,13 @@ private:
     void WebRequest(const QByteArray& tag, const QByteArray& group, const QByteArray& name, QByteArrayView query);
     void WebAnswer(const QByteArray& page, int id);
     void Notice(const QByteArray& markup);
+    void IchatBuddyCommand(const QByteArray& command);
 
     SessionContext& client_;
     DisplayPipeline& display_;
     RoomUserList& users_;
     Composer& composer_;
+    IchatSession& ichat_;
     BuddyTable table_;
     std::unique_ptr<HttpDownload> web_;
     QHash<int, std::pair<QByteArray, QByteArray>> pending_;  // request id -> group, name

@@ -194,9 +194,8 @@ void BuddyWindow::ShowMenu(const QPoint& at)
     QAction* go = menu->addAction(QStringLiteral("Go to ") + shown, this, [this, name] { Goto(name); });
     for (QAction* action : {profile, invite, go})
         action->setVisible(yahoo);
-    QAction* remove = menu->addAction(QStringLiteral("Delete this Friend"), this,
-                                      [this, name, group] { client_.Buddies().DeleteBuddy(name, group); });
-    remove->setVisible(client_.Buddies().CanEdit());
+    menu->addAction(QStringLiteral("Delete this Friend"), this,
+                    [this, name, group] { client_.Buddies().DeleteBuddy(name, group); });
     menu->popup(table_->viewport()->mapToGlobal(at));
 }
 
@@ -255,12 +254,8 @@ void BuddyWindow::OpenRemove(const QByteArray& name, const QByteArray& group)
 void BuddyWindow::UpdateButtons()
 {
     const VovuSession& s = client_.Session();
-    const bool yahoo = s.Is(ProtocolKind::Ycht) || s.Is(ProtocolKind::Ymsg);
-    invite_->setVisible(yahoo || s.Is(ProtocolKind::Vcht));
+    invite_->setVisible(client_.Buddies().CanInvite());
     edit_->setVisible(s.Is(ProtocolKind::Ycht));
-    const bool editable = client_.Buddies().CanEdit();
-    add_->setEnabled(editable);
-    add_->setToolTip(editable ? QString() : QStringLiteral("Buddies are added on this server with its own commands"));
 }
 
 void BuddyWindow::showEvent(QShowEvent* event)

@@ -141,6 +141,14 @@ TEST(BuddyList, RoomChatBuddyNotices)
     f.Vovu(0x68, {});
     f.Vovu(0x68, {"1", "", "3", "odd"});
     EXPECT_EQ(f.Rows(), (QByteArrayList{"=Vovu Friends", "+odd", "+yan", "-zed"}));
+    // A name of every byte value and of great length is one more row, shown as it came.
+    QByteArray strange;
+    for (int i = 1; i < 256; ++i)
+        strange += char(i);
+    strange.replace("\xC0\x80", "");
+    strange += QByteArray(30000, 'x');
+    f.Vovu(0x68, {"1", strange, "3"});
+    EXPECT_TRUE(f.Buddies().Table().IsBuddy(strange));
 }
 
 TEST(BuddyList, AwayNoticeOfARoomUser)
@@ -232,6 +240,34 @@ TEST(BuddyList, AddAndRemoveByServerType)
         EXPECT_EQ(p[3].service, 132);
         EXPECT_EQ(p[3].body, QByteArrayList({"1", "me", "7", "bob", "65", "Work", ""}).join("\xC0\x80"));
         EXPECT_TRUE(f.Rows().isEmpty());
+    }
+    // "VCHT": the server's buddy command; the row goes at once.
+    {
+        Fixture f(ProtocolKind::Vcht);
+        fake::FakeVovuServer server("VCHT");
+        f.t.client.Connection().ConnectVovu("127.0.0.1", server.Port());
+        ASSERT_TRUE(server.WaitForPackets(1));
+        f.Vovu(0x68, {"1", "bob", "3"});
+        f.Buddies().AddBuddy("carl");
+        f.Buddies().DeleteBuddy("bob", "Vovu Friends");
+        ASSERT_TRUE(server.WaitForPackets(3));
+        const auto p = server.Packets();
+        EXPECT_EQ(p[1].type, 0x71);
+        EXPECT_EQ(p[1].fields[0], "buddy\x02" "add carl");
+        EXPECT_EQ(p[2].fields[0], "buddy\x02" "remove bob");
+        EXPECT_TRUE(f.Rows().isEmpty());
+    }
+    // iVovu: the buddy command, then the list asked again.
+    {
+        Fixture f(ProtocolKind::Ivovu);
+        fake::FakeIchatServer server;
+        f.t.client.Connection().ConnectVovu("127.0.0.1", server.Port());
+        ASSERT_TRUE(fake::WaitUntil([&] { return f.t.client.Connection().IsConnected(); }));
+        f.Buddies().AddBuddy("carl");
+        ASSERT_TRUE(fake::WaitUntil([&] { return server.Lines().contains("buddy list"); }));
+        const qsizetype add = server.Lines().indexOf("buddy add carl");
+        ASSERT_GE(add, 0);
+        EXPECT_EQ(server.Lines().value(add + 1), "buddy list");
     }
     // "YCHT": the web host, every name and group form-encoded; the delete asks first.
     {
