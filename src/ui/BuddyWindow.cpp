@@ -2,6 +2,7 @@
 
 #include "client/VovuClient.h"
 #include "common/Text1252.h"
+#include "ichat/IchatSession.h"
 #include "people/BuddyList.h"
 #include "people/ProfileViewer.h"
 #include "session/Prompter.h"
@@ -150,6 +151,9 @@ QByteArray BuddyWindow::Selected() const
 
 void BuddyWindow::ShowBuddies()
 {
+    // An iVovu server is asked for the list first; its answer lists the buddies.
+    if (client_.Session().Is(ProtocolKind::Ivovu))
+        client_.Ichat().RequestBuddyList();
     client_.Buddies().RefreshOnlineList();
     const QRect screen = this->screen()->availableGeometry();
     move(screen.right() - 20 - frameGeometry().width(), screen.top() + 20);
@@ -159,20 +163,13 @@ void BuddyWindow::ShowBuddies()
 
 void BuddyWindow::AskBuddyToAdd()
 {
-    // The question stays above the window, which leaves the top layer while it asks.
-    setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    const bool wasVisible = isVisible();
-    if (wasVisible)
-        show();
+    // A child of the window, the question stands above it although the window stays on top.
     QPointer<BuddyWindow> self(this);
     AskBuddyText(this, QStringLiteral("Add A Friend"), QStringLiteral("Alias to add as a friend"), {},
                  [self](const QByteArray& name) {
                      if (self)
                          self->client_.Buddies().AddBuddy(name.trimmed());
                  });
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    if (wasVisible)
-        show();
 }
 
 void BuddyWindow::ShowMenu(const QPoint& at)
