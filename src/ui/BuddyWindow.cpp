@@ -6,6 +6,7 @@
 #include "people/BuddyList.h"
 #include "people/ProfileViewer.h"
 #include "session/Prompter.h"
+#include "storage/MemIniFile.h"
 #include "ui/BuddyRequestDialog.h"
 #include "ui/RemoveBuddyDialog.h"
 
@@ -20,6 +21,8 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -255,9 +258,28 @@ void BuddyWindow::UpdateButtons()
     edit_->setVisible(s.Is(ProtocolKind::Ycht));
 }
 
+// "PagerTheme" names a folder of skins/ whose background.bmp lies under the table. Only a plain
+// name is taken: no separator and no dot-dot can lead the path out of skins/.
+void BuddyWindow::ApplyTheme()
+{
+    const QByteArray theme = client_.Settings().Read(Setting::PagerTheme).trimmed();
+    const bool plain = !theme.isEmpty() && theme.size() <= 64 && !theme.contains("..") &&
+                       std::all_of(theme.cbegin(), theme.cend(), [](char c) {
+                           return std::isalnum(static_cast<unsigned char>(c)) || c == ' ' || c == '-' || c == '_' || c == '.';
+                       });
+    QPixmap background;
+    if (plain && theme.toLower() != "default")
+        background.load(client_.Paths().ProgramFile(QStringLiteral("skins/") + QString::fromLatin1(theme) +
+                                                    QStringLiteral("/background.bmp")));
+    QPalette palette = table_->viewport()->palette();
+    palette.setBrush(QPalette::Base, background.isNull() ? QBrush(palette.color(QPalette::Base)) : QBrush(background));
+    table_->viewport()->setPalette(palette);
+}
+
 void BuddyWindow::showEvent(QShowEvent* event)
 {
     UpdateButtons();
+    ApplyTheme();
     QWidget::showEvent(event);
 }
 

@@ -48,6 +48,7 @@ private:
     void OpenRemove(const QByteArray& name, const QByteArray& group);
     void Goto(const QByteArray& name);
     void UpdateButtons();
+    void ApplyTheme();
 
     VovuClient& client_;
     QLabel* heading_ = nullptr;

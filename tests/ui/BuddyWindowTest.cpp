@@ -4,6 +4,7 @@
 #include "people/BuddyList.h"
 #include "people/ProfileViewer.h"
 #include "session/Receive.h"
+#include "storage/MemIniFile.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeHttpServer.h"
 #include "support/FakeServers.h"
@@ -12,6 +13,7 @@
 #include "ui/ProfileWindow.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -72,6 +74,20 @@ TEST(BuddyWindow, TwoGroupsWithMixedPresence)
     QObject::connect(&window, &BuddyWindow::PmWanted, [&](const QByteArray& name) { pm = name; });
     window.CellDoubleClicked(5, 2);
     EXPECT_EQ(pm, "carl");
+    // A pager theme puts its picture under the table; a name that would leave skins/ does not.
+    const auto textured = [&] { return !table->viewport()->palette().brush(QPalette::Base).texture().isNull(); };
+    EXPECT_FALSE(textured());
+    QImage tile(8, 8, QImage::Format_RGB32);
+    tile.fill(QColor(230, 240, 255));
+    QDir().mkpath(m.t.ProgramFile(QStringLiteral("skins/Sky")));
+    ASSERT_TRUE(tile.save(m.t.ProgramFile(QStringLiteral("skins/Sky/background.bmp")), "BMP"));
+    ASSERT_TRUE(tile.save(m.t.ProgramFile(QStringLiteral("background.bmp")), "BMP"));
+    for (const auto& [theme, expected] : {std::pair{"../skins/Sky", false}, {"..", false}, {"Sky", true}}) {
+        m.t.client.Settings().Write(Setting::PagerTheme, theme);
+        window.hide();
+        window.ShowBuddies();
+        EXPECT_EQ(textured(), expected) << theme;
+    }
     // Closing only hides it.
     window.close();
     EXPECT_FALSE(window.isVisible());
