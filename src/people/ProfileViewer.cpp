@@ -79,7 +79,7 @@ void ProfileViewer::FetchPicture()
 
 void ProfileViewer::Request(const QByteArray& tag, const QUrl& url)
 {
-    running_ = web_->CreateRequest(tag);
+    running_ = web_->CreateRequest(tag, name_);
     if (!web_->StartRequest(running_, url))
         running_ = 0;
 }
@@ -107,6 +107,7 @@ void ProfileViewer::Answer(const QByteArray& body, int id)
                          [self, name](bool yes) {
                              if (!self || !yes || self->running_)
                                  return;
+                             self->name_ = name;
                              self->Request(kAdultTag.toByteArray(),
                                            QUrl::fromEncoded(self->client_.VerInfo(Setting::ProfileHost) +
                                                              "/config/prof_wall?.idname=" + PathSegment(name) +
@@ -116,6 +117,12 @@ void ProfileViewer::Answer(const QByteArray& body, int id)
     }
     if (tag != kProfileTag && tag != kAdultTag)
         return;
+    // Another name was asked for while this page was on its way: that one is shown instead.
+    if (web_->Extra(id) != name_) {
+        running_ = 0;
+        ShowProfile(name_);
+        return;
+    }
     page_ = ParseProfilePage(body);
     emit Loaded(page_);
 }

@@ -162,6 +162,12 @@ TEST(ProfileWindow, FieldsLinksAndPicture)
     window.DownloadButton()->click();
     ASSERT_TRUE(fake::WaitUntil([&] { return !window.Picture()->pixmap().isNull(); }));
     Shot(window, "profile-window.png");
+
+    // A second name asked for while the first page is on its way is the one shown.
+    m.t.client.Profiles().ShowProfile("first");
+    m.t.client.Profiles().ShowProfile("second");
+    ASSERT_TRUE(fake::WaitUntil([&] { return window.Heading()->text() == QStringLiteral("second's Profile"); }));
+    EXPECT_EQ(web.Requests().last().target, "/second");
 }
 
 }  // namespace
