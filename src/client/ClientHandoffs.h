@@ -1,12 +1,17 @@
 #pragma once
-// The composer's hand-offs as far as the client itself fills them: message variables, the
-// iVovu tag reader, private messages and the file-transfer command. Windows that add their own
-// hand-offs derive from this, so all stay filled.
+// The hand-offs as far as the client itself fills them, each going to the part that owns it:
+// the composer's (message variables, the iVovu tag reader, private messages, the file-transfer
+// command) and the three dispatchers' (private messages, buddies, away notices). Windows that add
+// their own hand-offs derive from these, so all stay filled.
 
 #include "composer/TextExpansion.h"
+#include "dispatch/ChatHandoffs.h"
+#include "ichat/IchatHandoffs.h"
+#include "messenger/MessengerHandoffs.h"
 
 class IchatSession;
 class PrivateMessages;
+class VovuClient;
 namespace Transfer {
 class TransferManager;
 }
@@ -30,4 +35,38 @@ private:
     IchatSession& ichat_;
     PrivateMessages& pms_;
     Transfer::TransferManager& transfers_;
+};
+
+class ClientChatHandoffs : public MainViewHandoffs {
+public:
+    explicit ClientChatHandoffs(VovuClient& client);
+    void ProcessIncomingIM(const QByteArray& sender, const QByteArray& text, const QByteArray& secureData) override;
+    void ProcessAwayMsg(int status, const QByteArray& user, const QByteArray& message) override;
+    void ParseBuddyList(const QByteArray& first, const QList<std::pair<QByteArray, QByteArray>>& pairs) override;
+
+protected:
+    VovuClient& client_;
+};
+
+class ClientMessengerHandoffs : public MainViewMessengerHandoffs {
+public:
+    explicit ClientMessengerHandoffs(VovuClient& client);
+    void ProcessIncomingIM(const QByteArray& sender, const QByteArray& text) override;
+    void LoadYahooBuddies(const QList<BuddyGroup>& groups) override;
+    void AddToGroup(const QByteArray& group, const QByteArray& buddy) override;
+    void ClearBuddyWindow() override;
+    void RefreshOnlineList() override;
+    void BuddyRequest(const QByteArray& alias, const QByteArray& caption, const QByteArray& message) override;
+
+protected:
+    VovuClient& client_;
+};
+
+class ClientIchatHandoffs : public IchatHandoffs {
+public:
+    explicit ClientIchatHandoffs(VovuClient& client);
+    void ProcessIncomingIM(const QByteArray& sender, const QByteArray& text) override;
+
+protected:
+    VovuClient& client_;
 };

@@ -11,12 +11,14 @@
 #include "messenger/Messenger.h"
 #include "messenger/MessengerAuth.h"
 #include "people/Notifications.h"
-#include "people/PmHandoffs.h"
 #include "people/PrivateMessages.h"
 #include "composer/Away.h"
 #include "common/Text1252.h"
 #include "common/Blanks.h"
 #include "session/Connection.h"
+#include "people/BuddyList.h"
+#include "people/Presence.h"
+#include "people/ProfileViewer.h"
 #include "session/SendData.h"
 #include "transfer/TransferManager.h"
 #include "users/RoomUserList.h"
@@ -33,6 +35,8 @@ public:
     }
     void SendData(const QByteArray& data, Command code) override { ::SendData(session_, data, code); }
     void SendFile(const QByteArray& name) override { transfers_.OfferFile(name); }
+    void ShowProfile(const QByteArray& name) override { session_.Profiles().ShowProfile(name); }
+    void AddFriend(const QByteArray& name) override { session_.Buddies().AddBuddy(name); }
     void CapabilitiesChanging(const QByteArray& name, qint32 capabilities) override
     {
         UpdateWebcamMark(session_, users_, name, capabilities);
@@ -85,14 +89,17 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
     notices_ = std::make_unique<Notifications>(Session(), Settings());
     connect(display_.get(), &DisplayPipeline::LineShown, this,
             [this](const QByteArray& alias, int kind, const QByteArray& text) { notices_->LineShown(alias, kind, text); });
-    defaultHandoffs_ = std::make_unique<PmChatHandoffs>(*display_, *pms_);
+    defaultHandoffs_ = std::make_unique<ClientChatHandoffs>(*this);
     handoffs_ = defaultHandoffs_.get();
     avatars_ = std::make_unique<Avatars>(*this, *display_);
     display_->SetAvatars(avatars_.get());
     links_ = std::make_unique<RecentLinks>(Paths().ProgramFile(QStringLiteral("vweblink.dat")), *display_, Ui());
     display_->SetLinks(links_.get());
     ichat_ = std::make_unique<IchatSession>(*this, *display_, *userList_);
-    ichatHandoffs_ = std::make_unique<PmIchatHandoffs>(*display_, *pms_);
+    buddies_ = std::make_unique<BuddyList>(*this, *display_, *userList_, *composer_, *ichat_);
+    profiles_ = std::make_unique<ProfileViewer>(*this);
+    connect(buddies_.get(), &BuddyList::BuddyCameOnline, notices_.get(), &Notifications::BuddyOnline);
+    ichatHandoffs_ = std::make_unique<ClientIchatHandoffs>(*this);
     ichat_->SetHandoffs(ichatHandoffs_.get());
     composer_->SetDefaultHandoffs(std::make_unique<ClientComposerHandoffs>(*composer_, *ichat_, *pms_, *transfers_));
     offerRoad_ = std::make_unique<OfferRoad>(*this, *transfers_);
@@ -103,8 +110,7 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
         DispatchVovuPacket(RoomChatRoad{*this, *display_, *userList_, *handoffs_}, p);
     });
     messenger_ = std::make_unique<::Messenger>(*this, *display_, *userList_);
-    messengerHandoffs_ = std::make_unique<PmMessengerHandoffs>(*display_, *pms_);
-    messenger_->SetHandoffs(messengerHandoffs_.get());
+    messenger_->SetDefaultHandoffs(std::make_unique<ClientMessengerHandoffs>(*this));
     InstallMessengerAuth(*this);
     connect(this, &VovuClient::YmsgPacketReceived, messenger_.get(), &Messenger::Dispatch);
     connect(this, &VovuClient::MessengerEcho, messenger_.get(), &Messenger::ShowEcho);
@@ -158,6 +164,65 @@ bool ClientComposerHandoffs::FileCommand(const QByteArray& argument)
     if (const std::optional<QString> problem = transfers_.SendFile(user, Text1252::ToUnicode(path), {}))
         composer_.Display().DisplayText({}, {}, Text1252::FromUnicode(*problem), MsgKind::Plain);
     return true;
+}
+
+ClientChatHandoffs::ClientChatHandoffs(VovuClient& client) : MainViewHandoffs(client.Display()), client_(client) {}
+
+void ClientChatHandoffs::ProcessIncomingIM(const QByteArray& sender, const QByteArray& text, const QByteArray& secureData)
+{
+    client_.Pms().ProcessIncomingIM(sender, text, secureData);
+}
+
+void ClientChatHandoffs::ProcessAwayMsg(int status, const QByteArray& user, const QByteArray& message)
+{
+    ::ProcessAwayMsg(client_.UserList(), client_.Display(), status, user, message);
+}
+
+void ClientChatHandoffs::ParseBuddyList(const QByteArray& first, const QList<std::pair<QByteArray, QByteArray>>& pairs)
+{
+    client_.Buddies().ParseBuddyList(first, pairs);
+}
+
+ClientMessengerHandoffs::ClientMessengerHandoffs(VovuClient& client)
+    : MainViewMessengerHandoffs(client.Display()), client_(client)
+{
+}
+
+void ClientMessengerHandoffs::ProcessIncomingIM(const QByteArray& sender, const QByteArray& text)
+{
+    client_.Pms().ProcessIncomingIM(sender, text);
+}
+
+void ClientMessengerHandoffs::LoadYahooBuddies(const QList<BuddyGroup>& groups)
+{
+    client_.Buddies().LoadYahooBuddies(groups);
+}
+
+void ClientMessengerHandoffs::AddToGroup(const QByteArray& group, const QByteArray& buddy)
+{
+    client_.Buddies().AddToGroup(group, buddy);
+}
+
+void ClientMessengerHandoffs::ClearBuddyWindow()
+{
+    client_.Buddies().Clear();
+}
+
+void ClientMessengerHandoffs::RefreshOnlineList()
+{
+    client_.Buddies().RefreshOnlineList();
+}
+
+void ClientMessengerHandoffs::BuddyRequest(const QByteArray& alias, const QByteArray& caption, const QByteArray& message)
+{
+    client_.Buddies().BuddyRequest(alias, caption, message);
+}
+
+ClientIchatHandoffs::ClientIchatHandoffs(VovuClient& client) : IchatHandoffs(client.Display()), client_(client) {}
+
+void ClientIchatHandoffs::ProcessIncomingIM(const QByteArray& sender, const QByteArray& text)
+{
+    client_.Pms().ProcessIncomingIM(sender, text);
 }
 
 void VovuClient::SetHandoffs(ChatHandoffs* handoffs)

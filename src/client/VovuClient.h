@@ -18,12 +18,13 @@ class RecentLinks;
 class IchatSession;
 class PrivateMessages;
 class Notifications;
-class MessengerHandoffs;
-class IchatHandoffs;
+class ClientIchatHandoffs;
 class FileOfferHandler;
 namespace Transfer {
 class TransferManager;
 }
+class BuddyList;
+class ProfileViewer;
 
 class VovuClient : public SessionContext {
     Q_OBJECT
@@ -56,6 +57,9 @@ public:
     Notifications& Notices() { return *notices_; }
     // File transfer: offers, the file server, downloads and the transfer entries.
     Transfer::TransferManager& Transfers() { return *transfers_; }
+    // The buddy window's list and its requests; the profile pages of users.
+    BuddyList& Buddies() { return *buddies_; }
+    ProfileViewer& Profiles() { return *profiles_; }
 
 private:
     std::unique_ptr<DisplayPipeline> display_;
@@ -70,8 +74,9 @@ private:
     std::unique_ptr<IchatSession> ichat_;
     std::unique_ptr<PrivateMessages> pms_;
     std::unique_ptr<Notifications> notices_;
-    std::unique_ptr<MessengerHandoffs> messengerHandoffs_;
-    std::unique_ptr<IchatHandoffs> ichatHandoffs_;
+    std::unique_ptr<ClientIchatHandoffs> ichatHandoffs_;
     std::unique_ptr<Transfer::TransferManager> transfers_;
     std::unique_ptr<FileOfferHandler> offerRoad_;
+    std::unique_ptr<BuddyList> buddies_;
+    std::unique_ptr<ProfileViewer> profiles_;
 };

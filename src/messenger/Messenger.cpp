@@ -39,6 +39,14 @@ void Messenger::SetHandoffs(MessengerHandoffs* handoffs)
     handoffs_ = handoffs ? handoffs : defaultHandoffs_.get();
 }
 
+void Messenger::SetDefaultHandoffs(std::unique_ptr<MainViewMessengerHandoffs> handoffs)
+{
+    const bool usingDefaults = handoffs_ == defaultHandoffs_.get();
+    defaultHandoffs_ = std::move(handoffs);
+    if (usingDefaults)
+        handoffs_ = defaultHandoffs_.get();
+}
+
 void Messenger::Dispatch(const YmsgPacket& packet)
 {
     DispatchYmsgPacket(Road(), packet);

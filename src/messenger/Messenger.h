@@ -27,6 +27,8 @@ public:
     MessengerHandoffs& Handoffs() { return *handoffs_; }
     // nullptr puts back the defaults.
     void SetHandoffs(MessengerHandoffs* handoffs);
+    // The defaults as the client fills them.
+    void SetDefaultHandoffs(std::unique_ptr<MainViewMessengerHandoffs> handoffs);
     MessengerRoad Road() { return {client_, display_, users_, *handoffs_, state_}; }
 
     void Dispatch(const YmsgPacket& packet);

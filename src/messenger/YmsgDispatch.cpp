@@ -528,16 +528,22 @@ void UpdateBuddyPresence(const MessengerRoad& road, const QByteArray& name, int 
     road.handoffs.RefreshOnlineList();
 
     const MemIniFile& ini = client.Settings();
-    if (ini.ReadInt(Setting::BuddyMovement) == 0) {
-        const QByteArray setting = ini.Read(Setting::ColorBdy);
-        const ColorNumber body = setting == Setting::kWindowText ? 0 : ResolveColorSetting(setting, 0);
-        const QByteArray hex = ColorToHex(body);
-        Notice(road.display, "<font face=\"" + road.display.DisplayFace() + "\" color=\"#" + hex + "\" size=\"" +
-                                 QByteArray::number(road.display.DisplaySize()) + "\" >Your buddy <font color=\"#0000FF\">" +
-                                 name + "<font color=#" + hex + '>' + notice);
-    }
+    ShowBuddyNotice(client, road.display, name, notice);
     if (!ini.ReadBool(Setting::DisableAgent) && ini.ReadInt(Setting::BuddyRead) > 0)
         road.handoffs.Speak(name + notice);
+}
+
+void ShowBuddyNotice(SessionContext& client, DisplayPipeline& display, const QByteArray& name, const QByteArray& notice)
+{
+    const MemIniFile& ini = client.Settings();
+    if (ini.ReadInt(Setting::BuddyMovement) != 0)
+        return;
+    const QByteArray setting = ini.Read(Setting::ColorBdy);
+    const ColorNumber body = setting == Setting::kWindowText ? 0 : ResolveColorSetting(setting, 0);
+    const QByteArray hex = ColorToHex(body);
+    Notice(display, "<font face=\"" + display.DisplayFace() + "\" color=\"#" + hex + "\" size=\"" +
+                        QByteArray::number(display.DisplaySize()) + "\" >Your buddy <font color=\"#0000FF\">" + name +
+                        "<font color=#" + hex + '>' + notice);
 }
 
 QByteArray YmsgErrorText(int code)

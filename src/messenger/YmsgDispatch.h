@@ -50,6 +50,8 @@ void DispatchYmsgPacket(const MessengerRoad& road, const YmsgPacket& packet);
 void UpdateBuddyPresence(const MessengerRoad& road, const QByteArray& name, int state, const QByteArray& text);
 // The notice text of a state: " is online", " is away (Busy)" ...
 QByteArray PresenceNotice(int state, const QByteArray& text);
+// "Your buddy NAME" and the notice text as a system line, unless "BuddyMovement" keeps buddies quiet.
+void ShowBuddyNotice(SessionContext& client, DisplayPipeline& display, const QByteArray& name, const QByteArray& notice);
 
 // A system notice for an error code of the service (key 114).
 void ShowYmsgError(const MessengerRoad& road, int code);

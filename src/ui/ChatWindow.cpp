@@ -6,6 +6,10 @@
 #include "display/DisplayPipeline.h"
 #include "users/RoomUserList.h"
 #include "composer/Away.h"
+#include "people/ProfileViewer.h"
+#include "ui/BuddyRequestDialog.h"
+#include "ui/BuddyWindow.h"
+#include "ui/ProfileWindow.h"
 #include "composer/Composer.h"
 #include "client/ClientHandoffs.h"
 #include "composer/ComposerHandoffs.h"
@@ -205,7 +209,16 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
     links->addAction(tr("Recently Posted Links..."), this, &ChatWindow::ShowLinksWindow);
     links->addAction(tr("VesperVovu Avatar Repository"), this,
                      [this] { client_.Links().OpenWebAddress(client_.Pictures().AvatarHost().toLatin1() + '/'); });
-    menuBar()->addMenu(tr("&My Buddies"));
+    buddies_ = new BuddyWindow(client_, this);
+    connect(buddies_, &BuddyWindow::PmWanted, this, &ChatWindow::StartPrivateMessage);
+    profile_ = new ProfileWindow(client_, this);
+    QMenu* buddyMenu = menuBar()->addMenu(tr("&My Buddies"));
+    buddyMenu->addAction(tr("My Buddies"), buddies_, &BuddyWindow::ShowBuddies);
+    buddyMenu->addAction(tr("Add A Friend..."), buddies_, &BuddyWindow::AskBuddyToAdd);
+    buddyMenu->addAction(tr("Profile User..."), this, [this] {
+        AskBuddyText(this, tr("Profile User:"), tr("User:"), {},
+                     [this](const QByteArray& name) { client_.Profiles().ShowProfile(name.trimmed()); });
+    });
     QMenu* away = menuBar()->addMenu(tr("&Away"));
     connect(away, &QMenu::aboutToShow, this, [this, away] { FillAwayMenu(away); });
     for (const char* caption : {"&Settings", "&Help"})

@@ -11,6 +11,8 @@ class QLabel;
 class SmileyPicker;
 class ViewMenus;
 class LinksWindow;
+class BuddyWindow;
+class ProfileWindow;
 
 class QAction;
 class QLineEdit;
@@ -37,6 +39,8 @@ public:
     SmileyPicker* Smileys() const { return smileys_; }
     ViewMenus* Menus() const { return menus_; }
     QLabel* PausedPanel() const { return paused_; }
+    BuddyWindow* Buddies() const { return buddies_; }
+    ProfileWindow* Profile() const { return profile_; }
     // The transcript dialog, the screen font dialog, the links window.
     void SaveTranscript();
     void ChooseScreenFont();
@@ -90,5 +94,7 @@ private:
     ViewMenus* menus_ = nullptr;
     QLabel* paused_ = nullptr;
     LinksWindow* linksWindow_ = nullptr;
+    BuddyWindow* buddies_ = nullptr;
+    ProfileWindow* profile_ = nullptr;
     bool pickerBuilt_ = false;
 };

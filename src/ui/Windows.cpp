@@ -2,12 +2,14 @@
 
 #include "session/AliasRetrieval.h"
 #include "session/Logon.h"
+#include "client/ClientHandoffs.h"
 #include "client/VovuClient.h"
+#include "people/BuddyList.h"
 #include "dispatch/ChatHandoffs.h"
 #include "messenger/Messenger.h"
 #include "ichat/IchatSession.h"
 #include "people/Notifications.h"
-#include "people/PmHandoffs.h"
+#include "people/ProfileViewer.h"
 #include "ui/AliasRetrievalDialog.h"
 #include "ui/DesktopAlerts.h"
 #include "ui/PmWindows.h"
@@ -25,10 +27,9 @@ void BackToLogon(LogonDialog& logon)
     logon.raise();
 }
 
-class WindowMessengerHandoffs : public PmMessengerHandoffs {
+class WindowMessengerHandoffs : public ClientMessengerHandoffs {
 public:
-    WindowMessengerHandoffs(DisplayPipeline& display, PrivateMessages& pms, LogonDialog& logon)
-        : PmMessengerHandoffs(display, pms), logon_(logon)
+    WindowMessengerHandoffs(VovuClient& client, LogonDialog& logon) : ClientMessengerHandoffs(client), logon_(logon)
     {
     }
     void ShowLogonDialog() override { BackToLogon(logon_); }
@@ -37,10 +38,9 @@ private:
     LogonDialog& logon_;
 };
 
-class WindowChatHandoffs : public PmChatHandoffs {
+class WindowChatHandoffs : public ClientChatHandoffs {
 public:
-    WindowChatHandoffs(DisplayPipeline& display, PrivateMessages& pms, LogonDialog& logon)
-        : PmChatHandoffs(display, pms), logon_(logon)
+    WindowChatHandoffs(VovuClient& client, LogonDialog& logon) : ClientChatHandoffs(client), logon_(logon)
     {
     }
     void ShowLogonDialog() override { BackToLogon(logon_); }
@@ -59,14 +59,16 @@ Windows::Windows(VovuClient& client)
       logonFlow_(std::make_unique<::Logon>(client)),
       retrieval_(std::make_unique<AliasRetrieval>(client, *logonFlow_))
 {
-    messengerHandoffs_ = std::make_unique<WindowMessengerHandoffs>(client.Display(), client.Pms(), logon_);
+    messengerHandoffs_ = std::make_unique<WindowMessengerHandoffs>(client, logon_);
     client.Messenger().SetHandoffs(messengerHandoffs_.get());
-    chatHandoffs_ = std::make_unique<WindowChatHandoffs>(client.Display(), client.Pms(), logon_);
+    chatHandoffs_ = std::make_unique<WindowChatHandoffs>(client, logon_);
     client.SetHandoffs(chatHandoffs_.get());
     pmWindows_ = std::make_unique<PmWindows>(client, chat_);
+    pmWindows_->SetProfileOpener([&client](const QByteArray& name) { client.Profiles().ShowProfile(name); });
     alerts_ = std::make_unique<DesktopAlerts>(chat_);
     client.Notices().SetDesktop(alerts_.get());
     client.Messenger().Follow(*logonFlow_);
+    client.Buddies().Follow(*logonFlow_);
     connect(&logon_, &LogonDialog::LogOnPressed, this, &Windows::LogOnPressed);
     connect(&logon_, &LogonDialog::AliasesWanted, this, &Windows::OpenAliasRetrieval);
     connect(retrieval_.get(), &AliasRetrieval::Retrieved, this, [this] {

@@ -8,8 +8,8 @@
 #include <memory>
 
 class AliasRetrieval;
-class MainViewMessengerHandoffs;
-class MainViewHandoffs;
+class ClientMessengerHandoffs;
+class ClientChatHandoffs;
 class AliasRetrievalDialog;
 class DesktopAlerts;
 class PmWindows;
@@ -49,8 +49,8 @@ private:
     BackgroundWindow background_;
     std::unique_ptr<::Logon> logonFlow_;
     std::unique_ptr<AliasRetrieval> retrieval_;
-    std::unique_ptr<MainViewMessengerHandoffs> messengerHandoffs_;
-    std::unique_ptr<MainViewHandoffs> chatHandoffs_;
+    std::unique_ptr<ClientMessengerHandoffs> messengerHandoffs_;
+    std::unique_ptr<ClientChatHandoffs> chatHandoffs_;
     AliasRetrievalDialog* aliasDialog_ = nullptr;
     std::unique_ptr<::PmWindows> pmWindows_;
     std::unique_ptr<DesktopAlerts> alerts_;
