@@ -98,7 +98,7 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
     ichat_ = std::make_unique<IchatSession>(*this, *display_, *userList_);
     buddies_ = std::make_unique<BuddyList>(*this, *display_, *userList_, *composer_, *ichat_);
     profiles_ = std::make_unique<ProfileViewer>(*this);
-    connect(buddies_.get(), &BuddyList::BuddyCameOnline, notices_.get(), &Notifications::BuddyOnline);
+    connect(buddies_.get(), &BuddyList::BuddyCameOnline, this, [this](const QByteArray& name) { notices_->BuddyOnline(name); });
     ichatHandoffs_ = std::make_unique<ClientIchatHandoffs>(*this);
     ichat_->SetHandoffs(ichatHandoffs_.get());
     composer_->SetDefaultHandoffs(std::make_unique<ClientComposerHandoffs>(*composer_, *ichat_, *pms_, *transfers_));
