@@ -13,6 +13,7 @@
 #include "session/SendData.h"
 #include "users/RoomUserList.h"
 #include "users/UserListActions.h"
+#include "rooms/Rooms.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
     display_->SetRoomUsers(userList_.get());
     userActions_ = std::make_unique<ClientUserListActions>(*this, *userList_);
     userList_->SetActions(userActions_.get());
-    defaultHandoffs_ = std::make_unique<MainViewHandoffs>(*display_);
+    rooms_ = std::make_unique<::Rooms>(*this, *userList_);
+    defaultHandoffs_ = std::make_unique<RoomChatHandoffs>(*display_, *rooms_);
     handoffs_ = defaultHandoffs_.get();
     composer_ = std::make_unique<Composer>(*this, *display_, *userList_);
     avatars_ = std::make_unique<Avatars>(*this, *display_);
@@ -56,6 +58,8 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
         DispatchVovuPacket(RoomChatRoad{*this, *display_, *userList_, *handoffs_}, p);
     });
     messenger_ = std::make_unique<::Messenger>(*this, *display_, *userList_);
+    messengerHandoffs_ = std::make_unique<RoomMessengerHandoffs>(*display_, *rooms_);
+    messenger_->SetHandoffs(messengerHandoffs_.get());
     InstallMessengerAuth(*this);
     connect(this, &VovuClient::YmsgPacketReceived, messenger_.get(), &Messenger::Dispatch);
     connect(this, &VovuClient::MessengerEcho, messenger_.get(), &Messenger::ShowEcho);
@@ -72,6 +76,57 @@ VovuClient::~VovuClient()
 QByteArray ClientComposerHandoffs::ReadIchatTags(const QByteArray& text)
 {
     return ichat_.ReadIchatTags(text, true);
+}
+
+MessengerHandoffs& VovuClient::DefaultMessengerHandoffs()
+{
+    return *messengerHandoffs_;
+}
+
+void RoomChatHandoffs::ProcessInvite(const QByteArray& sender, const QByteArray& room, const QByteArray& text)
+{
+    rooms_.ProcessInvite(Invitation{sender, room, text, {}});
+}
+
+void RoomChatHandoffs::AddRoomtoHistory(const QByteArray& room)
+{
+    rooms_.AddRoomtoHistory(room);
+}
+
+void RoomChatHandoffs::GenCOMRoomList(const QByteArray& text)
+{
+    QList<ServerRoom> rows;
+    qsizetype from = text.indexOf("\r\n");
+    while (from >= 0) {
+        from += 2;
+        const qsizetype end = text.indexOf("\r\n", from);
+        const QByteArrayView line = QByteArrayView(text).sliced(from, (end < 0 ? text.size() : end) - from);
+        if (const auto row = ReadIchatRoomRow(line))
+            rows.append(ServerRoom{row->room, row->users});
+        from = end;
+    }
+    rooms_.SetServerRooms(rows);
+}
+
+void RoomChatHandoffs::GotoUser(const QByteArray& name)
+{
+    rooms_.GotoUser(name);
+}
+
+void RoomMessengerHandoffs::ProcessInvite(const QByteArray& inviter, const QByteArray& room, const QByteArray& text,
+                                          const QByteArray& roomSpaceId)
+{
+    rooms_.ProcessInvite(Invitation{inviter, room, text, roomSpaceId});
+}
+
+void RoomMessengerHandoffs::AddRoomtoHistory(const QByteArray& room)
+{
+    rooms_.AddRoomtoHistory(room);
+}
+
+void RoomMessengerHandoffs::GotoUser(const QByteArray& name)
+{
+    rooms_.GotoUser(name);
 }
 
 void VovuClient::SetHandoffs(ChatHandoffs* handoffs)

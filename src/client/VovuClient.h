@@ -13,9 +13,12 @@ class ChatHandoffs;
 class UserListActions;
 class Composer;
 class Messenger;
+class MessengerHandoffs;
 class Avatars;
 class RecentLinks;
 class IchatSession;
+class Rooms;
+class RoomMessengerHandoffs;
 
 class VovuClient : public SessionContext {
     Q_OBJECT
@@ -42,6 +45,10 @@ public:
     RecentLinks& Links() { return *links_; }
     // The iVovu line protocol: what the server's text does, the tag reader.
     IchatSession& Ichat() { return *ichat_; }
+    // Favourites, history, invitations, going to users, creating rooms, the room lists.
+    ::Rooms& Rooms() { return *rooms_; }
+    // The messenger hand-offs the client fills itself (the room ones); windows derive from them.
+    MessengerHandoffs& DefaultMessengerHandoffs();
 
 private:
     std::unique_ptr<DisplayPipeline> display_;
@@ -54,4 +61,6 @@ private:
     std::unique_ptr<Avatars> avatars_;
     std::unique_ptr<RecentLinks> links_;
     std::unique_ptr<IchatSession> ichat_;
+    std::unique_ptr<::Rooms> rooms_;
+    std::unique_ptr<RoomMessengerHandoffs> messengerHandoffs_;
 };

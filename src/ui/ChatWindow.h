@@ -37,6 +37,13 @@ public:
     SmileyPicker* Smileys() const { return smileys_; }
     ViewMenus* Menus() const { return menus_; }
     QLabel* PausedPanel() const { return paused_; }
+    QMenu* RoomsMenu() const { return roomsMenu_; }
+    // What the composer asks of this window (questions, the input box).
+    ComposerHandoffs& Handoffs() { return *handoffs_; }
+    // The session entries of the Vovu menu.
+    QAction* LogOnAction() const { return logOn_; }
+    QAction* DisconnectAction() const { return disconnect_; }
+    QAction* ChangeRoomAction() const { return changeRoom_; }
     // The transcript dialog, the screen font dialog, the links window.
     void SaveTranscript();
     void ChooseScreenFont();
@@ -60,6 +67,10 @@ public:
 
 signals:
     void ExitTimerWanted();
+    // "Log On": back to the logon dialog (after a log-off).
+    void LogOnWanted();
+    // "Change Room", "/roomlist": the room list of the server kind.
+    void ChangeRoomWanted();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -89,6 +100,10 @@ private:
     SmileyPicker* smileys_ = nullptr;
     ViewMenus* menus_ = nullptr;
     QLabel* paused_ = nullptr;
+    QMenu* roomsMenu_ = nullptr;
+    QAction* logOn_ = nullptr;
+    QAction* disconnect_ = nullptr;
+    QAction* changeRoom_ = nullptr;
     LinksWindow* linksWindow_ = nullptr;
     bool pickerBuilt_ = false;
 };

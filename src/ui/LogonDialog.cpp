@@ -158,6 +158,11 @@ void LogonDialog::FillAliasList()
     aliases_->setCurrentIndex(selected);
 }
 
+void LogonDialog::SetStartRoom(const QByteArray& room)
+{
+    startRoom_->setText(Text1252::ToUnicode(room));
+}
+
 void LogonDialog::ShowLogonDialog()
 {
     if (!client_.Session().RoomName.isEmpty())

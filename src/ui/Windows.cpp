@@ -7,6 +7,11 @@
 #include "messenger/Messenger.h"
 #include "ichat/IchatSession.h"
 #include "ui/AliasRetrievalDialog.h"
+#include "client/ClientHandoffs.h"
+#include "rooms/Rooms.h"
+#include "session/Connection.h"
+#include "ui/RoomWindows.h"
+#include "ui/ServerRoomsWindow.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -20,10 +25,10 @@ void BackToLogon(LogonDialog& logon)
     logon.raise();
 }
 
-class WindowMessengerHandoffs : public MainViewMessengerHandoffs {
+class WindowMessengerHandoffs : public RoomMessengerHandoffs {
 public:
-    WindowMessengerHandoffs(DisplayPipeline& display, LogonDialog& logon)
-        : MainViewMessengerHandoffs(display), logon_(logon)
+    WindowMessengerHandoffs(DisplayPipeline& display, Rooms& rooms, LogonDialog& logon)
+        : RoomMessengerHandoffs(display, rooms), logon_(logon)
     {
     }
     void ShowLogonDialog() override { BackToLogon(logon_); }
@@ -32,13 +37,37 @@ private:
     LogonDialog& logon_;
 };
 
-class WindowChatHandoffs : public MainViewHandoffs {
+class WindowChatHandoffs : public RoomChatHandoffs {
 public:
-    WindowChatHandoffs(DisplayPipeline& display, LogonDialog& logon) : MainViewHandoffs(display), logon_(logon) {}
+    WindowChatHandoffs(DisplayPipeline& display, Rooms& rooms, LogonDialog& logon)
+        : RoomChatHandoffs(display, rooms), logon_(logon)
+    {
+    }
     void ShowLogonDialog() override { BackToLogon(logon_); }
 
 private:
     LogonDialog& logon_;
+};
+
+// The iVovu room list answer opens the server's rooms window.
+class WindowIchatHandoffs : public IchatHandoffs {
+public:
+    WindowIchatHandoffs(DisplayPipeline& display, Rooms& rooms, RoomWindows& windows)
+        : IchatHandoffs(display), rooms_(rooms), windows_(windows)
+    {
+    }
+    void ShowRoomList(const QList<IchatRoomRow>& rows) override
+    {
+        QList<ServerRoom> table;
+        for (const IchatRoomRow& row : rows)
+            table.append(ServerRoom{row.room, row.users});
+        rooms_.SetServerRooms(table);
+        windows_.ShowServerRooms();
+    }
+
+private:
+    Rooms& rooms_;
+    RoomWindows& windows_;
 };
 
 }  // namespace
@@ -51,10 +80,28 @@ Windows::Windows(VovuClient& client)
       logonFlow_(std::make_unique<::Logon>(client)),
       retrieval_(std::make_unique<AliasRetrieval>(client, *logonFlow_))
 {
-    messengerHandoffs_ = std::make_unique<WindowMessengerHandoffs>(client.Display(), logon_);
+    messengerHandoffs_ = std::make_unique<WindowMessengerHandoffs>(client.Display(), client.Rooms(), logon_);
     client.Messenger().SetHandoffs(messengerHandoffs_.get());
-    chatHandoffs_ = std::make_unique<WindowChatHandoffs>(client.Display(), logon_);
+    chatHandoffs_ = std::make_unique<WindowChatHandoffs>(client.Display(), client.Rooms(), logon_);
     client.SetHandoffs(chatHandoffs_.get());
+    roomWindows_ = std::make_unique<RoomWindows>(client, chat_, logon_);
+    ichatHandoffs_ = std::make_unique<WindowIchatHandoffs>(client.Display(), client.Rooms(), *roomWindows_);
+    client.Ichat().SetHandoffs(ichatHandoffs_.get());
+    connect(&chat_, &ChatWindow::ChangeRoomWanted, roomWindows_.get(), &RoomWindows::ChangeRoom);
+    connect(&chat_, &ChatWindow::LogOnWanted, this, [this] {
+        // Back to the logon dialog from a session: the connection ends first.
+        client_.Connection().DisconnectSocket();
+        client_.Session().SocketErrorCount = 0;
+        BackToLogon(logon_);
+    });
+    // A session the user asked not to be remembered ends at the logon dialog when the server
+    // closes it.
+    connect(&client, &VovuClient::ChatDisconnected, this, [this](bool byPeer) {
+        if (byPeer && client_.Session().ForgetLogon && !client_.Session().Closing) {
+            chat_.hide();
+            BackToLogon(logon_);
+        }
+    });
     client.Messenger().Follow(*logonFlow_);
     connect(&logon_, &LogonDialog::LogOnPressed, this, &Windows::LogOnPressed);
     connect(&logon_, &LogonDialog::AliasesWanted, this, &Windows::OpenAliasRetrieval);
@@ -72,7 +119,8 @@ Windows::Windows(VovuClient& client)
 
 Windows::~Windows()
 {
-    client_.Messenger().SetHandoffs(nullptr);
+    client_.Ichat().SetHandoffs(nullptr);
+    client_.Messenger().SetHandoffs(&client_.DefaultMessengerHandoffs());
     client_.SetHandoffs(nullptr);
 }
 

@@ -11,6 +11,8 @@ class AliasRetrieval;
 class MainViewMessengerHandoffs;
 class MainViewHandoffs;
 class AliasRetrievalDialog;
+class IchatHandoffs;
+class RoomWindows;
 class Logon;
 class VovuClient;
 
@@ -28,6 +30,7 @@ public:
     BackgroundWindow& Background() { return background_; }
     ::Logon& LogonFlow() { return *logonFlow_; }
     AliasRetrievalDialog* AliasDialog() const { return aliasDialog_; }
+    RoomWindows& RoomDialogs() { return *roomWindows_; }
 
     // LogonView
     void SetChatTitle(const QString& title) override;
@@ -47,4 +50,6 @@ private:
     std::unique_ptr<MainViewMessengerHandoffs> messengerHandoffs_;
     std::unique_ptr<MainViewHandoffs> chatHandoffs_;
     AliasRetrievalDialog* aliasDialog_ = nullptr;
+    std::unique_ptr<RoomWindows> roomWindows_;
+    std::unique_ptr<IchatHandoffs> ichatHandoffs_;
 };
