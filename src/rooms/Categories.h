@@ -31,7 +31,6 @@ struct CategoryNode {
 
     // The number the room-list pages are asked for: the tag cut before its first "&".
     QByteArray RequestId() const;
-    bool operator==(const CategoryNode&) const = default;
 };
 
 // The tree of the file's rows. A repeated id, or a sub-category before any top-level line, ends

@@ -4,6 +4,7 @@
 // of section "General".
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 
 class QSettings;

@@ -1,5 +1,7 @@
 #include "rooms/RoomPages.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr QByteArrayView kJoin = "/vovu/cmd?cmd=join";

@@ -136,6 +136,7 @@ TEST(RoomsEndToEnd, FindRoomsInviteAndLogOnAgain)
     ann.windows.Chat().ChangeRoomAction()->trigger();
     ServerRoomsWindow* serverRooms = rooms.ServerRooms();
     ASSERT_NE(serverRooms, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(serverRooms));
     ASSERT_TRUE(fake::WaitUntil(
         [&] {
             const QTreeWidgetItem* music = FindRow(serverRooms->List(), u"Music:1"_s);
@@ -155,6 +156,7 @@ TEST(RoomsEndToEnd, FindRoomsInviteAndLogOnAgain)
     rooms.OpenRoomList();
     RoomListWindow* list = rooms.RoomList();
     ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
     const auto general = list->Tree()->findItems(u"General Vovu"_s, Qt::MatchExactly);
     ASSERT_EQ(general.size(), 1);
     Click(list->Tree(), list->Tree()->visualItemRect(general.first()));
@@ -173,6 +175,7 @@ TEST(RoomsEndToEnd, FindRoomsInviteAndLogOnAgain)
     InviteDialog* invite = nullptr;
     ASSERT_TRUE(fake::WaitUntil([&] { return (invite = dee.windows.RoomDialogs().InviteWindow("Ann")) != nullptr; },
                                 kTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(invite));
     EXPECT_EQ(invite->windowTitle(), u"Invite Request"_s);
     EXPECT_TRUE(invite->Text()->text().contains(u"Sports:2"_s)) << invite->Text()->text().toStdString();
     Shot(*invite, u"invitation.png"_s);
