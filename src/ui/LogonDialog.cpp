@@ -183,6 +183,11 @@ void LogonDialog::ShowLogonDialog()
         if (tab != tabs_->currentIndex())
             TabSelected(tab);
     }
+    // Back from a session ("Log On" of the chat window): its user stays in the box of its server type.
+    const VovuSession& s = client_.Session();
+    UserPanel* panel = s.Is(ProtocolKind::Vcht) ? &vesperServ_ : s.Is(ProtocolKind::Ivovu) ? &ivovu_ : nullptr;
+    if (panel && panel->user->text().isEmpty())
+        panel->user->setText(Text1252::ToUnicode(s.LoginId));
     LoadRememberedPasswords();
     show();
 }

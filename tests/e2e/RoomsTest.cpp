@@ -18,6 +18,7 @@
 #include "ui/Windows.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -43,7 +44,7 @@ struct RoomServer {
     RoomServer()
         : program(QStringLiteral(VESPERSERV_PROGRAM),
                   {u"--address"_s, u"127.0.0.1"_s, u"--port"_s, u"0"_s, u"--messenger-port"_s, u"off"_s,
-                   u"--ycht-port"_s, u"off"_s, u"--ichat-port"_s, u"off"_s, u"--web-port"_s, u"0"_s,
+                   u"--ycht-port"_s, u"off"_s, u"--ivovu-port"_s, u"off"_s, u"--web-port"_s, u"0"_s,
                    u"--data-dir"_s, data.path()})
     {
     }
@@ -91,8 +92,9 @@ void Shot(QWidget& widget, const QString& name)
     const QImage image = widget.grab().toImage();
     EXPECT_FALSE(image.isNull());
     const QString dir = qEnvironmentVariable("VOVU_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
+    if (!dir.isEmpty()) {
         EXPECT_TRUE(image.save(dir + u'/' + name));
+    }
 }
 
 QTreeWidgetItem* FindRow(QTreeWidget* list, const QString& room)
@@ -113,10 +115,9 @@ QListWidgetItem* FindLine(QListWidget* list, const QString& start)
 void Click(QAbstractItemView* view, const QRect& rect, bool twice = false)
 {
     view->scrollTo(view->indexAt(rect.center()));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
     if (twice)
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
-    else
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
 TEST(RoomsEndToEnd, FindRoomsInviteAndLogOnAgain)
@@ -210,6 +211,8 @@ TEST(RoomsEndToEnd, FindRoomsInviteAndLogOnAgain)
     EXPECT_FALSE(ann.Client().Connection().IsConnected());
     ann.windows.Chat().LogOnAction()->trigger();
     ASSERT_TRUE(ann.windows.Logon().isVisible());
+    ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+    ASSERT_TRUE(ann.windows.Logon().LogOnButton()->isEnabled());
     QSignalSpy entered(&ann.Client().Display(), &DisplayPipeline::RoomCaptionChanged);
     QTest::mouseClick(ann.windows.Logon().LogOnButton(), Qt::LeftButton);
     ASSERT_TRUE(fake::WaitUntil(
@@ -218,6 +221,7 @@ TEST(RoomsEndToEnd, FindRoomsInviteAndLogOnAgain)
                    ann.Client().Session().RoomName == "Sports:2";
         },
         kTimeoutMs))
+        << ann.t.Boxes().join(u'\n').toStdString() << "\n" << ann.t.lines.join('\n').toStdString()
         << server.program.output.toStdString();
     EXPECT_TRUE(ann.windows.Chat().isVisible());
     EXPECT_EQ(bea.process.state(), QProcess::Running);

@@ -10,6 +10,9 @@
 #include "ui/Windows.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
