@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -185,6 +186,7 @@ TEST(RoomsEndToEnd, FindRoomsInviteAndLogOnAgain)
 
     // The Rooms menu keeps the rooms Ann went through, and her favourite.
     ann.Client().Rooms().AddCurrentRoom();
+    ann.Client().Rooms().AddFavourite("Music:1");
     QMenu* menu = ann.windows.Chat().RoomsMenu();
     rooms.FillRoomsMenu(menu);
     QStringList history;
@@ -195,16 +197,28 @@ TEST(RoomsEndToEnd, FindRoomsInviteAndLogOnAgain)
         }
     }
     EXPECT_EQ(history, (QStringList{u"Computers Lobby:1"_s, u"Lobby:1"_s, u"Music:1"_s, u"Sports:2"_s}));
+    // One picture: the menu with its favourites and its history open beside it.
     menu->popup(QPoint(0, 0));
-    Shot(*menu, u"roomsmenu.png"_s);
+    QList<std::pair<QImage, int>> parts = {{menu->grab().toImage(), 0}};
     for (QAction* action : menu->actions()) {
-        if (action->menu() && (action->text() == u"Room History"_s || action->text() == u"Favorite Rooms"_s)) {
+        if (action->text() == u"Room History"_s || action->text() == u"Favorite Rooms"_s) {
             action->menu()->popup(QPoint(0, 0));
-            Shot(*action->menu(), action->text() == u"Room History"_s ? u"roomsmenu-history.png"_s : u"roomsmenu-favourites.png"_s);
+            parts.append({action->menu()->grab().toImage(), menu->actionGeometry(action).top()});
             action->menu()->hide();
         }
     }
     menu->hide();
+    QImage picture(parts[0].first.width() + 200, parts[0].first.height() + 120, QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.drawImage(0, 0, parts[0].first);
+        for (qsizetype i = 1; i < parts.size(); ++i)
+            painter.drawImage(parts[0].first.width(), parts[i].second, parts[i].first);
+    }
+    if (const QString dir = qEnvironmentVariable("VOVU_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        EXPECT_TRUE(picture.save(dir + u"/roomsmenu.png"_s));
+    }
 
     // Log off and on again in the same program: "Disconnect", then "Log On" and its button.
     ann.windows.Chat().DisconnectAction()->trigger();
