@@ -10,6 +10,7 @@
 #include "session/VovuCookieJar.h"
 #include "users/RoomUserList.h"
 
+#include <QMetaMethod>
 #include <QNetworkCookie>
 
 Rooms::Rooms(SessionContext& client, RoomUserList& users, QObject* parent)
@@ -99,7 +100,9 @@ void Rooms::ProcessInvite(const Invitation& invitation)
     const bool buddy = isBuddy_ && isBuddy_(inviter);
     if (!AcceptsInvitation(client_.Settings().ReadInt(Setting::InviteState), buddy, ignored))
         return;
-    switch (inviteWindows_.Admit(inviter)) {
+    // Without windows (or with too many open) the invitation is a line of the main view.
+    const bool windows = isSignalConnected(QMetaMethod::fromSignal(&Rooms::InvitationWanted));
+    switch (windows ? inviteWindows_.Admit(inviter) : InviteWindows::Place::Full) {
     case InviteWindows::Place::NewWindow: emit InvitationWanted(invitation, true); break;
     case InviteWindows::Place::SameWindow: emit InvitationWanted(invitation, false); break;
     case InviteWindows::Place::Full:

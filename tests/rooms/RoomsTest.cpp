@@ -2,6 +2,7 @@
 // of its own profile; the room-chat roads end at a loopback fake server.
 
 #include "composer/Connected.h"
+#include "display/ChatView.h"
 #include "rooms/Categories.h"
 #include "rooms/RoomListPages.h"
 #include "rooms/Rooms.h"
@@ -169,6 +170,15 @@ TEST(Invitations, OneWindowPerInviterAndAFloodPilesNothingUp)
     rooms.InvitationClosed("ANN");
     rooms.ProcessInvite(Invitation{"Zed", "Den:1", {}, {}});
     EXPECT_TRUE(wanted.last().at(1).toBool());
+}
+
+TEST(Invitations, WithoutWindowsAnInvitationIsALineOfTheMainView)
+{
+    TestClient t;
+    t.client.Rooms().ProcessInvite(Invitation{"Ann", "Den:4", "come over", {}});
+    const ChatView& view = t.client.Display().MainView();
+    ASSERT_GT(view.LineCount(), 0);
+    EXPECT_TRUE(view.LineText(view.LineCount() - 1).contains("Ann invites you to Den:4"));
 }
 
 TEST(Categories, TheShippedFileAndItsRules)
