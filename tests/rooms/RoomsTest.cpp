@@ -183,8 +183,9 @@ TEST(Invitations, WithoutWindowsAnInvitationIsALineOfTheMainView)
 
 TEST(Categories, TheShippedFileAndItsRules)
 {
-    const QList<CategoryNode> shipped =
-        LoadCategoryTree(QString::fromLocal8Bit(qgetenv("VOVU_TEST_DATA")) + QStringLiteral("/catlist.dat"));
+    TestClient t;
+    t.InstallDataFile(QStringLiteral("catlist.dat"));
+    const QList<CategoryNode> shipped = LoadCategoryTree(t.ProgramFile(QStringLiteral("catlist.dat")));
     ASSERT_EQ(shipped.size(), 13);
     for (qsizetype i = 0; i < shipped.size(); ++i) {
         EXPECT_EQ(shipped[i].id, kBuiltInCategories[i].id);
