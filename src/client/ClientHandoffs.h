@@ -1,7 +1,7 @@
 #pragma once
 // The hand-offs as far as the client itself fills them, each going to the part that owns it:
 // the composer's (message variables, the iVovu tag reader, private messages, the file-transfer
-// command) and the three dispatchers' (private messages, buddies, away notices). Windows that add
+// command) and the three dispatchers' (private messages, buddies, away notices, rooms). Windows that add
 // their own hand-offs derive from these, so all stay filled.
 
 #include "composer/TextExpansion.h"
@@ -43,6 +43,11 @@ public:
     void ProcessIncomingIM(const QByteArray& sender, const QByteArray& text, const QByteArray& secureData) override;
     void ProcessAwayMsg(int status, const QByteArray& user, const QByteArray& message) override;
     void ParseBuddyList(const QByteArray& first, const QList<std::pair<QByteArray, QByteArray>>& pairs) override;
+    void ProcessInvite(const QByteArray& sender, const QByteArray& room, const QByteArray& text) override;
+    void AddRoomtoHistory(const QByteArray& room) override;
+    // The server's answer: a title line, then "room" TAB two characters and the users, per line.
+    void GenCOMRoomList(const QByteArray& rooms) override;
+    void GotoUser(const QByteArray& name) override;
 
 protected:
     VovuClient& client_;
@@ -57,6 +62,10 @@ public:
     void ClearBuddyWindow() override;
     void RefreshOnlineList() override;
     void BuddyRequest(const QByteArray& alias, const QByteArray& caption, const QByteArray& message) override;
+    void ProcessInvite(const QByteArray& inviter, const QByteArray& room, const QByteArray& text,
+                       const QByteArray& roomSpaceId) override;
+    void AddRoomtoHistory(const QByteArray& room) override;
+    void GotoUser(const QByteArray& name) override;
 
 protected:
     VovuClient& client_;
@@ -66,7 +75,38 @@ class ClientIchatHandoffs : public IchatHandoffs {
 public:
     explicit ClientIchatHandoffs(VovuClient& client);
     void ProcessIncomingIM(const QByteArray& sender, const QByteArray& text) override;
+    void ShowRoomList(const QList<IchatRoomRow>& rows) override;
 
 protected:
     VovuClient& client_;
+};
+
+// ---- the room hand-offs of both dispatchers, as the client fills them: invitations, the room
+// history, following a user and the server's room list go to the rooms part.
+
+class Rooms;
+
+class RoomChatHandoffs : public MainViewHandoffs {
+public:
+    RoomChatHandoffs(DisplayPipeline& display, Rooms& rooms) : MainViewHandoffs(display), rooms_(rooms) {}
+    void ProcessInvite(const QByteArray& sender, const QByteArray& room, const QByteArray& text) override;
+    void AddRoomtoHistory(const QByteArray& room) override;
+    // The server's answer: a title line, then "room" TAB two characters and the users, per line.
+    void GenCOMRoomList(const QByteArray& rooms) override;
+    void GotoUser(const QByteArray& name) override;
+
+protected:
+    Rooms& rooms_;
+};
+
+class RoomMessengerHandoffs : public MainViewMessengerHandoffs {
+public:
+    RoomMessengerHandoffs(DisplayPipeline& display, Rooms& rooms) : MainViewMessengerHandoffs(display), rooms_(rooms) {}
+    void ProcessInvite(const QByteArray& inviter, const QByteArray& room, const QByteArray& text,
+                       const QByteArray& roomSpaceId) override;
+    void AddRoomtoHistory(const QByteArray& room) override;
+    void GotoUser(const QByteArray& name) override;
+
+protected:
+    Rooms& rooms_;
 };

@@ -5,6 +5,7 @@
 #include "users/RoomUserList.h"
 #include "session/Prompter.h"
 #include "client/VovuClient.h"
+#include "rooms/Rooms.h"
 #include "display/Avatars.h"
 #include "display/Links.h"
 #include "storage/IniFile.h"
@@ -168,6 +169,7 @@ void Run(VovuClient& client, StartupView& view)
     NoteUnreadable(unreadable, client.Settings().LoadProblem());
     LoadCollection(client.FavouriteRooms(), paths.ProgramFile(QStringLiteral("favrooms.dat")), 0, unreadable);
     LoadCollection(client.Aliases(), paths.ProgramFile(QStringLiteral("yaliases.dat")), 1, unreadable);
+    client.Rooms().LoadHistory();
     client.Links().Load();
 
     view.SetLogonButtonsEnabled(false);                 // 4

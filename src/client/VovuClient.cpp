@@ -23,6 +23,7 @@
 #include "transfer/TransferManager.h"
 #include "users/RoomUserList.h"
 #include "users/UserListActions.h"
+#include "rooms/Rooms.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
     });
     messenger_ = std::make_unique<::Messenger>(*this, *display_, *userList_);
     messenger_->SetDefaultHandoffs(std::make_unique<ClientMessengerHandoffs>(*this));
+    rooms_ = std::make_unique<::Rooms>(*this, *userList_);
     InstallMessengerAuth(*this);
     connect(this, &VovuClient::YmsgPacketReceived, messenger_.get(), &Messenger::Dispatch);
     connect(this, &VovuClient::MessengerEcho, messenger_.get(), &Messenger::ShowEcho);
@@ -193,6 +195,52 @@ void ClientMessengerHandoffs::ProcessIncomingIM(const QByteArray& sender, const 
     client_.Pms().ProcessIncomingIM(sender, text);
 }
 
+void ClientChatHandoffs::ProcessInvite(const QByteArray& sender, const QByteArray& room, const QByteArray& text)
+{
+    client_.Rooms().ProcessInvite(Invitation{sender, room, text, {}});
+}
+
+void ClientChatHandoffs::AddRoomtoHistory(const QByteArray& room)
+{
+    client_.Rooms().AddRoomtoHistory(room);
+}
+
+void ClientChatHandoffs::GenCOMRoomList(const QByteArray& text)
+{
+    QList<ServerRoom> rows;
+    qsizetype from = text.indexOf("\r\n");
+    while (from >= 0) {
+        from += 2;
+        const qsizetype end = text.indexOf("\r\n", from);
+        const QByteArrayView line = QByteArrayView(text).sliced(from, (end < 0 ? text.size() : end) - from);
+        if (const auto row = ReadIchatRoomRow(line))
+            rows.append(ServerRoom{row->room, row->users});
+        from = end;
+    }
+    client_.Rooms().SetServerRooms(rows);
+}
+
+void ClientChatHandoffs::GotoUser(const QByteArray& name)
+{
+    client_.Rooms().GotoUser(name);
+}
+
+void ClientMessengerHandoffs::ProcessInvite(const QByteArray& inviter, const QByteArray& room, const QByteArray& text,
+                                            const QByteArray& roomSpaceId)
+{
+    client_.Rooms().ProcessInvite(Invitation{inviter, room, text, roomSpaceId});
+}
+
+void ClientMessengerHandoffs::AddRoomtoHistory(const QByteArray& room)
+{
+    client_.Rooms().AddRoomtoHistory(room);
+}
+
+void ClientMessengerHandoffs::GotoUser(const QByteArray& name)
+{
+    client_.Rooms().GotoUser(name);
+}
+
 void ClientMessengerHandoffs::LoadYahooBuddies(const QList<BuddyGroup>& groups)
 {
     client_.Buddies().LoadYahooBuddies(groups);
@@ -223,6 +271,14 @@ ClientIchatHandoffs::ClientIchatHandoffs(VovuClient& client) : IchatHandoffs(cli
 void ClientIchatHandoffs::ProcessIncomingIM(const QByteArray& sender, const QByteArray& text)
 {
     client_.Pms().ProcessIncomingIM(sender, text);
+}
+
+void ClientIchatHandoffs::ShowRoomList(const QList<IchatRoomRow>& rows)
+{
+    QList<ServerRoom> table;
+    for (const IchatRoomRow& row : rows)
+        table.append(ServerRoom{row.room, row.users});
+    client_.Rooms().SetServerRooms(table);
 }
 
 void VovuClient::SetHandoffs(ChatHandoffs* handoffs)

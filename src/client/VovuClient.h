@@ -13,6 +13,7 @@ class ChatHandoffs;
 class UserListActions;
 class Composer;
 class Messenger;
+class MessengerHandoffs;
 class Avatars;
 class RecentLinks;
 class IchatSession;
@@ -25,6 +26,7 @@ class TransferManager;
 }
 class BuddyList;
 class ProfileViewer;
+class Rooms;
 
 class VovuClient : public SessionContext {
     Q_OBJECT
@@ -60,6 +62,8 @@ public:
     // The buddy window's list and its requests; the profile pages of users.
     BuddyList& Buddies() { return *buddies_; }
     ProfileViewer& Profiles() { return *profiles_; }
+    // Favourites, history, invitations, going to users, creating rooms, the room lists.
+    ::Rooms& Rooms() { return *rooms_; }
 
 private:
     std::unique_ptr<DisplayPipeline> display_;
@@ -79,4 +83,5 @@ private:
     std::unique_ptr<FileOfferHandler> offerRoad_;
     std::unique_ptr<BuddyList> buddies_;
     std::unique_ptr<ProfileViewer> profiles_;
+    std::unique_ptr<::Rooms> rooms_;
 };

@@ -114,7 +114,10 @@ private:
             users_.Filters().SetLanguageFilter(f_[1]);
             JoinRoom(client_, s_.RoomCaption);
             break;
-        case RoomPacket::LoggedOut: client_.Ui().Inform(QStringLiteral("VesperVovu"), Text1252::ToUnicode(f_[0])); break;
+        case RoomPacket::LoggedOut:
+            client_.Connection().ServerEndedSession();
+            client_.Ui().Inform(QStringLiteral("VesperVovu"), Text1252::ToUnicode(f_[0]));
+            break;
         case RoomPacket::Join: RoomEntered(quiet); break;
         case RoomPacket::Leave: UserLeft(quiet); break;
         case RoomPacket::Invite:

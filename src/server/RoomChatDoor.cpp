@@ -296,10 +296,18 @@ void RoomChatDoor::UserList(RoomChatMember& m, const Fields& f)
 
 void RoomChatDoor::RoomList(RoomChatMember& m, const Fields& f)
 {
-    // A title line, then "room" TAB "- " users CR LF for each room.
+    // A title line, then "room" TAB "- " and the users CR LF for each room: their number, and the
+    // first few names.
+    constexpr qsizetype kNamesShown = 12;
     QByteArray text = "Rooms on this server\r\n";
-    for (const auto& [key, room] : context_.hub.Rooms())
-        text += room->name + "\t- " + QByteArray::number(room->members.size()) + "\r\n";
+    for (const auto& [key, room] : context_.hub.Rooms()) {
+        text += room->name + "\t- " + QByteArray::number(room->members.size());
+        for (qsizetype i = 0; i < room->members.size() && i < kNamesShown; ++i)
+            text += (i == 0 ? ": " : ", ") + room->members[i]->name;
+        if (room->members.size() > kNamesShown)
+            text += ", ...";
+        text += "\r\n";
+    }
     m.Send(RoomPacket::RoomList, {f[0], "", text});
 }
 

@@ -151,6 +151,7 @@ void VovuConnection::SendPacket(const QByteArray& packet)
 
 void VovuConnection::OnConnected()
 {
+    sessionEndedByServer_ = false;
     VovuSession& s = client_.Session();
     s.RoomName.clear();
     s.MessengerRoomTopic.clear();
@@ -283,9 +284,30 @@ void VovuConnection::OnDisconnected()
         chatClosingByUs_ = false;
         return;
     }
+    // A drop while in a room comes back to that room with "AutoReconnect" on; a server that said
+    // why it ended the session (a refused or replaced logon) is not called again.
+    VovuSession& s = client_.Session();
+    const bool wasInRoom = !s.RoomName.isEmpty() && !sessionEndedByServer_;
+    sessionEndedByServer_ = false;
     emit client_.ChatDisconnected(true);
     CloseEventConnection();
     ShowLine("You have disconnected.");
+    if (wasInRoom && !s.ForgetLogon && !s.Closing && client_.Settings().ReadBool(Setting::AutoReconnect)) {
+        ++s.SocketErrorCount;
+        ScheduleReconnect();
+    }
+}
+
+void VovuConnection::ServerEndedSession()
+{
+    sessionEndedByServer_ = true;
+}
+
+void VovuConnection::ScheduleReconnect()
+{
+    const int seconds = std::min(kMaxBackoffSeconds, 1 << std::min(client_.Session().SocketErrorCount, 6));
+    ShowLine("Reconnecting in " + QByteArray::number(seconds) + " seconds...");
+    reconnectTimer_.start(seconds * 1000);
 }
 
 void VovuConnection::OnError()
@@ -299,9 +321,7 @@ void VovuConnection::OnError()
              chat_->errorString().toLatin1());
     CloseChat(false);
     if (client_.Settings().ReadBool(Setting::AutoReconnect)) {
-        const int seconds = std::min(kMaxBackoffSeconds, 1 << std::min(s.SocketErrorCount, 6));
-        ShowLine("Reconnecting in " + QByteArray::number(seconds) + " seconds...");
-        reconnectTimer_.start(seconds * 1000);
+        ScheduleReconnect();
     } else if (s.SocketErrorCount == 1 && s.Is(ProtocolKind::Ycht)) {
         reconnectTimer_.start(0);  // once, at once (from the event loop, as the socket asks)
     }

@@ -37,6 +37,9 @@ public:
     void DisconnectSocket();
     // Closes the chat connection without log-off packets (the server ended the session).
     void Close();
+    // The server said it ends the session (logged out, name taken): its close is no drop, and no
+    // reconnect follows it.
+    void ServerEndedSession();
     // Rejoins the current room, or tells the user to connect first.
     void EnsureConnectedThenJoin();
 
@@ -71,6 +74,8 @@ public:
 
 private:
     void OpenChat(quint16 port);
+    // The next reconnect, 2, 4, 8 ... up to 60 seconds away by the count of errors and drops.
+    void ScheduleReconnect();
     void CloseChat(bool flush);
     void OpenEvent();
     void ApplyProxy(QTcpSocket& socket) const;
@@ -95,6 +100,7 @@ private:
     bool chatClosingByUs_ = false;   // our own close: no close or error handling follows
     bool eventClosingByUs_ = false;
     bool paused_ = false;
+    bool sessionEndedByServer_ = false;
     bool handingOff_ = false;
     QByteArray lastRejoin_;
     QTimer reconnectTimer_;

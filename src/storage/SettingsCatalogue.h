@@ -186,6 +186,8 @@ inline constexpr SettingKey MailPage{"WebHosts", "MailPage", "https://mail.yahoo
 inline constexpr SettingKey LoginHost{"WebHosts", "LoginHost", "https://login.yahoo.com"};
 // The chat page of a fixed room, where the web login sends the browser afterwards.
 inline constexpr SettingKey ChatPage{"WebHosts", "ChatPage", "http://chat.yahoo.com/?room=Generation+X"};
+// The service's chat web host: room creation, and the room-list pages when "RoomServer" is empty.
+inline constexpr SettingKey ChatHost{"WebHosts", "ChatHost", "http://chat.yahoo.com"};
 inline constexpr SettingKey BuddyListHost{"WebHosts", "BuddyListHost", "http://login.yahoo.com"};
 inline constexpr SettingKey ProfileHost{"WebHosts", "ProfileHost", "http://profiles.yahoo.com"};
 inline constexpr SettingKey MyYahooHost{"WebHosts", "MyYahooHost", "http://my.yahoo.com"};

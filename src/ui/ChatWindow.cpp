@@ -13,6 +13,7 @@
 #include "composer/Composer.h"
 #include "client/ClientHandoffs.h"
 #include "composer/ComposerHandoffs.h"
+#include "session/Connection.h"
 #include "session/Logon.h"
 #include "session/Prompter.h"
 #include "session/RetryBackoff.h"
@@ -76,6 +77,8 @@ public:
         window_.Input()->end(false);
     }
     void CloseChatWindow() override { window_.close(); }
+    void OpenRoomList() override { emit window_.ChangeRoomWanted(); }
+    void OpenVchtRoomList() override { emit window_.ChangeRoomWanted(); }
     void SaveTranscript() override { window_.SaveTranscript(); }
 
 private:
@@ -179,6 +182,22 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
     });
 
     QMenu* vovu = menuBar()->addMenu(tr("&Vovu"));
+    logOn_ = vovu->addAction(tr("Log &On"), this, &ChatWindow::LogOnWanted);
+    disconnect_ = vovu->addAction(tr("&Disconnect"), this, [this] {
+        client_.Connection().DisconnectSocket();
+        // A session the user asked not to be remembered ends at the logon dialog.
+        if (client_.Session().ForgetLogon)
+            emit LogOnWanted();
+    });
+    changeRoom_ = vovu->addAction(tr("&Change Room"), this, &ChatWindow::ChangeRoomWanted);
+    vovu->addAction(menus_->PauseAction());
+    vovu->setToolTipsVisible(true);
+    connect(vovu, &QMenu::aboutToShow, this, [this] {
+        const bool connected = client_.Connection().IsConnected();
+        disconnect_->setEnabled(connected);
+        disconnect_->setToolTip(connected ? QString() : tr("Not connected"));
+    });
+    vovu->addSeparator();
     readAloud_ = vovu->addAction(tr("Read messages aloud"));
     readAloud_->setCheckable(true);
     readAloud_->setVisible(false);
@@ -204,7 +223,7 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
         online_->show();
         online_->raise();
     });
-    menuBar()->addMenu(tr("&Rooms"));
+    roomsMenu_ = menuBar()->addMenu(tr("&Rooms"));
     QMenu* links = menuBar()->addMenu(tr("&Links"));
     links->addAction(tr("Recently Posted Links..."), this, &ChatWindow::ShowLinksWindow);
     links->addAction(tr("VesperVovu Avatar Repository"), this,

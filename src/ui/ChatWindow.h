@@ -41,6 +41,13 @@ public:
     QLabel* PausedPanel() const { return paused_; }
     BuddyWindow* Buddies() const { return buddies_; }
     ProfileWindow* Profile() const { return profile_; }
+    QMenu* RoomsMenu() const { return roomsMenu_; }
+    // What the composer asks of this window (questions, the input box).
+    ComposerHandoffs& Handoffs() { return *handoffs_; }
+    // The session entries of the Vovu menu.
+    QAction* LogOnAction() const { return logOn_; }
+    QAction* DisconnectAction() const { return disconnect_; }
+    QAction* ChangeRoomAction() const { return changeRoom_; }
     // The transcript dialog, the screen font dialog, the links window.
     void SaveTranscript();
     void ChooseScreenFont();
@@ -64,6 +71,10 @@ public:
 
 signals:
     void ExitTimerWanted();
+    // "Log On": back to the logon dialog (after a log-off).
+    void LogOnWanted();
+    // "Change Room", "/roomlist": the room list of the server kind.
+    void ChangeRoomWanted();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -93,6 +104,10 @@ private:
     SmileyPicker* smileys_ = nullptr;
     ViewMenus* menus_ = nullptr;
     QLabel* paused_ = nullptr;
+    QMenu* roomsMenu_ = nullptr;
+    QAction* logOn_ = nullptr;
+    QAction* disconnect_ = nullptr;
+    QAction* changeRoom_ = nullptr;
     LinksWindow* linksWindow_ = nullptr;
     BuddyWindow* buddies_ = nullptr;
     ProfileWindow* profile_ = nullptr;

@@ -158,6 +158,11 @@ void LogonDialog::FillAliasList()
     aliases_->setCurrentIndex(selected);
 }
 
+void LogonDialog::SetStartRoom(const QByteArray& room)
+{
+    startRoom_->setText(Text1252::ToUnicode(room));
+}
+
 void LogonDialog::ShowLogonDialog()
 {
     if (!client_.Session().RoomName.isEmpty())
@@ -178,6 +183,11 @@ void LogonDialog::ShowLogonDialog()
         if (tab != tabs_->currentIndex())
             TabSelected(tab);
     }
+    // Back from a session ("Log On" of the chat window): its user stays in the box of its server type.
+    const VovuSession& s = client_.Session();
+    UserPanel* panel = s.Is(ProtocolKind::Vcht) ? &vesperServ_ : s.Is(ProtocolKind::Ivovu) ? &ivovu_ : nullptr;
+    if (panel && panel->user->text().isEmpty())
+        panel->user->setText(Text1252::ToUnicode(s.LoginId));
     LoadRememberedPasswords();
     show();
 }

@@ -37,6 +37,9 @@ public:
     QPushButton* LogOnButton() const { return logOn_; }
     QPushButton* PreferencesButton() const { return preferences_; }
     QTabWidget* Tabs() const { return tabs_; }
+    // The start room: its button opens the room list, which hands the chosen room back here.
+    QPushButton* StartRoomButton() const { return startRoom_; }
+    void SetStartRoom(const QByteArray& room);
     void FillAliasList();
     // The dialog's fields as "Log On" takes them.
     LogonForm Form() const;

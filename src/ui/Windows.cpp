@@ -14,6 +14,9 @@
 #include "ui/DesktopAlerts.h"
 #include "ui/PmWindows.h"
 #include "ui/FileTransfersWindow.h"
+#include "rooms/Rooms.h"
+#include "session/Connection.h"
+#include "ui/RoomWindows.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -49,6 +52,7 @@ private:
     LogonDialog& logon_;
 };
 
+
 }  // namespace
 
 Windows::Windows(VovuClient& client)
@@ -67,6 +71,22 @@ Windows::Windows(VovuClient& client)
     pmWindows_->SetProfileOpener([&client](const QByteArray& name) { client.Profiles().ShowProfile(name); });
     alerts_ = std::make_unique<DesktopAlerts>(chat_);
     client.Notices().SetDesktop(alerts_.get());
+    roomWindows_ = std::make_unique<RoomWindows>(client, chat_, logon_);
+    connect(&chat_, &ChatWindow::ChangeRoomWanted, roomWindows_.get(), &RoomWindows::ChangeRoom);
+    connect(&chat_, &ChatWindow::LogOnWanted, this, [this] {
+        // Back to the logon dialog from a session: the connection ends first.
+        client_.Connection().DisconnectSocket();
+        client_.Session().SocketErrorCount = 0;
+        BackToLogon(logon_);
+    });
+    // A session the user asked not to be remembered ends at the logon dialog when the server
+    // closes it.
+    connect(&client, &VovuClient::ChatDisconnected, this, [this](bool byPeer) {
+        if (byPeer && client_.Session().ForgetLogon && !client_.Session().Closing) {
+            chat_.hide();
+            BackToLogon(logon_);
+        }
+    });
     client.Messenger().Follow(*logonFlow_);
     client.Buddies().Follow(*logonFlow_);
     connect(&logon_, &LogonDialog::LogOnPressed, this, &Windows::LogOnPressed);

@@ -14,6 +14,7 @@ class AliasRetrievalDialog;
 class DesktopAlerts;
 class PmWindows;
 class FileTransfersWindow;
+class RoomWindows;
 class Logon;
 class VovuClient;
 
@@ -33,6 +34,7 @@ public:
     AliasRetrievalDialog* AliasDialog() const { return aliasDialog_; }
     ::PmWindows& PmWindowsOf() { return *pmWindows_; }
     FileTransfersWindow& Transfers() { return *transfers_; }
+    RoomWindows& RoomDialogs() { return *roomWindows_; }
 
     // LogonView
     void SetChatTitle(const QString& title) override;
@@ -55,4 +57,5 @@ private:
     std::unique_ptr<::PmWindows> pmWindows_;
     std::unique_ptr<DesktopAlerts> alerts_;
     std::unique_ptr<FileTransfersWindow> transfers_;
+    std::unique_ptr<RoomWindows> roomWindows_;
 };

@@ -180,7 +180,7 @@ TEST_F(ServerTest, UserListRoomListAwayAndInvitation)
     bob->Send(UserList, "Lobby:1");
     EXPECT_EQ(bob->Next(UserList), F({"Lobby:1", "", "alice,bob"}));
     bob->Send(RoomList, "Lobby:1");
-    EXPECT_EQ(bob->Next(RoomList), F({"Lobby:1", "", "Rooms on this server\r\nDen:3\t- 1\r\nLobby:1\t- 2\r\n"}));
+    EXPECT_EQ(bob->Next(RoomList), F({"Lobby:1", "", "Rooms on this server\r\nDen:3\t- 1: carol\r\nLobby:1\t- 2: alice, bob\r\n"}));
 
     alice->SendFields(Away, {"Lobby:1", "10", "out to lunch"});
     EXPECT_EQ(bob->Next(Away), F({"alice", "Lobby:1", "10", "out to lunch"}));

@@ -1,0 +1,173 @@
+#include "ui/RoomWindows.h"
+
+#include "client/VovuClient.h"
+#include "common/Text1252.h"
+#include "composer/ComposerHandoffs.h"
+#include "ichat/IchatSession.h"
+#include "rooms/Rooms.h"
+#include "session/Connection.h"
+#include "ui/ChatWindow.h"
+#include "ui/CreateRoomDialog.h"
+#include "ui/InviteDialog.h"
+#include "ui/LogonDialog.h"
+#include "ui/RoomListWindow.h"
+#include "ui/ServerRoomsWindow.h"
+
+#include <QInputDialog>
+#include <QMenu>
+#include <QPushButton>
+#include <utility>
+
+RoomWindows::RoomWindows(VovuClient& client, ChatWindow& chat, LogonDialog& logon, QObject* parent)
+    : QObject(parent), client_(client), chat_(chat), logon_(logon)
+{
+    Rooms& rooms = client.Rooms();
+    connect(&rooms, &Rooms::InvitationWanted, this, &RoomWindows::ShowInvitation);
+    // A server's room list (asked for, or the iVovu answer) shows in its window.
+    connect(&rooms, &Rooms::ServerRoomsChanged, this, &RoomWindows::ShowServerRooms);
+    connect(logon.StartRoomButton(), &QPushButton::clicked, this, &RoomWindows::OpenRoomList);
+    connect(chat.RoomsMenu(), &QMenu::aboutToShow, this, [this] { FillRoomsMenu(chat_.RoomsMenu()); });
+    FillRoomsMenu(chat.RoomsMenu());
+}
+
+RoomWindows::~RoomWindows()
+{
+    const auto windows = std::exchange(invites_, {});
+    for (const auto& window : windows)
+        delete window.data();
+}
+
+void RoomWindows::ChangeRoom()
+{
+    const VovuSession& s = client_.Session();
+    if (s.Is(ProtocolKind::Vcht))
+        OpenServerRooms();
+    else if (s.Is(ProtocolKind::Ivovu))
+        client_.Ichat().RequestRoomList();
+    else
+        OpenRoomList();
+}
+
+void RoomWindows::OpenRoomList()
+{
+    if (!roomList_) {
+        roomList_ = new RoomListWindow(client_, &chat_);
+        connect(roomList_, &RoomListWindow::RoomChosen, this,
+                [this](const QByteArray& argument, const QByteArray&) { RoomChosen(argument); });
+    }
+    roomList_->show();
+    roomList_->raise();
+    roomList_->activateWindow();
+}
+
+void RoomWindows::RoomChosen(const QByteArray& argument)
+{
+    if (logon_.isVisible()) {
+        logon_.SetStartRoom(argument);
+        return;
+    }
+    client_.Rooms().Join(argument);
+}
+
+void RoomWindows::OpenServerRooms()
+{
+    client_.Rooms().RequestServerRooms();
+    ShowServerRooms();
+}
+
+void RoomWindows::ShowServerRooms()
+{
+    if (!serverRooms_)
+        serverRooms_ = new ServerRoomsWindow(client_, &chat_);
+    serverRooms_->show();
+    serverRooms_->raise();
+}
+
+void RoomWindows::CreateRoom()
+{
+    const VovuSession& s = client_.Session();
+    if (s.Is(ProtocolKind::Ycht) || s.Is(ProtocolKind::Ymsg)) {
+        if (!create_)
+            create_ = new CreateRoomDialog(client_, &chat_);
+        create_->Prepare();
+        create_->show();
+        create_->raise();
+        return;
+    }
+    chat_.Handoffs().AskText("Create Private Room", "Name of Room", s.Alias + "'s Private Room",
+                             [this](const QByteArray& name) { client_.Rooms().CreateRoom(NewRoom{name, {}, {}, false, false}); });
+}
+
+void RoomWindows::AskGotoUser()
+{
+    chat_.Handoffs().AskText("Goto User:", "Goto..", {}, [this](const QByteArray& name) { client_.Rooms().GotoUser(name); });
+}
+
+void RoomWindows::AskInviteUser()
+{
+    chat_.Handoffs().AskText("Invite User:", "Invite", {}, [this](const QByteArray& name) { client_.Rooms().Invite(name); });
+}
+
+void RoomWindows::FillRoomsMenu(QMenu* menu)
+{
+    menu->clear();
+    Rooms& rooms = client_.Rooms();
+    const bool connected = client_.Connection().IsConnected();
+    const auto needsConnection = [connected](QAction* action) {
+        action->setEnabled(connected);
+        if (!connected)
+            action->setToolTip(QStringLiteral("Log on first"));
+    };
+    menu->setToolTipsVisible(true);
+    menu->addAction(QStringLiteral("Change Room"), this, &RoomWindows::ChangeRoom);
+    needsConnection(menu->addAction(QStringLiteral("Create Room..."), this, &RoomWindows::CreateRoom));
+    needsConnection(menu->addAction(QStringLiteral("Goto User..."), this, &RoomWindows::AskGotoUser));
+    needsConnection(menu->addAction(QStringLiteral("Invite User..."), this, &RoomWindows::AskInviteUser));
+    menu->addSeparator();
+
+    QMenu* favourites = menu->addMenu(QStringLiteral("Favorite Rooms"));
+    const QList<QByteArray> favourite = rooms.Favourites();
+    if (favourite.isEmpty())
+        favourites->addAction(QStringLiteral("No Favorite Rooms"))->setEnabled(false);
+    for (const QByteArray& room : favourite)
+        needsConnection(favourites->addAction(ShownName(room), this, [this, room] { client_.Rooms().Join(room); }));
+    QAction* add = menu->addAction(QStringLiteral("Add Current Room"), this, [this] { client_.Rooms().AddCurrentRoom(); });
+    add->setEnabled(!client_.Session().RoomName.isEmpty());
+    if (!add->isEnabled())
+        add->setToolTip(QStringLiteral("Enter a room first"));
+    QMenu* remove = menu->addMenu(QStringLiteral("Remove Favorite Room"));
+    remove->setEnabled(!favourite.isEmpty());
+    for (const QByteArray& room : favourite)
+        remove->addAction(ShownName(room), this, [this, room] { client_.Rooms().RemoveFavourite(room); });
+    menu->addSeparator();
+
+    QMenu* history = menu->addMenu(QStringLiteral("Room History"));
+    for (const QByteArray& room : rooms.History())
+        needsConnection(history->addAction(ShownName(room), this, [this, room] { client_.Rooms().Join(room); }));
+    menu->addAction(QStringLiteral("Clear Room History"), this, [this] { client_.Rooms().ClearHistory(); });
+}
+
+InviteDialog* RoomWindows::InviteWindow(const QByteArray& inviter) const
+{
+    return invites_.value(inviter.toLower()).data();
+}
+
+void RoomWindows::ShowInvitation(const Invitation& invitation, bool newWindow)
+{
+    const QByteArray key = invitation.inviter.toLower();
+    InviteDialog* window = invites_.value(key).data();
+    if (!newWindow && window) {
+        window->Show(invitation);
+        return;
+    }
+    window = new InviteDialog(invitation);
+    invites_.insert(key, window);
+    connect(window, &InviteDialog::Accepted, this, [this](const Invitation& accepted) { client_.Rooms().Accept(accepted); });
+    connect(window, &InviteDialog::PmWanted, &chat_, &ChatWindow::StartPrivateMessage);
+    connect(window, &QObject::destroyed, this, [this, key, inviter = invitation.inviter] {
+        invites_.remove(key);
+        client_.Rooms().InvitationClosed(inviter);
+    });
+    window->show();
+    window->raise();
+}
