@@ -15,8 +15,6 @@ public:
     explicit PmConversation(QByteArray name, QObject* parent = nullptr) : QObject(parent), name_(std::move(name)) {}
 
     const QByteArray& Name() const { return name_; }
-    // "PM: " and the name, as the window's title.
-    QByteArray Title() const { return "PM: " + name_; }
     ChatView& Transcript() { return transcript_; }
 
 signals:

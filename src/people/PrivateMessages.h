@@ -76,8 +76,6 @@ public:
 
     // The key of "Crypt" private messages: "Encryptkey" until a secure channel changes it.
     QByteArray Key() const;
-    void SetKey(const QByteArray& key) { key_ = key; }
-    SecureChannel& Secure() { return *secure_; }
 
     // A line of the client's own in red, never read as markup (names in it stay text); no
     // target means the main view.

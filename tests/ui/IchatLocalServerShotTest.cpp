@@ -5,6 +5,7 @@
 #include "support/VchtTestClient.h"
 #include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
+#include "people/PrivateMessages.h"
 #include "server/ChatServer.h"
 #include "session/Connection.h"
 #include "users/RoomUserList.h"
@@ -53,7 +54,10 @@ TEST(IchatWindowShot, ARoomOnTheLocalService)
     bob.Say("Lobby:1", "anyone seen <error> Invalid Logon before?");
     ChatView& view = t.client.Display().MainView();
     ASSERT_TRUE(fake::WaitUntil([&] { return view.TextRange(0, view.Length()).contains("Invalid Logon before"); }));
-    EXPECT_TRUE(view.TextRange(0, view.Length()).contains("psst, over here"));
+    // The tell opened a conversation with bob.
+    PmConversation* pm = t.client.Pms().Find("bob");
+    ASSERT_NE(pm, nullptr);
+    EXPECT_EQ(pm->Transcript().LineText(0), "bob: psst, over here");
 
     w.Chat().resize(1000, 560);
     w.Chat().show();
