@@ -158,7 +158,9 @@ TEST(MessengerBuddyList, TextsParse)
 TEST(MessengerPm, ShownInTheMainViewUntilPmWindowsExist)
 {
     MessengerFixture f;
-    f.t.client.Messenger().SetHandoffs(nullptr);
+    // The main-view fallback, as a build without the windows has it.
+    MainViewMessengerHandoffs mainView(f.t.client.Display());
+    f.t.client.Messenger().SetHandoffs(&mainView);
     f.Feed(6, {{"4", "alice"}, {"5", "me"}, {"14", "hello there"}});
     f.Feed(32, {{"4", "bob"}, {"14", "web hello"}});
     f.Ignore("carol");
@@ -176,8 +178,10 @@ TEST(MessengerPm, ShownInTheMainViewUntilPmWindowsExist)
 TEST(MessengerNotices, MailRequestsRefusalsAndInvitations)
 {
     MessengerFixture f;
+    // The main-view fallback, as a build without the windows has it.
+    MainViewMessengerHandoffs mainView(f.t.client.Display());
     ASSERT_TRUE(f.Connect());
-    f.t.client.Messenger().SetHandoffs(nullptr);
+    f.t.client.Messenger().SetHandoffs(&mainView);
     f.Feed(11, {{"9", "3"}});
     EXPECT_EQ(f.LastLine(), "You have 3 new messages in your mailbox");
     f.Feed(15, {{"1", "me"}, {"3", "alice"}, {"14", "add me please"}});
@@ -189,7 +193,7 @@ TEST(MessengerNotices, MailRequestsRefusalsAndInvitations)
     f.t.client.Messenger().SetHandoffs(&f.hand);
     f.Feed(157, {{"104", "Lobby:2"}, {"117", "come over"}, {"119", "bob"}, {"129", "77"}});
     EXPECT_THAT(f.hand.calls, ElementsAre("Invite bob|Lobby:2|bob invites you to Lobby:2\r\ncome over|77"));
-    f.t.client.Messenger().SetHandoffs(nullptr);
+    f.t.client.Messenger().SetHandoffs(&mainView);
     f.Ignore("eve");
     f.ClearView();
     f.Feed(157, {{"104", "Lobby:2"}, {"119", "eve"}});

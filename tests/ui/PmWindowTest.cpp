@@ -94,9 +94,8 @@ TEST(PmWindow, AConversationInItsOwnWindow)
     EXPECT_TRUE(transcript.contains(QStringLiteral("Vesper: sure! details at http://example.com/party")));
     EXPECT_TRUE(transcript.contains(QStringLiteral("amy: bring snacks")));
 
-    // Profiles come from elsewhere: until then the button is off and says why.
-    EXPECT_FALSE(w->ProfileButton()->isEnabled());
-    EXPECT_FALSE(w->ProfileButton()->toolTip().isEmpty());
+    // The windows hand every conversation the profile viewer.
+    EXPECT_TRUE(w->ProfileButton()->isEnabled());
     QByteArray profileOf;
     d.w->PmWindowsOf().SetProfileOpener([&](const QByteArray& name) { profileOf = name; });
     ASSERT_TRUE(w->ProfileButton()->isEnabled());
