@@ -7,6 +7,7 @@
 #include "client/VovuClient.h"
 #include "display/Avatars.h"
 #include "display/Links.h"
+#include "media/Media.h"
 #include "storage/IniFile.h"
 #include "storage/SafeFile.h"
 
@@ -174,6 +175,7 @@ void Run(VovuClient& client, StartupView& view)
     PrepareSmileysFolder(paths.programDir);             // 5
     // The codes come from "smileys.txt" alone, so a typed ":)" stays talk without any picture.
     client.Pictures().LoadSmileyTable();
+    client.Media().Sounds().PrepareSoundFolder();
     view.ShowLogonDialog();                             // 6
     view.ProcessEvents();
     view.ApplyChatViewFont(QString::fromLatin1(client.Settings().Read(Setting::FontName)),

@@ -8,6 +8,7 @@
 #include "display/DisplayPipeline.h"
 #include "display/Links.h"
 #include "ichat/IchatSession.h"
+#include "media/Media.h"
 #include "messenger/Messenger.h"
 #include "messenger/MessengerAuth.h"
 #include "session/SendData.h"
@@ -19,8 +20,12 @@ namespace {
 // What the user list asks of the client that exists so far: requests to the chat server.
 class ClientUserListActions : public UserListActions {
 public:
-    ClientUserListActions(SessionContext& session, RoomUserList& users) : session_(session), users_(users) {}
+    ClientUserListActions(SessionContext& session, RoomUserList& users, Media& media)
+        : session_(session), users_(users), media_(media)
+    {
+    }
     void SendData(const QByteArray& data, Command code) override { ::SendData(session_, data, code); }
+    void ViewWebcam(const QByteArray& name) override { media_.ViewWebcam(name); }
     void CapabilitiesChanging(const QByteArray& name, qint32 capabilities) override
     {
         UpdateWebcamMark(session_, users_, name, capabilities);
@@ -29,6 +34,7 @@ public:
 private:
     SessionContext& session_;
     RoomUserList& users_;
+    Media& media_;
 };
 
 }  // namespace
@@ -39,7 +45,10 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
     display_ = std::make_unique<DisplayPipeline>(Session(), Settings(), Paths(), Ui());
     userList_ = std::make_unique<RoomUserList>(*this, *display_);
     display_->SetRoomUsers(userList_.get());
-    userActions_ = std::make_unique<ClientUserListActions>(*this, *userList_);
+    media_ = std::make_unique<::Media>(*this, display_->Renderer());
+    display_->SetSounds(&media_->Sounds());
+    display_->SetSpeech(&media_->Speech());
+    userActions_ = std::make_unique<ClientUserListActions>(*this, *userList_, *media_);
     userList_->SetActions(userActions_.get());
     defaultHandoffs_ = std::make_unique<MainViewHandoffs>(*display_);
     handoffs_ = defaultHandoffs_.get();
@@ -67,6 +76,8 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
 VovuClient::~VovuClient()
 {
     CloseConnectionFirst();
+    display_->SetSounds(nullptr);
+    display_->SetSpeech(nullptr);
 }
 
 QByteArray ClientComposerHandoffs::ReadIchatTags(const QByteArray& text)

@@ -16,6 +16,7 @@ class Messenger;
 class Avatars;
 class RecentLinks;
 class IchatSession;
+class Media;
 
 class VovuClient : public SessionContext {
     Q_OBJECT
@@ -42,6 +43,8 @@ public:
     RecentLinks& Links() { return *links_; }
     // The iVovu line protocol: what the server's text does, the tag reader.
     IchatSession& Ichat() { return *ichat_; }
+    // Sound tags, speech output and the webcam requests of the user menu.
+    ::Media& Media() { return *media_; }
 
 private:
     std::unique_ptr<DisplayPipeline> display_;
@@ -54,4 +57,5 @@ private:
     std::unique_ptr<Avatars> avatars_;
     std::unique_ptr<RecentLinks> links_;
     std::unique_ptr<IchatSession> ichat_;
+    std::unique_ptr<::Media> media_;
 };

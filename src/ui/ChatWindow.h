@@ -4,6 +4,7 @@
 #include "client/Startup.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 
 class QMenu;
@@ -11,6 +12,7 @@ class QLabel;
 class SmileyPicker;
 class ViewMenus;
 class LinksWindow;
+class SoundListWindow;
 
 class QAction;
 class QLineEdit;
@@ -41,6 +43,9 @@ public:
     void SaveTranscript();
     void ChooseScreenFont();
     void ShowLinksWindow();
+    // The "Sound List": sending a sound to the room, or inserting its tag into the input box.
+    SoundListWindow* ShowSoundList(bool forInput);
+    QLabel* SpeakingPanel() const { return speaking_; }
     // A private message to a name, from the view or the user list.
     void StartPrivateMessage(const QByteArray& name);
     void SetViewFont(const QString& family, int pointSize);
@@ -90,5 +95,7 @@ private:
     ViewMenus* menus_ = nullptr;
     QLabel* paused_ = nullptr;
     LinksWindow* linksWindow_ = nullptr;
+    QPointer<SoundListWindow> soundList_;
+    QLabel* speaking_ = nullptr;
     bool pickerBuilt_ = false;
 };

@@ -5,6 +5,7 @@
 #include "ui/ChatWindow.h"
 #include "ui/LogonDialog.h"
 
+#include <QPointer>
 #include <memory>
 
 class AliasRetrieval;
@@ -13,6 +14,7 @@ class MainViewHandoffs;
 class AliasRetrievalDialog;
 class Logon;
 class VovuClient;
+class WebcamWindow;
 
 class Windows : public QObject, public LogonView {
     Q_OBJECT
@@ -28,6 +30,11 @@ public:
     BackgroundWindow& Background() { return background_; }
     ::Logon& LogonFlow() { return *logonFlow_; }
     AliasRetrievalDialog* AliasDialog() const { return aliasDialog_; }
+    // The webcam viewers open now, at most kMaxWebcams, one per user.
+    static constexpr int kMaxWebcams = 4;
+    QList<WebcamWindow*> Webcams() const;
+    // "View Webcam": a viewer of the user's webcam, or the one already open for that user.
+    WebcamWindow* ViewWebcam(const QByteArray& name);
 
     // LogonView
     void SetChatTitle(const QString& title) override;
@@ -47,4 +54,5 @@ private:
     std::unique_ptr<MainViewMessengerHandoffs> messengerHandoffs_;
     std::unique_ptr<MainViewHandoffs> chatHandoffs_;
     AliasRetrievalDialog* aliasDialog_ = nullptr;
+    QList<QPointer<WebcamWindow>> webcams_;
 };
