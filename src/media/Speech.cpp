@@ -37,20 +37,20 @@ bool Speech::MSAgentLoad()
 {
     failure_ = voice_->Load(client_.Settings().ReadInt(Setting::Character));
     loaded_ = failure_.isEmpty();
-    if (!loaded_)
+    if (!loaded_) {
         client_.Settings().WriteBool(Setting::DisableAgent.section, Setting::DisableAgent.key, true);
+        emit client_.StatusLine("Lines cannot be read aloud: " + Text1252::FromUnicode(failure_), StatusStyle::System);
+    }
     return loaded_;
 }
 
-QString Speech::Unavailable()
+QString Speech::Unavailable() const
 {
-    if (!loaded_ && failure_.isEmpty() && !client_.Settings().ReadBool(Setting::DisableAgent))
-        MSAgentLoad();
     if (!failure_.isEmpty())
         return failure_;
     if (client_.Settings().ReadBool(Setting::DisableAgent))
         return tr("Speech is turned off in the settings (\"Disable Agent\").");
-    return {};
+    return loaded_ ? QString() : voice_->Probe();
 }
 
 void Speech::SetEnabled(bool on)

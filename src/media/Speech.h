@@ -33,9 +33,9 @@ public:
     // Loads the voice "Character" names (again, after the settings change). A failure sets
     // "DisableAgent" and is kept as the reason.
     bool MSAgentLoad();
-    // Why nothing can be spoken (the voice's failure, or "DisableAgent"), or empty when speech
-    // works; loads the voice when it is not loaded yet.
-    QString Unavailable();
+    // Why nothing can be spoken (a failed load, "DisableAgent", or what the voice finds missing
+    // without loading), or empty when speech may work.
+    QString Unavailable() const;
 
     // The chat window's "Read messages aloud": off stops what is said and what waits.
     void SetEnabled(bool on);

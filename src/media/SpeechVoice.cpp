@@ -1,14 +1,26 @@
 #include "media/SpeechVoice.h"
 
+#include <QStandardPaths>
 #include <QTextToSpeech>
 
 DesktopSpeechVoice::DesktopSpeechVoice() = default;
 DesktopSpeechVoice::~DesktopSpeechVoice() = default;
 
+QString DesktopSpeechVoice::Probe() const
+{
+    const QStringList engines = QTextToSpeech::availableEngines();
+    if (engines.isEmpty())
+        return QStringLiteral("No speech engine is installed (Qt TextToSpeech has no engine plugin).");
+    if (engines == QStringList{QStringLiteral("speechd")} &&
+        QStandardPaths::findExecutable(QStringLiteral("speech-dispatcher")).isEmpty())
+        return QStringLiteral("The desktop speech service (speech-dispatcher) is not installed.");
+    return {};
+}
+
 QString DesktopSpeechVoice::Load(int character)
 {
-    if (QTextToSpeech::availableEngines().isEmpty())
-        return QStringLiteral("No speech engine is installed (Qt TextToSpeech has no engine plugin).");
+    if (const QString why = Probe(); !why.isEmpty())
+        return why;
     if (!engine_) {
         engine_ = std::make_unique<QTextToSpeech>();
         QObject::connect(engine_.get(), &QTextToSpeech::stateChanged, engine_.get(), [this](QTextToSpeech::State state) {

@@ -181,7 +181,7 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
     readAloud_->setChecked(true);
     readAloud_->setVisible(false);
     connect(readAloud_, &QAction::toggled, this, [this](bool on) { client_.Media().Speech().SetEnabled(on); });
-    // Whether a voice can speak is known once it has been loaded: asked as the menu opens.
+    // Asked as the menu opens: a voice that failed to load since says so too.
     vovu->setToolTipsVisible(true);
     connect(vovu, &QMenu::aboutToShow, this, [this] {
         const QString why = client_.Media().Speech().Unavailable();

@@ -44,10 +44,13 @@ WebcamWindow::WebcamWindow(std::unique_ptr<WebcamViewer> viewer, Prompter& ui, Q
     layout->addWidget(picture_, 1);
     layout->addWidget(status_);
     layout->addLayout(buttons);
+    // Room for the usual 320 by 240 pictures; larger ones are scaled down to the frame.
+    resize(QSize(340, 320).expandedTo(sizeHint()));
 
     connect(viewer_.get(), &WebcamViewer::StatusChanged, status_, &QLabel::setText);
     connect(viewer_.get(), &WebcamViewer::PictureChanged, this, [this](const QImage& image) {
-        picture_->setPixmap(QPixmap::fromImage(image));
+        picture_->setPixmap(QPixmap::fromImage(image).scaled(picture_->contentsRect().size(), Qt::KeepAspectRatio,
+                                                             Qt::SmoothTransformation));
     });
     connect(viewer_.get(), &WebcamViewer::Message, this,
             [this](const QString& text) { ui_.Inform(windowTitle(), text); });

@@ -28,6 +28,7 @@ struct RecordingSink : AudioSink {
 
 // Every text said; a text is spoken until Finish().
 struct RecordingVoice : SpeechVoice {
+    QString Probe() const override { return {}; }
     QString Load(int character) override
     {
         ++loads;

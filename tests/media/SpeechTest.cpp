@@ -122,6 +122,7 @@ TEST_F(Speech_, AFailedLoadDisablesSpeechAndKeepsTheReason)
     EXPECT_EQ(voice->loads, 1);
     EXPECT_TRUE(t.client.Settings().ReadBool(Setting::DisableAgent));
     EXPECT_EQ(media().Speech().Unavailable(), voice->failure);
+    EXPECT_EQ(t.lines.size(), 1);
 }
 
 TEST(SpeechHeadless, AClientWithoutAVoiceSaysWhy)

@@ -51,7 +51,14 @@ TEST(SoundListWindow_, ListsTheShippedSoundsAndInsertsATagIntoTheInputBox)
     SoundsClient c;
     ChatWindow chat(c.t.client);
     chat.resize(700, 400);
-    SoundListWindow* list = chat.ShowSoundList(true);
+    SoundListWindow* sending = chat.ShowSoundList(false);
+    ASSERT_NE(sending, nullptr);
+    EXPECT_EQ(sending->windowTitle(), QStringLiteral("Sound List"));
+    EXPECT_EQ(sending->ChooseButton()->text(), QStringLiteral("Play"));
+    sending->List()->setCurrentRow(2);
+    EXPECT_TRUE(sending->grab().toImage().save(ShotPath(QStringLiteral("sound-list.png"))));
+
+    SoundListWindow* list = chat.ShowSoundList(true);  // replaces the first
     ASSERT_NE(list, nullptr);
     QStringList names;
     for (int i = 0; i < list->List()->count(); ++i)
@@ -62,8 +69,6 @@ TEST(SoundListWindow_, ListsTheShippedSoundsAndInsertsATagIntoTheInputBox)
     EXPECT_EQ(list->ChooseButton()->text(), QStringLiteral("Insert"));
 
     list->List()->setCurrentRow(2);
-    const QImage shot = list->grab().toImage();
-    EXPECT_TRUE(shot.save(ShotPath(QStringLiteral("sound-list.png"))));
     list->ChooseButton()->click();
     EXPECT_EQ(chat.Input()->text(), QStringLiteral("<aud=ding>"));
     EXPECT_TRUE(WaitUntil([&] { return chat.findChildren<SoundListWindow*>().isEmpty(); }));
