@@ -1,6 +1,8 @@
 // Sound tags of chat lines: what plays, what is refused, and how much waits in a busy room.
 #include "MediaTestKit.h"
 
+#include "messenger/Messenger.h"
+
 namespace {
 
 using Sounds_ = MediaFixture;
@@ -45,6 +47,14 @@ TEST_F(Sounds_, SettingsAndServerTypes)
         EXPECT_EQ(sink->played, c.played) << c.line.toStdString();
         sink->Finish();
     }
+}
+
+TEST_F(Sounds_, MessengerLinesPlayThroughTheMessengersHandOff)
+{
+    t.client.Session().Kind = ProtocolKind::Ymsg;
+    t.client.Messenger().Handoffs().PlayEmbeddedSounds("my own line <aud=tada>");
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(sink->played, QStringList{"tada.wav"});
 }
 
 TEST_F(Sounds_, WithoutOverrideASoundWaitsForNothingWhileAnotherPlays)
