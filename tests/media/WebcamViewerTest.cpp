@@ -117,3 +117,28 @@ TEST(WebcamViewer_, ARefusedConnectionShowsThePreparationError)
 }
 
 }  // namespace
+
+#include "support/FakeDesktop.h"
+#include "media/Media.h"
+#include "users/RoomUserList.h"
+#include "users/UserMenu.h"
+
+namespace {
+
+// "View Webcam" is in the user menu of a user with a webcam, and asks the windows for a viewer.
+TEST(WebcamUserMenu, ViewWebcamAsksForAViewerOfThatUser)
+{
+    TestClient t;
+    LogOnSession(t.client.Session(), ProtocolKind::Ymsg, "me", "Me", "Lobby:3");
+    RoomUserList& users = t.client.UserList();
+    users.AddUserName("alice");
+    users.SetUserAttribute("alice", "Webcam", "1");
+    QSignalSpy wanted(&t.client.Media(), &Media::WebcamWanted);
+    const UserMenu menu = BuildUserMenu(users, "alice", {});
+    ASSERT_NE(menu.Item(UserMenuItem::ViewWebcam), nullptr);
+    RunUserMenuItem(users, menu, UserMenuItem::ViewWebcam);
+    ASSERT_EQ(wanted.size(), 1);
+    EXPECT_EQ(wanted[0][0].toByteArray(), "alice");
+}
+
+}  // namespace
