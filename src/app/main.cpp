@@ -3,6 +3,7 @@
 #include "common/Text1252.h"
 #include "composer/Composer.h"
 #include "display/DisplayPipeline.h"
+#include "media/Media.h"
 #include "session/KeychainSecretStore.h"
 #include "session/LogonUrl.h"
 #include "session/SendData.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
     });
     VovuClient client(args.isSet(profile) ? ProfilePaths::ForProfile(args.value(profile)) : ProfilePaths::Default(),
                       prompter, secrets);
+    client.Media().UseDesktop();
     Windows windows(client);
     prompter.SetParentWindow(&windows.Logon());
     windows.Start();

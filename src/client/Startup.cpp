@@ -8,6 +8,7 @@
 #include "rooms/Rooms.h"
 #include "display/Avatars.h"
 #include "display/Links.h"
+#include "media/Media.h"
 #include "storage/IniFile.h"
 #include "storage/SafeFile.h"
 
@@ -176,6 +177,7 @@ void Run(VovuClient& client, StartupView& view)
     PrepareSmileysFolder(paths.programDir);             // 5
     // The codes come from "smileys.txt" alone, so a typed ":)" stays talk without any picture.
     client.Pictures().LoadSmileyTable();
+    client.Media().Sounds().PrepareSoundFolder();
     view.ShowLogonDialog();                             // 6
     view.ProcessEvents();
     view.ApplyChatViewFont(QString::fromLatin1(client.Settings().Read(Setting::FontName)),

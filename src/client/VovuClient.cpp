@@ -8,6 +8,7 @@
 #include "display/DisplayPipeline.h"
 #include "display/Links.h"
 #include "ichat/IchatSession.h"
+#include "media/Media.h"
 #include "messenger/Messenger.h"
 #include "messenger/MessengerAuth.h"
 #include "people/Notifications.h"
@@ -30,14 +31,12 @@ namespace {
 // What the user list asks of the client that exists so far: requests to the chat server.
 class ClientUserListActions : public UserListActions {
 public:
-    ClientUserListActions(VovuClient& session, RoomUserList& users, Transfer::TransferManager& transfers)
-        : session_(session), users_(users), transfers_(transfers)
-    {
-    }
+    explicit ClientUserListActions(VovuClient& session, RoomUserList& users) : session_(session), users_(users) {}
     void SendData(const QByteArray& data, Command code) override { ::SendData(session_, data, code); }
-    void SendFile(const QByteArray& name) override { transfers_.OfferFile(name); }
+    void SendFile(const QByteArray& name) override { session_.Transfers().OfferFile(name); }
     void ShowProfile(const QByteArray& name) override { session_.Profiles().ShowProfile(name); }
     void AddFriend(const QByteArray& name) override { session_.Buddies().AddBuddy(name); }
+    void ViewWebcam(const QByteArray& name) override { session_.Media().ViewWebcam(name); }
     void CapabilitiesChanging(const QByteArray& name, qint32 capabilities) override
     {
         UpdateWebcamMark(session_, users_, name, capabilities);
@@ -48,7 +47,6 @@ public:
 private:
     VovuClient& session_;
     RoomUserList& users_;
-    Transfer::TransferManager& transfers_;
 };
 
 // File offers leave the dispatchers as the display's extension tag, not as a private message;
@@ -77,13 +75,16 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
     display_ = std::make_unique<DisplayPipeline>(Session(), Settings(), Paths(), Ui());
     userList_ = std::make_unique<RoomUserList>(*this, *display_);
     display_->SetRoomUsers(userList_.get());
+    media_ = std::make_unique<::Media>(*this, display_->Renderer());
+    display_->SetSounds(&media_->Sounds());
+    display_->SetSpeech(&media_->Speech());
     transfers_ = std::make_unique<Transfer::TransferManager>(
         Settings(), Paths().ProgramFile(QStringLiteral("Downloads")),
         // Offers and answers travel as private messages of every server type, never echoed (an echo
         // would read back as an offer from oneself).
         [this](const QByteArray& to, const QByteArray& text) { pms_->PrivateMessage(to, text, PmType::Hide); },
         [this] { return Connection().LocalAddress(); });
-    userActions_ = std::make_unique<ClientUserListActions>(*this, *userList_, *transfers_);
+    userActions_ = std::make_unique<ClientUserListActions>(*this, *userList_);
     userList_->SetActions(userActions_.get());
     composer_ = std::make_unique<Composer>(*this, *display_, *userList_);
     pms_ = std::make_unique<PrivateMessages>(*this, *display_, *composer_, *userList_);
@@ -124,6 +125,8 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
 VovuClient::~VovuClient()
 {
     CloseConnectionFirst();
+    display_->SetSounds(nullptr);
+    display_->SetSpeech(nullptr);
 }
 
 QByteArray ClientComposerHandoffs::ReadIchatTags(const QByteArray& text)

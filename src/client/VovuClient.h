@@ -27,6 +27,7 @@ class TransferManager;
 class BuddyList;
 class ProfileViewer;
 class Rooms;
+class Media;
 
 class VovuClient : public SessionContext {
     Q_OBJECT
@@ -64,6 +65,8 @@ public:
     ProfileViewer& Profiles() { return *profiles_; }
     // Favourites, history, invitations, going to users, creating rooms, the room lists.
     ::Rooms& Rooms() { return *rooms_; }
+    // Sound tags, speech output and the webcam requests of the user menu.
+    ::Media& Media() { return *media_; }
 
 private:
     std::unique_ptr<DisplayPipeline> display_;
@@ -84,4 +87,5 @@ private:
     std::unique_ptr<BuddyList> buddies_;
     std::unique_ptr<ProfileViewer> profiles_;
     std::unique_ptr<::Rooms> rooms_;
+    std::unique_ptr<::Media> media_;
 };

@@ -33,6 +33,8 @@ public:
     explicit MainViewHandoffs(DisplayPipeline& display) : display_(display) {}
     void ProcessIncomingIM(const QByteArray& sender, const QByteArray& text, const QByteArray& secureData) override;
     void DisplayAvatar(const QByteArray& code) override;
+    // The sound player the display was given.
+    void PlayEmbeddedSounds(const QByteArray& text) override;
 
 private:
     DisplayPipeline& display_;

@@ -444,6 +444,11 @@ void MainViewHandoffs::DisplayAvatar(const QByteArray& code)
     display_.AvatarHook().DisplayAvatar(code);
 }
 
+void MainViewHandoffs::PlayEmbeddedSounds(const QByteArray& text)
+{
+    display_.SoundHook().PlayEmbeddedSounds(text);
+}
+
 void DispatchVovuPacket(const RoomChatRoad& road, const VovuPacket& packet)
 {
     Dispatcher(road, packet).Run();

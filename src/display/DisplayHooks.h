@@ -44,11 +44,14 @@ public:
     virtual ~SoundPlayer() = default;
     // isParsed: the text is already the sound's name.
     virtual void APIPlaySound(const QByteArray& text, bool isParsed) {}
+    // Plays the first sound tag of an inbound line.
+    virtual void PlayEmbeddedSounds(const QByteArray& text) {}
 };
 
 class SpeechOutput {
 public:
     virtual ~SpeechOutput() = default;
+    // direct: the text is plain (a buddy notice) rather than chat markup.
     virtual void MSAgentSpeak(const QByteArray& text, const QByteArray& sender, bool direct) {}
 };
 

@@ -14,6 +14,7 @@
 #include "session/ProfilePaths.h"
 #include "session/Prompter.h"
 #include "session/SessionContext.h"
+#include "session/SoundDelimiter.h"
 #include "session/VovuSession.h"
 #include "storage/MemIniFile.h"
 #include "storage/IniFile.h"
@@ -85,19 +86,8 @@ bool DisplayPipeline::IsOwnAlias(QByteArrayView name) const
 
 void DisplayPipeline::SetRendererForServer()
 {
-    const VovuSession& s = session_;
-    const MemIniFile& settings = settings_;
-    // Yahoo chat and messenger share one delimiter; every other server type uses the general one.
-    if (s.Is(ProtocolKind::Ycht) || s.Is(ProtocolKind::Ymsg)) {
-        mode_ = 0;
-        soundDelimiter_ = settings.Read(Setting::YchtSoundDelimiter);
-    } else if (s.Is(ProtocolKind::Vcht)) {
-        mode_ = 0;
-        soundDelimiter_ = settings.Read(Setting::VservSoundDelimiter);
-    } else {
-        mode_ = s.Is(ProtocolKind::Ivovu) ? 2 : 0;
-        soundDelimiter_ = settings.Read(Setting::SoundDelimiter);
-    }
+    mode_ = session_.Is(ProtocolKind::Ivovu) ? 2 : 0;
+    soundDelimiter_ = SoundDelimiterOf(session_, settings_);
 }
 
 QByteArray DisplayPipeline::GetAliasHTML(QByteArrayView alias, int userType) const

@@ -72,6 +72,8 @@ public:
     void SetSpeech(SpeechOutput* speech) { speech_ = speech ? speech : &noSpeech_; }
     void SetFileOffers(FileOfferHandler* offers) { offers_ = offers ? offers : &noOffers_; }
     AvatarDisplay& AvatarHook() { return *avatars_; }
+    SoundPlayer& SoundHook() { return *sounds_; }
+    SpeechOutput& SpeechHook() { return *speech_; }
 
     // Display font and colours: read from the settings by LoadSettings (start-up, and again after
     // the settings dialog saves); the screen-font command sets the font.

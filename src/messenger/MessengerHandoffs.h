@@ -27,6 +27,7 @@ public:
     virtual void AddRoomtoHistory(const QByteArray& room) {}
     virtual void PlayEmbeddedSounds(const QByteArray& text) {}
     virtual void GotoUser(const QByteArray& name) {}
+    // A plain text read aloud (a buddy's arrival).
     virtual void Speak(const QByteArray& text) {}
     virtual void ShowLogonDialog() {}
 };
@@ -42,6 +43,9 @@ public:
     void BuddyRequest(const QByteArray& alias, const QByteArray& caption, const QByteArray& message) override;
     void ProcessInvite(const QByteArray& inviter, const QByteArray& room, const QByteArray& text,
                        const QByteArray& roomSpaceId) override;
+    // The sound player and the speech output the display was given.
+    void PlayEmbeddedSounds(const QByteArray& text) override;
+    void Speak(const QByteArray& text) override;
 
 private:
     DisplayPipeline& display_;

@@ -606,6 +606,16 @@ void MainViewMessengerHandoffs::ProcessIncomingIM(const QByteArray& sender, cons
     display_.DisplayText({}, sender, text, MsgKind::PmInMainView);
 }
 
+void MainViewMessengerHandoffs::PlayEmbeddedSounds(const QByteArray& text)
+{
+    display_.SoundHook().PlayEmbeddedSounds(text);
+}
+
+void MainViewMessengerHandoffs::Speak(const QByteArray& text)
+{
+    display_.SpeechHook().MSAgentSpeak(text, {}, true);
+}
+
 void MainViewMessengerHandoffs::BuddyRequest(const QByteArray& alias, const QByteArray& caption, const QByteArray& message)
 {
     Notice(display_, "<b>" + caption + ":</b> " + message);

@@ -115,6 +115,12 @@ inline constexpr SettingKey Soundpath{"VVovu", "Soundpath", ""};
 inline constexpr SettingKey SoundDelimiter{"VVovu", "SoundDelimiter", "snd="};  // starts a sound name in text
 inline constexpr SettingKey DisableAgent{"VVovu", "DisableAgent", "0"};
 inline constexpr SettingKey Character{"VVovu", "Character", "0"};  // speaking voice: 0 Merlin, 1 Peedy, 2 Robby, 3 Genie
+// The speaking voice's rate, -10 (slow) to 10 (fast), and volume, 0 to 100.
+inline constexpr SettingKey SpeechRate{"VVovu", "SpeechRate", "0"};
+inline constexpr SettingKey SpeechVolume{"VVovu", "SpeechVolume", "100"};
+// The service's webcam host; the preparation and the data connection both use the port.
+inline constexpr SettingKey WebcamHost{"VVovu", "WebcamHost", "webcam.yahoo.com"};
+inline constexpr SettingKey WebcamPort{"VVovu", "WebcamPort", "5100"};
 inline constexpr SettingKey Gender{"VVovu", "Gender", "0"};        // 0 male, 1 female ("his"/"her")
 inline constexpr SettingKey HideSmileys{"VVovu", "HideSmileys", "0"};
 inline constexpr SettingKey HideFonts{"VVovu", "HideFonts", "0"};

@@ -24,10 +24,12 @@
 #include "display/Avatars.h"
 #include "display/Links.h"
 #include "display/Smileys.h"
+#include "media/Media.h"
 #include "storage/MemIniFile.h"
 #include "ui/LinksWindow.h"
 #include "ui/OnlineUsersWindow.h"
 #include "ui/SmileyPicker.h"
+#include "ui/SoundListWindow.h"
 #include "ui/ViewMenus.h"
 #include "ui/TextFader.h"
 #include "ui/TranscriptDialog.h"
@@ -160,6 +162,7 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
     connect(users_, &UserListView::PmRequested, this, &ChatWindow::StartPrivateMessage);
     connect(menus_, &ViewMenus::SaveTranscriptWanted, this, &ChatWindow::SaveTranscript);
     connect(menus_, &ViewMenus::ScreenFontWanted, this, &ChatWindow::ChooseScreenFont);
+    connect(menus_, &ViewMenus::SoundListWanted, this, [this] { ShowSoundList(false); });
     connect(menus_, &ViewMenus::StatusText, this, [this](const QString& text) { statusBar()->showMessage(text); });
     paused_ = new QLabel(tr("PAUSED"), this);
     paused_->setVisible(false);
@@ -200,7 +203,16 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
     vovu->addSeparator();
     readAloud_ = vovu->addAction(tr("Read messages aloud"));
     readAloud_->setCheckable(true);
+    readAloud_->setChecked(true);
     readAloud_->setVisible(false);
+    connect(readAloud_, &QAction::toggled, this, [this](bool on) { client_.Media().Speech().SetEnabled(on); });
+    // Asked as the menu opens: a voice that failed to load since says so too.
+    vovu->setToolTipsVisible(true);
+    connect(vovu, &QMenu::aboutToShow, this, [this] {
+        const QString why = client_.Media().Speech().Unavailable();
+        readAloud_->setEnabled(why.isEmpty());
+        readAloud_->setToolTip(why.isEmpty() ? tr("Read aloud the lines of the users chosen in the user menu") : why);
+    });
     vovu->addSeparator();
     const std::pair<const char*, LoggedInPage> pages[] = {
         {"Edit My Nickname", LoggedInPage::Nickname}, {"Edit My Identities", LoggedInPage::Identities},
@@ -243,6 +255,11 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
     for (const char* caption : {"&Settings", "&Help"})
         menuBar()->addMenu(tr(caption));
     statusBar()->addPermanentWidget(paused_);
+    speaking_ = new QLabel(tr("Speaking..."), this);
+    speaking_->setToolTip(tr("A line is being read aloud"));
+    speaking_->setVisible(false);
+    statusBar()->addPermanentWidget(speaking_);
+    connect(&client.Media().Speech(), &Speech::SpeakingChanged, speaking_, &QLabel::setVisible);
 }
 
 ChatWindow::~ChatWindow()
@@ -367,6 +384,11 @@ void ChatWindow::ShowInputMenu(const QPoint& at)
 {
     QMenu* menu = input_->createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* first = menu->actions().value(0);
+    auto* insertSound = new QAction(tr("Insert Sound"), menu);
+    connect(insertSound, &QAction::triggered, this, [this] { ShowSoundList(true); });
+    menu->insertAction(first, insertSound);
+    menu->insertSeparator(first);
     QMenu* history = menu->addMenu(tr("Line History"));
     const QList<QByteArray> lines = client_.Compose().HistoryEntries();
     if (lines.isEmpty())
@@ -411,6 +433,22 @@ void ChatWindow::ShowLinksWindow()
         linksWindow_ = new LinksWindow(client_.Links(), client_.Compose(), this);
     linksWindow_->show();
     linksWindow_->raise();
+}
+
+SoundListWindow* ChatWindow::ShowSoundList(bool forInput)
+{
+    // One list at a time: a second request replaces the first.
+    if (soundList_)
+        soundList_->close();
+    soundList_ = SoundListWindow::Open(client_, forInput ? SoundListWindow::Purpose::Insert : SoundListWindow::Purpose::Send,
+                                       this);
+    if (soundList_ && forInput) {
+        connect(soundList_, &SoundListWindow::TagChosen, this, [this](const QByteArray& tag) {
+            input_->insert(Text1252::ToUnicode(tag));
+            input_->setFocus();
+        });
+    }
+    return soundList_;
 }
 
 void ChatWindow::SaveTranscript()

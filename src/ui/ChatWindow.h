@@ -4,6 +4,7 @@
 #include "client/Startup.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 
 class QMenu;
@@ -13,6 +14,7 @@ class ViewMenus;
 class LinksWindow;
 class BuddyWindow;
 class ProfileWindow;
+class SoundListWindow;
 
 class QAction;
 class QLineEdit;
@@ -52,6 +54,9 @@ public:
     void SaveTranscript();
     void ChooseScreenFont();
     void ShowLinksWindow();
+    // The "Sound List": sending a sound to the room, or inserting its tag into the input box.
+    SoundListWindow* ShowSoundList(bool forInput);
+    QLabel* SpeakingPanel() const { return speaking_; }
     // A private message to a name, from the view or the user list.
     void StartPrivateMessage(const QByteArray& name);
     void SetViewFont(const QString& family, int pointSize);
@@ -111,5 +116,7 @@ private:
     LinksWindow* linksWindow_ = nullptr;
     BuddyWindow* buddies_ = nullptr;
     ProfileWindow* profile_ = nullptr;
+    QPointer<SoundListWindow> soundList_;
+    QLabel* speaking_ = nullptr;
     bool pickerBuilt_ = false;
 };

@@ -37,6 +37,7 @@ ViewMenus::ViewMenus(VovuClient& client, ChatView& view, QTextBrowser* browser, 
     edit_->addAction(tr("Select All"), browser_, &QTextBrowser::selectAll);
     edit_->addAction(tr("&Save transcript"), this, &ViewMenus::SaveTranscriptWanted);
     edit_->addAction(tr("C&lear screen"), this, [this] { view_.Clear(); });
+    edit_->addAction(tr("&Play Sound"), this, &ViewMenus::SoundListWanted);
     edit_->addAction(tr("Screen &Font"), this, &ViewMenus::ScreenFontWanted);
 }
 

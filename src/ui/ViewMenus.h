@@ -2,7 +2,7 @@
 // The main chat view's mouse: a link under the pointer shows "Visit this URL" and opens on a left
 // click; the name of a buddy or "tells you" notice starts a private message on a click, any room
 // user's name on a double click; a right click opens the link menu, the user menu on a name, or
-// the edit menu (pause, copy, save transcript, clear, screen font).
+// the edit menu (pause, copy, save transcript, clear, play sound, screen font).
 
 #include <QObject>
 #include <QPoint>
@@ -43,6 +43,7 @@ signals:
     void PausedChanged(bool paused);
     void SaveTranscriptWanted();
     void ScreenFontWanted();
+    void SoundListWanted();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -17,6 +17,10 @@
 #include "rooms/Rooms.h"
 #include "session/Connection.h"
 #include "ui/RoomWindows.h"
+#include "ui/WebcamWindow.h"
+#include "common/SameName.h"
+#include "session/Prompter.h"
+#include "media/Media.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -102,6 +106,43 @@ Windows::Windows(VovuClient& client)
     connect(&client.Ichat(), &IchatSession::LogonRefused, this, [this] { BackToLogon(logon_); });
     connect(&client, &VovuClient::LogonDialogWanted, this, [this] { BackToLogon(logon_); });
     transfers_ = std::make_unique<FileTransfersWindow>(client.Transfers(), client.Settings());
+    connect(&client.Media(), &Media::WebcamWanted, this, &Windows::ViewWebcam);
+}
+
+QList<WebcamWindow*> Windows::Webcams() const
+{
+    QList<WebcamWindow*> open;
+    for (const QPointer<WebcamWindow>& w : webcams_) {
+        if (w)
+            open.append(w);
+    }
+    return open;
+}
+
+WebcamWindow* Windows::ViewWebcam(const QByteArray& name)
+{
+    const QList<WebcamWindow*> open = Webcams();
+    for (WebcamWindow* w : open) {
+        if (SameName(w->Viewer().Request().target, name)) {
+            w->show();
+            w->raise();
+            return w;
+        }
+    }
+    if (open.size() >= kMaxWebcams) {
+        client_.Ui().Inform(QStringLiteral("VesperVovu"),
+                            tr("At most %1 webcams can be viewed at once; close one first.").arg(kMaxWebcams));
+        return nullptr;
+    }
+    const VovuSession& s = client_.Session();
+    WebcamRequest request{s.Alias, 20, s.RoomBase, client_.Messenger().State().roomKey61, name};
+    auto* window = new WebcamWindow(std::make_unique<WebcamViewer>(std::move(request), client_.Media().WebcamEndpoint()),
+                                    client_.Ui(), &chat_);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    webcams_ = {open.begin(), open.end()};
+    webcams_.append(window);
+    return window;
 }
 
 Windows::~Windows()

@@ -5,6 +5,7 @@
 #include "ui/ChatWindow.h"
 #include "ui/LogonDialog.h"
 
+#include <QPointer>
 #include <memory>
 
 class AliasRetrieval;
@@ -17,6 +18,7 @@ class FileTransfersWindow;
 class RoomWindows;
 class Logon;
 class VovuClient;
+class WebcamWindow;
 
 class Windows : public QObject, public LogonView {
     Q_OBJECT
@@ -35,6 +37,11 @@ public:
     ::PmWindows& PmWindowsOf() { return *pmWindows_; }
     FileTransfersWindow& Transfers() { return *transfers_; }
     RoomWindows& RoomDialogs() { return *roomWindows_; }
+    // The webcam viewers open now, at most kMaxWebcams, one per user.
+    static constexpr int kMaxWebcams = 4;
+    QList<WebcamWindow*> Webcams() const;
+    // "View Webcam": a viewer of the user's webcam, or the one already open for that user.
+    WebcamWindow* ViewWebcam(const QByteArray& name);
 
     // LogonView
     void SetChatTitle(const QString& title) override;
@@ -58,4 +65,5 @@ private:
     std::unique_ptr<DesktopAlerts> alerts_;
     std::unique_ptr<FileTransfersWindow> transfers_;
     std::unique_ptr<RoomWindows> roomWindows_;
+    QList<QPointer<WebcamWindow>> webcams_;
 };
