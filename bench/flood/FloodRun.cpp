@@ -7,6 +7,8 @@
 //   vovu_flood RATE [--seconds S] [--users N] [--limit L]       lines a second for S seconds
 //   vovu_flood --long COUNT [--size BYTES] [--limit L]          COUNT lines of BYTES at once
 //
+// VOVU_VCHAT names another vchat program to run.
+//
 // The server builds its packets itself (not with the client's code), so the run cannot agree with
 // the client by sharing its mistake.
 #include <QCoreApplication>
@@ -72,7 +74,7 @@ struct Options {
     int users = 200;
     int limit = 250;
     int longCount = 0;  // > 0: the long-line run
-    int longSize = 61440;
+    int longSize = 32000;  // a room-chat packet carries at most 32 KB
 };
 
 class FloodRun : public QObject {
@@ -99,7 +101,8 @@ public:
         client_.setProcessEnvironment(env);
         client_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         client_.setStandardOutputFile(QProcess::nullDevice());
-        client_.start(QStringLiteral(VCHAT_PROGRAM),
+        // VOVU_VCHAT runs another build of the client (an older one, for figures side by side).
+        client_.start(env.value(QStringLiteral("VOVU_VCHAT"), QStringLiteral(VCHAT_PROGRAM)),
                       {QStringLiteral("--profile"), dir_.path(),
                        QStringLiteral("vcht://flooder@127.0.0.1:%1/Flood").arg(server_.serverPort())});
         if (!client_.waitForStarted(10000))
@@ -360,7 +363,7 @@ int main(int argc, char** argv)
         else if (a == QLatin1String("--long"))
             o.longCount = value, ++i;
         else if (a == QLatin1String("--size"))
-            o.longSize = std::clamp(value, 64, 65000), ++i;
+            o.longSize = std::clamp(value, 64, 32700), ++i;
         else if (a.toInt() > 0)
             o.rate = a.toInt();
         else {
