@@ -307,8 +307,8 @@ private:
         std::printf("  client memory            start %.1f MB, peak %.1f MB, end %.1f MB (end - start %+.1f MB)\n",
                     rssStart_, std::max(rssPeak_, rssEnd), rssEnd, rssEnd - rssStart_);
         if (cpuUsed_ > 0)
-            std::printf("  client CPU               %.2f s, %.1f us a line\n", cpuUsed_,
-                        sent_ > 0 ? cpuUsed_ * 1e6 / double(sent_) : 0.0);
+            std::printf("  client CPU               %.2f s, %.1f us a line logged\n", cpuUsed_,
+                        logged_ > 0 ? cpuUsed_ * 1e6 / double(logged_) : 0.0);
         if (why)
             std::printf("  ended early: %s\n", why);
         std::fflush(stdout);
