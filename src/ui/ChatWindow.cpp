@@ -85,7 +85,10 @@ public:
 protected:
     QMimeData* createMimeDataFromSelection() const override
     {
-        QMimeData* data = QTextBrowser::createMimeDataFromSelection();
+        // The styled copy as the browser makes it; the plain text with every cut line whole.
+        const std::unique_ptr<QMimeData> styled(QTextBrowser::createMimeDataFromSelection());
+        auto* data = new QMimeData;
+        data->setHtml(styled->html());
         const QTextCursor c = textCursor();
         data->setText(view_.DocumentText(c.selectionStart(), c.selectionEnd()));
         return data;
@@ -160,10 +163,13 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
     preview_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(&composer, &Composer::PreviewDue, this, &ChatWindow::ShowPreview);
     // New lines keep the view at its end unless the user scrolled up to read.
-    connect(view_->document(), &QTextDocument::contentsChanged, view_, [this] {
-        QScrollBar* bar = view_->verticalScrollBar();
-        if (bar->value() >= bar->maximum() - bar->pageStep() / 4)
-            view_->moveCursor(QTextCursor::End);
+    QScrollBar* bar = view_->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        followEnd_ = value >= bar->maximum() - bar->pageStep() / 4;
+    });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (followEnd_)
+            bar->setValue(maximum);
     });
 
     menus_ = new ViewMenus(client, client.Display().MainView(), view_, this);

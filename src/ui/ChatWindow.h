@@ -91,4 +91,5 @@ private:
     QLabel* paused_ = nullptr;
     LinksWindow* linksWindow_ = nullptr;
     bool pickerBuilt_ = false;
+    bool followEnd_ = true;  // the view follows new lines (the user has not scrolled up)
 };

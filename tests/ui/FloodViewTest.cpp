@@ -63,19 +63,22 @@ TEST(FloodView, TheNewestLinesShowWithColoursSmileysAndTheMarkOfACutLine)
     QScrollBar* bar = view->verticalScrollBar();
     EXPECT_EQ(bar->value(), bar->maximum());
 
+    const QImage shot = w.Chat().grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    if (const QString dir = qEnvironmentVariable("VOVU_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        EXPECT_TRUE(shot.save(dir + u"/flood-window.png"_s));
+    }
+
     // A copy of the cut line gives all of it.
     QTextCursor c = view->document()->find(u"a very long line"_s);
     ASSERT_FALSE(c.isNull());
     c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     view->setTextCursor(c);
     view->copy();
-    EXPECT_TRUE(QApplication::clipboard()->text().endsWith(u"zzz its end"_s));
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_TRUE(copied.endsWith(u"zzz its end"_s)) << copied.left(80).toStdString() << " ... "
+                                                   << copied.right(40).toStdString();
 
-    const QImage shot = w.Chat().grab().toImage();
-    ASSERT_FALSE(shot.isNull());
-    if (const QString dir = qEnvironmentVariable("VOVU_SCREENSHOT_DIR"); !dir.isEmpty()) {
-        EXPECT_TRUE(shot.save(dir + u"/flood-window.png"_s));
-    }
 }
 
 }  // namespace
