@@ -12,6 +12,7 @@
 #include "session/Prompter.h"
 #include "session/SecretStore.h"
 #include "client/VovuClient.h"
+#include "ichat/IchatSession.h"
 #include "session/Receive.h"
 #include "wire/YCHT.h"
 
@@ -219,35 +220,93 @@ void BM_MemmemScan(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * stream.size());
 }
 
-// The whole inbound road of a room: bytes in whole arrivals of 1460 bytes, framing, the
-// dispatcher, filters and the user list, the display pipeline, lines in the chat view. The view
-// is emptied between passes (untimed) and keeps every line of a pass.
-void BM_ReceiveToView(benchmark::State& state)
+// A client in "Lobby:3" of YCHT as "me", with the line limit given.
+void EnterLobby(Bench& b, int limit)
 {
-    const QByteArray& stream = Stream(false, state.range(0) << 20);
-    Bench b(true);
     VovuSession& s = b.client->Session();
     s.Kind = ProtocolKind::Ycht;
     s.LoginId = "me";
     s.Alias = "me";
     s.RoomName = "Lobby:3";
-    b.client->Settings().Write(Setting::MaxDisplayLines, "0");
+    b.client->Settings().Write(Setting::MaxDisplayLines, QByteArray::number(limit));
+}
+
+// Everything in arrivals of 1460 bytes, as a busy socket hands it over; the lines are then in the
+// view, whatever it left for later.
+void Feed(VovuClient& client, const QByteArray& stream)
+{
+    for (qsizetype at = 0; at < stream.size(); at += 1460)
+        ReceiveVovuData(client, stream.sliced(at, std::min<qsizetype>(1460, stream.size() - at)));
+    benchmark::DoNotOptimize(client.Display().MainView().LineCount());
+}
+
+// The lines a stream shows: all of them stay in a view without a limit.
+qint64 LinesShown(const QByteArray& stream)
+{
+    Bench b(true);
+    EnterLobby(b, 0);
+    Feed(*b.client, stream);
+    return b.client->Display().MainView().LineCount();
+}
+
+// The whole inbound road of a room: bytes in whole arrivals of 1460 bytes, framing, the
+// dispatcher, filters and the user list, the display pipeline, lines in the chat view, with the
+// line limit given (0: none). The view is emptied between passes (untimed).
+void BM_ReceiveToView(benchmark::State& state)
+{
+    const QByteArray& stream = Stream(false, state.range(0) << 20);
+    const qint64 linesPerPass = LinesShown(stream);
+    Bench b(true);
+    EnterLobby(b, int(state.range(1)));
     ChatView& view = b.client->Display().MainView();
-    qint64 lines = 0;
+    VovuSession& s = b.client->Session();
     for (auto _ : state) {
         state.PauseTiming();
-        lines += view.LineCount();
         view.Clear();
         s.PendingFragment.clear();
         s.LastPacket.clear();
         state.ResumeTiming();
-        for (qsizetype at = 0; at < stream.size(); at += 1460)
-            ReceiveVovuData(*b.client, stream.sliced(at, std::min<qsizetype>(1460, stream.size() - at)));
+        Feed(*b.client, stream);
     }
-    lines += view.LineCount();
+    const double lines = static_cast<double>(linesPerPass) * static_cast<double>(state.iterations());
     state.SetBytesProcessed(state.iterations() * stream.size());
-    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
-    state.counters["lines"] = benchmark::Counter(static_cast<double>(lines) / state.iterations());
+    state.counters["lines/s"] = benchmark::Counter(lines, benchmark::Counter::kIsRate);
+    state.counters["lines"] = benchmark::Counter(static_cast<double>(linesPerPass));
+}
+
+// A room flooded with the longest lines: 300 lines of 60 KB from 200 users, through the whole
+// road into a view limited to 250 lines. A room-chat packet carries at most 32 KB, so the lines
+// come the iVovu way (text lines of up to 64 KB): bytes in arrivals of 1460, the line cutter,
+// the line reader, the display pipeline, the view.
+void BM_LongLinesToView(benchmark::State& state)
+{
+    const QByteArray startUp = "<serverversion> ROOMS 4.0\r\n<b>You are on the ROOMS server</b>: Bench\r\n"
+                               "<userprefs>\r\n<say-message color> green\r\n<username color> blue\r\n"
+                               "<newroom>\r\n<user>anna\r\n";
+    QByteArray stream;
+    for (int i = 0; i < 300; ++i) {
+        QByteArray text = "line " + QByteArray::number(i) + ' ';
+        text += QByteArray(61440 - text.size(), 'x');
+        stream += "user" + QByteArray::number(i % 200) + " says, \"\x1b[0;32m" + text + "\x1b[0;m\"\r\n";
+    }
+    Bench b(true);
+    VovuSession& s = b.client->Session();
+    s.Kind = ProtocolKind::Ivovu;
+    s.LoginId = s.Alias = "me";
+    s.RoomCaption = "Lobby";
+    b.client->Settings().Write(Setting::MaxDisplayLines, "250");
+    b.client->Ichat().GetValues(startUp);
+    ChatView& view = b.client->Display().MainView();
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.Clear();
+        state.ResumeTiming();
+        for (qsizetype at = 0; at < stream.size(); at += 1460)
+            b.client->Ichat().GetValues(stream.sliced(at, std::min<qsizetype>(1460, stream.size() - at)));
+        benchmark::DoNotOptimize(view.LineCount());
+    }
+    state.counters["lines"] = view.LineCount();
+    state.SetItemsProcessed(state.iterations() * 300);
 }
 
 // {arrival size (0 = whole), stream size in MiB}
@@ -264,4 +323,5 @@ void FramingArgs(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_MemmemScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceiveVovuData)->Apply(FramingArgs);
 BENCHMARK(BM_SplitYmsgInput)->Apply(FramingArgs);
-BENCHMARK(BM_ReceiveToView)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceiveToView)->Args({1, 0})->Args({1, 250})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongLinesToView)->Unit(benchmark::kMillisecond);

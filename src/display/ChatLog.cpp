@@ -5,7 +5,24 @@
 #include <QDir>
 #include <algorithm>
 
-ChatLog::ChatLog(QString logsDir, Clock clock) : dir_(std::move(logsDir)), clock_(std::move(clock)) {}
+ChatLog::ChatLog(QString logsDir, Clock clock) : dir_(std::move(logsDir)), clock_(std::move(clock))
+{
+    flush_.setSingleShot(true);
+    flush_.setInterval(0);
+    QObject::connect(&flush_, &QTimer::timeout, &flush_, [this] { Flush(); });
+}
+
+ChatLog::~ChatLog()
+{
+    Flush();
+}
+
+void ChatLog::Flush()
+{
+    flush_.stop();
+    for (auto& [folder, log] : open_)
+        log.file->flush();
+}
 
 QString ChatLog::SafeComponent(QByteArrayView name)
 {
@@ -52,8 +69,11 @@ bool ChatLog::Append(QByteArrayView serverType, QByteArrayView target, QByteArra
             c = ' ';
     }
     record += "\r\n";
-    QFile& file = *it->second.file;
-    return file.write(record) == record.size() && file.flush();
+    if (it->second.file->write(record) != record.size())
+        return false;
+    if (!flush_.isActive())
+        flush_.start();
+    return true;
 }
 
 void ChatLog::CloseAll()

@@ -2,11 +2,17 @@
 // Chat logs: every room line and private message shown, appended as plain text with a time stamp
 // to "logs/<server type>/<room or user>/<YYYY-MM-DD>.log" in the program folder. Names come from
 // the network, so each path component is made safe before it meets the file system.
+//
+// Writes are buffered: a busy room costs one write for each burst of lines handled together, not
+// one a line. The buffers go to the files as soon as the event loop is free again (well within a
+// second), when a file closes, and when the log ends, so a normal exit loses nothing and a crash
+// at most the burst being handled.
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,9 +22,12 @@ public:
     using Clock = std::function<QDateTime()>;
     // logsDir is the "logs" folder; the clock is the local time (tests set their own).
     explicit ChatLog(QString logsDir, Clock clock = &QDateTime::currentDateTime);
+    ~ChatLog();
 
-    // Appends "[HH:mm:ss] line" with CR LF and flushes it. False when the file cannot be written.
+    // Appends "[HH:mm:ss] line" with CR LF. False when the file cannot be opened.
     bool Append(QByteArrayView serverType, QByteArrayView target, QByteArrayView line);
+    // Writes what the open files hold back to the disk.
+    void Flush();
     // Closes every open file (the logging setting was turned off, or the client ends).
     void CloseAll();
 
@@ -38,4 +47,5 @@ private:
     Clock clock_;
     std::map<QString, OpenLog> open_;  // by "<server type>/<target>" folder
     QList<QString> order_;          // the keys of open_, oldest first
+    QTimer flush_;
 };

@@ -6,6 +6,7 @@
 #include "storage/SafeFile.h"
 
 #include <QBuffer>
+#include <QColor>
 #include <QCryptographicHash>
 #include <QTextBlock>
 #include <QTextImageFormat>
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr QLatin1StringView kPictureScheme("vovu-picture:");
+// What a cut line shows where it is cut.
+constexpr QStringView kCutMark = u" \u2026 [cut]";
 
 QString ToDocumentText(QByteArrayView text)
 {
@@ -28,15 +31,49 @@ ChatView::ChatView(QObject* parent) : QObject(parent), caret_(&document_)
 {
     // An endless chat must not keep an endless undo history.
     document_.setUndoRedoEnabled(false);
+    frame_.setSingleShot(true);
+    frame_.setInterval(kFrameMs);
+    connect(&frame_, &QTimer::timeout, this, &ChatView::Commit);
+}
+
+QTextDocument& ChatView::Document()
+{
+    return Settled();
+}
+
+const QTextDocument& ChatView::Document() const
+{
+    return Settled();
+}
+
+QTextDocument& ChatView::Settled() const
+{
+    // Reading never changes what the view holds, only when it reaches the document.
+    const_cast<ChatView*>(this)->Commit();
+    return document_;
 }
 
 qsizetype ChatView::Length() const
 {
-    return document_.characterCount() - 1;
+    return DocumentLength() - dropTo_ + waitingLength_;
+}
+
+int ChatView::DocumentLines() const
+{
+    return document_.blockCount() - document_.findBlock(int(dropTo_)).blockNumber();
+}
+
+qsizetype ChatView::LastLineLength() const
+{
+    if (waitingBreaks_ > 0)
+        return waitingTail_;
+    const QTextBlock last = document_.lastBlock();
+    return last.length() - 1 - qMax<qsizetype>(0, dropTo_ - last.position()) + waitingLength_;
 }
 
 void ChatView::CaretToEnd()
 {
+    // The caret stays at the end: appends wait there for their frame.
     caret_.movePosition(QTextCursor::End);
 }
 
@@ -76,12 +113,66 @@ void ChatView::InsertFragment(const StyledFragment& fragment)
 
 void ChatView::InsertText(QByteArrayView text, const RunStyle& style)
 {
-    caret_.insertText(ToDocumentText(text), FormatFor(style));
+    AppendText(ToDocumentText(text), style);
 }
 
 void ChatView::InsertUnicodeText(const QString& text, const RunStyle& style)
 {
-    caret_.insertText(text, FormatFor(style));
+    AppendText(text, style);
+}
+
+void ChatView::Append(Waiting run)
+{
+    const bool isBreak = !run.mark && run.text == u'\n';
+    const qsizetype shown = run.IsPicture() ? 1 : run.mark ? kCutMark.size() : run.text.size();
+    waitingLength_ += shown;
+    waitingTail_ += shown;
+    if (run.mark)
+        openMark_ = waiting_.size();
+    waiting_.append(std::move(run));
+    if (isBreak) {
+        ++waitingBreaks_;
+        waitingTail_ = 0;
+        openMark_ = -1;
+    }
+    ScheduleFrame();
+}
+
+void ChatView::ScheduleFrame()
+{
+    if (!gather_)
+        Commit();
+    else if (!frame_.isActive())
+        frame_.start();
+}
+
+void ChatView::AppendText(QString text, const RunStyle& style)
+{
+    // One paragraph at a time, so that each line is measured against the screenful.
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const qsizetype lf = text.indexOf(u'\n', at);
+        const qsizetype end = lf < 0 ? text.size() : lf;
+        QString part = text.mid(at, end - at);
+        if (openMark_ >= 0) {
+            waiting_[openMark_].text += part;  // the line is cut: the rest goes with the mark
+        } else if (!part.isEmpty()) {
+            const qsizetype room = screenful_ - LastLineLength();
+            if (part.size() > room) {
+                const QString rest = part.mid(qMax<qsizetype>(room, 0));
+                part.truncate(qMax<qsizetype>(room, 0));
+                if (!part.isEmpty())
+                    Append({part, style, {}, false});
+                Append({rest, style, {}, true});  // shows as the mark, whatever the rest holds
+            } else {
+                Append({part, style, {}, false});
+            }
+        }
+        if (lf < 0)
+            break;
+        Append({QStringLiteral("\n"), {}, {}, false});
+        at = lf + 1;
+    }
 }
 
 bool ChatView::InsertPicture(QByteArrayView pictureText, const RunStyle& style)
@@ -97,13 +188,54 @@ bool ChatView::InsertPicture(QByteArrayView pictureText, const RunStyle& style)
         document_.addResource(QTextDocument::ImageResource, QUrl(name), picture->image);
         known = pictures_.insert(name, picture->displaySize);
     }
+    if (openMark_ >= 0 || LastLineLength() >= screenful_)
+        return true;  // past the cut of a long line: not shown
     QTextImageFormat f;
     f.merge(FormatFor(style));
     f.setName(name);
     f.setWidth(known->width());
     f.setHeight(known->height());
-    caret_.insertImage(f);
+    Append({{}, {}, f, false});
     return true;
+}
+
+void ChatView::Commit()
+{
+    frame_.stop();
+    if (waiting_.isEmpty() && dropTo_ == 0)
+        return;
+    // One change for the whole frame: one layout pass, one repaint.
+    caret_.beginEditBlock();
+    if (dropTo_ > 0) {
+        QTextCursor front(&document_);
+        front.setPosition(int(dropTo_), QTextCursor::KeepAnchor);
+        front.removeSelectedText();
+        dropTo_ = 0;
+    }
+    caret_.movePosition(QTextCursor::End);
+    for (const Waiting& run : std::as_const(waiting_)) {
+        if (run.IsPicture()) {
+            caret_.insertImage(run.picture);
+        } else if (run.mark) {
+            QTextCharFormat f = FormatFor(run.style);
+            f.setFontItalic(true);
+            f.setForeground(QColor(0x80, 0x80, 0x80));
+            f.setProperty(kCutRest, run.text);
+            caret_.insertText(kCutMark.toString(), f);
+        } else {
+            caret_.insertText(run.text, FormatFor(run.style));
+        }
+    }
+    caret_.endEditBlock();
+    ForgetWaiting();
+}
+
+void ChatView::ForgetWaiting()
+{
+    waiting_.clear();
+    waitingLength_ = waitingTail_ = 0;
+    waitingBreaks_ = 0;
+    openMark_ = -1;
 }
 
 int ChatView::LineCount() const
@@ -111,52 +243,105 @@ int ChatView::LineCount() const
     if (Length() == 0)
         return 0;
     // The empty paragraph after a closed line is where the next line goes, not a line yet.
-    const int blocks = document_.blockCount();
-    return document_.lastBlock().length() == 1 ? blocks - 1 : blocks;
+    const int blocks = DocumentLines() + waitingBreaks_;
+    return LastLineLength() == 0 ? blocks - 1 : blocks;
+}
+
+void ChatView::DropFirstLines(int count)
+{
+    if (count <= 0)
+        return;
+    // The document loses its first lines with the next frame's change, not one change per cut.
+    const int documentLines = DocumentLines();
+    if (count < documentLines) {
+        const int first = document_.findBlock(int(dropTo_)).blockNumber();
+        dropTo_ = document_.findBlockByNumber(first + count).position();
+        ScheduleFrame();
+        return;
+    }
+    // Everything in the document goes, and the first waiting lines with it, never laid out.
+    dropTo_ = DocumentLength();
+    int breaks = count - (documentLines - 1);
+    qsizetype first = 0;
+    while (first < waiting_.size() && breaks > 0) {
+        if (!waiting_[first].mark && waiting_[first].text == u'\n')
+            --breaks;
+        ++first;
+    }
+    if (breaks > 0 || first == waiting_.size()) {
+        ForgetWaiting();
+        ScheduleFrame();
+        return;
+    }
+    QList<Waiting> kept = waiting_.sliced(first);
+    ForgetWaiting();
+    for (Waiting& run : kept)
+        Append(std::move(run));
 }
 
 qsizetype ChatView::LineStart(int line) const
 {
     if (line < 0)
         return 0;
-    const QTextBlock block = document_.findBlockByNumber(line);
+    const QTextBlock block = Settled().findBlockByNumber(line);
     return block.isValid() ? block.position() : Length();
 }
 
 int ChatView::LineFromChar(qsizetype position) const
 {
-    const QTextBlock block = document_.findBlock(int(qBound<qsizetype>(0, position, Length())));
+    const QTextBlock block = Settled().findBlock(int(qBound<qsizetype>(0, position, Length())));
     return block.isValid() ? block.blockNumber() : 0;
 }
 
 QByteArray ChatView::LineText(int line) const
 {
-    const QTextBlock block = document_.findBlockByNumber(line);
+    const QTextBlock block = Settled().findBlockByNumber(line);
     return block.isValid() ? TextRange(block.position(), block.position() + block.length() - 1) : QByteArray();
 }
 
-QByteArray ChatView::TextRange(qsizetype from, qsizetype to) const
+QString ChatView::DocumentText(qsizetype from, qsizetype to) const
 {
+    const QTextDocument& doc = Settled();
     from = qBound<qsizetype>(0, from, Length());
     to = qBound<qsizetype>(from, to, Length());
-    QTextCursor c(const_cast<QTextDocument*>(&document_));
-    c.setPosition(int(from));
-    c.setPosition(int(to), QTextCursor::KeepAnchor);
-    QString text = c.selectedText();
+    QString text;
+    for (QTextBlock b = doc.findBlock(int(from)); b.isValid() && b.position() < to; b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const qsizetype a = qMax<qsizetype>(from, f.position());
+            const qsizetype z = qMin<qsizetype>(to, f.position() + f.length());
+            if (a >= z)
+                continue;
+            const QTextCharFormat format = f.charFormat();
+            if (format.hasProperty(kCutRest))
+                text += format.property(kCutRest).toString();
+            else
+                text += f.text().mid(a - f.position(), z - a);
+        }
+        const qsizetype end = b.position() + b.length() - 1;  // the paragraph's end
+        if (end >= from && end < to)
+            text += u'\n';
+    }
     for (QChar& ch : text) {
         if (ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator)
             ch = u'\n';
         else if (ch == QChar::ObjectReplacementCharacter)
             ch = u' ';
     }
-    return Text1252::FromUnicode(text);
+    return text;
+}
+
+QByteArray ChatView::TextRange(qsizetype from, qsizetype to) const
+{
+    return Text1252::FromUnicode(DocumentText(from, to));
 }
 
 void ChatView::DeleteRange(qsizetype from, qsizetype to)
 {
+    QTextDocument& doc = Settled();
     from = qBound<qsizetype>(0, from, Length());
     to = qBound<qsizetype>(from, to, Length());
-    QTextCursor c(&document_);
+    QTextCursor c(&doc);
     c.setPosition(int(from));
     c.setPosition(int(to), QTextCursor::KeepAnchor);
     c.removeSelectedText();
@@ -164,6 +349,9 @@ void ChatView::DeleteRange(qsizetype from, qsizetype to)
 
 void ChatView::Clear()
 {
+    ForgetWaiting();
+    dropTo_ = 0;
+    frame_.stop();
     document_.clear();
     pictures_.clear();
     caret_ = QTextCursor(&document_);
@@ -183,7 +371,7 @@ void ChatView::ResumeRedraw()
 
 bool ChatView::SaveRichText(const QString& path) const
 {
-    QString html = document_.toHtml();
+    QString html = Settled().toHtml();
     // The pictures live in the document only; the file carries them with it.
     for (const QString& name : pictures_.keys()) {
         QByteArray png;
@@ -197,7 +385,7 @@ bool ChatView::SaveRichText(const QString& path) const
 
 bool ChatView::SaveRtf(const QString& path) const
 {
-    return SafeFile::Write(path, DocumentToRtf(document_));
+    return SafeFile::Write(path, DocumentToRtf(Settled()));
 }
 
 bool ChatView::SavePlainText(const QString& path) const

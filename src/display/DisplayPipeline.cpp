@@ -39,6 +39,8 @@ DisplayPipeline::DisplayPipeline(const VovuSession& session, const MemIniFile& s
       ui_(ui),
       chatLog_(paths.ProgramFile(QStringLiteral("logs")))
 {
+    // A busy room shows once a frame, however fast its lines come.
+    mainView_.GatherByFrame(true);
     LoadSettings();
 }
 
@@ -129,11 +131,9 @@ void DisplayPipeline::TrimToLimit()
         return;
     // A quarter of the limit at once, halves to even (250 cuts 62 lines); at least one line, so
     // a tiny limit still holds.
+    // Lines of a flood that go before their frame are never laid out.
     const int cut = qMax(1, int(std::nearbyint(limit / 4.0)));
-    mainView_.SuspendRedraw();
-    mainView_.DeleteRange(0, mainView_.LineStart(cut));
-    mainView_.ResumeRedraw();
-    mainView_.CaretToEnd();
+    mainView_.DropFirstLines(cut);
 }
 
 RenderResult DisplayPipeline::RenderLine(QByteArrayView markup, const RenderOptions& options, QByteArrayView sender,
@@ -281,10 +281,9 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
     options.smileys = decodeSmileys.value_or(settings.ReadInt(Setting::Smiley) != 0);
     const QByteArray singlePrefix = singlePiece && textColor ? prefix + TextColorTag(*textColor) : prefix;
 
-    // The whole message reaches the layout and the screen at once: no flicker for long macros,
-    // and one layout pass per message rather than one per run.
+    // The view gathers the lines of a frame and lays them out at once: no flicker for long
+    // macros, and one layout pass a frame however many lines arrive.
     target.CaretToEnd();
-    target.SuspendRedraw();
     QByteArray shownText;
     const QByteArray emoteCode = "\x1b[#" + ColorToHex(colors_.emote) + 'm';
     const QByteArray nameCode = "\x1b[#" + ColorToHex(colors_.userName) + 'm';
@@ -310,7 +309,6 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
         LogLine(alias, msgType, prefixRendered.plainText + rendered.plainText);
         shownText += (shownText.isEmpty() ? "" : "\n") + rendered.plainText;
     }
-    target.ResumeRedraw();
     target.CaretToEnd();
     if (!shownText.isEmpty())
         emit LineShown(alias.toByteArray(), msgType, shownText);

@@ -48,6 +48,7 @@
 #include <QVBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTextBrowser>
@@ -87,6 +88,27 @@ private:
     ChatWindow& window_;
 };
 
+// The chat view's widget: a copy of a line cut for display gives the whole line.
+class ChatBrowser : public QTextBrowser {
+public:
+    ChatBrowser(const ChatView& view, QWidget* parent) : QTextBrowser(parent), view_(view) {}
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        // The styled copy as the browser makes it; the plain text with every cut line whole.
+        const std::unique_ptr<QMimeData> styled(QTextBrowser::createMimeDataFromSelection());
+        auto* data = new QMimeData;
+        data->setHtml(styled->html());
+        const QTextCursor c = textCursor();
+        data->setText(view_.DocumentText(c.selectionStart(), c.selectionEnd()));
+        return data;
+    }
+
+private:
+    const ChatView& view_;
+};
+
 // Desktop key codes, as the composer's preview rule counts them.
 int DesktopKeyCode(const QKeyEvent& e)
 {
@@ -117,8 +139,9 @@ int DesktopKeyCode(const QKeyEvent& e)
 ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent), client_(client)
 {
     setWindowTitle(tr("VesperVovu"));
-    view_ = new QTextBrowser(this);
+    view_ = new ChatBrowser(client.Display().MainView(), this);
     view_->setOpenLinks(false);
+    view_->viewport()->installEventFilter(this);
     view_->setDocument(&client.Display().MainView().Document());
     users_ = new UserListView(client.UserList(), this);
     input_ = new QLineEdit(this);
@@ -151,10 +174,13 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
     preview_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(&composer, &Composer::PreviewDue, this, &ChatWindow::ShowPreview);
     // New lines keep the view at its end unless the user scrolled up to read.
-    connect(view_->document(), &QTextDocument::contentsChanged, view_, [this] {
-        QScrollBar* bar = view_->verticalScrollBar();
-        if (bar->value() >= bar->maximum() - bar->pageStep() / 4)
-            view_->moveCursor(QTextCursor::End);
+    QScrollBar* bar = view_->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        followEnd_ = value >= bar->maximum() - bar->pageStep() / 4;
+    });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (followEnd_)
+            bar->setValue(maximum);
     });
 
     menus_ = new ViewMenus(client, client.Display().MainView(), view_, this);
@@ -357,6 +383,13 @@ void ChatWindow::ShowPreview()
 
 bool ChatWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == view_->viewport() && event->type() == QEvent::Resize) {
+        // A line shows at most a screenful: what the view holds at its font, width and height.
+        const QFontMetrics metrics(view_->font());
+        const QSize size = view_->viewport()->size();
+        client_.Display().MainView().SetScreenful(qsizetype(size.width() / qMax(1, metrics.averageCharWidth())) *
+                                                  (size.height() / qMax(1, metrics.lineSpacing())));
+    }
     if (watched != input_ || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
         return QMainWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
@@ -487,6 +520,8 @@ void ChatWindow::showEvent(QShowEvent* event)
         pickerBuilt_ = true;
         BuildSmileyPicker();
     }
+    // A window that shows, shows every line so far.
+    client_.Display().MainView().Commit();
     QMainWindow::showEvent(event);
 }
 

@@ -119,4 +119,5 @@ private:
     QPointer<SoundListWindow> soundList_;
     QLabel* speaking_ = nullptr;
     bool pickerBuilt_ = false;
+    bool followEnd_ = true;  // the view follows new lines (the user has not scrolled up)
 };

@@ -2,6 +2,7 @@
 // the logs folder.
 
 #include "DisplayTestKit.h"
+#include "support/FakeServers.h"
 
 #include "display/ChatLog.h"
 
@@ -64,6 +65,7 @@ TEST(ChatLog, AppendsStampedLinesPerTargetAndDay)
     now = now.addSecs(2);  // past midnight: a new file
     EXPECT_TRUE(log.Append("VCHT", "Lobby:1", "A says, next day"));
     EXPECT_TRUE(log.Append("VCHT", "../../../escape", "x"));
+    log.Flush();
 
     EXPECT_EQ(FilesUnder(dir.path()),
               (QStringList{u"VCHT/Lobby:1/2026-03-04.log"_s, u"VCHT/Lobby:1/2026-03-05.log"_s,
@@ -89,6 +91,7 @@ TEST(ChatLog, KeepsAppendingToAnExistingLogAndAcrossManyTargets)
             EXPECT_TRUE(log.Append("YCHT", "user" + QByteArray::number(i), "line"));
     }
     EXPECT_TRUE(log.Append("YCHT", "Room:1", "two"));
+    log.Flush();
     EXPECT_EQ(ReadAll(dir.filePath(u"YCHT/Room:1/2026-01-02.log"_s)), "[10:00:00] one\r\n[10:00:00] two\r\n");
     EXPECT_EQ(ReadAll(dir.filePath(u"YCHT/user7/2026-01-02.log"_s)), "[10:00:00] line\r\n[10:00:00] line\r\n");
 }
@@ -103,14 +106,37 @@ TEST(ChatLog, FailsCleanlyWhenTheFolderCannotBeMade)
     EXPECT_FALSE(log.Append("VCHT", "Lobby:1", "x"));
 }
 
+// Writes wait in a buffer: they reach the file once the event loop is free again, and whatever
+// still waits when the log ends, so no line is lost.
+TEST(ChatLog, BufferedLinesReachTheFileInOrderWhenTheLoopIsFreeAndWhenTheLogEnds)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"VCHT/Lobby:1/2026-01-02.log"_s);
+    const QDateTime now(QDate(2026, 1, 2), QTime(10, 0, 0));
+    QByteArray expected;
+    auto log = std::make_unique<ChatLog>(dir.path(), [&] { return now; });
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_TRUE(log->Append("VCHT", "Lobby:1", "line " + QByteArray::number(i)));
+        expected += "[10:00:00] line " + QByteArray::number(i) + "\r\n";
+    }
+    EXPECT_TRUE(fake::WaitUntil([&] { return ReadAll(file) == expected; }));
+    for (int i = 3000; i < 3500; ++i) {
+        ASSERT_TRUE(log->Append("VCHT", "Lobby:1", "line " + QByteArray::number(i)));
+        expected += "[10:00:00] line " + QByteArray::number(i) + "\r\n";
+    }
+    log.reset();  // the client ends before the loop runs again
+    EXPECT_EQ(ReadAll(file), expected);
+}
+
 // The road: lines shown by the pipeline reach the log of their room or correspondent.
 class ChatLogRoad : public DisplayFixture {
 protected:
     QString LogsDir() const { return client->Paths().ProgramFile(u"logs"_s); }
     QString Today() const { return QDate::currentDate().toString(u"yyyy-MM-dd"_s); }
     // The lines of a log without their time stamps.
-    QByteArrayList LinesOf(const QString& relative) const
+    QByteArrayList LinesOf(const QString& relative)
     {
+        Pipeline().Logs().Flush();
         QByteArrayList lines;
         for (const QByteArray& l : ReadAll(LogsDir() + u'/' + relative).split('\n')) {
             if (!l.isEmpty())

@@ -225,6 +225,7 @@ TEST(IchatRoad, RoomTextIsLoggedUnderTheRoom)
     IchatClient c;
     c.t.client.Settings().Write(Setting::LogChats, "1");
     c.Feed("bob says, \"\x1b[0;32mhello\x1b[0;m\"\r\nbob \x1b[0;35mwaves\r\nWelcome\r\n");
+    c.t.client.Display().Logs().Flush();  // what the event loop does once it is free
     QFile log(c.t.client.Paths().ProgramFile(QStringLiteral("logs/iVovu/Lobby/")) +
               QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));

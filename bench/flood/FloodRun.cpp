@@ -1,0 +1,378 @@
+// The loopback flood run: a fake room-chat server of its own on 127.0.0.1 floods a real `vchat`
+// (offscreen, chat log on) with unique lines from many users at a set rate, with a probe line from
+// another user once a second, and times each probe until it reaches the client's chat log. It
+// reports the probes' latencies, lines lost or out of order in the log, and the client's resident
+// memory before the flood, at its peak and once the client has caught up.
+//
+//   vovu_flood RATE [--seconds S] [--users N] [--limit L]       lines a second for S seconds
+//   vovu_flood --long COUNT [--size BYTES] [--limit L]          COUNT lines of BYTES at once
+//
+// VOVU_VCHAT names another vchat program to run.
+//
+// The server builds its packets itself (not with the client's code), so the run cannot agree with
+// the client by sharing its mistake.
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const QByteArray kRoom = "Flood:1";
+
+QByteArray Word16(int n)
+{
+    const char bytes[2] = {static_cast<char>((n >> 8) & 0xFF), static_cast<char>(n & 0xFF)};
+    return QByteArray(bytes, 2);
+}
+
+// A VCHT packet as a server sends it: tag, version, type, status, body length, fields.
+QByteArray Packet(quint8 type, const QList<QByteArray>& fields)
+{
+    const QByteArray body = fields.join(QByteArray("\xC0\x80"));
+    return QByteArray("VCHT\0\0\x01\x66\0\0\0", 11) + static_cast<char>(type) + Word16(0) + Word16(int(body.size())) +
+           body;
+}
+
+double ResidentMb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// CPU seconds the process has used: the machine may be busy with other work, so the CPU the
+// client spends per line is the figure that compares across runs.
+double CpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray all = stat.readAll();
+    // Fields after the command name (which may hold blanks): utime and stime are the 12th and 13th.
+    const QList<QByteArray> f = all.mid(all.lastIndexOf(')') + 2).split(' ');
+    return (f.value(11).toDouble() + f.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+struct Options {
+    int rate = 10000;
+    int seconds = 10;
+    int users = 200;
+    int limit = 250;
+    int longCount = 0;  // > 0: the long-line run
+    int longSize = 32000;  // a room-chat packet carries at most 32 KB
+};
+
+class FloodRun : public QObject {
+public:
+    explicit FloodRun(Options o) : o_(o) {}
+
+    int Run()
+    {
+        if (!dir_.isValid() || !server_.listen(QHostAddress::LocalHost, 0))
+            return Fail("no profile folder or no port");
+        const QString config = dir_.filePath(QStringLiteral("config"));
+        QDir().mkpath(config);
+        QFile ini(config + QStringLiteral("/vchat.ini"));
+        if (!ini.open(QIODevice::WriteOnly))
+            return Fail("cannot write vchat.ini");
+        ini.write("[VVovu]\r\nLogChats=1\r\nRunOnceMessage=False\r\nMaxDisplayLines=" + QByteArray::number(o_.limit) +
+                  "\r\n");
+        ini.close();
+        connect(&server_, &QTcpServer::newConnection, this, [this] { Accept(); });
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        client_.setProcessEnvironment(env);
+        client_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        client_.setStandardOutputFile(QProcess::nullDevice());
+        // VOVU_VCHAT runs another build of the client (an older one, for figures side by side).
+        client_.start(env.value(QStringLiteral("VOVU_VCHAT"), QStringLiteral(VCHAT_PROGRAM)),
+                      {QStringLiteral("--profile"), dir_.path(),
+                       QStringLiteral("vcht://flooder@127.0.0.1:%1/Flood").arg(server_.serverPort())});
+        if (!client_.waitForStarted(10000))
+            return Fail("vchat did not start");
+        logPath_ = dir_.filePath(QStringLiteral("logs/VCHT/") + QString::fromLatin1(kRoom) + u'/' +
+                                 QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log"));
+        watch_.setTimerType(Qt::PreciseTimer);
+        connect(&watch_, &QTimer::timeout, this, [this] { ReadLog(); });
+        watch_.start(1);
+        QTimer::singleShot(130000 + o_.seconds * 1000, this, [this] { Finish("time-out"); });
+        return QCoreApplication::exec();
+    }
+
+private:
+    int Fail(const char* why)
+    {
+        std::fprintf(stderr, "flood run: %s\n", why);
+        return 2;
+    }
+
+    void Accept()
+    {
+        socket_ = server_.nextPendingConnection();
+        connect(socket_, &QTcpSocket::readyRead, this, [this] { ReadClient(); });
+    }
+
+    // Answers the logon and the join; everything else the client sends (pings) is read and dropped.
+    void ReadClient()
+    {
+        fromClient_ += socket_->readAll();
+        while (fromClient_.size() >= 16) {
+            const int length = (quint8(fromClient_[14]) << 8) | quint8(fromClient_[15]);
+            if (fromClient_.size() < 16 + length)
+                break;
+            const quint8 type = quint8(fromClient_[11]);
+            fromClient_.remove(0, 16 + length);
+            if (type == 0x01) {
+                socket_->write(Packet(0x01, {"flooder", ""}));
+            } else if (type == 0x11) {
+                QByteArrayList names{"flooder", "probe"};
+                for (int u = 0; u < o_.users; ++u)
+                    names += "user" + QByteArray::number(u);
+                socket_->write(Packet(0x11, {kRoom, "Welcome to the flood", "", "0", names.join(','),
+                                             QByteArray::number(names.size())}));
+                // A first probe tells when the client is in the room and logging.
+                SendProbe();
+            }
+        }
+    }
+
+    void SendProbe()
+    {
+        socket_->write(Packet(0x41, {kRoom, "probe", "probe " + QByteArray::number(probesSent_.size())}));
+        probesSent_.push_back(clock_.isValid() ? clock_.nsecsElapsed() : 0);
+        probesSeen_.push_back(-1);
+    }
+
+    QByteArray FloodLine(qint64 n) const
+    {
+        // Unique and numbered, so the log shows loss and order; about as long as a chat line.
+        QByteArray text = "line " + QByteArray::number(n) + " of the flood, unique text";
+        if (o_.longCount > 0)
+            text += ' ' + QByteArray(o_.longSize - text.size() - 1, 'x');
+        return Packet(0x41, {kRoom, "user" + QByteArray::number(n % o_.users), text});
+    }
+
+    // The client is in the room: let it settle, note its memory, then start.
+    void Ready()
+    {
+        QTimer::singleShot(1000, this, [this] {
+            rssStart_ = ResidentMb(client_.processId());
+            rssPeak_ = rssStart_;
+            cpuStart_ = CpuSeconds(client_.processId());
+            clock_.start();
+            probesSent_[0] = 0;
+            if (o_.longCount > 0) {
+                QByteArray all;
+                for (qint64 n = 0; n < o_.longCount; ++n)
+                    all += FloodLine(n);
+                socket_->write(all);
+                sent_ = o_.longCount;
+                SendProbe();
+                return;
+            }
+            send_.setTimerType(Qt::PreciseTimer);
+            connect(&send_, &QTimer::timeout, this, [this] { SendDue(); });
+            send_.start(1);
+        });
+    }
+
+    void SendDue()
+    {
+        const qint64 now = clock_.nsecsElapsed();
+        const qint64 total = qint64(o_.rate) * o_.seconds;
+        const qint64 due = std::min(total, qint64(double(now) * 1e-9 * o_.rate));
+        QByteArray bytes;
+        for (; sent_ < due; ++sent_)
+            bytes += FloodLine(sent_);
+        socket_->write(bytes);
+        // A probe at the middle of each second.
+        const qint64 probeDue = qint64(probesSent_.size()) * 1000000000LL - 500000000LL;
+        if (int(probesSent_.size()) <= o_.seconds && now >= probeDue)
+            SendProbe();
+        if ((now / 100000000) != lastSample_) {
+            lastSample_ = now / 100000000;
+            rssPeak_ = std::max(rssPeak_, ResidentMb(client_.processId()));
+        }
+        if (sent_ == total && int(probesSent_.size()) > o_.seconds)
+            send_.stop();
+    }
+
+    void ReadLog()
+    {
+        QFile log(logPath_);
+        if (!log.open(QIODevice::ReadOnly) || !log.seek(logOffset_))
+            return;
+        const QByteArray fresh = log.readAll();
+        const qint64 now = clock_.isValid() ? clock_.nsecsElapsed() : 0;
+        partial_ += fresh;
+        logOffset_ += fresh.size();
+        qsizetype end;
+        while ((end = partial_.indexOf("\r\n")) >= 0) {
+            const QByteArray line = partial_.left(end);
+            partial_.remove(0, end + 2);
+            Note(line, now);
+        }
+        if (probesSeen_.empty() || probesSeen_[0] < 0)
+            return;
+        if (o_.longCount > 0 && probesSeen_.size() == 2 && probesSeen_[1] >= 0 && probesSent_.size() == 2) {
+            SendProbe();  // how long the next line waits behind what the long lines left to do
+            return;
+        }
+        const bool allSent = sent_ == (o_.longCount > 0 ? o_.longCount : qint64(o_.rate) * o_.seconds) &&
+                             int(probesSent_.size()) > (o_.longCount > 0 ? 2 : o_.seconds);
+        const bool allSeen = std::all_of(probesSeen_.begin(), probesSeen_.end(), [](qint64 t) { return t >= 0; });
+        if (allSent && allSeen && logged_ == sent_ && !ending_) {
+            ending_ = true;
+            caughtUp_ = now;
+            cpuUsed_ = CpuSeconds(client_.processId()) - cpuStart_;
+            // Memory once the client has caught up and done what it deferred.
+            QTimer::singleShot(1000, this, [this] { Finish(nullptr); });
+        }
+    }
+
+    void Note(const QByteArray& line, qint64 now)
+    {
+        // "[HH:mm:ss] name says, text"
+        const qsizetype says = line.indexOf(" says, ");
+        if (says < 0)
+            return;
+        const QByteArray text = line.mid(says + 7);
+        if (text.startsWith("probe ")) {
+            const int k = text.mid(6).toInt();
+            if (k >= 0 && k < int(probesSeen_.size()) && probesSeen_[k] < 0) {
+                probesSeen_[k] = now;
+                if (k == 0 && !clock_.isValid())
+                    Ready();
+            }
+            return;
+        }
+        if (!text.startsWith("line "))
+            return;
+        const qint64 n = text.mid(5, text.indexOf(' ', 5) - 5).toLongLong();
+        if (n != next_)
+            ++outOfOrder_;
+        next_ = n + 1;
+        ++logged_;
+    }
+
+    void Finish(const char* why)
+    {
+        if (cpuUsed_ == 0)
+            cpuUsed_ = CpuSeconds(client_.processId()) - cpuStart_;
+        const double rssEnd = ResidentMb(client_.processId());
+        std::vector<double> latencies;
+        int shown = 0;
+        for (std::size_t k = 1; k < probesSent_.size(); ++k) {
+            if (probesSeen_[k] < 0)
+                continue;
+            ++shown;
+            latencies.push_back(double(probesSeen_[k] - probesSent_[k]) / 1e6);
+        }
+        std::sort(latencies.begin(), latencies.end());
+        const double worst = latencies.empty() ? -1 : latencies.back();
+        const double median = latencies.empty() ? -1 : latencies[latencies.size() / 2];
+        if (o_.longCount > 0) {
+            std::printf("long lines: %d x %d bytes, limit %d\n", o_.longCount, o_.longSize, o_.limit);
+            std::printf("  all in the log after     %8.1f ms (the probe sent after them)\n",
+                        probesSeen_.size() > 1 && probesSeen_[1] >= 0 ? double(probesSeen_[1]) / 1e6 : -1.0);
+            std::printf("  the next line waited     %8.1f ms\n",
+                        probesSeen_.size() > 2 && probesSeen_[2] >= 0 ? double(probesSeen_[2] - probesSent_[2]) / 1e6
+                                                                       : -1.0);
+        } else {
+            std::printf("flood: %d lines/s for %d s from %d users, limit %d\n", o_.rate, o_.seconds, o_.users, o_.limit);
+            std::printf("  probes shown             %d of %d\n", shown, int(probesSent_.size()) - 1);
+            std::printf("  probe latency worst      %8.1f ms   median %.1f ms\n", worst, median);
+            std::printf("  caught up after          %8.1f s (lines logged %.0f a second)\n", double(caughtUp_) / 1e9,
+                        caughtUp_ > 0 ? double(logged_) / (double(caughtUp_) / 1e9) : 0.0);
+        }
+        std::printf("  lines sent %lld, logged %lld, out of order %lld\n", static_cast<long long>(sent_),
+                    static_cast<long long>(logged_), static_cast<long long>(outOfOrder_));
+        std::printf("  client memory            start %.1f MB, peak %.1f MB, end %.1f MB (end - start %+.1f MB)\n",
+                    rssStart_, std::max(rssPeak_, rssEnd), rssEnd, rssEnd - rssStart_);
+        if (cpuUsed_ > 0)
+            std::printf("  client CPU               %.2f s, %.1f us a line logged\n", cpuUsed_,
+                        logged_ > 0 ? cpuUsed_ * 1e6 / double(logged_) : 0.0);
+        if (why)
+            std::printf("  ended early: %s\n", why);
+        std::fflush(stdout);
+        client_.kill();
+        client_.waitForFinished(5000);
+        QCoreApplication::exit(why ? 1 : 0);
+    }
+
+    Options o_;
+    QTemporaryDir dir_;
+    QTcpServer server_;
+    QTcpSocket* socket_ = nullptr;
+    QProcess client_;
+    QByteArray fromClient_;
+    QString logPath_;
+    qint64 logOffset_ = 0;
+    QByteArray partial_;
+    QTimer watch_;
+    QTimer send_;
+    QElapsedTimer clock_;
+    std::vector<qint64> probesSent_;  // ns since the flood began
+    std::vector<qint64> probesSeen_;  // ns, -1 while not in the log
+    qint64 sent_ = 0;
+    qint64 logged_ = 0;
+    qint64 next_ = 0;
+    qint64 outOfOrder_ = 0;
+    qint64 caughtUp_ = 0;
+    qint64 lastSample_ = -1;
+    double rssStart_ = 0;
+    double cpuStart_ = 0;
+    double cpuUsed_ = 0;
+    double rssPeak_ = 0;
+    bool ending_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Options o;
+    const QStringList args = app.arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const int value = args.value(i + 1).toInt();
+        if (a == QLatin1String("--seconds"))
+            o.seconds = value, ++i;
+        else if (a == QLatin1String("--users"))
+            o.users = std::max(1, value), ++i;
+        else if (a == QLatin1String("--limit"))
+            o.limit = value, ++i;
+        else if (a == QLatin1String("--long"))
+            o.longCount = value, ++i;
+        else if (a == QLatin1String("--size"))
+            o.longSize = std::clamp(value, 64, 32700), ++i;
+        else if (a.toInt() > 0)
+            o.rate = a.toInt();
+        else {
+            std::fprintf(stderr, "usage: vovu_flood RATE [--seconds S] [--users N] [--limit L]\n"
+                                 "       vovu_flood --long COUNT [--size BYTES] [--limit L]\n");
+            return 2;
+        }
+    }
+    o.seconds = std::max(1, o.seconds);
+    FloodRun run(o);
+    return run.Run();
+}

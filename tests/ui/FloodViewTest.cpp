@@ -1,0 +1,84 @@
+// The chat window while a room floods: the newest lines show, in their colours and with their
+// smileys, a line longer than a screenful shows cut with its mark, and the view stays at the end.
+// A picture of the window goes to VOVU_SCREENSHOT_DIR when it names a folder.
+#include "client/Startup.h"
+#include "display/Avatars.h"
+#include "display/ChatView.h"
+#include "display/DisplayPipeline.h"
+#include "session/Receive.h"
+#include "support/FakeDesktop.h"
+#include "support/FakeServers.h"
+#include "ui/ChatWindow.h"
+#include "ui/Windows.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+TEST(FloodView, TheNewestLinesShowWithColoursSmileysAndTheMarkOfACutLine)
+{
+    TestClient t;
+    Startup::SeedProgramFolder(t.client, QStringLiteral(VOVU_SOURCE_DATA_DIR));
+    t.client.Pictures().LoadSmileyTable();
+    t.client.Settings().Write(Setting::MaxDisplayLines, "250");
+    VovuSession& s = t.client.Session();
+    s.Kind = ProtocolKind::Vcht;
+    s.LoginId = s.Alias = "Vesper";
+    Windows w(t.client);
+    w.Chat().resize(900, 560);
+    w.Chat().show();
+    const auto feed = [&](const QByteArray& bytes) {
+        for (qsizetype at = 0; at < bytes.size(); at += 1460)
+            ReceiveVovuData(t.client, bytes.sliced(at, std::min<qsizetype>(1460, bytes.size() - at)));
+    };
+    feed(fake::VovuPacketBytes("VCHT", 0x11, {"Flood:1", "Welcome", "", "0", "Vesper,Amy,Bob", "3"}));
+
+    const QByteArray longText = "a very long line " + QByteArray(20000, 'z') + " its end";
+    QByteArray stream;
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray colour = "\x1b[3" + QByteArray::number(i % 9) + 'm';
+        QByteArray text = colour + "line " + n + (i % 3 == 0 ? " :) " : " ") + "\x1b[1mbusy\x1b[x1m room";
+        if (i == 2985)
+            text = longText;
+        stream += fake::VovuPacketBytes("VCHT", i % 7 == 0 ? 0x43 : 0x41,
+                                        {"Flood:1", "user" + QByteArray::number(i % 200), text});
+    }
+    feed(stream);
+
+    QTextBrowser* view = w.Chat().View();
+    ASSERT_TRUE(fake::WaitUntil([&] { return view->document()->toPlainText().contains(u"line 2999 "_s); }));
+    const QString shown = view->document()->toPlainText();
+    EXPECT_FALSE(shown.contains(u"line 100 "_s));
+    EXPECT_TRUE(shown.contains(u"a very long line zzz"_s));
+    EXPECT_TRUE(shown.contains(u" \u2026 [cut]"_s));
+    EXPECT_FALSE(shown.contains(u"its end"_s));
+    QScrollBar* bar = view->verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    const QImage shot = w.Chat().grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    if (const QString dir = qEnvironmentVariable("VOVU_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        EXPECT_TRUE(shot.save(dir + u"/flood-window.png"_s));
+    }
+
+    // A copy of the cut line gives all of it.
+    QTextCursor c = view->document()->find(u"a very long line"_s);
+    ASSERT_FALSE(c.isNull());
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    view->setTextCursor(c);
+    view->copy();
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_TRUE(copied.endsWith(u"zzz its end"_s)) << copied.left(80).toStdString() << " ... "
+                                                   << copied.right(40).toStdString();
+
+}
+
+}  // namespace
