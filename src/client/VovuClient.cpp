@@ -1,6 +1,8 @@
 #include "client/VovuClient.h"
 
 #include "client/ClientHandoffs.h"
+#include "common/Blanks.h"
+#include "composer/CannedText.h"
 #include "composer/Composer.h"
 #include "dispatch/ChatHandoffs.h"
 #include "dispatch/YchtDispatch.h"
@@ -16,18 +18,23 @@
 
 namespace {
 
-// What the user list asks of the client that exists so far: requests to the chat server.
+// What the user list asks of the client that exists so far: requests to the chat server and the
+// emotions that ignoring and forgiving a user perform.
 class ClientUserListActions : public UserListActions {
 public:
-    ClientUserListActions(SessionContext& session, RoomUserList& users) : session_(session), users_(users) {}
+    ClientUserListActions(VovuClient& session, RoomUserList& users) : session_(session), users_(users) {}
     void SendData(const QByteArray& data, Command code) override { ::SendData(session_, data, code); }
+    void PerformEmotion(const QByteArray& emotion, const QByteArray& target) override
+    {
+        session_.Compose().Canned().SendEmotion(emotion, target);
+    }
     void CapabilitiesChanging(const QByteArray& name, qint32 capabilities) override
     {
         UpdateWebcamMark(session_, users_, name, capabilities);
     }
 
 private:
-    SessionContext& session_;
+    VovuClient& session_;
     RoomUserList& users_;
 };
 
@@ -72,6 +79,24 @@ VovuClient::~VovuClient()
 QByteArray ClientComposerHandoffs::ReadIchatTags(const QByteArray& text)
 {
     return ichat_.ReadIchatTags(text, true);
+}
+
+bool ClientComposerHandoffs::RunMacro(const QByteArray& nameAndArguments)
+{
+    // A macro's name may hold blanks; otherwise the first word names it.
+    const QByteArray whole = TrimBlanks(nameAndArguments);
+    return composer_.Canned().SendMacro(whole) || composer_.Canned().SendMacro(whole.left(whole.indexOf(' ')));
+}
+
+bool ClientComposerHandoffs::RunEmotion(const QByteArray& name, const QByteArray& target)
+{
+    composer_.Canned().SendEmotion(name, TrimBlanks(target));
+    return true;
+}
+
+std::optional<QByteArray> ClientComposerHandoffs::PickQuote(const QByteArray& name)
+{
+    return composer_.Canned().PickQuote(name);
 }
 
 void VovuClient::SetHandoffs(ChatHandoffs* handoffs)

@@ -11,6 +11,9 @@ class QLabel;
 class SmileyPicker;
 class ViewMenus;
 class LinksWindow;
+class CannedTextLists;
+class HelpMenu;
+class HotkeyRunner;
 
 class QAction;
 class QLineEdit;
@@ -48,6 +51,16 @@ public:
     void SetBaseTitle(const QString& title);
     // Size from "ScreenWidth"/"ScreenHeight" of the per-user store, 90 % of the screen by default.
     void ApplyStoredGeometry();
+    // The emotion and macro lists; the Help menu.
+    CannedTextLists* Canned() const { return canned_; }
+    HelpMenu* Help() const { return help_; }
+    // Runs the hotkeys on key presses reaching the widget (a private-message window's input box).
+    void InstallHotkeys(QWidget* widget);
+    // The user selected in the user list, or empty.
+    QByteArray SelectedUser() const;
+    // Colours and font of the settings, again (after the preferences dialog saved, or the
+    // desktop's palette changed).
+    void ApplySettings();
 
     // ShutdownView
     void SavePanelLayout() override;
@@ -60,10 +73,12 @@ public:
 
 signals:
     void ExitTimerWanted();
+    void PreferencesWanted();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -90,5 +105,11 @@ private:
     ViewMenus* menus_ = nullptr;
     QLabel* paused_ = nullptr;
     LinksWindow* linksWindow_ = nullptr;
+    CannedTextLists* canned_ = nullptr;
+    HelpMenu* help_ = nullptr;
+    HotkeyRunner* hotkeys_ = nullptr;
+    QAction* showEmotions_ = nullptr;
+    QAction* showMacros_ = nullptr;
+    QAction* showUsers_ = nullptr;
     bool pickerBuilt_ = false;
 };

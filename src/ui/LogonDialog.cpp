@@ -168,9 +168,11 @@ void LogonDialog::ShowLogonDialog()
     protocol_->button(std::clamp(client_.Settings().ReadInt("VVovu", "YProtocol", 2), 0, 2))->setChecked(true);
     ProtocolSelected(protocol_->checkedId());
 
+    // A first start opens on the tab that works with the local service out of the box.
     bool numeric = false;
     const int last = client_.UserValue(UserSetting::LastServer).toInt(&numeric);
-    const int tab = numeric ? last : 0;
+    const bool firstStart = !client_.UserStore().contains(UserSetting::LastServer.Path());
+    const int tab = firstStart ? int(VesperServTab) : numeric ? last : 0;
     if (tab >= 0 && tab < tabs_->count())
         tabs_->setCurrentIndex(tab);
     TabSelected(tabs_->currentIndex());

@@ -4,12 +4,17 @@
 #include "session/Logon.h"
 #include "client/VovuClient.h"
 #include "dispatch/ChatHandoffs.h"
+#include "display/DisplayPipeline.h"
 #include "messenger/Messenger.h"
 #include "ichat/IchatSession.h"
 #include "ui/AliasRetrievalDialog.h"
+#include "ui/PreferencesDialog.h"
+#include "ui/WindowGeometry.h"
+#include "users/RoomUserList.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -68,6 +73,32 @@ Windows::Windows(VovuClient& client)
     connect(&chat_, &ChatWindow::ExitTimerWanted, &background_, &BackgroundWindow::StartTimer);
     connect(&client.Ichat(), &IchatSession::LogonRefused, this, [this] { BackToLogon(logon_); });
     connect(&client, &VovuClient::LogonDialogWanted, this, [this] { BackToLogon(logon_); });
+    connect(logon_.PreferencesButton(), &QPushButton::clicked, this, &Windows::OpenPreferences);
+    connect(&chat_, &ChatWindow::PreferencesWanted, this, &Windows::OpenPreferences);
+    logon_.setObjectName(QStringLiteral("LogonDialog"));
+    WindowGeometry::Remember(&logon_, client.UserStore());
+}
+
+PreferencesDialog& Windows::Preferences()
+{
+    if (!preferences_) {
+        preferences_ = std::make_unique<PreferencesDialog>(client_);
+        WindowGeometry::Remember(preferences_.get(), client_.UserStore());
+        connect(preferences_.get(), &PreferencesDialog::Applied, this, [this] {
+            client_.Display().LoadSettings();
+            client_.UserList().LoadSettings();
+            chat_.ApplySettings();
+        });
+    }
+    return *preferences_;
+}
+
+void Windows::OpenPreferences()
+{
+    PreferencesDialog& dialog = Preferences();
+    dialog.Load();
+    dialog.show();
+    dialog.raise();
 }
 
 Windows::~Windows()

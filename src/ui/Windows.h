@@ -11,6 +11,7 @@ class AliasRetrieval;
 class MainViewMessengerHandoffs;
 class MainViewHandoffs;
 class AliasRetrievalDialog;
+class PreferencesDialog;
 class Logon;
 class VovuClient;
 
@@ -28,6 +29,9 @@ public:
     BackgroundWindow& Background() { return background_; }
     ::Logon& LogonFlow() { return *logonFlow_; }
     AliasRetrievalDialog* AliasDialog() const { return aliasDialog_; }
+    // The preferences dialog, made when first asked for.
+    PreferencesDialog& Preferences();
+    void OpenPreferences();
 
     // LogonView
     void SetChatTitle(const QString& title) override;
@@ -47,4 +51,5 @@ private:
     std::unique_ptr<MainViewMessengerHandoffs> messengerHandoffs_;
     std::unique_ptr<MainViewHandoffs> chatHandoffs_;
     AliasRetrievalDialog* aliasDialog_ = nullptr;
+    std::unique_ptr<PreferencesDialog> preferences_;
 };
