@@ -19,6 +19,7 @@ HotkeysPage::HotkeysPage(VovuClient& client, QWidget* parent) : QWidget(parent),
     capture_ = new HotkeyCapture(this);
     command_ = new QPlainTextEdit(this);
     command_->setPlaceholderText(tr("/me waves at %N"));
+    command_->setMaximumHeight(command_->fontMetrics().lineSpacing() * 5);
     list_ = new QListWidget(this);
     problem_ = new QLabel(this);
     problem_->setStyleSheet(QStringLiteral("color: #B00000"));

@@ -120,6 +120,8 @@ QWidget* PreferencesDialog::BuildRowsPage(const QString& title)
                 box->setEchoMode(QLineEdit::Password);
             field = box;
             shown = row.kind == PrefKind::Colour ? ColourField(box, page) : box;
+            if (row.kind == PrefKind::Colour && row.key.def.startsWith('-'))
+                box->setPlaceholderText(tr("the desktop's colour"));
             form->addRow(caption + u':', shown);
             connect(box, &QLineEdit::textEdited, this, [this, &row] { CheckField(row); });
             break;
@@ -139,6 +141,7 @@ QWidget* PreferencesDialog::BuildRowsPage(const QString& title)
     scroll->setWidget(inner);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll, 1);
