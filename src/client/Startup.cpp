@@ -186,11 +186,13 @@ void Run(VovuClient& client, StartupView& view)
     client.UserList().LoadSettings();
 
     ShowStatus(view, 10001);                // 8
-    // 9: the proxy password is the keyring's.
-    client.Secrets().Read(QString::fromLatin1(Setting::ProxyPassword.key), [&client](std::optional<QByteArray> password) {
-        if (password)
-            client.SetProxyPassword(*password);
-    });
+    // 9: the proxy password is the keyring's (asked only when the proxy wants one).
+    if (client.Settings().ReadInt(Setting::ProxyAuthenticate) != 0) {
+        client.Secrets().Read(QString::fromLatin1(Setting::ProxyPassword.key), [&client](std::optional<QByteArray> password) {
+            if (password)
+                client.SetProxyPassword(*password);
+        });
+    }
     view.ProcessEvents();
     ShowStatus(view, 10002);                // 10
     ShowStatus(view, 10004);                // 11

@@ -509,13 +509,14 @@ QByteArray ChatWindow::SelectedUser() const
 
 void ChatWindow::ApplySettings()
 {
-    const DisplayColors& colors = client_.Display().Colors();
-    const QColor background = ToQColor(colors.windowBackground);
+    // The desktop's background unless the user chose one; the text of the lists and the input box
+    // keeps to the side of it that stays readable.
+    const QColor background = ToQColor(client_.Display().Colors().windowBackground);
+    const QColor text = background.lightness() < 128 ? QColor(0xEE, 0xEE, 0xEE) : QColor(Qt::black);
     for (QWidget* w : std::initializer_list<QWidget*>{view_, users_, input_, canned_->Emotions(), canned_->Macros()}) {
         QPalette p = w->palette();
         p.setColor(QPalette::Base, background);
-        // Text stays readable on a dark background the user did not choose.
-        p.setColor(QPalette::Text, ToQColor(colors.windowText));
+        p.setColor(QPalette::Text, text);
         w->setPalette(p);
     }
     SetViewFont(Text1252::ToUnicode(client_.Display().DisplayFace()), qRound(client_.Display().DisplaySize()));

@@ -10,8 +10,10 @@
 #include "display/DisplayPipeline.h"
 #include "session/Connection.h"
 #include "session/Version.h"
+#include "storage/MemIniFile.h"
 #include "ui/CannedTextLists.h"
 #include "ui/HelpMenu.h"
+#include "ui/PreferencesDialog.h"
 #include "ui/UserListView.h"
 #include "ui/Windows.h"
 #include "users/RoomUserList.h"
@@ -23,6 +25,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTest>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -162,6 +165,50 @@ TEST(CannedTextWindow, FirstStartOpensOnTheLocalServiceTab)
     Windows w(t.client);
     w.Start();
     EXPECT_EQ(w.Logon().Tabs()->currentIndex(), int(LogonDialog::VesperServTab));
+}
+
+TEST(CannedTextWindow, DialogGeometryIsRememberedPerUser)
+{
+    TestClient t;
+    t.client.Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
+    {
+        Windows w(t.client);
+        w.Start();
+        w.Logon().resize(517, 433);
+        w.Logon().hide();
+        w.OpenPreferences();
+        w.Preferences().resize(701, 489);
+        w.Preferences().hide();
+    }
+    Windows again(t.client);
+    again.Start();
+    EXPECT_EQ(again.Logon().size(), QSize(517, 433));
+    again.OpenPreferences();
+    EXPECT_EQ(again.Preferences().size(), QSize(701, 489));
+}
+
+TEST(CannedTextWindow, FollowsTheDesktopPaletteUnlessColoursWereChosen)
+{
+    TestClient t;
+    t.client.Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
+    Windows w(t.client);
+    w.Start();
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x28));
+    dark.setColor(QPalette::Text, QColor(0xE0, 0xE0, 0xE0));
+    QApplication::setPalette(dark);
+    const QColor shown = w.Chat().View()->palette().color(QPalette::Base);
+    QApplication::setPalette(light);
+    EXPECT_LT(shown.lightness(), 64);
+
+    // A background the user chose stays on a dark desktop.
+    t.client.Settings().Write(Setting::ColorWBg, "16777215");  // white
+    ASSERT_TRUE(t.client.Settings().UpdateFile());
+    QApplication::setPalette(dark);
+    const QColor chosen = w.Chat().View()->palette().color(QPalette::Base);
+    QApplication::setPalette(light);
+    EXPECT_EQ(chosen, QColor(Qt::white));
 }
 
 // Pictures of the chat window with its lists and of the About box, for a person to look at.
