@@ -521,12 +521,3 @@ void ChatWindow::ApplySettings()
     }
     SetViewFont(Text1252::ToUnicode(client_.Display().DisplayFace()), qRound(client_.Display().DisplaySize()));
 }
-
-void ChatWindow::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::ApplicationPaletteChange) {
-        client_.Display().LoadSettings();
-        ApplySettings();
-    }
-    QMainWindow::changeEvent(event);
-}

@@ -58,8 +58,7 @@ public:
     void InstallHotkeys(QWidget* widget);
     // The user selected in the user list, or empty.
     QByteArray SelectedUser() const;
-    // Colours and font of the settings, again (after the preferences dialog saved, or the
-    // desktop's palette changed).
+    // Colours and font of the settings, again (after the preferences dialog saved).
     void ApplySettings();
 
     // ShutdownView
@@ -78,7 +77,6 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -189,26 +189,27 @@ TEST(CannedTextWindow, DialogGeometryIsRememberedPerUser)
 
 TEST(CannedTextWindow, FollowsTheDesktopPaletteUnlessColoursWereChosen)
 {
-    TestClient t;
-    t.client.Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
-    Windows w(t.client);
-    w.Start();
     const QPalette light = QApplication::palette();
     QPalette dark = light;
     dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x28));
     dark.setColor(QPalette::Text, QColor(0xE0, 0xE0, 0xE0));
     QApplication::setPalette(dark);
-    const QColor shown = w.Chat().View()->palette().color(QPalette::Base);
-    QApplication::setPalette(light);
-    EXPECT_LT(shown.lightness(), 64);
-
+    const auto viewBase = [](TestClient& t) {
+        t.client.Display().LoadSettings();
+        Windows w(t.client);
+        return w.Chat().View()->palette().color(QPalette::Base);
+    };
+    TestClient plain;
+    const QColor shown = viewBase(plain);
     // A background the user chose stays on a dark desktop.
-    t.client.Settings().Write(Setting::ColorWBg, "16777215");  // white
-    ASSERT_TRUE(t.client.Settings().UpdateFile());
-    QApplication::setPalette(dark);
-    const QColor chosen = w.Chat().View()->palette().color(QPalette::Base);
+    TestClient chosen;
+    chosen.client.Settings().Rename(chosen.ConfigFile(QStringLiteral("vchat.ini")));
+    chosen.client.Settings().Write(Setting::ColorWBg, "16777215");  // white
+    ASSERT_TRUE(chosen.client.Settings().UpdateFile());
+    const QColor kept = viewBase(chosen);
     QApplication::setPalette(light);
-    EXPECT_EQ(chosen, QColor(Qt::white));
+    EXPECT_EQ(shown, QColor(0x20, 0x20, 0x28));
+    EXPECT_EQ(kept, QColor(Qt::white));
 }
 
 // Pictures of the chat window with its lists and of the About box, for a person to look at.
