@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -22,6 +23,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3").arg(VOVU_VERSION_MAJOR).arg(VOVU_VERSION_MINOR).arg(VOVU_VERSION_PATCH));
     // Closing the last window does not end the program: the background timer does.
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/vesper-vovu.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("vesper-vovu"));
 
     QCommandLineParser args;
     args.setApplicationDescription(QStringLiteral("VesperVovu chat client"));

@@ -1,7 +1,7 @@
 #pragma once
 // The hand-offs as far as the client itself fills them, each going to the part that owns it:
 // the composer's (message variables, the iVovu tag reader, private messages, the file-transfer
-// command) and the three dispatchers' (private messages, buddies, away notices, rooms). Windows that add
+// command, canned text) and the three dispatchers' (private messages, buddies, away notices, rooms). Windows that add
 // their own hand-offs derive from these, so all stay filled.
 
 #include "composer/TextExpansion.h"
@@ -30,6 +30,10 @@ public:
     bool IsFriend(const QByteArray& sender) override;
     void ClearRepliedSet() override;
     bool FileCommand(const QByteArray& argument) override;
+    // Macros, emotions and quotes come from the composer's canned text.
+    bool RunMacro(const QByteArray& nameAndArguments) override;
+    bool RunEmotion(const QByteArray& name, const QByteArray& target) override;
+    std::optional<QByteArray> PickQuote(const QByteArray& name) override;
 
 private:
     IchatSession& ichat_;

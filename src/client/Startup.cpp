@@ -4,8 +4,12 @@
 
 #include "users/RoomUserList.h"
 #include "session/Prompter.h"
+#include "session/SecretStore.h"
 #include "client/VovuClient.h"
 #include "rooms/Rooms.h"
+#include "composer/CannedText.h"
+#include "composer/Composer.h"
+#include "composer/Hotkeys.h"
 #include "display/Avatars.h"
 #include "display/Links.h"
 #include "media/Media.h"
@@ -186,19 +190,32 @@ void Run(VovuClient& client, StartupView& view)
     client.UserList().LoadSettings();
 
     ShowStatus(view, 10001);                // 8
+    // 9: the proxy password is the keyring's (asked only when the proxy wants one).
+    if (client.Settings().ReadInt(Setting::ProxyAuthenticate) != 0) {
+        client.Secrets().Read(QString::fromLatin1(Setting::ProxyPassword.key), [&client](std::optional<QByteArray> password) {
+            if (password)
+                client.SetProxyPassword(*password);
+        });
+    }
     view.ProcessEvents();
     ShowStatus(view, 10002);                // 10
     ShowStatus(view, 10004);                // 11
+    CannedText& canned = client.Compose().Canned();
+    canned.LoadEmotions();
     view.ShowReadAloudMenu(!client.Settings().ReadBool(Setting::DisableAgent));  // 12
     if (client.Settings().Read(Setting::AwayMessage).isEmpty())                  // 13
         client.Settings().Write(Setting::AwayMessage, "I'm not available");
     ShowStatus(view, 10003);                // 14
+    canned.LoadMacros();
     ShowStatus(view, 10005);                // 15
+    canned.LoadQuotes();
+    unreadable += canned.LoadProblems();
     view.SetLogonButtonsEnabled(true);                  // 17
     if (client.Settings().ReadBool(Setting::RunOnceMessage))  // 18
         view.ShowFirstRunNotice();
     ShowStatus(view, view.HasAliases() ? 10007 : 10008);  // 19
 
+    client.Compose().Hotkeys().Load();                  // 21
     ApplyPendingUpdate(paths.programDir, QCoreApplication::applicationFilePath(), QStringLiteral("vchat.exe.new"));  // 22
 
     if (!unreadable.isEmpty()) {

@@ -1,6 +1,8 @@
 #include "client/VovuClient.h"
 
 #include "client/ClientHandoffs.h"
+#include "common/Blanks.h"
+#include "composer/CannedText.h"
 #include "composer/Composer.h"
 #include "dispatch/ChatHandoffs.h"
 #include "dispatch/YchtDispatch.h"
@@ -28,7 +30,8 @@
 
 namespace {
 
-// What the user list asks of the client that exists so far: requests to the chat server.
+// What the user list asks of the client that exists so far: requests to the chat server and the
+// emotions that ignoring and forgiving a user perform.
 class ClientUserListActions : public UserListActions {
 public:
     explicit ClientUserListActions(VovuClient& session, RoomUserList& users) : session_(session), users_(users) {}
@@ -37,6 +40,10 @@ public:
     void ShowProfile(const QByteArray& name) override { session_.Profiles().ShowProfile(name); }
     void AddFriend(const QByteArray& name) override { session_.Buddies().AddBuddy(name); }
     void ViewWebcam(const QByteArray& name) override { session_.Media().ViewWebcam(name); }
+    void PerformEmotion(const QByteArray& emotion, const QByteArray& target) override
+    {
+        session_.Compose().Canned().SendEmotion(emotion, target);
+    }
     void CapabilitiesChanging(const QByteArray& name, qint32 capabilities) override
     {
         UpdateWebcamMark(session_, users_, name, capabilities);
@@ -282,6 +289,24 @@ void ClientIchatHandoffs::ShowRoomList(const QList<IchatRoomRow>& rows)
     for (const IchatRoomRow& row : rows)
         table.append(ServerRoom{row.room, row.users});
     client_.Rooms().SetServerRooms(table);
+}
+
+bool ClientComposerHandoffs::RunMacro(const QByteArray& nameAndArguments)
+{
+    // A macro's name may hold blanks; otherwise the first word names it.
+    const QByteArray whole = TrimBlanks(nameAndArguments);
+    return composer_.Canned().SendMacro(whole) || composer_.Canned().SendMacro(whole.left(whole.indexOf(' ')));
+}
+
+bool ClientComposerHandoffs::RunEmotion(const QByteArray& name, const QByteArray& target)
+{
+    composer_.Canned().SendEmotion(name, TrimBlanks(target));
+    return true;
+}
+
+std::optional<QByteArray> ClientComposerHandoffs::PickQuote(const QByteArray& name)
+{
+    return composer_.Canned().PickQuote(name);
 }
 
 void VovuClient::SetHandoffs(ChatHandoffs* handoffs)

@@ -1,5 +1,8 @@
 #include "composer/Composer.h"
 
+#include "composer/CannedText.h"
+#include "composer/Hotkeys.h"
+
 #include "common/Blanks.h"
 #include "display/DisplayPipeline.h"
 #include "display/MarkupColors.h"
@@ -40,7 +43,8 @@ QByteArray Hex(int value)
 Composer::Composer(SessionContext& client, DisplayPipeline& display, RoomUserList& users, QObject* parent)
     : QObject(parent), client_(client), display_(display), users_(users), random_(QRandomGenerator::securelySeeded()),
       defaultHandoffs_(std::make_unique<VariableHandoffs>(*this)), handoffs_(defaultHandoffs_.get()),
-      switches_(std::make_unique<Switches>(client, *this)), idle_(std::make_unique<IdleTimer>(client, *this))
+      switches_(std::make_unique<Switches>(client, *this)), idle_(std::make_unique<IdleTimer>(client, *this)),
+      canned_(std::make_unique<CannedText>(*this)), hotkeys_(std::make_unique<::Hotkeys>(*this))
 {
     preview_.setSingleShot(true);
     preview_.setInterval(3000);

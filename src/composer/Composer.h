@@ -21,6 +21,8 @@ class RoomUserList;
 class Switches;
 class IdleTimer;
 class ComposerHandoffs;
+class CannedText;
+class Hotkeys;
 
 // What the chat window's toolbar holds.
 struct ComposerFormat {
@@ -50,6 +52,9 @@ public:
     ComposerFormat& Format() { return format_; }
     Switches& Commands() { return *switches_; }
     IdleTimer& Idle() { return *idle_; }
+    // Macros, emotions and quotes; the hotkeys.
+    CannedText& Canned() { return *canned_; }
+    ::Hotkeys& Hotkeys() { return *hotkeys_; }
     // What later parts take over; nullptr puts back the defaults.
     ComposerHandoffs& Handoffs() { return *handoffs_; }
     void SetHandoffs(ComposerHandoffs* handoffs);
@@ -115,4 +120,6 @@ private:
     ComposerHandoffs* handoffs_ = nullptr;
     std::unique_ptr<Switches> switches_;
     std::unique_ptr<IdleTimer> idle_;
+    std::unique_ptr<CannedText> canned_;
+    std::unique_ptr<::Hotkeys> hotkeys_;
 };

@@ -269,6 +269,18 @@ const Switches::SlashCommand* Switches::Find(const QByteArray& word, ProtocolKin
     return nullptr;
 }
 
+QList<QByteArray> Switches::Words(ProtocolKind kind)
+{
+    QList<QByteArray> words;
+    for (const SlashCommand& row : Commands()) {
+        if (row.kinds & Bit(kind)) {
+            for (const char* w : row.words)
+                words.append(w);
+        }
+    }
+    return words;
+}
+
 QByteArray Switches::UsageText(const QByteArray& word, const QByteArray& colorHex)
 {
     const QByteArray tag = "<font color=" + colorHex + '>';

@@ -34,6 +34,8 @@ public:
     // The entry of a dictionary page, in chat markup; empty when the page holds none.
     QByteArray DictionaryEntry(const QByteArray& page);
     void RunCommandScript(const QByteArray& script, const QByteArray& target);
+    // Every command word of the table that applies to the kind, in table order.
+    static QList<QByteArray> Words(ProtocolKind kind);
 
 private:
     // One row of the command table.

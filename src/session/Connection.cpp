@@ -8,6 +8,7 @@
 #include "session/SessionContext.h"
 #include "wire/YCHT.h"
 
+#include <QAuthenticator>
 #include <QEventLoop>
 #include <QFile>
 #include <QPointer>
@@ -99,6 +100,8 @@ void VovuConnection::OpenChat(quint16 port)
         connect(chat_.get(), &QTcpSocket::readyRead, this, &VovuConnection::OnReadyRead);
         connect(chat_.get(), &QTcpSocket::disconnected, this, &VovuConnection::OnDisconnected);
         connect(chat_.get(), &QTcpSocket::errorOccurred, this, &VovuConnection::OnError);
+        connect(chat_.get(), &QTcpSocket::proxyAuthenticationRequired, this,
+                [this](const QNetworkProxy&, QAuthenticator* credentials) { client_.AnswerProxy(credentials); });
     }
     CloseChat(false);
     ApplyProxy(*chat_);

@@ -16,6 +16,8 @@ public:
     virtual void Beep() = 0;
     // Opens an address with the desktop's default handler (http, https and mailto only).
     virtual void OpenUrl(const QUrl& url) = 0;
+    // Shows a folder of the profile (the chat logs) in the desktop's file manager.
+    virtual void OpenFolder(const QString& path) {}
 };
 
 // For runs without a desktop (benchmarks, fuzzing): tells nobody, answers no.

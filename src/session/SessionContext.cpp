@@ -6,6 +6,7 @@
 #include "session/VovuCookieJar.h"
 #include "storage/IniFile.h"
 
+#include <QAuthenticator>
 #include <QNetworkAccessManager>
 
 SessionContext::SessionContext(ProfilePaths paths, Prompter& prompter, SecretStore& secrets, QObject* parent)
@@ -20,6 +21,8 @@ SessionContext::SessionContext(ProfilePaths paths, Prompter& prompter, SecretSto
 {
     cookies_ = new VovuCookieJar(network_.get());
     network_->setCookieJar(cookies_);
+    connect(network_.get(), &QNetworkAccessManager::proxyAuthenticationRequired, this,
+            [this](const QNetworkProxy&, QAuthenticator* credentials) { AnswerProxy(credentials); });
     joinRetry_ = std::make_unique<RetryBackoff>();
     logoffReconnect_ = std::make_unique<RetryBackoff>();
     connection_ = std::make_unique<VovuConnection>(*this);
@@ -32,6 +35,14 @@ SessionContext::SessionContext(ProfilePaths paths, Prompter& prompter, SecretSto
 }
 
 SessionContext::~SessionContext() = default;
+
+void SessionContext::AnswerProxy(QAuthenticator* credentials) const
+{
+    if (settings_.ReadInt(Setting::ProxyAuthenticate) == 0 || proxyPassword_.isEmpty())
+        return;  // left empty: the request fails with the proxy's refusal
+    credentials->setUser(QString::fromLatin1(settings_.Read(Setting::ProxyUser)));
+    credentials->setPassword(QString::fromUtf8(proxyPassword_));
+}
 
 void SessionContext::CloseConnectionFirst()
 {

@@ -24,6 +24,7 @@
 
 class Prompter;
 class SecretStore;
+class QAuthenticator;
 class QNetworkAccessManager;
 class VovuCookieJar;
 class VovuConnection;
@@ -60,6 +61,10 @@ public:
     // Where a failed save is reported: the user is warned once per file.
     SaveNotice& Saves() { return saves_; }
     SecretStore& Secrets() { return secrets_; }
+    // The proxy password, which lives in the keyring: start-up and the preferences dialog hand it
+    // here, and a proxy that asks for credentials gets "ProxyUser" with it.
+    void SetProxyPassword(const QByteArray& password) { proxyPassword_ = password; }
+    void AnswerProxy(QAuthenticator* credentials) const;
 
     // Every web request of the client goes through this one manager and its shared cookie jar.
     QNetworkAccessManager& Network() { return *network_; }
@@ -132,6 +137,7 @@ private:
     ProfilePaths paths_;
     Prompter& prompter_;
     SecretStore& secrets_;
+    QByteArray proxyPassword_;
     SaveNotice saves_;
     VovuSession session_;
     MemIniFile settings_;

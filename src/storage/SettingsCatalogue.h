@@ -205,6 +205,8 @@ inline constexpr SettingKey CookieDomain{"WebHosts", "CookieDomain", "yahoo.com"
 inline constexpr SettingKey DictionaryHost{"WebHosts", "DictionaryHost", "http://www.m-w.com"};
 // The avatar repository: missing custom avatars come from its "/avatar/" path.
 inline constexpr SettingKey AvatarHost{"WebHosts", "AvatarHost", "http://127.0.0.1:8081"};
+// A page whose first line names the newest version ("1.4.0"); empty: no update check is offered.
+inline constexpr SettingKey UpdateCheck{"WebHosts", "UpdateCheck", ""};
 inline constexpr SettingKey LanguageFilterWords{"VesperVovu6", "LanguageFilter", "fuck,shit,asshole"};
 
 }  // namespace Setting

@@ -11,6 +11,7 @@
 #include "ui/BuddyWindow.h"
 #include "ui/ProfileWindow.h"
 #include "composer/Composer.h"
+#include "composer/Hotkeys.h"
 #include "client/ClientHandoffs.h"
 #include "composer/ComposerHandoffs.h"
 #include "session/Connection.h"
@@ -26,6 +27,9 @@
 #include "display/Smileys.h"
 #include "media/Media.h"
 #include "storage/MemIniFile.h"
+#include "ui/CannedTextLists.h"
+#include "ui/HelpMenu.h"
+#include "ui/HotkeyCapture.h"
 #include "ui/LinksWindow.h"
 #include "ui/OnlineUsersWindow.h"
 #include "ui/SmileyPicker.h"
@@ -43,6 +47,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -194,11 +199,17 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
     paused_->setVisible(false);
     connect(menus_, &ViewMenus::PausedChanged, paused_, &QLabel::setVisible);
 
+    canned_ = new CannedTextLists(client, [this] { return SelectedUser(); }, this);
+    users_->SetEmotionSource([this] { return canned_->SelectedEmotion(); });
+    hotkeys_ = new HotkeyRunner(composer.Hotkeys(), [this] { return SelectedUser(); }, this);
+    InstallHotkeys(input_);
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(view_);
     split->addWidget(users_);
+    split->addWidget(canned_);
     split->setStretchFactor(0, 4);
     split->setStretchFactor(1, 1);
+    split->setStretchFactor(2, 1);
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -266,6 +277,12 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
     links->addAction(tr("Recently Posted Links..."), this, &ChatWindow::ShowLinksWindow);
     links->addAction(tr("VesperVovu Avatar Repository"), this,
                      [this] { client_.Links().OpenWebAddress(client_.Pictures().AvatarHost().toLatin1() + '/'); });
+    // The service's pages of "WebHosts"; they open in the desktop's browser.
+    links->addSeparator();
+    for (const auto& [caption, key] : {std::pair{"Chat Home Page", &Setting::ChatPage}, std::pair{"Mail", &Setting::MailPage}}) {
+        const SettingKey* page = key;
+        links->addAction(tr(caption), this, [this, page] { client_.Links().OpenWebAddress(client_.VerInfo(*page)); });
+    }
     buddies_ = new BuddyWindow(client_, this);
     connect(buddies_, &BuddyWindow::PmWanted, this, &ChatWindow::StartPrivateMessage);
     profile_ = new ProfileWindow(client_, this);
@@ -278,8 +295,29 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
     });
     QMenu* away = menuBar()->addMenu(tr("&Away"));
     connect(away, &QMenu::aboutToShow, this, [this, away] { FillAwayMenu(away); });
-    for (const char* caption : {"&Settings", "&Help"})
-        menuBar()->addMenu(tr(caption));
+    QMenu* settings = menuBar()->addMenu(tr("&Settings"));
+    settings->addAction(tr("&Preferences..."), this, &ChatWindow::PreferencesWanted);
+    settings->addAction(tr("Screen &Font..."), this, &ChatWindow::ChooseScreenFont);
+    settings->addSeparator();
+    const auto panelToggle = [&](const char* caption, QWidget* panel, const UserSettingKey& key) {
+        QAction* toggle = settings->addAction(tr(caption));
+        toggle->setCheckable(true);
+        const QString stored = client_.UserValue(key);
+        toggle->setChecked(stored.isEmpty() || stored == QLatin1String("true") || stored == QLatin1String("1"));
+        panel->setVisible(toggle->isChecked());
+        connect(toggle, &QAction::toggled, panel, &QWidget::setVisible);
+        return toggle;
+    };
+    showUsers_ = panelToggle("Show User List", users_, UserSetting::UserList);
+    showEmotions_ = panelToggle("Show Emotions List", canned_->EmotionsPanel(), UserSetting::EmotionsList);
+    showMacros_ = panelToggle("Show Macros List", canned_->MacrosPanel(), UserSetting::MacrosList);
+    settings->addSeparator();
+    QAction* fullScreen = settings->addAction(tr("Full Screen"));
+    fullScreen->setCheckable(true);
+    fullScreen->setShortcut(QKeySequence(Qt::Key_F11));
+    connect(fullScreen, &QAction::toggled, this, [this](bool on) { on ? showFullScreen() : showNormal(); });
+    help_ = new HelpMenu(client, menuBar()->addMenu(tr("&Help")), this);
+    ApplySettings();
     statusBar()->addPermanentWidget(paused_);
     speaking_ = new QLabel(tr("Speaking..."), this);
     speaking_->setToolTip(tr("A line is being read aloud"));
@@ -339,6 +377,10 @@ void ChatWindow::HideChatWindow()
 void ChatWindow::SaveFormatChoices(QSettings& userStore)
 {
     userStore.setValue(QStringLiteral("General/WindowState"), isMaximized() ? 2 : 0);
+    for (const auto& [toggle, key] : {std::pair{showUsers_, &UserSetting::UserList},
+                                       std::pair{showEmotions_, &UserSetting::EmotionsList},
+                                       std::pair{showMacros_, &UserSetting::MacrosList}})
+        userStore.setValue(key->Path(), toggle->isChecked());
     userStore.sync();
 }
 
@@ -541,4 +583,31 @@ void ChatWindow::BuildSmileyPicker()
         input_->insert(Text1252::ToUnicode(code));
         input_->setFocus();
     });
+}
+
+void ChatWindow::InstallHotkeys(QWidget* widget)
+{
+    hotkeys_->InstallOn(widget);
+}
+
+QByteArray ChatWindow::SelectedUser() const
+{
+    const QModelIndex at = users_->currentIndex();
+    UserListModel& model = client_.UserList().Model();
+    return at.isValid() && at.row() < model.rowCount() ? model.At(at.row()).name : QByteArray();
+}
+
+void ChatWindow::ApplySettings()
+{
+    // The desktop's background unless the user chose one; the text of the lists and the input box
+    // keeps to the side of it that stays readable.
+    const QColor background = ToQColor(client_.Display().Colors().windowBackground);
+    const QColor text = background.lightness() < 128 ? QColor(0xEE, 0xEE, 0xEE) : QColor(Qt::black);
+    for (QWidget* w : std::initializer_list<QWidget*>{view_, users_, input_, canned_->Emotions(), canned_->Macros()}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, background);
+        p.setColor(QPalette::Text, text);
+        w->setPalette(p);
+    }
+    SetViewFont(Text1252::ToUnicode(client_.Display().DisplayFace()), qRound(client_.Display().DisplaySize()));
 }

@@ -15,6 +15,9 @@ class LinksWindow;
 class BuddyWindow;
 class ProfileWindow;
 class SoundListWindow;
+class CannedTextLists;
+class HelpMenu;
+class HotkeyRunner;
 
 class QAction;
 class QLineEdit;
@@ -64,6 +67,15 @@ public:
     void SetBaseTitle(const QString& title);
     // Size from "ScreenWidth"/"ScreenHeight" of the per-user store, 90 % of the screen by default.
     void ApplyStoredGeometry();
+    // The emotion and macro lists; the Help menu.
+    CannedTextLists* Canned() const { return canned_; }
+    HelpMenu* Help() const { return help_; }
+    // Runs the hotkeys on key presses reaching the widget (a private-message window's input box).
+    void InstallHotkeys(QWidget* widget);
+    // The user selected in the user list, or empty.
+    QByteArray SelectedUser() const;
+    // Colours and font of the settings, again (after the preferences dialog saved).
+    void ApplySettings();
 
     // ShutdownView
     void SavePanelLayout() override;
@@ -80,6 +92,7 @@ signals:
     void LogOnWanted();
     // "Change Room", "/roomlist": the room list of the server kind.
     void ChangeRoomWanted();
+    void PreferencesWanted();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -118,6 +131,12 @@ private:
     ProfileWindow* profile_ = nullptr;
     QPointer<SoundListWindow> soundList_;
     QLabel* speaking_ = nullptr;
+    CannedTextLists* canned_ = nullptr;
+    HelpMenu* help_ = nullptr;
+    HotkeyRunner* hotkeys_ = nullptr;
+    QAction* showEmotions_ = nullptr;
+    QAction* showMacros_ = nullptr;
+    QAction* showUsers_ = nullptr;
     bool pickerBuilt_ = false;
     bool followEnd_ = true;  // the view follows new lines (the user has not scrolled up)
 };

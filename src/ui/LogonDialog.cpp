@@ -14,6 +14,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,6 +78,20 @@ QWidget* LogonDialog::BuildYahooTab()
     aliases_->setEditable(true);
     aliasButton_ = new QPushButton(page);
     startRoom_ = new QPushButton(page);
+    startRoom_->setObjectName(QStringLiteral("StartRoom"));
+    startRoom_->setToolTip(tr("The room to enter after logging on; click to type another"));
+    connect(startRoom_, &QPushButton::clicked, this, [this] {
+        auto* ask = new QInputDialog(this);
+        ask->setAttribute(Qt::WA_DeleteOnClose);
+        ask->setWindowTitle(tr("Start room"));
+        ask->setLabelText(tr("Room to enter after logging on:"));
+        ask->setTextValue(startRoom_->text());
+        connect(ask, &QInputDialog::textValueSelected, startRoom_, [this](const QString& room) {
+            if (!room.trimmed().isEmpty())
+                startRoom_->setText(room.trimmed());
+        });
+        ask->open();
+    });
     yahooServers_ = new QComboBox(page);
 
     auto* protocolBox = new QGroupBox(tr("Protocol"), page);
@@ -173,9 +188,11 @@ void LogonDialog::ShowLogonDialog()
     protocol_->button(std::clamp(client_.Settings().ReadInt("VVovu", "YProtocol", 2), 0, 2))->setChecked(true);
     ProtocolSelected(protocol_->checkedId());
 
+    // A first start opens on the tab that works with the local service out of the box.
     bool numeric = false;
     const int last = client_.UserValue(UserSetting::LastServer).toInt(&numeric);
-    const int tab = numeric ? last : 0;
+    const bool firstStart = !client_.UserStore().contains(UserSetting::LastServer.Path());
+    const int tab = firstStart ? int(VesperServTab) : numeric ? last : 0;
     if (tab >= 0 && tab < tabs_->count())
         tabs_->setCurrentIndex(tab);
     TabSelected(tabs_->currentIndex());

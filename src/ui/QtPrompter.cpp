@@ -36,3 +36,8 @@ void QtPrompter::OpenUrl(const QUrl& url)
     if (scheme == u"http" || scheme == u"https" || scheme == u"mailto")
         QDesktopServices::openUrl(url);
 }
+
+void QtPrompter::OpenFolder(const QString& path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}

@@ -14,6 +14,7 @@ public:
     void Ask(const QString& title, const QString& text, std::function<void(bool yes)> answer) override;
     void Beep() override;
     void OpenUrl(const QUrl& url) override;
+    void OpenFolder(const QString& path) override;
 
 private:
     QPointer<QWidget> parent_;

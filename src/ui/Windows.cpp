@@ -6,6 +6,7 @@
 #include "client/VovuClient.h"
 #include "people/BuddyList.h"
 #include "dispatch/ChatHandoffs.h"
+#include "display/DisplayPipeline.h"
 #include "messenger/Messenger.h"
 #include "ichat/IchatSession.h"
 #include "people/Notifications.h"
@@ -21,9 +22,13 @@
 #include "common/SameName.h"
 #include "session/Prompter.h"
 #include "media/Media.h"
+#include "ui/PreferencesDialog.h"
+#include "ui/WindowGeometry.h"
+#include "users/RoomUserList.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -107,6 +112,10 @@ Windows::Windows(VovuClient& client)
     connect(&client, &VovuClient::LogonDialogWanted, this, [this] { BackToLogon(logon_); });
     transfers_ = std::make_unique<FileTransfersWindow>(client.Transfers(), client.Settings());
     connect(&client.Media(), &Media::WebcamWanted, this, &Windows::ViewWebcam);
+    connect(logon_.PreferencesButton(), &QPushButton::clicked, this, &Windows::OpenPreferences);
+    connect(&chat_, &ChatWindow::PreferencesWanted, this, &Windows::OpenPreferences);
+    logon_.setObjectName(QStringLiteral("LogonDialog"));
+    WindowGeometry::Remember(&logon_, client.UserStore());
 }
 
 QList<WebcamWindow*> Windows::Webcams() const
@@ -143,6 +152,28 @@ WebcamWindow* Windows::ViewWebcam(const QByteArray& name)
     webcams_ = {open.begin(), open.end()};
     webcams_.append(window);
     return window;
+}
+
+PreferencesDialog& Windows::Preferences()
+{
+    if (!preferences_) {
+        preferences_ = std::make_unique<PreferencesDialog>(client_);
+        WindowGeometry::Remember(preferences_.get(), client_.UserStore());
+        connect(preferences_.get(), &PreferencesDialog::Applied, this, [this] {
+            client_.Display().LoadSettings();
+            client_.UserList().LoadSettings();
+            chat_.ApplySettings();
+        });
+    }
+    return *preferences_;
+}
+
+void Windows::OpenPreferences()
+{
+    PreferencesDialog& dialog = Preferences();
+    dialog.Load();
+    dialog.show();
+    dialog.raise();
 }
 
 Windows::~Windows()

@@ -16,6 +16,7 @@ class DesktopAlerts;
 class PmWindows;
 class FileTransfersWindow;
 class RoomWindows;
+class PreferencesDialog;
 class Logon;
 class VovuClient;
 class WebcamWindow;
@@ -42,6 +43,9 @@ public:
     QList<WebcamWindow*> Webcams() const;
     // "View Webcam": a viewer of the user's webcam, or the one already open for that user.
     WebcamWindow* ViewWebcam(const QByteArray& name);
+    // The preferences dialog, made when first asked for.
+    PreferencesDialog& Preferences();
+    void OpenPreferences();
 
     // LogonView
     void SetChatTitle(const QString& title) override;
@@ -66,4 +70,5 @@ private:
     std::unique_ptr<FileTransfersWindow> transfers_;
     std::unique_ptr<RoomWindows> roomWindows_;
     QList<QPointer<WebcamWindow>> webcams_;
+    std::unique_ptr<PreferencesDialog> preferences_;
 };

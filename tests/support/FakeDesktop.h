@@ -39,7 +39,9 @@ public:
     }
     void Beep() override { ++beeps; }
     void OpenUrl(const QUrl& url) override { opened.append(url); }
+    void OpenFolder(const QString& path) override { folders.append(path); }
     QList<QUrl> opened;
+    QStringList folders;
 };
 
 // The session as a logon leaves it: the kind, the login id and the alias; with a room ("Lobby:3"),

@@ -1,0 +1,30 @@
+#pragma once
+// The Help menu of the chat window: the About box with the version, the user guide (the README's
+// user section, F1), the chat logs folder, and the update check (offered only when an address for
+// it is set; it only tells, never downloads).
+
+#include <QObject>
+#include <QString>
+
+class QMenu;
+class QWidget;
+class UpdateCheck;
+class VovuClient;
+
+class HelpMenu : public QObject {
+    Q_OBJECT
+public:
+    HelpMenu(VovuClient& client, QMenu* menu, QWidget* window);
+
+    void ShowAbout();
+    void ShowUserGuide();
+    void OpenLogsFolder();
+    void CheckForUpdates();
+    // The README's part for users, in Markdown; empty when the README is not found.
+    static QString UserGuideText();
+
+private:
+    VovuClient& client_;
+    QWidget* window_;
+    UpdateCheck* update_ = nullptr;
+};

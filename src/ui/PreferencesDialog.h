@@ -1,0 +1,62 @@
+#pragma once
+// The preferences dialog: one page per group of settings, built from the rows of PreferenceRows
+// (one field per row), plus the quotes and hotkeys pages. Every value is checked as it is typed
+// and again before saving; the settings are saved whole (the store writes a temporary file and
+// renames it) and applied at once where the setting allows. The proxy password goes to the
+// keyring. Each page has "Restore defaults", which puts the defaults in the fields (saved with OK
+// or Apply, like any other change).
+
+#include <QDialog>
+#include <QHash>
+
+class QDialogButtonBox;
+class QLabel;
+class QListWidget;
+class QStackedWidget;
+class QWidget;
+class VovuClient;
+struct PrefRow;
+struct SettingKey;
+
+class PreferencesDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit PreferencesDialog(VovuClient& client, QWidget* parent = nullptr);
+
+    // Fills every field from the store (and the keyring).
+    void Load();
+    // Checks every field; on a refusal shows its page and the reason and returns false. Otherwise
+    // stores everything, writes the file and returns whether it was written.
+    bool Save();
+    void ShowPage(const QString& title);
+    QStringList PageTitles() const;
+    QWidget* Page(const QString& title) const;
+    // The field of a setting (its object name is the key's name).
+    QWidget* Field(const SettingKey& key) const;
+    QString Problem() const;
+    // Puts the defaults of one page into its fields.
+    void RestoreDefaults(const QString& page);
+
+signals:
+    // Saved: what reads settings at the point of use sees the new values now; the windows reload
+    // what they keep.
+    void Applied();
+
+protected:
+    void accept() override;
+
+private:
+    QWidget* BuildRowsPage(const QString& title);
+    QWidget* BuildQuotesPage();
+    QWidget* BuildHotkeysPage();
+    QString FieldText(const PrefRow& row) const;
+    void SetFieldText(const PrefRow& row, const QString& text);
+    void CheckField(const PrefRow& row);
+
+    VovuClient& client_;
+    QListWidget* pages_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    QLabel* problem_ = nullptr;
+    QDialogButtonBox* buttons_ = nullptr;
+    QHash<QString, QWidget*> fields_;  // key name -> field
+};
