@@ -47,6 +47,7 @@ ProfileWindow::ProfileWindow(VovuClient& client, QWidget* parent) : QWidget(pare
     }
     for (const char* caption : kLinks) {
         auto* button = new QPushButton(this);
+        button->setEnabled(false);  // until a profile names an address
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(QStringLiteral("text-align: left; color: #0000CC; text-decoration: underline;"));

@@ -127,8 +127,12 @@ void RoomWindows::FillRoomsMenu(QMenu* menu)
 
     QMenu* favourites = menu->addMenu(QStringLiteral("Favorite Rooms"));
     const QList<QByteArray> favourite = rooms.Favourites();
-    if (favourite.isEmpty())
-        favourites->addAction(QStringLiteral("No Favorite Rooms"))->setEnabled(false);
+    favourites->setToolTipsVisible(true);
+    if (favourite.isEmpty()) {
+        QAction* none = favourites->addAction(QStringLiteral("No Favorite Rooms"));
+        none->setEnabled(false);
+        none->setToolTip(QStringLiteral("Enter a room and choose \"Add Current Room\" to keep it here"));
+    }
     for (const QByteArray& room : favourite)
         needsConnection(favourites->addAction(ShownName(room), this, [this, room] { client_.Rooms().Join(room); }));
     QAction* add = menu->addAction(QStringLiteral("Add Current Room"), this, [this] { client_.Rooms().AddCurrentRoom(); });
@@ -137,11 +141,19 @@ void RoomWindows::FillRoomsMenu(QMenu* menu)
         add->setToolTip(QStringLiteral("Enter a room first"));
     QMenu* remove = menu->addMenu(QStringLiteral("Remove Favorite Room"));
     remove->setEnabled(!favourite.isEmpty());
+    if (favourite.isEmpty())
+        remove->menuAction()->setToolTip(QStringLiteral("There are no favorite rooms to remove"));
     for (const QByteArray& room : favourite)
         remove->addAction(ShownName(room), this, [this, room] { client_.Rooms().RemoveFavourite(room); });
     menu->addSeparator();
 
     QMenu* history = menu->addMenu(QStringLiteral("Room History"));
+    history->setToolTipsVisible(true);
+    if (rooms.History().isEmpty()) {
+        QAction* none = history->addAction(QStringLiteral("No Room History"));
+        none->setEnabled(false);
+        none->setToolTip(QStringLiteral("The last five rooms entered show here"));
+    }
     for (const QByteArray& room : rooms.History())
         needsConnection(history->addAction(ShownName(room), this, [this, room] { client_.Rooms().Join(room); }));
     menu->addAction(QStringLiteral("Clear Room History"), this, [this] { client_.Rooms().ClearHistory(); });

@@ -3,8 +3,6 @@
 // is connected, and every slash command of the table sends, shows or changes something.
 //
 // The windows are a table of factories over one running program: add a row when a window lands.
-// Entries that wait for another branch's feature are listed in kAwaitingOtherBranches, by
-// "window/menu/entry" or "/command"; that list is emptied as those features land.
 #include "support/FakeDesktop.h"
 #include "support/FakeHttpServer.h"
 #include "support/FakeServers.h"
@@ -20,6 +18,10 @@
 #include "ui/PreferenceRows.h"
 #include "ui/PreferencesDialog.h"
 #include "ui/Windows.h"
+
+#include "ui/BuddyWindow.h"
+#include "ui/FileTransfersWindow.h"
+#include "ui/ProfileWindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -37,13 +39,6 @@
 namespace {
 
 // Features of the other branches of this wave; each entry goes when its feature lands.
-const QStringList kAwaitingOtherBranches = {
-    QStringLiteral("chat window/Rooms"),                       // room list (rooms)
-    QStringLiteral("chat window/My Buddies"),                  // buddy window (buddies)
-    QStringLiteral("chat window/Vovu/Read messages aloud"),    // speech (media)
-    QStringLiteral("/roomlist"),                               // room list window (rooms)
-};
-
 // One window of the program, made from the running windows.
 struct WindowFactory {
     const char* name;
@@ -56,7 +51,9 @@ const WindowFactory kWindows[] = {
     {"preferences", [](Windows& w) -> QWidget* { return &w.Preferences(); }},
     {"emotion list menu", [](Windows& w) -> QWidget* { return w.Chat().Canned()->EmotionMenu(); }},
     {"macro list menu", [](Windows& w) -> QWidget* { return w.Chat().Canned()->MacroMenu(); }},
-    // PM window, buddy window, room list ...: added as those branches land.
+    {"buddy window", [](Windows& w) -> QWidget* { return w.Chat().Buddies(); }},
+    {"profile window", [](Windows& w) -> QWidget* { return w.Chat().Profile(); }},
+    {"file transfers", [](Windows& w) -> QWidget* { return &w.Transfers(); }},
 };
 
 // Whether anything listens to a signal of the object. receivers() is protected; this reads it
@@ -142,20 +139,7 @@ TEST(NoDeadEnds, EveryActionOfEveryWindowDoesSomething)
     QStringList dead;
     for (const WindowFactory& f : kWindows)
         dead += DeadEnds(QString::fromLatin1(f.name), f.make(w));
-    QStringList awaited;
-    for (const QString& d : std::as_const(dead)) {
-        if (kAwaitingOtherBranches.contains(d))
-            awaited.append(d);
-    }
-    for (const QString& d : std::as_const(awaited))
-        dead.removeAll(d);
     EXPECT_THAT(dead, testing::IsEmpty()) << dead.join(u'\n').toStdString();
-    // The allow-list stays true: every entry still names a dead end (remove it when it is not).
-    for (const QString& entry : kAwaitingOtherBranches) {
-        if (!entry.startsWith(u'/')) {
-            EXPECT_TRUE(awaited.contains(entry)) << entry.toStdString() << " is no longer a dead end";
-        }
-    }
 }
 
 // What a command can change, taken before and after it runs.
@@ -206,7 +190,6 @@ QByteArray ArgumentFor(const QByteArray& word)
 TEST(NoDeadEnds, EverySlashCommandSendsShowsOrChangesSomething)
 {
     QStringList dead;
-    QStringList awaited;
     for (const char* tag : {"YCHT", "VCHT"}) {
         const ProtocolKind kind = KindFromTag(tag);
         QList<QByteArray> words = Switches::Words(kind);
@@ -236,15 +219,10 @@ TEST(NoDeadEnds, EverySlashCommandSendsShowsOrChangesSomething)
                 [&] { return server.Received().size() > sent || !web.Requests().isEmpty() || !(Take(t, w) == before); }, 500);
             const QString name = u'/' + QString::fromLatin1(word);
             if (!did)
-                (kAwaitingOtherBranches.contains(name) ? awaited : dead).append(name);
+                dead.append(name);
         }
     }
     EXPECT_THAT(dead, testing::IsEmpty()) << dead.join(u'\n').toStdString();
-    for (const QString& entry : kAwaitingOtherBranches) {
-        if (entry.startsWith(u'/')) {
-            EXPECT_TRUE(awaited.contains(entry)) << entry.toStdString() << " is no longer a dead end";
-        }
-    }
 }
 
 }  // namespace
