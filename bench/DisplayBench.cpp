@@ -1,6 +1,7 @@
 // Room lines through the display pipeline into a chat view, beside two ways of filling the same
 // document directly: the equivalent HTML through insertHtml, and the same runs pre-built and
 // inserted with insertText (the floor no renderer can beat).
+#include "ProcStatus.h"
 #include "display/DisplayPipeline.h"
 #include "session/Prompter.h"
 #include "session/SecretStore.h"
@@ -38,13 +39,7 @@ struct Bench {
 // Resident memory of this process in MB, from /proc.
 double ResidentMb()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
+    return ProcStatusKb(QStringLiteral("self"), "VmRSS") / 1024.0;
 }
 
 // A room line: coloured sender name, bold, a colour code and a link.

@@ -1,6 +1,7 @@
 // Lines with smileys and avatars through the display pipeline, beside the same lines without
 // them, in one run: lines per second and memory with the default line limit of 250. A line with
 // 50 smileys shows what one long line costs.
+#include "ProcStatus.h"
 #include "client/Startup.h"
 #include "client/VovuClient.h"
 #include "display/Avatars.h"
@@ -43,13 +44,7 @@ struct PictureBench {
 
 double ResidentMb()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
+    return ProcStatusKb(QStringLiteral("self"), "VmRSS") / 1024.0;
 }
 
 const QByteArray kPlain = "hello there my friend, good to see you again today and how are you";

@@ -5,6 +5,7 @@
 // VOVU_LOAD_CLIENTS (room-chat clients, 200), VOVU_LOAD_MESSENGER (messenger clients, 200),
 // VOVU_LOAD_ROOM (users a room, half of each door, 20), VOVU_LOAD_SECONDS (30), VOVU_LOAD_RATE
 // (lines a second per client, 10).
+#include "ProcStatus.h"
 #include "server/VchtWire.h"
 #include "wire/YMSG.h"
 
@@ -36,14 +37,7 @@ int EnvInt(const char* name, int fallback)
 
 qint64 PeakRssKb(qint64 pid)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
+    return ProcStatusKb(QString::number(pid), "VmHWM");
 }
 
 // User plus system time of a process, in seconds.

@@ -4,6 +4,7 @@
 // in the same run. Counters: bytes per second, and how far the process's peak memory rose during
 // the run (flat in the file size when nothing holds a whole file).
 
+#include "ProcStatus.h"
 #include "storage/MemIniFile.h"
 #include "transfer/TransferManager.h"
 
@@ -24,14 +25,7 @@ namespace {
 
 qint64 PeakRssKb()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
+    return ProcStatusKb(QStringLiteral("self"), "VmHWM");
 }
 
 QString MakeFile(const QTemporaryDir& dir, qint64 size)

@@ -11,6 +11,7 @@
 //
 // The server builds its packets itself (not with the client's code), so the run cannot agree with
 // the client by sharing its mistake.
+#include "../ProcStatus.h"
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -46,13 +47,7 @@ QByteArray Packet(quint8 type, const QList<QByteArray>& fields)
 
 double ResidentMb(qint64 pid)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
+    return ProcStatusKb(QString::number(pid), "VmRSS") / 1024.0;
 }
 
 // CPU seconds the process has used: the machine may be busy with other work, so the CPU the
