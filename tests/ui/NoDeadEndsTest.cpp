@@ -22,6 +22,12 @@
 #include "ui/BuddyWindow.h"
 #include "ui/FileTransfersWindow.h"
 #include "ui/ProfileWindow.h"
+#include "ui/PmWindow.h"
+#include "ui/PmWindows.h"
+#include "ui/RoomListWindow.h"
+#include "ui/RoomWindows.h"
+#include "ui/ServerRoomsWindow.h"
+#include "people/PrivateMessages.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -42,18 +48,30 @@ namespace {
 // One window of the program, made from the running windows.
 struct WindowFactory {
     const char* name;
-    std::function<QWidget*(Windows&)> make;
+    std::function<QWidget*(Windows&, VovuClient&)> make;
 };
 
 const WindowFactory kWindows[] = {
-    {"chat window", [](Windows& w) -> QWidget* { return &w.Chat(); }},
-    {"logon dialog", [](Windows& w) -> QWidget* { return &w.Logon(); }},
-    {"preferences", [](Windows& w) -> QWidget* { return &w.Preferences(); }},
-    {"emotion list menu", [](Windows& w) -> QWidget* { return w.Chat().Canned()->EmotionMenu(); }},
-    {"macro list menu", [](Windows& w) -> QWidget* { return w.Chat().Canned()->MacroMenu(); }},
-    {"buddy window", [](Windows& w) -> QWidget* { return w.Chat().Buddies(); }},
-    {"profile window", [](Windows& w) -> QWidget* { return w.Chat().Profile(); }},
-    {"file transfers", [](Windows& w) -> QWidget* { return &w.Transfers(); }},
+    {"chat window", [](Windows& w, VovuClient&) -> QWidget* { return &w.Chat(); }},
+    {"logon dialog", [](Windows& w, VovuClient&) -> QWidget* { return &w.Logon(); }},
+    {"preferences", [](Windows& w, VovuClient&) -> QWidget* { return &w.Preferences(); }},
+    {"emotion list menu", [](Windows& w, VovuClient&) -> QWidget* { return w.Chat().Canned()->EmotionMenu(); }},
+    {"macro list menu", [](Windows& w, VovuClient&) -> QWidget* { return w.Chat().Canned()->MacroMenu(); }},
+    {"buddy window", [](Windows& w, VovuClient&) -> QWidget* { return w.Chat().Buddies(); }},
+    {"profile window", [](Windows& w, VovuClient&) -> QWidget* { return w.Chat().Profile(); }},
+    {"file transfers", [](Windows& w, VovuClient&) -> QWidget* { return &w.Transfers(); }},
+    {"room list", [](Windows& w, VovuClient&) -> QWidget* {
+         w.RoomDialogs().OpenRoomList();
+         return w.RoomDialogs().RoomList();
+     }},
+    {"server rooms", [](Windows& w, VovuClient&) -> QWidget* {
+         w.RoomDialogs().ShowServerRooms();
+         return w.RoomDialogs().ServerRooms();
+     }},
+    {"pm window", [](Windows& w, VovuClient& client) -> QWidget* {
+         client.Pms().Open("bob");
+         return w.PmWindowsOf().Find("bob");
+     }},
 };
 
 // Whether anything listens to a signal of the object. receivers() is protected; this reads it
@@ -138,7 +156,7 @@ TEST(NoDeadEnds, EveryActionOfEveryWindowDoesSomething)
     w.Start();
     QStringList dead;
     for (const WindowFactory& f : kWindows)
-        dead += DeadEnds(QString::fromLatin1(f.name), f.make(w));
+        dead += DeadEnds(QString::fromLatin1(f.name), f.make(w, t.client));
     EXPECT_THAT(dead, testing::IsEmpty()) << dead.join(u'\n').toStdString();
 }
 
