@@ -5,6 +5,9 @@
 
 #include "Programs.h"
 
+// The windows exist only in a build with widgets, as the programs do.
+#ifndef VOVU_NO_PROGRAMS
+
 #include "client/VovuClient.h"
 #include "display/DisplayPipeline.h"
 #include "rooms/Rooms.h"
@@ -28,7 +31,6 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#ifndef VOVU_NO_PROGRAMS
 
 using namespace Qt::StringLiterals;
 using namespace e2e;
