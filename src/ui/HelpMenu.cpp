@@ -6,6 +6,7 @@
 #include "session/UpdateCheck.h"
 #include "session/Version.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QDialog>
 #include <QDir>
@@ -13,6 +14,9 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -86,7 +90,12 @@ void HelpMenu::ShowAbout()
 
 void HelpMenu::ShowUserGuide()
 {
-    auto* dialog = new QDialog(window_);
+    OpenUserGuide(window_);
+}
+
+void HelpMenu::OpenUserGuide(QWidget* parent, const QString& section)
+{
+    auto* dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("UserGuide"));
     dialog->setWindowTitle(tr("VesperVovu - User Guide"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -98,6 +107,16 @@ void HelpMenu::ShowUserGuide()
     layout->addWidget(view);
     dialog->resize(720, 560);
     dialog->show();
+    if (section.isEmpty())
+        return;
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() > 0 && block.text() == section) {
+            // The heading at the top of the view, the cursor on it.
+            view->setTextCursor(QTextCursor(block));
+            view->verticalScrollBar()->setValue(qRound(view->document()->documentLayout()->blockBoundingRect(block).top()));
+            break;
+        }
+    }
 }
 
 void HelpMenu::OpenLogsFolder()

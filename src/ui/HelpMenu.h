@@ -18,6 +18,9 @@ public:
 
     void ShowAbout();
     void ShowUserGuide();
+    // The user guide in its own window, scrolled to the heading named section when there is one
+    // (F1 in the other windows opens their part of it).
+    static void OpenUserGuide(QWidget* parent, const QString& section = {});
     void OpenLogsFolder();
     void CheckForUpdates();
     // The README's part for users, in Markdown; empty when the README is not found.

@@ -2,10 +2,13 @@
 
 #include "client/VovuClient.h"
 #include "common/Text1252.h"
+#include "composer/Composer.h"
 #include "display/DisplayPipeline.h"
 #include "display/Smileys.h"
 #include "people/PrivateMessages.h"
 #include "storage/MemIniFile.h"
+#include "ui/HelpMenu.h"
+#include "ui/HotkeyCapture.h"
 #include "ui/SmileyPicker.h"
 #include "ui/TranscriptDialog.h"
 #include "ui/ViewMenus.h"
@@ -72,6 +75,10 @@ PmWindow::PmWindow(VovuClient& client, PmConversation& conversation, bool withSm
             [this] { transcript_->verticalScrollBar()->setValue(transcript_->verticalScrollBar()->maximum()); });
     input_ = new QLineEdit(this);
     input_->setMaxLength(1000);
+    // Hotkeys aim at the correspondent. The window's own keys (F1, Ctrl+S) come first: the filter
+    // installed last runs first.
+    auto* hotkeys = new HotkeyRunner(client.Compose().Hotkeys(), [this] { return Text1252::FromUnicode(to_->currentText()).trimmed(); }, this);
+    hotkeys->InstallOn(input_);
     input_->installEventFilter(this);
     input_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(input_, &QLineEdit::returnPressed, this, &PmWindow::SendTyped);
@@ -207,6 +214,10 @@ bool PmWindow::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_S && key->modifiers() == Qt::ControlModifier) {
             SendTyped();
+            return true;
+        }
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+            HelpMenu::OpenUserGuide(this, QStringLiteral("Private messages"));
             return true;
         }
     }

@@ -6,6 +6,7 @@
 #include "rooms/RoomListPages.h"
 #include "rooms/Rooms.h"
 #include "session/Prompter.h"
+#include "ui/HelpMenu.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -110,7 +111,7 @@ void RoomListWindow::showEvent(QShowEvent* event)
 void RoomListWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1 && !(event->modifiers() & Qt::ShiftModifier)) {
-        client_.Ui().OpenUrl(QUrl::fromEncoded(client_.VerInfo(Setting::ChatHost) + "/showhelp.php3?realm=yroom"));
+        HelpMenu::OpenUserGuide(this, QStringLiteral("Rooms"));
         return;
     }
     QWidget::keyPressEvent(event);

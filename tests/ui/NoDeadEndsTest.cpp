@@ -27,6 +27,11 @@
 #include "ui/RoomListWindow.h"
 #include "ui/RoomWindows.h"
 #include "ui/ServerRoomsWindow.h"
+#include "ui/SoundListWindow.h"
+#include "ui/WebcamWindow.h"
+#include "ui/ChatWindow.h"
+#include "media/Media.h"
+#include "media/Sounds.h"
 #include "people/PrivateMessages.h"
 
 #include <QAbstractButton>
@@ -34,6 +39,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -44,7 +51,6 @@
 
 namespace {
 
-// Features of the other branches of this wave; each entry goes when its feature lands.
 // One window of the program, made from the running windows.
 struct WindowFactory {
     const char* name;
@@ -72,6 +78,16 @@ const WindowFactory kWindows[] = {
          client.Pms().Open("bob");
          return w.PmWindowsOf().Find("bob");
      }},
+    {"sound list", [](Windows& w, VovuClient& client) -> QWidget* {
+         const QString folder = client.Media().Sounds().SoundFolder();
+         QDir().mkpath(folder);
+         QFile ding(folder + QStringLiteral("/ding.wav"));
+         if (!ding.open(QIODevice::WriteOnly))
+             return nullptr;
+         return w.Chat().ShowSoundList(false);
+     }},
+    {"sound list to insert", [](Windows& w, VovuClient&) -> QWidget* { return w.Chat().ShowSoundList(true); }},
+    {"webcam viewer", [](Windows& w, VovuClient&) -> QWidget* { return w.ViewWebcam("bob"); }},
 };
 
 // Whether anything listens to a signal of the object. receivers() is protected; this reads it

@@ -3,6 +3,8 @@
 // With VOVU_SCREENSHOT_DIR set, the window in a conversation is saved as pm-window.png.
 
 #include "client/Startup.h"
+#include "composer/Composer.h"
+#include "composer/Hotkeys.h"
 #include "display/Avatars.h"
 #include "display/DisplayPipeline.h"
 #include "people/PrivateMessages.h"
@@ -19,11 +21,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 
@@ -147,6 +151,36 @@ TEST(PmWindow, UserPathsOpenTheWindowAndMinimisedWindowsComeBack)
     EXPECT_TRUE(fake::WaitUntil([&] { return d.t.client.Pms().Conversations().isEmpty(); }));
     d.Receive("bob", "again");
     EXPECT_NE(d.w->PmWindowsOf().Find("bob"), nullptr);
+}
+
+TEST(PmWindow, HotkeysAimAtTheCorrespondentAndF1OpensItsHelp)
+{
+    PmDesk d;
+    ASSERT_TRUE(d.connected);
+    Hotkeys& keys = d.t.client.Compose().Hotkeys();
+    ASSERT_EQ(keys.Set(*HotkeyKeys::Code(Qt::Key_G, Qt::ControlModifier), "Ctrl+G", ":waves at %n"), QString());
+    d.w->Chat().StartPrivateMessage("Bob");
+    PmWindow* w = d.w->PmWindowsOf().Find("bob");
+    ASSERT_NE(w, nullptr);
+    const qsizetype before = d.server.Packets().size();
+    QTest::keyClick(w->Input(), Qt::Key_G, Qt::ControlModifier);
+    QByteArray emote;
+    ASSERT_TRUE(fake::WaitUntil([&] {
+        const auto packets = d.server.Packets();
+        for (qsizetype i = before; i < packets.size(); ++i)
+            if (packets[i].body.contains("waves at"))
+                emote = packets[i].body;
+        return !emote.isEmpty();
+    }));
+    EXPECT_TRUE(emote.contains("Bob")) << emote.toStdString();
+    EXPECT_TRUE(w->Input()->text().isEmpty());
+
+    // F1 opens the user guide at its part on private messages.
+    QTest::keyClick(w->Input(), Qt::Key_F1);
+    auto* guide = w->findChild<QDialog*>(QStringLiteral("UserGuide"));
+    ASSERT_NE(guide, nullptr);
+    const QTextCursor at = guide->findChild<QTextBrowser*>()->textCursor();
+    EXPECT_EQ(at.block().text(), QStringLiteral("Private messages"));
 }
 
 TEST(PmWindow, SendPmDialogWithPmWindowStateZero)
