@@ -80,6 +80,9 @@ public:
     explicit ClientIchatHandoffs(VovuClient& client);
     void ProcessIncomingIM(const QByteArray& sender, const QByteArray& text) override;
     void ShowRoomList(const QList<IchatRoomRow>& rows) override;
+    // The server's buddy list becomes the buddy window's, in the default group.
+    void ShowBuddyList(const QList<QByteArray>& names) override;
+    void BuddyPresenceChanged() override;
 
 protected:
     VovuClient& client_;

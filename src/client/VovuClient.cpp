@@ -291,6 +291,21 @@ void ClientIchatHandoffs::ShowRoomList(const QList<IchatRoomRow>& rows)
     client_.Rooms().SetServerRooms(table);
 }
 
+void ClientIchatHandoffs::ShowBuddyList(const QList<QByteArray>& names)
+{
+    BuddyList& buddies = client_.Buddies();
+    buddies.Clear();
+    // Each name goes right under the heading: the last first keeps the server's order.
+    for (auto name = names.rbegin(); name != names.rend(); ++name)
+        buddies.AddToGroup(kDefaultBuddyGroup.toByteArray(), *name);
+    buddies.RefreshOnlineList();
+}
+
+void ClientIchatHandoffs::BuddyPresenceChanged()
+{
+    client_.Buddies().RefreshOnlineList();
+}
+
 bool ClientComposerHandoffs::RunMacro(const QByteArray& nameAndArguments)
 {
     // A macro's name may hold blanks; otherwise the first word names it.

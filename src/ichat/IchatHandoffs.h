@@ -20,6 +20,8 @@ public:
     virtual void ShowRoomList(const QList<IchatRoomRow>& rows);
     // The buddy list answer (names; empty for none): listed in the main view.
     virtual void ShowBuddyList(const QList<QByteArray>& names);
+    // A buddy came online or logged off (the online-buddy table has changed already).
+    virtual void BuddyPresenceChanged() {}
 
 protected:
     DisplayPipeline& display_;

@@ -244,6 +244,7 @@ void IchatSession::Buddy(const QByteArray& name, bool online)
     } else {
         buddies.Remove(name);
     }
+    handoffs_->BuddyPresenceChanged();
     Notice("Your buddy <font color=\"#0000FF\">" + name + "<font color=#" + ColorToHex(display_.Colors().windowText) +
            '>' + (online ? " is now online." : " has just logged off."));
 }

@@ -4,6 +4,7 @@
 #include "client/VovuClient.h"
 #include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
+#include "ichat/IchatSession.h"
 #include "people/BuddyList.h"
 #include "people/PresenceTexts.h"
 #include "session/Connection.h"
@@ -149,6 +150,27 @@ TEST(BuddyList, RoomChatBuddyNotices)
     strange += QByteArray(30000, 'x');
     f.Vovu(0x68, {"1", strange, "3"});
     EXPECT_TRUE(f.Buddies().Table().IsBuddy(strange));
+}
+
+TEST(BuddyList, IvovuListAndNoticesFillTheWindow)
+{
+    Fixture f(ProtocolKind::Ivovu);
+    f.t.client.Session().MessengerMode = false;
+    IchatSession& ichat = f.t.client.Ichat();
+    ichat.RequestBuddyList();
+    ichat.GetValues("The following users are on your buddy list: anna, bob and carl\r\n");
+    EXPECT_EQ(f.Rows(), (QByteArrayList{"=Vovu Friends", "-anna", "-bob", "-carl"}));
+    ichat.GetValues("Your buddy \x1b[0;34mbob\x1b[0;m is now online.\r\n");
+    EXPECT_EQ(f.Rows(), (QByteArrayList{"=Vovu Friends", "-anna", "+bob", "-carl"}));
+    // A later answer replaces the list; the online mark stays with the name.
+    ichat.RequestBuddyList();
+    ichat.GetValues("The following users are on your buddy list: bob\r\n");
+    EXPECT_EQ(f.Rows(), (QByteArrayList{"=Vovu Friends", "+bob"}));
+    ichat.GetValues("Your buddy \x1b[0;34mbob\x1b[0;m has just logged off.\r\n");
+    EXPECT_EQ(f.Rows(), (QByteArrayList{"=Vovu Friends", "-bob"}));
+    ichat.RequestBuddyList();
+    ichat.GetValues("The following users are on your buddy list:\r\nNo users on your buddy list.\r\n");
+    EXPECT_TRUE(f.Rows().isEmpty());
 }
 
 TEST(BuddyList, AwayNoticeOfARoomUser)
