@@ -35,13 +35,22 @@ void Speech::SetVoice(std::unique_ptr<SpeechVoice> voice)
 
 bool Speech::MSAgentLoad()
 {
-    failure_ = voice_->Load(client_.Settings().ReadInt(Setting::Character));
+    loadedCharacter_ = client_.Settings().ReadInt(Setting::Character);
+    failure_ = voice_->Load(loadedCharacter_);
     loaded_ = failure_.isEmpty();
     if (!loaded_) {
         client_.Settings().WriteBool(Setting::DisableAgent.section, Setting::DisableAgent.key, true);
         emit client_.StatusLine("Lines cannot be read aloud: " + Text1252::FromUnicode(failure_), StatusStyle::System);
     }
     return loaded_;
+}
+
+void Speech::SettingsChanged()
+{
+    if (client_.Settings().ReadInt(Setting::Character) != loadedCharacter_ || !failure_.isEmpty()) {
+        loaded_ = false;
+        failure_.clear();
+    }
 }
 
 QString Speech::Unavailable() const

@@ -33,6 +33,9 @@ public:
     // Loads the voice "Character" names (again, after the settings change). A failure sets
     // "DisableAgent" and is kept as the reason.
     bool MSAgentLoad();
+    // The preferences were saved: a new voice, or speech turned on again after a failed load, is
+    // loaded before the next line.
+    void SettingsChanged();
     // Why nothing can be spoken (a failed load, "DisableAgent", or what the voice finds missing
     // without loading), or empty when speech may work.
     QString Unavailable() const;
@@ -56,6 +59,7 @@ private:
     const MarkupRenderer& renderer_;
     std::unique_ptr<SpeechVoice> voice_;
     bool loaded_ = false;
+    int loadedCharacter_ = -1;
     QString failure_;
     bool enabled_ = true;
     bool speaking_ = false;

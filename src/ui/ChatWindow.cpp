@@ -491,6 +491,17 @@ void ChatWindow::FillAwayMenu(QMenu* menu)
     }
 }
 
+void ChatWindow::changeEvent(QEvent* event)
+{
+    // The desktop switched between light and dark (a window hears of it as a change of its own
+    // palette): colours not chosen by the user follow it.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
+        client_.Display().LoadSettings();
+        ApplySettings();
+    }
+    QMainWindow::changeEvent(event);
+}
+
 void ChatWindow::closeEvent(QCloseEvent* event)
 {
     event->ignore();

@@ -115,7 +115,7 @@ const PrefRow kRows[] = {
     {kSounds, S::ReadPM, "Read private messages aloud", K::Flag},
     {kSounds, S::ReadAlias, "Say who wrote before reading aloud", K::Flag, 0, 0, {}, "1"},
     {kSounds, S::BuddyRead, "Say when a buddy comes online", K::Flag},
-    {kSounds, S::DisableAgent, "No speaking (takes effect at the next start)", K::Flag},
+    {kSounds, S::DisableAgent, "No speaking", K::Flag},
     {kSounds, S::Character, "Voice", K::Choice, 0, 0, {{"Merlin", "0"}, {"Peedy", "1"}, {"Robby", "2"}, {"Genie", "3"}}},
 
     // File transfer

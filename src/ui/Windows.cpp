@@ -22,6 +22,7 @@
 #include "common/SameName.h"
 #include "session/Prompter.h"
 #include "media/Media.h"
+#include "media/Speech.h"
 #include "ui/PreferencesDialog.h"
 #include "ui/WindowGeometry.h"
 #include "users/RoomUserList.h"
@@ -162,6 +163,8 @@ PreferencesDialog& Windows::Preferences()
         connect(preferences_.get(), &PreferencesDialog::Applied, this, [this] {
             client_.Display().LoadSettings();
             client_.UserList().LoadSettings();
+            client_.Media().Speech().SettingsChanged();
+            chat_.ReadAloudAction()->setVisible(!client_.Settings().ReadBool(Setting::DisableAgent));
             chat_.ApplySettings();
         });
     }

@@ -32,6 +32,7 @@ struct RecordingVoice : SpeechVoice {
     QString Load(int character) override
     {
         ++loads;
+        loaded = character;
         return failure;
     }
     void Say(const QString& text, double rate, double volume) override
@@ -43,6 +44,7 @@ struct RecordingVoice : SpeechVoice {
     void Finish() { speaking(false); }
     QString failure;
     int loads = 0;
+    int loaded = -1;
     QStringList said;
 };
 

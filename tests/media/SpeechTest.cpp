@@ -125,6 +125,38 @@ TEST_F(Speech_, AFailedLoadDisablesSpeechAndKeepsTheReason)
     EXPECT_EQ(t.lines.size(), 1);
 }
 
+// Saved preferences reach the voice without a restart: another voice is loaded before the next
+// line, the same one is kept, and speech turned on again after a failure tries once more.
+TEST_F(Speech_, ChangedSettingsTakeEffectAtTheNextLine)
+{
+    Speech& speech = media().Speech();
+    speech.MSAgentSpeak("one", "ann", false);
+    speech.SettingsChanged();
+    voice->Finish();
+    speech.MSAgentSpeak("two", "ann", false);
+    EXPECT_EQ(voice->loads, 1);
+    Set(Setting::Character, "2");
+    speech.SettingsChanged();
+    voice->Finish();
+    speech.MSAgentSpeak("three", "ann", false);
+    EXPECT_EQ(voice->loads, 2);
+    EXPECT_EQ(voice->loaded, 2);
+    EXPECT_EQ(voice->said, (QStringList{"one", "two", "three"}));
+
+    voice->failure = QStringLiteral("gone");
+    Set(Setting::Character, "3");
+    speech.SettingsChanged();
+    voice->Finish();
+    speech.MSAgentSpeak("four", "ann", false);
+    EXPECT_TRUE(t.client.Settings().ReadBool(Setting::DisableAgent));
+    voice->failure.clear();
+    Set(Setting::DisableAgent, "0");
+    speech.SettingsChanged();
+    EXPECT_EQ(speech.Unavailable(), QString());
+    speech.MSAgentSpeak("five", "ann", false);
+    EXPECT_EQ(voice->said.last(), QStringLiteral("five"));
+}
+
 TEST(SpeechHeadless, AClientWithoutAVoiceSaysWhy)
 {
     TestClient t;

@@ -207,9 +207,13 @@ TEST(CannedTextWindow, FollowsTheDesktopPaletteUnlessColoursWereChosen)
     chosen.client.Settings().Write(Setting::ColorWBg, "16777215");  // white
     ASSERT_TRUE(chosen.client.Settings().UpdateFile());
     const QColor kept = viewBase(chosen);
+    // A switch while the program runs is followed too.
+    Windows running(plain.client);
     QApplication::setPalette(light);
+    QApplication::processEvents();
     EXPECT_EQ(shown, QColor(0x20, 0x20, 0x28));
     EXPECT_EQ(kept, QColor(Qt::white));
+    EXPECT_EQ(running.Chat().View()->palette().color(QPalette::Base), light.color(QPalette::Base));
 }
 
 // Pictures of the chat window with its lists and of the About box, for a person to look at.
