@@ -74,7 +74,7 @@ void Logon::ResetSession()
     client_.LogoffReconnect().Reset();
 }
 
-void Logon::LogOn(const LogonForm& form, LogonView& view)
+void Logon::LogOn(const LogonForm& form)
 {
     ResetSession();
     const bool noAlias = form.tab == LogonForm::Yahoo && form.yahooPassword && form.aliasText.trimmed().isEmpty();
@@ -90,25 +90,25 @@ void Logon::LogOn(const LogonForm& form, LogonView& view)
 
     switch (form.tab) {
     case LogonForm::Ivovu:
-        view.SetChatTitle(QStringLiteral("VesperVovu/Ichat - ") + Text1252::ToUnicode(form.user));
+        emit ChatTitleChosen(QStringLiteral("VesperVovu/Ichat - ") + Text1252::ToUnicode(form.user));
         LogOnIvovu(form);
         break;
     case LogonForm::VesperServ:
-        view.SetChatTitle(Title(form.user));
+        emit ChatTitleChosen(Title(form.user));
         LogOnVesperServ(form);
         break;
     case LogonForm::Yahoo:
         if (client_.Aliases().Count() == 0 && !form.yahooPassword) {
-            view.OpenAliasRetrieval();
+            emit AliasRetrievalWanted();
             return;
         }
-        view.SetChatTitle(Title(form.aliasText));
-        LogOnYahoo(form, view);
+        emit ChatTitleChosen(Title(form.aliasText));
+        LogOnYahoo(form);
         break;
     default: return;
     }
     client_.Saves().Note(client_.Settings().UpdateFile(), client_.Settings().Filename());
-    view.EnterChat();
+    emit ChatEntered();
 }
 
 void Logon::RememberUser(const LogonForm& form)
@@ -152,7 +152,7 @@ void Logon::LogOnVesperServ(const LogonForm& form)
     client_.Connection().ConnectVovu(form.server, form.port);
 }
 
-void Logon::LogOnYahoo(const LogonForm& form, LogonView&)
+void Logon::LogOnYahoo(const LogonForm& form)
 {
     VovuSession& s = client_.Session();
     s.LoginId = form.aliasText;

@@ -37,23 +37,13 @@ struct LogonForm {
     quint16 port = 0;
 };
 
-// What the logon asks of the windows.
-class LogonView {
-public:
-    virtual ~LogonView() = default;
-    virtual void SetChatTitle(const QString& title) = 0;
-    // Shows the chat window (its state from "WindowState") and hides the logon dialog.
-    virtual void EnterChat() = 0;
-    virtual void OpenAliasRetrieval() = 0;
-};
-
 class Logon : public QObject {
     Q_OBJECT
 public:
     explicit Logon(SessionContext& client, QObject* parent = nullptr);
     ~Logon() override;
 
-    void LogOn(const LogonForm& form, LogonView& view);
+    void LogOn(const LogonForm& form);
     // The web login of the Yahoo! service; its page refreshes VovuCookie.
     void WebLogin(const QByteArray& alias, const QByteArray& password);
 
@@ -67,12 +57,17 @@ public:
 signals:
     // The web login page arrived and held the session cookie.
     void WebLoginDone();
+    // What the windows do for a logon: the chat window's title, then the chat window shown and
+    // the logon dialog hidden; or, for a service account not yet known, the dialog that asks for it.
+    void ChatTitleChosen(const QString& title);
+    void ChatEntered();
+    void AliasRetrievalWanted();
 
 private:
     void ResetSession();
     void LogOnVesperServ(const LogonForm& form);
     void LogOnIvovu(const LogonForm& form);
-    void LogOnYahoo(const LogonForm& form, LogonView& view);
+    void LogOnYahoo(const LogonForm& form);
     void ContinueYahoo(const LogonForm& form, const QByteArray& password);
     void RememberUser(const LogonForm& form);
     void WebPageArrived(const QByteArray& page, int id);

@@ -100,6 +100,9 @@ Windows::Windows(VovuClient& client)
     client.Messenger().Follow(*logonFlow_);
     client.Buddies().Follow(*logonFlow_);
     connect(&logon_, &LogonDialog::LogOnPressed, this, &Windows::LogOnPressed);
+    connect(logonFlow_.get(), &::Logon::ChatTitleChosen, &chat_, &ChatWindow::SetBaseTitle);
+    connect(logonFlow_.get(), &::Logon::ChatEntered, this, &Windows::EnterChat);
+    connect(logonFlow_.get(), &::Logon::AliasRetrievalWanted, this, &Windows::OpenAliasRetrieval);
     connect(&logon_, &LogonDialog::AliasesWanted, this, &Windows::OpenAliasRetrieval);
     connect(retrieval_.get(), &AliasRetrieval::Retrieved, this, [this] {
         logon_.FillAliasList();
@@ -189,12 +192,7 @@ Windows::~Windows()
 void Windows::LogOnPressed()
 {
     background_.StopTimer();
-    logonFlow_->LogOn(logon_.Form(), *this);
-}
-
-void Windows::SetChatTitle(const QString& title)
-{
-    chat_.SetBaseTitle(title);
+    logonFlow_->LogOn(logon_.Form());
 }
 
 void Windows::EnterChat()

@@ -21,7 +21,7 @@ class Logon;
 class VovuClient;
 class WebcamWindow;
 
-class Windows : public QObject, public LogonView {
+class Windows : public QObject {
     Q_OBJECT
 public:
     explicit Windows(VovuClient& client);
@@ -47,12 +47,11 @@ public:
     PreferencesDialog& Preferences();
     void OpenPreferences();
 
-    // LogonView
-    void SetChatTitle(const QString& title) override;
-    void EnterChat() override;
-    void OpenAliasRetrieval() override;
+    // Shows the chat window (its state from "WindowState") and hides the logon dialog.
+    void EnterChat();
 
 private:
+    void OpenAliasRetrieval();
     void LogonDialogClosing();
     void LogOnPressed();
 

@@ -19,10 +19,14 @@ namespace {
 
 using fake::WaitUntil;
 
-struct RecordingView : LogonView {
-    void SetChatTitle(const QString& title) override { titles.append(title); }
-    void EnterChat() override { ++entered; }
-    void OpenAliasRetrieval() override { ++retrievals; }
+// What a logon asks of the windows.
+struct RecordingView {
+    explicit RecordingView(Logon& logon)
+    {
+        QObject::connect(&logon, &Logon::ChatTitleChosen, [this](const QString& title) { titles.append(title); });
+        QObject::connect(&logon, &Logon::ChatEntered, [this] { ++entered; });
+        QObject::connect(&logon, &Logon::AliasRetrievalWanted, [this] { ++retrievals; });
+    }
     QStringList titles;
     int entered = 0;
     int retrievals = 0;
@@ -77,7 +81,7 @@ TEST(Logon, VesperServLogsOnJoinsTheStartRoomAndShowsTheRoom)
     fake::FakeVovuServer server("VCHT");
     server.ReplyWhen(QByteArray("Vesper\x01pw"), server.Build(0x01, {"", "darn,heck"}));
     Logon logon(t.client);
-    RecordingView view;
+    RecordingView view(logon);
 
     LogonForm form;
     form.tab = LogonForm::VesperServ;
@@ -87,7 +91,7 @@ TEST(Logon, VesperServLogsOnJoinsTheStartRoomAndShowsTheRoom)
     form.server = "127.0.0.1";
     form.port = server.Port();
     form.startRoom = "Lobby";
-    logon.LogOn(form, view);
+    logon.LogOn(form);
 
     EXPECT_EQ(view.titles, QStringList{QStringLiteral("VesperVovu - Vesper")});
     EXPECT_EQ(view.entered, 1);
@@ -121,10 +125,10 @@ TEST(Logon, AnEmptyUserIsRefusedWithAMessage)
 {
     TestClient t;
     Logon logon(t.client);
-    RecordingView view;
+    RecordingView view(logon);
     LogonForm form;
     form.tab = LogonForm::VesperServ;
-    logon.LogOn(form, view);
+    logon.LogOn(form);
     ASSERT_EQ(t.prompter.boxes.size(), 1);
     EXPECT_EQ(t.prompter.boxes[0].text, QStringLiteral("Please enter a username"));
     EXPECT_EQ(view.entered, 0);
@@ -134,10 +138,10 @@ TEST(Logon, YahooWithoutAliasesOpensTheRetrieval)
 {
     TestClient t;
     Logon logon(t.client);
-    RecordingView view;
+    RecordingView view(logon);
     LogonForm form;
     form.tab = LogonForm::Yahoo;
-    logon.LogOn(form, view);
+    logon.LogOn(form);
     EXPECT_EQ(view.retrievals, 1);
     EXPECT_EQ(view.entered, 0);
 }
@@ -155,7 +159,7 @@ TEST(Logon, YahooJavaSendsTheCookiesOfTheWebLogin)
     t.client.Aliases().Add("vesper_fan", QVariant::fromValue(QByteArrayList{"acct", "vesper_fan", "vesper_fan", "Y=old", "s3cret"}));
     Logon logon(t.client);
     QObject::connect(&logon, &Logon::WebLoginDone, [&] { webDone = true; });
-    RecordingView view;
+    RecordingView view(logon);
 
     LogonForm form;
     form.tab = LogonForm::Yahoo;
@@ -163,7 +167,7 @@ TEST(Logon, YahooJavaSendsTheCookiesOfTheWebLogin)
     form.aliasText = "vesper_fan";
     form.yahooServer = "127.0.0.1";
     form.startRoom = "Lobby";
-    logon.LogOn(form, view);
+    logon.LogOn(form);
 
     ASSERT_TRUE(chat.WaitForPackets(1));
     EXPECT_EQ(ports, QList<quint16>{8002});

@@ -163,11 +163,6 @@ TEST(MessengerLogon, DhtmlModeFromTheWebLogin)
                                                              "\r\nCookieDomain=127.0.0.1\r\n");
     Logon logon(f.t.client);
     f.t.client.Messenger().Follow(logon);
-    struct NoView : LogonView {
-        void SetChatTitle(const QString&) override {}
-        void EnterChat() override {}
-        void OpenAliasRetrieval() override {}
-    } view;
     LogonForm form;
     form.tab = LogonForm::Yahoo;
     form.protocol = LogonForm::Dhtml;
@@ -176,7 +171,7 @@ TEST(MessengerLogon, DhtmlModeFromTheWebLogin)
     form.startRoom = "Lobby";
     form.yahooPort = f.server.Port();
     form.yahooPassword = "secret";
-    logon.LogOn(form, view);
+    logon.LogOn(form);
 
     // The buddy-list page gives the identities; then the connection opens with the cookie.
     EXPECT_EQ(Hex(f.Next()), Hex(Golden(kDhtmlVersion, 30, kZeroId,
