@@ -35,6 +35,12 @@ Logon::Logon(SessionContext& client, QObject* parent)
     : QObject(parent), client_(client), web_(std::make_unique<HttpDownload>(client.Network(), client.Settings()))
 {
     connect(web_.get(), &HttpDownload::Complete, this, &Logon::WebPageArrived);
+    connect(web_.get(), &HttpDownload::Finished, this, [this](int id) {
+        if (id != webLoginId_ || !chatAfterWebLogin_)
+            return;
+        const auto [host, port] = *std::exchange(chatAfterWebLogin_, std::nullopt);
+        client_.Connection().ConnectVovu(host, port);
+    });
 }
 
 Logon::~Logon() = default;
@@ -65,6 +71,7 @@ void Logon::ResetSession()
         client_.Connection().DisconnectSocket();
         Wait(300);
     }
+    chatAfterWebLogin_.reset();
     VovuSession& s = client_.Session();
     s.RoomName.clear();
     s.Closing = false;
@@ -205,7 +212,9 @@ void Logon::ContinueYahoo(const LogonForm& form, const QByteArray& password)
     s.ServerHost = form.yahooServer;
     WebLogin(form.aliasText, password);
     const quint16 port = form.yahooPort ? form.yahooPort : s.Is(ProtocolKind::Ycht) ? 8002 : 5050;
-    if (s.Is(ProtocolKind::Ycht) || s.MessengerMode) {
+    if (s.Is(ProtocolKind::Ycht)) {
+        chatAfterWebLogin_ = std::pair{form.yahooServer, port};
+    } else if (s.MessengerMode) {
         client_.Connection().ConnectVovu(form.yahooServer, port);
     } else {
         s.ServerPort = port;
@@ -220,8 +229,8 @@ void Logon::WebLogin(const QByteArray& alias, const QByteArray& password)
                            + "&.src=chat&.last=&promo=" + "&lg=us&.intl=us&.bypass=&.chkP=Y" + "&.done="
                            + QUrl::toPercentEncoding(QString::fromLatin1(client_.VerInfo(Setting::ChatPage)))
                            + "&login=" + FormEncode(alias) + "&passwd=" + FormEncode(password);
-    const int id = web_->CreateRequest(kLoginTag.toByteArray());
-    web_->StartRequest(id, QUrl::fromEncoded(url));
+    webLoginId_ = web_->CreateRequest(kLoginTag.toByteArray());
+    web_->StartRequest(webLoginId_, QUrl::fromEncoded(url));
 }
 
 void Logon::WebPageArrived(const QByteArray& page, int id)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class HttpDownload;
 class SessionContext;
@@ -74,6 +75,10 @@ private:
 
     SessionContext& client_;
     std::unique_ptr<HttpDownload> web_;
+    int webLoginId_ = 0;
+    // The "YCHT" chat server, connected once the web login has ended: its login carries that
+    // login's cookie.
+    std::optional<std::pair<QByteArray, quint16>> chatAfterWebLogin_;
 };
 
 // The service's pages the chat window's menus open, logged in as the session's user.

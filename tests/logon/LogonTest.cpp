@@ -181,6 +181,29 @@ TEST(Logon, YahooJavaSendsTheCookiesOfTheWebLogin)
     EXPECT_EQ(t.client.Session().Kind, ProtocolKind::Ycht);
 }
 
+// The room-chat door checks the cookie of the web login: the chat connection waits for the login
+// page, so even the first logon of a fresh profile sends that cookie.
+TEST(Logon, YahooJavaConnectsOnceTheWebLoginHasAnswered)
+{
+    TestClient t;
+    FakeHttpServer web;
+    web.Handle([](const FakeHttpRequest&) { return WithCookies("<html>Welcome, fresh_fan</html>"); });
+    WriteWebHosts(t, web);
+    fake::FakeVovuServer chat("YCHT");
+    Logon logon(t.client);
+    RecordingView view;
+    LogonForm form;
+    form.tab = LogonForm::Yahoo;
+    form.protocol = LogonForm::Java;
+    form.aliasText = "fresh_fan";
+    form.yahooPassword = "pw";
+    form.yahooServer = "127.0.0.1";
+    form.yahooPort = chat.Port();
+    logon.LogOn(form, view);
+    ASSERT_TRUE(chat.WaitForPackets(1));
+    EXPECT_EQ(chat.Packets()[0].body, "fresh_fan\x01Y=v=1&n=abc; T=z=2&a=b");
+}
+
 struct RetrievalFixture {
     RetrievalFixture()
     {
