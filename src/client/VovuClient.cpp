@@ -217,17 +217,7 @@ void ClientChatHandoffs::AddRoomtoHistory(const QByteArray& room)
 
 void ClientChatHandoffs::GenCOMRoomList(const QByteArray& text)
 {
-    QList<ServerRoom> rows;
-    qsizetype from = text.indexOf("\r\n");
-    while (from >= 0) {
-        from += 2;
-        const qsizetype end = text.indexOf("\r\n", from);
-        const QByteArrayView line = QByteArrayView(text).sliced(from, (end < 0 ? text.size() : end) - from);
-        if (const auto row = ReadIchatRoomRow(line))
-            rows.append(ServerRoom{row->room, row->users});
-        from = end;
-    }
-    client_.Rooms().SetServerRooms(rows);
+    client_.Rooms().SetServerRooms(ParseServerRoomList(text));
 }
 
 void ClientChatHandoffs::GotoUser(const QByteArray& name)

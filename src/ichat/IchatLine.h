@@ -9,6 +9,8 @@
 // the markers of several kinds of text, the one that comes first decides, since the server's
 // marker precedes the user's text. The work is linear in the line.
 
+#include "wire/RoomListRow.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
@@ -85,15 +87,8 @@ IchatLine ReadIchatLine(QByteArrayView line, const IchatLineContext& context);
 // Where a line's text begins: after leading blanks, control bytes and complete escape codes.
 qsizetype IchatLineHead(QByteArrayView line);
 
-// One row of the room list answer ("name" TAB two characters "users"); nothing when the line has
-// no tab, or a colour code before it (people's text).
-struct IchatRoomRow {
-    QByteArray room;
-    QByteArray users;
-
-    bool operator==(const IchatRoomRow&) const = default;
-};
-std::optional<IchatRoomRow> ReadIchatRoomRow(QByteArrayView line);
+// One row of the room list answer (ReadRoomListRow): the row every server writes.
+using IchatRoomRow = RoomListRow;
 
 // "a, b, c and d" as names.
 QList<QByteArray> ReadIchatNameList(QByteArrayView text);

@@ -84,7 +84,7 @@ void IchatSession::ProcessICHTPacket(const QByteArray& line)
         return;
     }
     if (roomListOpen_) {
-        if (const auto row = ReadIchatRoomRow(line)) {
+        if (const auto row = ReadRoomListRow(line)) {
             newRooms_.append(*row);
             roomRowsShown_ = false;
             return;

@@ -189,10 +189,10 @@ TEST(IchatLine, ElementLinesWaitForTheElementList)
 
 TEST(IchatLine, ListRowsAndNames)
 {
-    EXPECT_EQ(ReadIchatRoomRow("Lobby\t- 12 users"), (IchatRoomRow{"Lobby", "12 users"}));
-    EXPECT_EQ(ReadIchatRoomRow("Lobby\t"), (IchatRoomRow{"Lobby", ""}));
-    EXPECT_EQ(ReadIchatRoomRow("no tab here"), std::nullopt);
-    EXPECT_EQ(ReadIchatRoomRow("bob says, \"\x1b[0;32mFake\t- 99 users\""), std::nullopt);
+    EXPECT_EQ(ReadRoomListRow("Lobby\t- 12 users"), (IchatRoomRow{"Lobby", "12 users"}));
+    EXPECT_EQ(ReadRoomListRow("Lobby\t"), (IchatRoomRow{"Lobby", ""}));
+    EXPECT_EQ(ReadRoomListRow("no tab here"), std::nullopt);
+    EXPECT_EQ(ReadRoomListRow("bob says, \"\x1b[0;32mFake\t- 99 users\""), std::nullopt);
     EXPECT_EQ(ReadIchatNameList("anna, bob and carl"), (QList<QByteArray>{"anna", "bob", "carl"}));
     EXPECT_EQ(ReadIchatNameList("anna"), (QList<QByteArray>{"anna"}));
     EXPECT_EQ(ReadIchatNameList(""), QList<QByteArray>{});
