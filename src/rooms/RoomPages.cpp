@@ -17,7 +17,8 @@ qsizetype FindIn(QByteArrayView text, QByteArrayView what, qsizetype from, qsize
     return at;
 }
 
-// The page's few entities as the characters they stand for.
+}  // namespace
+
 QByteArray DecodeEntities(QByteArrayView text)
 {
     static constexpr struct {
@@ -44,8 +45,6 @@ QByteArray DecodeEntities(QByteArrayView text)
     }
     return out;
 }
-
-}  // namespace
 
 QByteArrayView MainRoomsText(QByteArrayView page)
 {

@@ -26,6 +26,10 @@ struct RoomRow {
     bool operator==(const RoomRow&) const = default;
 };
 
+// The few entities of the service's pages (&lt; &gt; &quot; &nbsp; &#39; &amp;) as the characters
+// they stand for; the rest of the text as it is.
+QByteArray DecodeEntities(QByteArrayView text);
+
 // The part of a "MainRooms" page that holds the rooms: from the second "</center>" after the
 // first "<small>" (or the first one after it, or the first of the page); the whole page without
 // any "</center>".

@@ -3,6 +3,7 @@
 #include "common/WebEncoding.h"
 #include "display/DisplayPipeline.h"
 #include "rooms/Categories.h"
+#include "rooms/Groups.h"
 #include "rooms/RoomListPages.h"
 #include "session/HttpDownload.h"
 #include "session/SendData.h"
@@ -19,6 +20,7 @@ Rooms::Rooms(SessionContext& client, RoomUserList& users, QObject* parent)
       users_(users),
       history_(client.UserStore()),
       pages_(std::make_unique<RoomListPages>(client)),
+      groups_(std::make_unique<Groups>(client)),
       web_(std::make_unique<HttpDownload>(client.Network(), client.Settings()))
 {
 }

@@ -6,6 +6,7 @@
 
 #include "rooms/Invitations.h"
 #include "rooms/RoomHistory.h"
+#include "rooms/ServerRoomList.h"
 
 #include <QByteArray>
 #include <QList>
@@ -17,14 +18,8 @@
 class SessionContext;
 class RoomUserList;
 class RoomListPages;
+class Groups;
 class HttpDownload;
-
-// One row of the server's room table: the room and what the server says of its users.
-struct ServerRoom {
-    QByteArray room;
-    QByteArray users;
-    bool operator==(const ServerRoom&) const = default;
-};
 
 // What the create-room dialog asks for.
 struct NewRoom {
@@ -84,6 +79,8 @@ public:
 
     // The two room-list pages of the "YCHT" service.
     RoomListPages& Pages() { return *pages_; }
+    // The user's groups of the "YCHT" service.
+    Groups& GroupList() { return *groups_; }
 
 signals:
     void HistoryChanged();
@@ -100,5 +97,6 @@ private:
     BuddyCheck isBuddy_;
     QList<ServerRoom> serverRooms_;
     std::unique_ptr<RoomListPages> pages_;
+    std::unique_ptr<Groups> groups_;
     std::unique_ptr<HttpDownload> web_;
 };

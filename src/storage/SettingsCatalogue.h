@@ -194,6 +194,8 @@ inline constexpr SettingKey LoginHost{"WebHosts", "LoginHost", "https://login.ya
 inline constexpr SettingKey ChatPage{"WebHosts", "ChatPage", "http://chat.yahoo.com/?room=Generation+X"};
 // The service's chat web host: room creation, and the room-list pages when "RoomServer" is empty.
 inline constexpr SettingKey ChatHost{"WebHosts", "ChatHost", "http://chat.yahoo.com"};
+// The service's groups web host: the list of the user's groups and each group's chat room.
+inline constexpr SettingKey GroupsHost{"WebHosts", "GroupsHost", "http://groups.yahoo.com"};
 inline constexpr SettingKey BuddyListHost{"WebHosts", "BuddyListHost", "http://login.yahoo.com"};
 inline constexpr SettingKey ProfileHost{"WebHosts", "ProfileHost", "http://profiles.yahoo.com"};
 inline constexpr SettingKey MyYahooHost{"WebHosts", "MyYahooHost", "http://my.yahoo.com"};
