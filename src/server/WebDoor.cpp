@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QtHttpServer/QHttpServerRequest>
+#include <algorithm>
 
 namespace {
 
@@ -65,6 +66,24 @@ QHash<QByteArray, QByteArray> QueryOf(const QHttpServerRequest& request)
             values.insert(name, value);
     }
     return values;
+}
+
+// A group is a room named "*g." and the group's name; the room's number is not part of it.
+constexpr QByteArrayView GroupPrefix = "*g.";
+constexpr int GroupsPerPage = 20;
+
+QByteArray GroupOf(const Room& room)
+{
+    if (!room.name.startsWith(GroupPrefix))
+        return {};
+    const qsizetype colon = room.name.lastIndexOf(':');
+    return room.name.left(colon < 0 ? room.name.size() : colon).mid(GroupPrefix.size());
+}
+
+// A name as one segment of a path: letters, digits and "-._~" as they are, every other byte escaped.
+QByteArray PathSegment(QByteArrayView name)
+{
+    return name.toByteArray().toPercentEncoding();
 }
 
 QByteArray CategoryName(int id)
@@ -166,7 +185,11 @@ WebDoor::Page WebDoor::Route(const QHttpServerRequest& request, QTcpSocket* sock
                     {}};
 
     const auto user = SignedInUser(request);
-    if (path == "/config/get_buddylist" || path == "/config/set_buddygrp" || path == "/vovu/create") {
+    // "/GROUP/vovu", the group's name as it stands in the request, escapes and all.
+    const QList<QByteArray> segments = request.url().path(QUrl::FullyEncoded).toLatin1().split('/');
+    const bool groupRoom = segments.size() == 3 && segments[0].isEmpty() && !segments[1].isEmpty() && segments[2] == "vovu";
+    if (path == "/config/get_buddylist" || path == "/config/set_buddygrp" || path == "/vovu/create" ||
+        path == "/mygroups" || groupRoom) {
         if (!user)
             return Page{403, "text/html; charset=ISO-8859-1",
                         "<html><body>Invalid Cookie: sign in first.</body></html>\n", {}};
@@ -174,6 +197,10 @@ WebDoor::Page WebDoor::Route(const QHttpServerRequest& request, QTcpSocket* sock
             return BuddyListPage(*user);
         if (path == "/config/set_buddygrp")
             return SetBuddyGroup(*user, query);
+        if (path == "/mygroups")
+            return MyGroups(query);
+        if (groupRoom)
+            return GroupRoom(QByteArray::fromPercentEncoding(segments[1]));
         return CreateRoom(*user, query);
     }
     if (path == "/vovu/cmd")
@@ -311,6 +338,57 @@ WebDoor::Page WebDoor::CreateRoom(const QByteArray& key, const QHash<QByteArray,
                     "<html><body>That room cannot be opened: the name is taken or not a room name.</body></html>\n", {}};
     context_.Log(key + " opened " + room->name + " from the web");
     return Page{200, "text/html; charset=ISO-8859-1", "<html><body>" + Html(room->name) + " is open.</body></html>\n", {}};
+}
+
+WebDoor::Page WebDoor::MyGroups(const QHash<QByteArray, QByteArray>& query) const
+{
+    QList<QByteArray> groups;
+    QList<qsizetype> present;
+    for (const auto& [k, room] : context_.hub.Rooms()) {
+        const QByteArray group = GroupOf(*room);
+        if (group.isEmpty())
+            continue;
+        if (!groups.isEmpty() && Key(groups.last()) == Key(group)) {
+            present.last() += room->members.size();
+            continue;
+        }
+        groups.append(group);
+        present.append(room->members.size());
+    }
+    const qsizetype total = groups.size();
+    const qsizetype pages = std::max<qsizetype>(1, (total + GroupsPerPage - 1) / GroupsPerPage);
+    const qsizetype page = std::clamp<qsizetype>(query.value("page").toLongLong(), 1, pages);
+    const qsizetype first = (page - 1) * GroupsPerPage;
+    const qsizetype last = std::min(total, page * GroupsPerPage);
+    const auto number = [](qsizetype n) { return QByteArray::number(n); };
+    const auto pageLink = [&](qsizetype to, QByteArrayView text) {
+        return "| <a href=\"/mygroups?sort=m&amp;order=a&amp;page=" + number(to) + "\">" + text.toByteArray() + "</a> ";
+    };
+    QByteArray body = "<html><head><title>My Groups</title></head><body>\n<h2>My Groups</h2>\n<table width=\"100%\"><tr><td>Groups <b> " +
+                      (total == 0 ? QByteArray("0 - 0") : number(first + 1) + " - " + number(last)) + " of " + number(total) + " </b>";
+    if (page > 1)
+        body += pageLink(page - 1, "Previous 20");
+    if (page < pages)
+        body += pageLink(page + 1, "Next 20");
+    body += "</td></tr></table>\n<table>\n<tr class=\"head\"><th>Group Name</th><th>In its room now</th></tr>\n";
+    for (qsizetype i = first; i < last; ++i)
+        body += "<tr class=\"group\"><td><a href=\"/" + PathSegment(groups[i]) + "\">" + Html(groups[i]) + "</a></td><td>" +
+                number(present[i]) + "</td></tr>\n";
+    body += "</table>\n</body></html>\n";
+    return Page{200, "text/html; charset=ISO-8859-1", body, {}};
+}
+
+WebDoor::Page WebDoor::GroupRoom(const QByteArray& group) const
+{
+    for (const auto& [k, room] : context_.hub.Rooms()) {
+        if (Key(GroupOf(*room)) == Key(group) && !GroupOf(*room).isEmpty()) {
+            const QByteArray body = "<html><body><h3>" + Html(GroupOf(*room)) + "</h3>\n<applet code=\"VovuChat\" width=600 height=400>\n"
+                                    "<param name=ROOM value=\"" + Html(room->name) + "\">\n</applet>\n</body></html>\n";
+            return Page{200, "text/html; charset=ISO-8859-1", body, {}};
+        }
+    }
+    // The name asked for is not written back.
+    return Page{404, "text/html; charset=ISO-8859-1", "<html><body>There is no such group.</body></html>\n", {}};
 }
 
 WebDoor::Page WebDoor::Profile(const QByteArray& name, const QHttpServerRequest& request) const

@@ -11,6 +11,9 @@
 //   /c/roomlist/newlist.html?.rmcat=ID   the server's rooms of a category ("MainRooms")
 //   /c/roomlist/auidx.html?.rmcat=ID     rooms users opened in it ("UserRooms")
 //   /vovu/create?name=&topic=&category=  open a room (cookies)
+//   /mygroups[?sort=m&order=a&page=N]    the groups, twenty to a page (cookies): the server's
+//                                        rooms named "*g.GROUP"
+//   /GROUP/vovu                          a group's chat page, naming its room (cookies)
 //   /NAME or /profile/NAME               a user's profile page
 //   /avatar/NAME.jpg                     a user's avatar picture; PUT or POST sets one's own
 //
@@ -48,6 +51,8 @@ private:
     Page SetBuddyGroup(const QByteArray& key, const QHash<QByteArray, QByteArray>& query);
     Page RoomList(int category, bool users) const;
     Page CreateRoom(const QByteArray& key, const QHash<QByteArray, QByteArray>& query);
+    Page MyGroups(const QHash<QByteArray, QByteArray>& query) const;
+    Page GroupRoom(const QByteArray& group) const;
     Page Profile(const QByteArray& name, const QHttpServerRequest& request) const;
     Page Avatar(const QByteArray& file, const QHttpServerRequest& request);
     std::optional<QByteArray> SignedInUser(const QHttpServerRequest& request) const;

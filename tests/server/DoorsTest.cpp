@@ -456,3 +456,45 @@ TEST_F(DoorsTest, MainRoomsListThePresetRoomsOfTheirCategory)
     EXPECT_FALSE(general.contains("Bytes:1"));
     EXPECT_FALSE(Http(server->WebPort(), "GET", "/c/roomlist/auidx.html?.rmcat=2716004").body.contains("Bytes"));
 }
+
+TEST_F(DoorsTest, GroupsArePagesOfTwentyAndEachNamesItsRoom)
+{
+    // Forty-five groups, one with a name full of markup, and a room that is no group.
+    ServerConfig config;
+    config.rooms = {{"*g.<b>\"x&:1", "", "", 0}, {"Lobby:1", "", "", 0}};
+    for (int i = 1; i <= 44; ++i)
+        config.rooms.append({"*g.G" + QByteArray::number(i).rightJustified(2, '0') + ":1", "", "", 0});
+    Start(config);
+    const quint16 port = server->WebPort();
+    EXPECT_EQ(Http(port, "GET", "/mygroups").status, 403);
+    EXPECT_EQ(Http(port, "GET", "/G01/vovu").status, 403);
+    const QByteArray cookie = WebLogin("ann");
+
+    const QByteArray first = Http(port, "GET", "/mygroups", cookie).body;
+    EXPECT_TRUE(first.contains("My Groups")) << first.toStdString();
+    EXPECT_TRUE(first.contains("<b> 1 - 20 of 45 </b>"));
+    EXPECT_TRUE(first.contains("page=2\">Next 20</a>"));
+    EXPECT_FALSE(first.contains("Previous 20"));
+    EXPECT_TRUE(first.contains("<a href=\"/%3Cb%3E%22x%26\">&lt;b&gt;&quot;x&amp;</a>")) << first.toStdString();
+    EXPECT_FALSE(first.contains("<b>\"x"));
+    EXPECT_FALSE(first.contains("Lobby"));
+    EXPECT_EQ(first.count("<tr class=\"group\">"), 20);
+
+    const QByteArray last = Http(port, "GET", "/mygroups?sort=m&order=a&page=3", cookie).body;
+    EXPECT_TRUE(last.contains("<b> 41 - 45 of 45 </b>")) << last.toStdString();
+    EXPECT_TRUE(last.contains("page=2\">Previous 20</a>"));
+    EXPECT_FALSE(last.contains("Next 20"));
+    EXPECT_EQ(last.count("<tr class=\"group\">"), 5);
+    EXPECT_TRUE(last.contains(">G44</a>"));
+    EXPECT_EQ(Http(port, "GET", "/mygroups?page=99", cookie).body, last);
+
+    // A group's chat page names its room (letter case aside); an unknown group's name is not
+    // written back.
+    EXPECT_TRUE(Http(port, "GET", "/g07/vovu", cookie).body.contains("<param name=ROOM value=\"*g.G07:1\">"));
+    EXPECT_TRUE(Http(port, "GET", "/%3Cb%3E%22x%26/vovu", cookie)
+                    .body.contains("<param name=ROOM value=\"*g.&lt;b&gt;&quot;x&amp;:1\">"));
+    const HttpAnswer unknown = Http(port, "GET", "/%3Cscript%3E/vovu", cookie);
+    EXPECT_EQ(unknown.status, 404);
+    EXPECT_FALSE(unknown.body.contains("script"));
+    EXPECT_EQ(Http(port, "GET", "/Lobby/vovu", cookie).status, 404);
+}
