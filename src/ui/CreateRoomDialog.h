@@ -18,6 +18,7 @@ public:
     // Fills the presets for the user logged on.
     void Prepare();
     QLineEdit* Title() const { return title_; }
+    QTreeWidget* Categories() const { return tree_; }
     void Create();
 
 private:

@@ -165,7 +165,8 @@ QStringList Pages()
         if (!pages.contains(page))
             pages.append(page);
     }
-    pages << QString::fromLatin1(kQuotesPage) << QString::fromLatin1(kHotkeysPage);
+    pages << QString::fromLatin1(kQuotesPage) << QString::fromLatin1(kHotkeysPage)
+          << QString::fromLatin1(kFavouriteRoomsPage);
     return pages;
 }
 

@@ -45,10 +45,11 @@ struct PrefRow {
 namespace PreferenceRows {
 
 std::span<const PrefRow> Rows();
-// The page titles in order, the pages of lists (quotes, hotkeys) included.
+// The page titles in order, the pages of lists (quotes, hotkeys, favourite rooms) included.
 QStringList Pages();
 inline constexpr const char* kQuotesPage = "Quotes";
 inline constexpr const char* kHotkeysPage = "Hotkeys";
+inline constexpr const char* kFavouriteRoomsPage = "Favorite Rooms";
 
 // The value a missing key shows. Folders are shown and stored as full paths; the profile folder
 // stands for the program folder.

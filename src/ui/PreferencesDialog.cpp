@@ -3,6 +3,7 @@
 #include "client/VovuClient.h"
 #include "session/SecretStore.h"
 #include "storage/MemIniFile.h"
+#include "ui/FavouriteRoomsPage.h"
 #include "ui/HotkeysPage.h"
 #include "ui/PreferenceRows.h"
 #include "ui/QuotesPage.h"
@@ -61,7 +62,9 @@ PreferencesDialog::PreferencesDialog(VovuClient& client, QWidget* parent) : QDia
     for (const QString& title : PreferenceRows::Pages()) {
         QWidget* page = title == QLatin1String(PreferenceRows::kQuotesPage)    ? BuildQuotesPage()
                         : title == QLatin1String(PreferenceRows::kHotkeysPage) ? BuildHotkeysPage()
-                                                                               : BuildRowsPage(title);
+                        : title == QLatin1String(PreferenceRows::kFavouriteRoomsPage)
+                            ? new FavouriteRoomsPage(client_.Rooms(), this)
+                            : BuildRowsPage(title);
         page->setObjectName(title);
         stack_->addWidget(page);
         pages_->addItem(title);

@@ -4,10 +4,12 @@
 #include "common/Text1252.h"
 #include "composer/ComposerHandoffs.h"
 #include "ichat/IchatSession.h"
+#include "rooms/Groups.h"
 #include "rooms/Rooms.h"
 #include "session/Connection.h"
 #include "ui/ChatWindow.h"
 #include "ui/CreateRoomDialog.h"
+#include "ui/GroupsWindow.h"
 #include "ui/InviteDialog.h"
 #include "ui/LogonDialog.h"
 #include "ui/RoomListWindow.h"
@@ -108,6 +110,15 @@ void RoomWindows::AskInviteUser()
     chat_.Handoffs().AskText("Invite User:", "Invite", {}, [this](const QByteArray& name) { client_.Rooms().Invite(name); });
 }
 
+void RoomWindows::OpenGroups()
+{
+    if (!groups_)
+        groups_ = new GroupsWindow(client_.Rooms().GroupList(), &chat_);
+    groups_->show();
+    groups_->raise();
+    client_.Rooms().GroupList().Open();
+}
+
 void RoomWindows::FillRoomsMenu(QMenu* menu)
 {
     menu->clear();
@@ -123,6 +134,10 @@ void RoomWindows::FillRoomsMenu(QMenu* menu)
     needsConnection(menu->addAction(QStringLiteral("Create Room..."), this, &RoomWindows::CreateRoom));
     needsConnection(menu->addAction(QStringLiteral("Goto User..."), this, &RoomWindows::AskGotoUser));
     needsConnection(menu->addAction(QStringLiteral("Invite User..."), this, &RoomWindows::AskInviteUser));
+    QAction* groups = menu->addAction(QStringLiteral("My Y! Groups"), this, &RoomWindows::OpenGroups);
+    groups->setEnabled(client_.Session().Is(ProtocolKind::Ycht));
+    if (!groups->isEnabled())
+        groups->setToolTip(QStringLiteral("Groups are rooms of the Yahoo! chat service: log on there with the Java protocol"));
     menu->addSeparator();
 
     QMenu* favourites = menu->addMenu(QStringLiteral("Favorite Rooms"));
@@ -135,6 +150,8 @@ void RoomWindows::FillRoomsMenu(QMenu* menu)
     }
     for (const QByteArray& room : favourite)
         needsConnection(favourites->addAction(ShownName(room), this, [this, room] { client_.Rooms().Join(room); }));
+    favourites->addSeparator();
+    favourites->addAction(QStringLiteral("Manage Favorite Rooms"), this, &RoomWindows::ManageFavouritesWanted);
     QAction* add = menu->addAction(QStringLiteral("Add Current Room"), this, [this] { client_.Rooms().AddCurrentRoom(); });
     add->setEnabled(!client_.Session().RoomName.isEmpty());
     if (!add->isEnabled())

@@ -17,6 +17,7 @@
 #include "ui/FileTransfersWindow.h"
 #include "rooms/Rooms.h"
 #include "session/Connection.h"
+#include "ui/PreferenceRows.h"
 #include "ui/RoomWindows.h"
 #include "ui/WebcamWindow.h"
 #include "common/SameName.h"
@@ -83,6 +84,10 @@ Windows::Windows(VovuClient& client)
     client.Notices().SetDesktop(alerts_.get());
     roomWindows_ = std::make_unique<RoomWindows>(client, chat_, logon_);
     connect(&chat_, &ChatWindow::ChangeRoomWanted, roomWindows_.get(), &RoomWindows::ChangeRoom);
+    connect(roomWindows_.get(), &RoomWindows::ManageFavouritesWanted, this, [this] {
+        OpenPreferences();
+        Preferences().ShowPage(QString::fromLatin1(PreferenceRows::kFavouriteRoomsPage));
+    });
     connect(&chat_, &ChatWindow::LogOnWanted, this, [this] {
         // Back to the logon dialog from a session: the connection ends first.
         client_.Connection().DisconnectSocket();

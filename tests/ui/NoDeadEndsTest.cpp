@@ -24,6 +24,7 @@
 #include "ui/ProfileWindow.h"
 #include "ui/PmWindow.h"
 #include "ui/PmWindows.h"
+#include "ui/GroupsWindow.h"
 #include "ui/RoomListWindow.h"
 #include "ui/RoomWindows.h"
 #include "ui/ServerRoomsWindow.h"
@@ -33,6 +34,8 @@
 #include "media/Media.h"
 #include "media/Sounds.h"
 #include "people/PrivateMessages.h"
+#include "rooms/Groups.h"
+#include "rooms/Rooms.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -73,6 +76,18 @@ const WindowFactory kWindows[] = {
     {"server rooms", [](Windows& w, VovuClient&) -> QWidget* {
          w.RoomDialogs().ShowServerRooms();
          return w.RoomDialogs().ServerRooms();
+     }},
+    {"groups window", [](Windows& w, VovuClient& client) -> QWidget* {
+         // A middle page, so that every button shows; a filled list asks the web nothing.
+         QByteArray page = "My Groups <b> 1 - 20 of 45 </b> Group Name";
+         for (int i = 0; i < 20; ++i)
+             page += "<tr g><td><a href=\"/g" + QByteArray::number(i) + "\">G" + QByteArray::number(i) + "</a></td></tr>";
+         client.Rooms().GroupList().TakePage(page, 2);
+         w.RoomDialogs().OpenGroups();
+         return w.RoomDialogs().GroupsList();
+     }},
+    {"favourite rooms page", [](Windows& w, VovuClient&) -> QWidget* {
+         return w.Preferences().Page(QString::fromLatin1(PreferenceRows::kFavouriteRoomsPage));
      }},
     {"pm window", [](Windows& w, VovuClient& client) -> QWidget* {
          client.Pms().Open("bob");

@@ -2,15 +2,22 @@
 // parental warning decided by the category's id, the rooms menu and one invitation window per
 // inviter.
 #include "support/FakeDesktop.h"
+#include "rooms/Groups.h"
 #include "rooms/RoomListPages.h"
 #include "rooms/Rooms.h"
+#include "storage/KeyedCollection.h"
+#include "ui/FavouriteRoomsPage.h"
+#include "ui/GroupsWindow.h"
 #include "ui/InviteDialog.h"
+#include "ui/PreferenceRows.h"
+#include "ui/PreferencesDialog.h"
 #include "ui/RoomListWindow.h"
 #include "ui/RoomWindows.h"
 #include "ui/Windows.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QListWidget>
@@ -110,12 +117,117 @@ TEST(RoomWindows, TheRoomsMenuListsFavouritesAndHistory)
         }
         return out;
     };
-    EXPECT_EQ(entries(QStringLiteral("Favorite Rooms")), QStringList{QStringLiteral("No Favorite Rooms (off)")});
+    const QString manage = QStringLiteral("Manage Favorite Rooms");
+    EXPECT_EQ(entries(QStringLiteral("Favorite Rooms")), (QStringList{QStringLiteral("No Favorite Rooms (off)"), {}, manage}));
     t.client.Rooms().AddCurrentRoom();
     t.client.Rooms().AddRoomtoHistory("Den:4");
-    EXPECT_EQ(entries(QStringLiteral("Favorite Rooms")), QStringList{QStringLiteral("Den:4 (off)")});  // not connected
+    EXPECT_EQ(entries(QStringLiteral("Favorite Rooms")), (QStringList{QStringLiteral("Den:4 (off)"), {}, manage}));  // not connected
     EXPECT_EQ(entries(QStringLiteral("Room History")),
               (QStringList{QStringLiteral("Computers Lobby:1 (off)"), QStringLiteral("Den:4 (off)")}));
+}
+
+// "Manage Favorite Rooms": the preferences open at the page of favourites, whose "Add" and
+// "Delete" change the list, "favrooms.dat" and the menu at once.
+TEST(RoomWindows, ManageFavoriteRoomsOpensThePageOfFavourites)
+{
+    TestClient t;
+    LogOnSession(t.client.Session(), ProtocolKind::Vcht, "me", "me", "Den:4");
+    Windows w(t.client);
+    QMenu* menu = w.Chat().RoomsMenu();
+    const auto entry = [&](const QString& submenu, const QString& text) -> QAction* {
+        w.RoomDialogs().FillRoomsMenu(menu);
+        for (QAction* a : menu->actions()) {
+            if (a->text() != submenu)
+                continue;
+            for (QAction* item : a->menu()->actions()) {
+                if (item->text() == text)
+                    return item;
+            }
+        }
+        return nullptr;
+    };
+    QAction* manage = entry(QStringLiteral("Favorite Rooms"), QStringLiteral("Manage Favorite Rooms"));
+    ASSERT_NE(manage, nullptr);
+    manage->trigger();
+    PreferencesDialog& prefs = w.Preferences();
+    ASSERT_TRUE(prefs.isVisible());
+    auto* page = qobject_cast<FavouriteRoomsPage*>(prefs.Page(QString::fromLatin1(PreferenceRows::kFavouriteRoomsPage)));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isVisible());
+
+    Rooms& rooms = t.client.Rooms();
+    QSignalSpy changed(&rooms, &Rooms::FavouritesChanged);
+    const auto add = [&](const QString& room) {
+        page->RoomBox()->setText(room);
+        QTest::mouseClick(page->AddButton(), Qt::LeftButton);
+    };
+    add(QStringLiteral("Lobby:1"));
+    add(QStringLiteral("  "));       // empty: nothing
+    add(QStringLiteral("Lobby:1"));  // there already: nothing
+    add(QStringLiteral("Caf\u00e9 <b>:2"));
+    add(QStringLiteral("Den:4"));
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(rooms.Favourites(), (QList<QByteArray>{"Lobby:1", "Caf\xe9 <b>:2", "Den:4"}));
+    ASSERT_EQ(page->List()->count(), 3);
+    EXPECT_EQ(page->List()->item(1)->text(), QStringLiteral("Caf\u00e9 <b>:2"));
+    EXPECT_NE(entry(QStringLiteral("Favorite Rooms"), QStringLiteral("Caf\u00e9 <b>:2")), nullptr);
+    if (const QString dir = qEnvironmentVariable("VOVU_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        prefs.resize(640, 420);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(prefs.grab().save(dir + QStringLiteral("/favourites-page.png")));
+    }
+
+    page->List()->setCurrentRow(0);
+    QTest::mouseClick(page->DeleteButton(), Qt::LeftButton);
+    EXPECT_EQ(rooms.Favourites(), (QList<QByteArray>{"Caf\xe9 <b>:2", "Den:4"}));
+    EXPECT_EQ(page->List()->count(), 2);
+    EXPECT_EQ(entry(QStringLiteral("Favorite Rooms"), QStringLiteral("Lobby:1")), nullptr);
+    KeyedCollection saved;
+    ASSERT_EQ(saved.LoadFromFile(t.ProgramFile(QStringLiteral("favrooms.dat")), 0), KeyedCollection::LoadResult::Loaded);
+    EXPECT_EQ(saved.Keys(), (QList<QByteArray>{"Caf\xe9 <b>:2", "Den:4"}));
+}
+
+// "My Y! Groups" is there for the "YCHT" service only; elsewhere it says why not.
+TEST(RoomWindows, GroupsAreForTheJavaServiceOnly)
+{
+    TestClient t;
+    LogOnSession(t.client.Session(), ProtocolKind::Vcht, "me", "me", "Den:4");
+    Windows w(t.client);
+    QMenu* menu = w.Chat().RoomsMenu();
+    const auto groups = [&]() -> QAction* {
+        w.RoomDialogs().FillRoomsMenu(menu);
+        for (QAction* a : menu->actions()) {
+            if (a->text() == QStringLiteral("My Y! Groups"))
+                return a;
+        }
+        return nullptr;
+    };
+    ASSERT_NE(groups(), nullptr);
+    EXPECT_FALSE(groups()->isEnabled());
+    EXPECT_FALSE(groups()->toolTip().isEmpty());
+    t.client.Session().Kind = ProtocolKind::Ycht;
+    EXPECT_TRUE(groups()->isEnabled());
+}
+
+// The groups window: names of any bytes as one line of text, the count and the page buttons.
+TEST(GroupsWindow, APageOfGroups)
+{
+    TestClient t;
+    GroupsWindow window(t.client.Rooms().GroupList());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Yahoo! Groups"));
+    EXPECT_FALSE(window.JoinButton()->isEnabled());
+    QByteArray page = "My Groups <b> 1 - 20 of 45 </b> Group Name<tr a><a href=\"/x\">&lt;b&gt;Bold\r\nline</a>";
+    for (int i = 2; i <= 5; ++i)
+        page += "<tr g><a href=\"/g\">G" + QByteArray::number(40 + i) + "</a>";
+    t.client.Rooms().GroupList().TakePage(page, 3);
+    ASSERT_EQ(window.List()->count(), 5);
+    EXPECT_EQ(window.List()->item(0)->text(), QStringLiteral("<b>Bold  line"));
+    EXPECT_EQ(window.CountLabel()->text(), QStringLiteral("41 - 45 of 45"));
+    EXPECT_FALSE(window.NextButton()->isVisible());
+    EXPECT_TRUE(window.PreviousButton()->isVisible());
+    EXPECT_TRUE(window.JoinButton()->isEnabled());
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// The favourite rooms page of the preferences dialog: the list of favourites, "Delete" for the
+// selected one and "Add" for the room typed beside it. Each change is written to "favrooms.dat"
+// at once, and the Rooms menu shows it the next time it opens.
+
+#include <QWidget>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class Rooms;
+
+class FavouriteRoomsPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit FavouriteRoomsPage(Rooms& rooms, QWidget* parent = nullptr);
+
+    QListWidget* List() const { return list_; }
+    QLineEdit* RoomBox() const { return room_; }
+    QPushButton* AddButton() const { return add_; }
+    QPushButton* DeleteButton() const { return delete_; }
+
+private:
+    void Fill();
+
+    Rooms& rooms_;
+    QListWidget* list_ = nullptr;
+    QLineEdit* room_ = nullptr;
+    QPushButton* add_ = nullptr;
+    QPushButton* delete_ = nullptr;
+};
