@@ -191,7 +191,6 @@ TEST(Logon, YahooJavaConnectsOnceTheWebLoginHasAnswered)
     WriteWebHosts(t, web);
     fake::FakeVovuServer chat("YCHT");
     Logon logon(t.client);
-    RecordingView view;
     LogonForm form;
     form.tab = LogonForm::Yahoo;
     form.protocol = LogonForm::Java;
@@ -199,7 +198,7 @@ TEST(Logon, YahooJavaConnectsOnceTheWebLoginHasAnswered)
     form.yahooPassword = "pw";
     form.yahooServer = "127.0.0.1";
     form.yahooPort = chat.Port();
-    logon.LogOn(form, view);
+    logon.LogOn(form);
     ASSERT_TRUE(chat.WaitForPackets(1));
     EXPECT_EQ(chat.Packets()[0].body, "fresh_fan\x01Y=v=1&n=abc; T=z=2&a=b");
 }
