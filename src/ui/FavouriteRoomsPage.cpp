@@ -21,7 +21,7 @@ FavouriteRoomsPage::FavouriteRoomsPage(Rooms& rooms, QWidget* parent) : QWidget(
 {
     list_ = new QListWidget(this);
     room_ = new QLineEdit(this);
-    room_->setPlaceholderText(tr("Room name and number, such as Lobby:1"));
+    room_->setPlaceholderText(tr("such as Lobby:1"));
     add_ = new QPushButton(tr("Add"), this);
     delete_ = new QPushButton(tr("Delete"), this);
     connect(add_, &QPushButton::clicked, this, [this] {
