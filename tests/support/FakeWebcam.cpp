@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <memory>
 
 namespace fake {
 
@@ -12,8 +13,8 @@ FakeWebcamServer::FakeWebcamServer()
     connect(&server_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = server_.nextPendingConnection()) {
             socket->setParent(this);
-            auto* received = new QByteArray;
-            connect(socket, &QObject::destroyed, this, [received] { delete received; });
+            // Freed with the connection, whichever of the socket and the server goes first.
+            auto received = std::make_shared<QByteArray>();
             connect(socket, &QTcpSocket::readyRead, this, [this, socket, received] {
                 received->append(socket->readAll());
                 if (received->startsWith("<RVWCFG>")) {
