@@ -73,8 +73,8 @@ qsizetype ChatView::LastLineLength() const
 
 void ChatView::CaretToEnd()
 {
-    // The caret stays at the end: appends wait there for their frame.
-    caret_.movePosition(QTextCursor::End);
+    // The caret is always at the end: appends wait there for their frame, and the frame moves it
+    // to the end before they enter.
 }
 
 QTextCharFormat ChatView::FormatFor(const RunStyle& style)
@@ -123,7 +123,7 @@ void ChatView::InsertUnicodeText(const QString& text, const RunStyle& style)
 
 void ChatView::Append(Waiting run)
 {
-    const bool isBreak = !run.mark && run.text == u'\n';
+    const bool isBreak = run.IsBreak();
     const qsizetype shown = run.IsPicture() ? 1 : run.mark ? kCutMark.size() : run.text.size();
     waitingLength_ += shown;
     waitingTail_ += shown;
@@ -162,15 +162,15 @@ void ChatView::AppendText(QString text, const RunStyle& style)
                 const QString rest = part.mid(qMax<qsizetype>(room, 0));
                 part.truncate(qMax<qsizetype>(room, 0));
                 if (!part.isEmpty())
-                    Append({part, style, {}, false});
-                Append({rest, style, {}, true});  // shows as the mark, whatever the rest holds
+                    Append({part, style, {}, {}, false});
+                Append({rest, style, {}, {}, true});  // shows as the mark, whatever the rest holds
             } else {
-                Append({part, style, {}, false});
+                Append({part, style, {}, {}, false});
             }
         }
         if (lf < 0)
             break;
-        Append({QStringLiteral("\n"), {}, {}, false});
+        Append({QStringLiteral("\n"), {}, {}, {}, false});
         at = lf + 1;
     }
 }
@@ -190,12 +190,7 @@ bool ChatView::InsertPicture(QByteArrayView pictureText, const RunStyle& style)
     }
     if (openMark_ >= 0 || LastLineLength() >= screenful_)
         return true;  // past the cut of a long line: not shown
-    QTextImageFormat f;
-    f.merge(FormatFor(style));
-    f.setName(name);
-    f.setWidth(known->width());
-    f.setHeight(known->height());
-    Append({{}, {}, f, false});
+    Append({{}, style, name, *known, false});
     return true;
 }
 
@@ -215,7 +210,12 @@ void ChatView::Commit()
     caret_.movePosition(QTextCursor::End);
     for (const Waiting& run : std::as_const(waiting_)) {
         if (run.IsPicture()) {
-            caret_.insertImage(run.picture);
+            QTextImageFormat f;
+            f.merge(FormatFor(run.style));
+            f.setName(run.picture);
+            f.setWidth(run.pictureSize.width());
+            f.setHeight(run.pictureSize.height());
+            caret_.insertImage(f);
         } else if (run.mark) {
             QTextCharFormat f = FormatFor(run.style);
             f.setFontItalic(true);
@@ -264,7 +264,7 @@ void ChatView::DropFirstLines(int count)
     int breaks = count - (documentLines - 1);
     qsizetype first = 0;
     while (first < waiting_.size() && breaks > 0) {
-        if (!waiting_[first].mark && waiting_[first].text == u'\n')
+        if (waiting_[first].IsBreak())
             --breaks;
         ++first;
     }
