@@ -140,7 +140,7 @@ private:
     void MaybeSpeak(QByteArrayView alias, int msgType, const QByteArray& plainText);
     QByteArray FontTag(ColorNumber color) const;
     bool IsOwnAlias(QByteArrayView name) const;
-    void LogLine(QByteArrayView alias, int msgType, const QByteArray& plainText);
+    void LogLine(QByteArrayView alias, int msgType, const QByteArray& prefix, const QByteArray& plainText);
 
     const VovuSession& session_;
     const MemIniFile& settings_;

@@ -114,7 +114,7 @@ private:
 
     const SmileyEntry* SmileyHere(qsizetype pos, char before) const
     {
-        if (!options_.smileys || !style_.link.isEmpty())
+        if (!options_.smileys || !style_.link.isEmpty() || !renderer_.MayStartSmiley(text_[pos]))
             return nullptr;  // a smiley inside a link would break the link
         return renderer_.SmileyAt(text_, pos, before);
     }

@@ -53,6 +53,8 @@ public:
     // character shown before pos), and one that ends with a letter or digit does not end right
     // before one, so "8)" in "18)" and ":D" in ":Done" stay text; codes next to punctuation match.
     const SmileyEntry* SmileyAt(QByteArrayView text, qsizetype pos, char before = ' ') const;
+    // Whether any code starts with this byte: most bytes of a line start none.
+    bool MayStartSmiley(char c) const { return !byFirstByte_[static_cast<quint8>(c)].isEmpty(); }
 
     // Keeps no state between calls, so a handler may render again while it runs.
     RenderResult Render(QByteArrayView markup, const RenderOptions& options, const EventHandler& events = {}) const;
