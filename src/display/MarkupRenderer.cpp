@@ -442,7 +442,9 @@ const SmileyEntry* MarkupRenderer::SmileyAt(QByteArrayView text, qsizetype pos, 
 {
     for (qsizetype row : byFirstByte_[static_cast<quint8>(text[pos])]) {
         const QByteArray& code = smileys_[row].code;
-        if (!text.sliced(pos).startsWith(code))
+        // The first byte matches by the table; the second rules most rows out without a call.
+        if (code.size() > text.size() - pos || (code.size() > 1 && code[1] != text[pos + 1]) ||
+            !text.sliced(pos).startsWith(code))
             continue;
         const qsizetype end = pos + code.size();
         if (IsWordByte(code.front()) && IsWordByte(before))
