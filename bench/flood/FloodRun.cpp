@@ -101,9 +101,14 @@ public:
         client_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         client_.setStandardOutputFile(QProcess::nullDevice());
         // VOVU_VCHAT runs another build of the client (an older one, for figures side by side).
-        lagPath_ = dir_.filePath(QStringLiteral("lag.txt"));
-        client_.start(env.value(QStringLiteral("VOVU_VCHAT"), QStringLiteral(VCHAT_PROGRAM)),
-                      {QStringLiteral("--profile"), dir_.path(), QStringLiteral("--lag-file"), lagPath_,
+        const QString program = env.value(QStringLiteral("VOVU_VCHAT"), QStringLiteral(VCHAT_PROGRAM));
+        QStringList lagArguments;
+        if (KnowsOption(program, env, "--lag-file")) {  // older builds run without the lag report
+            lagPath_ = dir_.filePath(QStringLiteral("lag.txt"));
+            lagArguments = {QStringLiteral("--lag-file"), lagPath_};
+        }
+        client_.start(program,
+                      lagArguments + QStringList{QStringLiteral("--profile"), dir_.path(),
                        QStringLiteral("vcht://flooder@127.0.0.1:%1/Flood").arg(server_.serverPort())});
         if (!client_.waitForStarted(10000))
             return Fail("vchat did not start");
@@ -117,6 +122,14 @@ public:
     }
 
 private:
+    static bool KnowsOption(const QString& program, const QProcessEnvironment& env, const char* option)
+    {
+        QProcess help;
+        help.setProcessEnvironment(env);
+        help.start(program, {QStringLiteral("--help")});
+        return help.waitForFinished(10000) && help.readAllStandardOutput().contains(option);
+    }
+
     int Fail(const char* why)
     {
         std::fprintf(stderr, "flood run: %s\n", why);
