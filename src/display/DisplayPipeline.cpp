@@ -19,6 +19,7 @@
 #include "storage/MemIniFile.h"
 #include "storage/IniFile.h"
 
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -74,11 +75,23 @@ void DisplayPipeline::SetDisplayFont(const QByteArray& face, double size)
 {
     face_ = face;
     size_ = size;
+    fontTags_.clear();
 }
 
 QByteArray DisplayPipeline::FontTag(ColorNumber color) const
 {
-    return GetFontHTML(face_, size_, color);
+    return FontTag(size_, color);
+}
+
+QByteArray DisplayPipeline::FontTag(double size, ColorNumber color) const
+{
+    // Every line's prefix holds two: made once for each colour and size of the display face.
+    const std::pair key(std::bit_cast<quint64>(size), color);  // as written: 0 and -0 differ
+    if (const auto it = fontTags_.constFind(key); it != fontTags_.cend())
+        return *it;
+    if (fontTags_.size() >= kMaxFontTags)
+        fontTags_.clear();
+    return *fontTags_.insert(key, GetFontHTML(face_, size, color));
 }
 
 bool DisplayPipeline::IsOwnAlias(QByteArrayView name) const
@@ -121,7 +134,7 @@ QByteArray DisplayPipeline::GetAliasHTML(QByteArrayView alias, int userType) con
     } else if (userType == 2) {
         color = Rgb(0x00, 0x80, 0x00);
     }
-    return GetFontHTML(face_, size, color) + "<b>" + shown + "</b>";
+    return FontTag(size, color) + "<b>" + shown + "</b>";
 }
 
 void DisplayPipeline::TrimToLimit()

@@ -118,8 +118,13 @@ bool MemIniFile::ReadBool(QByteArrayView section, QByteArrayView key, bool def, 
 
 const MemIniFile::CachedSetting& MemIniFile::Cached(const SettingKey& s) const
 {
+    // The catalogue's own entry holds the very same texts; another key at its address (a
+    // temporary) is told apart by them.
     const auto same = [&s](const SettingKey& k) {
-        return k.section == s.section && k.key == s.key && k.def == s.def;
+        const auto is = [](QByteArrayView a, QByteArrayView b) {
+            return (a.data() == b.data() && a.size() == b.size()) || a == b;
+        };
+        return is(k.section, s.section) && is(k.key, s.key) && is(k.def, s.def);
     };
     if (const auto it = cache_.constFind(&s); it != cache_.cend() && same(it->key))
         return *it;
