@@ -342,7 +342,7 @@ private:
     void ReportLag() const
     {
         QFile file(lagPath_);
-        if (!file.open(QIODevice::ReadOnly))
+        if (lagPath_.isEmpty() || !file.open(QIODevice::ReadOnly))
             return;
         const qint64 until = caughtUpMs_ > 0 ? caughtUpMs_ + 1000 : QDateTime::currentMSecsSinceEpoch();
         double worst = -1;

@@ -121,10 +121,15 @@ void ChatView::InsertUnicodeText(const QString& text, const RunStyle& style)
     AppendText(text, style);
 }
 
+qsizetype ChatView::Shown(const Waiting& run)
+{
+    return run.IsPicture() ? 1 : run.mark ? kCutMark.size() : run.text.size();
+}
+
 void ChatView::Append(Waiting run)
 {
     const bool isBreak = run.IsBreak();
-    const qsizetype shown = run.IsPicture() ? 1 : run.mark ? kCutMark.size() : run.text.size();
+    const qsizetype shown = Shown(run);
     waitingLength_ += shown;
     waitingTail_ += shown;
     if (run.mark)
@@ -273,10 +278,15 @@ void ChatView::DropFirstLines(int count)
         ScheduleFrame();
         return;
     }
-    QList<Waiting> kept = waiting_.sliced(first);
-    ForgetWaiting();
-    for (Waiting& run : kept)
-        Append(std::move(run));
+    // What stays keeps its counts: the last line, with its mark, is among it.
+    for (qsizetype i = 0; i < first; ++i) {
+        waitingLength_ -= Shown(waiting_[i]);
+        waitingBreaks_ -= waiting_[i].IsBreak() ? 1 : 0;
+    }
+    waiting_.remove(0, first);
+    if (openMark_ >= 0)
+        openMark_ -= first;
+    ScheduleFrame();
 }
 
 qsizetype ChatView::LineStart(int line) const

@@ -98,6 +98,8 @@ private:
         bool IsBreak() const { return !mark && text.size() == 1 && text[0] == u'\n'; }
     };
     void Append(Waiting run);
+    // Characters a waiting run shows.
+    static qsizetype Shown(const Waiting& run);
     void AppendText(QString text, const RunStyle& style);
     // The document, settled: reads of the view see every append.
     QTextDocument& Settled() const;

@@ -93,6 +93,8 @@ TEST(ChatViewFrames, GatheringShowsWhatImmediateShows)
 {
     ChatView gathered, immediate;
     gathered.GatherByFrame(true);
+    gathered.SetScreenful(200);
+    immediate.SetScreenful(200);
     const auto same = [&](const char* step) {
         EXPECT_EQ(gathered.LineCount(), immediate.LineCount()) << step;
         EXPECT_EQ(gathered.Length(), immediate.Length()) << step;
@@ -113,6 +115,8 @@ TEST(ChatViewFrames, GatheringShowsWhatImmediateShows)
         {"a cut of more than there is", "\ni9\n", 50, true},
         {"after everything went", "j10\nk11\n", 1, true},
         {"empty lines", "\n\nl12\n", 2, false},
+        {"a cut while the last line waits cut", "m13\nn14\n" + QByteArray(300, 'x'), 3, false},
+        {"the cut line goes on", "yz\no15\n", 1, true},
     };
     for (const Step& s : steps) {
         gathered.InsertText(s.text);
