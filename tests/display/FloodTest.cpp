@@ -131,6 +131,25 @@ TEST(ChatViewFrames, GatheringShowsWhatImmediateShows)
     }
 }
 
+// Lines cut from what waits for the frame, while the last line waiting is itself cut for
+// display: its rest still follows it.
+TEST(ChatViewFrames, CutsThroughWaitingLinesKeepTheOpenLine)
+{
+    ChatView gathered;
+    gathered.GatherByFrame(true);
+    gathered.SetScreenful(200);
+    gathered.InsertText("a\nb\nc\n" + QByteArray(300, 'x'));
+    gathered.DropFirstLines(2);
+    gathered.InsertText("yz\nd\n");
+    EXPECT_EQ(gathered.LineCount(), 3);
+    // "c", the screenful of the long line and its one mark (" \u2026 [cut]"), "d".
+    EXPECT_EQ(gathered.Length(), 2 + 200 + 8 + 3);
+    EXPECT_EQ(gathered.TextRange(0, gathered.Length()), "c\n" + QByteArray(300, 'x') + "yz\nd\n");
+    gathered.Commit();
+    EXPECT_EQ(gathered.Length(), 2 + 200 + 8 + 3);
+    EXPECT_EQ(gathered.TextRange(0, gathered.Length()), "c\n" + QByteArray(300, 'x') + "yz\nd\n");
+}
+
 TEST(ChatViewFrames, ALongLineIsCutForDisplayAndWholeForCopy)
 {
     for (const bool gather : {false, true}) {
