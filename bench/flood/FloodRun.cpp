@@ -1,10 +1,12 @@
 // The loopback flood run: a fake room-chat server of its own on 127.0.0.1 floods a real `vchat`
 // (offscreen, chat log on) with unique lines from many users at a set rate, with a probe line from
 // another user once a second, and times each probe until it reaches the client's chat log. It
-// reports the probes' latencies, lines lost or out of order in the log, and the client's resident
-// memory before the flood, at its peak and once the client has caught up.
+// reports the probes' latencies, lines lost or out of order in the log, the client's resident
+// memory before the flood, at its peak and once the client has caught up, and how late the
+// client's event loop ran meanwhile (the wait that typing, scrolling and menus would see).
 //
 //   vovu_flood RATE [--seconds S] [--users N] [--limit L]       lines a second for S seconds
+//   --nagle: the server's socket coalesces small writes (Nagle's rule), as the first runs did
 //   vovu_flood --long COUNT [--size BYTES] [--limit L]          COUNT lines of BYTES at once
 //
 // VOVU_VCHAT names another vchat program to run.
@@ -14,6 +16,7 @@
 #include "../ProcStatus.h"
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -70,6 +73,7 @@ struct Options {
     int limit = 250;
     int longCount = 0;  // > 0: the long-line run
     int longSize = 32000;  // a room-chat packet carries at most 32 KB
+    bool nagle = false;    // the server's socket coalesces small writes, as the first runs did
 };
 
 class FloodRun : public QObject {
@@ -97,8 +101,14 @@ public:
         client_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         client_.setStandardOutputFile(QProcess::nullDevice());
         // VOVU_VCHAT runs another build of the client (an older one, for figures side by side).
-        client_.start(env.value(QStringLiteral("VOVU_VCHAT"), QStringLiteral(VCHAT_PROGRAM)),
-                      {QStringLiteral("--profile"), dir_.path(),
+        const QString program = env.value(QStringLiteral("VOVU_VCHAT"), QStringLiteral(VCHAT_PROGRAM));
+        QStringList lagArguments;
+        if (KnowsOption(program, env, "--lag-file")) {  // older builds run without the lag report
+            lagPath_ = dir_.filePath(QStringLiteral("lag.txt"));
+            lagArguments = {QStringLiteral("--lag-file"), lagPath_};
+        }
+        client_.start(program,
+                      lagArguments + QStringList{QStringLiteral("--profile"), dir_.path(),
                        QStringLiteral("vcht://flooder@127.0.0.1:%1/Flood").arg(server_.serverPort())});
         if (!client_.waitForStarted(10000))
             return Fail("vchat did not start");
@@ -112,6 +122,14 @@ public:
     }
 
 private:
+    static bool KnowsOption(const QString& program, const QProcessEnvironment& env, const char* option)
+    {
+        QProcess help;
+        help.setProcessEnvironment(env);
+        help.start(program, {QStringLiteral("--help")});
+        return help.waitForFinished(10000) && help.readAllStandardOutput().contains(option);
+    }
+
     int Fail(const char* why)
     {
         std::fprintf(stderr, "flood run: %s\n", why);
@@ -121,6 +139,10 @@ private:
     void Accept()
     {
         socket_ = server_.nextPendingConnection();
+        // Lines leave as they are sent: with Nagle's rule the probes would wait for the client's
+        // delayed acknowledgements (tens of ms) and the run would time the fake server's socket.
+        if (!o_.nagle)
+            socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(socket_, &QTcpSocket::readyRead, this, [this] { ReadClient(); });
     }
 
@@ -171,6 +193,7 @@ private:
             rssStart_ = ResidentMb(client_.processId());
             rssPeak_ = rssStart_;
             cpuStart_ = CpuSeconds(client_.processId());
+            floodStartMs_ = QDateTime::currentMSecsSinceEpoch();
             clock_.start();
             probesSent_[0] = 0;
             if (o_.longCount > 0) {
@@ -235,6 +258,7 @@ private:
         const bool allSeen = std::all_of(probesSeen_.begin(), probesSeen_.end(), [](qint64 t) { return t >= 0; });
         if (allSent && allSeen && logged_ == sent_ && !ending_) {
             ending_ = true;
+            caughtUpMs_ = QDateTime::currentMSecsSinceEpoch();
             caughtUp_ = now;
             cpuUsed_ = CpuSeconds(client_.processId()) - cpuStart_;
             // Memory once the client has caught up and done what it deferred.
@@ -291,7 +315,8 @@ private:
                         probesSeen_.size() > 2 && probesSeen_[2] >= 0 ? double(probesSeen_[2] - probesSent_[2]) / 1e6
                                                                        : -1.0);
         } else {
-            std::printf("flood: %d lines/s for %d s from %d users, limit %d\n", o_.rate, o_.seconds, o_.users, o_.limit);
+            std::printf("flood: %d lines/s for %d s from %d users, limit %d%s\n", o_.rate, o_.seconds, o_.users, o_.limit,
+                        o_.nagle ? ", server socket with Nagle's rule" : "");
             std::printf("  probes shown             %d of %d\n", shown, int(probesSent_.size()) - 1);
             std::printf("  probe latency worst      %8.1f ms   median %.1f ms\n", worst, median);
             std::printf("  caught up after          %8.1f s (lines logged %.0f a second)\n", double(caughtUp_) / 1e9,
@@ -301,6 +326,7 @@ private:
                     static_cast<long long>(logged_), static_cast<long long>(outOfOrder_));
         std::printf("  client memory            start %.1f MB, peak %.1f MB, end %.1f MB (end - start %+.1f MB)\n",
                     rssStart_, std::max(rssPeak_, rssEnd), rssEnd, rssEnd - rssStart_);
+        ReportLag();
         if (cpuUsed_ > 0)
             std::printf("  client CPU               %.2f s, %.1f us a line logged\n", cpuUsed_,
                         logged_ > 0 ? cpuUsed_ * 1e6 / double(logged_) : 0.0);
@@ -312,8 +338,36 @@ private:
         QCoreApplication::exit(why ? 1 : 0);
     }
 
+    // The client's own record of its event loop: the worst second while the flood ran.
+    void ReportLag() const
+    {
+        QFile file(lagPath_);
+        if (lagPath_.isEmpty() || !file.open(QIODevice::ReadOnly))
+            return;
+        const qint64 until = caughtUpMs_ > 0 ? caughtUpMs_ + 1000 : QDateTime::currentMSecsSinceEpoch();
+        double worst = -1;
+        int seconds = 0;
+        int over100 = 0;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QList<QByteArray> f = line.split(' ');
+            // Each line covers the second before its time.
+            if (f.size() != 2 || f[0].toLongLong() <= floodStartMs_ || f[0].toLongLong() - 1000 > until)
+                continue;
+            const double lag = f[1].toDouble();
+            worst = std::max(worst, lag);
+            ++seconds;
+            over100 += lag > 100 ? 1 : 0;
+        }
+        if (seconds > 0)
+            std::printf("  event loop late by        %6.1f ms at worst (seconds over 100 ms: %d of %d)\n", worst,
+                        over100, seconds);
+    }
+
     Options o_;
     QTemporaryDir dir_;
+    QString lagPath_;
+    qint64 floodStartMs_ = 0;
+    qint64 caughtUpMs_ = 0;
     QTcpServer server_;
     QTcpSocket* socket_ = nullptr;
     QProcess client_;
@@ -357,12 +411,14 @@ int main(int argc, char** argv)
             o.limit = value, ++i;
         else if (a == QLatin1String("--long"))
             o.longCount = value, ++i;
+        else if (a == QLatin1String("--nagle"))
+            o.nagle = true;
         else if (a == QLatin1String("--size"))
             o.longSize = std::clamp(value, 64, 32700), ++i;
         else if (a.toInt() > 0)
             o.rate = a.toInt();
         else {
-            std::fprintf(stderr, "usage: vovu_flood RATE [--seconds S] [--users N] [--limit L]\n"
+            std::fprintf(stderr, "usage: vovu_flood RATE [--seconds S] [--users N] [--limit L] [--nagle]\n"
                                  "       vovu_flood --long COUNT [--size BYTES] [--limit L]\n");
             return 2;
         }

@@ -7,6 +7,7 @@
 #include "session/KeychainSecretStore.h"
 #include "session/LogonUrl.h"
 #include "session/SendData.h"
+#include "client/LoopLag.h"
 #include "client/VovuClient.h"
 #include "ui/QtPrompter.h"
 #include "ui/Windows.h"
@@ -38,6 +39,10 @@ int main(int argc, char** argv)
                                  QStringLiteral("Say TEXT in the room once it is entered, or run it there when it is a /command (for scripted runs; may be given more than once)."),
                                  QStringLiteral("TEXT"));
     args.addOption(say);
+    const QCommandLineOption lagFile(QStringLiteral("lag-file"),
+                                     QStringLiteral("Append the event loop's worst delay of each second to FILE (for measured runs)."),
+                                     QStringLiteral("FILE"));
+    args.addOption(lagFile);
     args.addPositionalArgument(QStringLiteral("URL"),
                                QStringLiteral("Log on at once: vcht://user[:password]@host[:port][/Room] "
                                               "(also ivovu://, ycht://alias@server/Room, ymsg://alias@server/Room)."),
@@ -66,6 +71,8 @@ int main(int argc, char** argv)
     VovuClient client(args.isSet(profile) ? ProfilePaths::ForProfile(args.value(profile)) : ProfilePaths::Default(),
                       prompter, secrets);
     client.Media().UseDesktop();
+    if (args.isSet(lagFile))
+        new LoopLag(args.value(lagFile), &client);
     Windows windows(client);
     prompter.SetParentWindow(&windows.Logon());
     windows.Start();

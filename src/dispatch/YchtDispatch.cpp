@@ -44,8 +44,8 @@ QByteArray RuleSender(RoomPacket type, const Fields& f)
 QByteArray CleanLine(QByteArray text)
 {
     text.replace('\t', ' ');
-    text.replace("\x1b[^^m", "");
-    text.replace("\x1b[!^^m", "");
+    if (text.contains('\x1b'))  // the search for a sequence costs more than a line without one
+        text.replace("\x1b[^^m", "").replace("\x1b[!^^m", "");
     return text;
 }
 
@@ -342,8 +342,10 @@ private:
         hand_.PlayEmbeddedSounds(text);
         if (f_.size() >= 4)
             hand_.DisplayAvatar(f_[3]);
-        text.replace("\x1b[%m\x1b[38m\x1b[1m", "\x1b[%m\x1b[1m");
-        text.replace("\x1b[*m\x1b[36m\x1b[x1m", "\x1b[*m\x1b[x1m");
+        if (text.contains('\x1b')) {
+            text.replace("\x1b[%m\x1b[38m\x1b[1m", "\x1b[%m\x1b[1m");
+            text.replace("\x1b[*m\x1b[36m\x1b[x1m", "\x1b[*m\x1b[x1m");
+        }
         s_.CurrentMessage = {MsgKind::Emote, f_[1], text};
         display_.DisplayText({}, f_[1], text, MsgKind::Emote);
     }

@@ -40,34 +40,63 @@ QString ChatLog::SafeComponent(QByteArrayView name)
     return safe.isEmpty() ? QStringLiteral("_") : Text1252::ToUnicode(safe);
 }
 
+QDateTime ChatLog::Now()
+{
+    if (clock_)
+        return clock_();
+    // The local time costs a look at the time zone; the seconds since the epoch cost nothing.
+    const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (second != systemSecond_) {
+        systemSecond_ = second;
+        systemNow_ = QDateTime::currentDateTime();
+    }
+    return systemNow_;
+}
+
+const QString& ChatLog::Folder(QByteArrayView serverType, QByteArrayView target)
+{
+    if (folderType_ != serverType || folderTarget_ != target || folder_.isEmpty()) {
+        folderType_ = serverType.toByteArray();
+        folderTarget_ = target.toByteArray();
+        folder_ = SafeComponent(serverType) + u'/' + SafeComponent(target);
+    }
+    return folder_;
+}
+
 bool ChatLog::Append(QByteArrayView serverType, QByteArrayView target, QByteArrayView line)
 {
-    const QDateTime now = clock_();
-    const QString folder = SafeComponent(serverType) + u'/' + SafeComponent(target);
-    const QString path = dir_ + u'/' + folder + u'/' + now.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
+    const QDateTime now = Now();
+    const QDate day = now.date();
+    const int second = now.time().msecsSinceStartOfDay() / 1000;
+    if (day != stampDay_ || second != stampSecond_) {
+        stampDay_ = day;
+        stampSecond_ = second;
+        stamp_ = '[' + now.toString(QStringLiteral("HH:mm:ss")).toLatin1() + "] ";
+    }
+    const QString& folder = Folder(serverType, target);
 
     auto it = open_.find(folder);
-    if (it == open_.end() || it->second.path != path) {
+    if (it == open_.end() || it->second.day != day) {
         // A new target, or the same one on a new day.
         if (it == open_.end()) {
             if (open_.size() >= kMaxOpen)
                 open_.erase(order_.takeFirst());
             order_.append(folder);
         }
+        const QString path = dir_ + u'/' + folder + u'/' + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
         auto file = std::make_unique<QFile>(path);
         if (!QDir().mkpath(dir_ + u'/' + folder) || !file->open(QIODevice::Append)) {
             open_.erase(folder);
             order_.removeOne(folder);
             return false;
         }
-        it = open_.insert_or_assign(folder, OpenLog{path, std::move(file)}).first;
+        it = open_.insert_or_assign(folder, OpenLog{day, std::move(file)}).first;
     }
-    QByteArray record = '[' + now.toString(QStringLiteral("HH:mm:ss")).toLatin1() + "] " + line.toByteArray();
+    QByteArray record;
+    record.reserve(stamp_.size() + line.size() + 2);
+    record.append(stamp_).append(line);
     // One record a line, whatever the text held.
-    for (char& c : record) {
-        if (c == '\r' || c == '\n')
-            c = ' ';
-    }
+    record.replace('\r', ' ').replace('\n', ' ');
     record += "\r\n";
     if (it->second.file->write(record) != record.size())
         return false;

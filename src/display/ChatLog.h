@@ -20,8 +20,9 @@
 class ChatLog {
 public:
     using Clock = std::function<QDateTime()>;
-    // logsDir is the "logs" folder; the clock is the local time (tests set their own).
-    explicit ChatLog(QString logsDir, Clock clock = &QDateTime::currentDateTime);
+    // logsDir is the "logs" folder; the clock is the local time (tests set their own). Without
+    // one, the local time is read from the system once a second: a line's stamp shows seconds.
+    explicit ChatLog(QString logsDir, Clock clock = {});
     ~ChatLog();
 
     // Appends "[HH:mm:ss] line" with CR LF. False when the file cannot be opened.
@@ -37,9 +38,12 @@ public:
 
 private:
     struct OpenLog {
-        QString path;
+        QDate day;
         std::unique_ptr<QFile> file;
     };
+    QDateTime Now();
+    // The folder "<server type>/<target>" of a line, made safe.
+    const QString& Folder(QByteArrayView serverType, QByteArrayView target);
     // Room and PM logs stay open between lines; past this many, the least recently opened closes.
     static constexpr int kMaxOpen = 16;
 
@@ -48,4 +52,14 @@ private:
     std::map<QString, OpenLog> open_;  // by "<server type>/<target>" folder
     QList<QString> order_;          // the keys of open_, oldest first
     QTimer flush_;
+
+    // A busy room logs many lines a second to one target: what they share is made once.
+    qint64 systemSecond_ = -1;  // the second since the epoch systemNow_ was read in
+    QDateTime systemNow_;
+    QDate stampDay_;
+    int stampSecond_ = -1;  // of the day
+    QByteArray stamp_;      // "[HH:mm:ss] "
+    QByteArray folderType_;  // the server type and target folder_ was made for
+    QByteArray folderTarget_;
+    QString folder_;
 };

@@ -73,8 +73,8 @@ qsizetype ChatView::LastLineLength() const
 
 void ChatView::CaretToEnd()
 {
-    // The caret stays at the end: appends wait there for their frame.
-    caret_.movePosition(QTextCursor::End);
+    // The caret is always at the end: appends wait there for their frame, and the frame moves it
+    // to the end before they enter.
 }
 
 QTextCharFormat ChatView::FormatFor(const RunStyle& style)
@@ -121,10 +121,15 @@ void ChatView::InsertUnicodeText(const QString& text, const RunStyle& style)
     AppendText(text, style);
 }
 
+qsizetype ChatView::Shown(const Waiting& run)
+{
+    return run.IsPicture() ? 1 : run.mark ? kCutMark.size() : run.text.size();
+}
+
 void ChatView::Append(Waiting run)
 {
-    const bool isBreak = !run.mark && run.text == u'\n';
-    const qsizetype shown = run.IsPicture() ? 1 : run.mark ? kCutMark.size() : run.text.size();
+    const bool isBreak = run.IsBreak();
+    const qsizetype shown = Shown(run);
     waitingLength_ += shown;
     waitingTail_ += shown;
     if (run.mark)
@@ -162,15 +167,15 @@ void ChatView::AppendText(QString text, const RunStyle& style)
                 const QString rest = part.mid(qMax<qsizetype>(room, 0));
                 part.truncate(qMax<qsizetype>(room, 0));
                 if (!part.isEmpty())
-                    Append({part, style, {}, false});
-                Append({rest, style, {}, true});  // shows as the mark, whatever the rest holds
+                    Append({part, style, {}, {}, false});
+                Append({rest, style, {}, {}, true});  // shows as the mark, whatever the rest holds
             } else {
-                Append({part, style, {}, false});
+                Append({part, style, {}, {}, false});
             }
         }
         if (lf < 0)
             break;
-        Append({QStringLiteral("\n"), {}, {}, false});
+        Append({QStringLiteral("\n"), {}, {}, {}, false});
         at = lf + 1;
     }
 }
@@ -190,12 +195,7 @@ bool ChatView::InsertPicture(QByteArrayView pictureText, const RunStyle& style)
     }
     if (openMark_ >= 0 || LastLineLength() >= screenful_)
         return true;  // past the cut of a long line: not shown
-    QTextImageFormat f;
-    f.merge(FormatFor(style));
-    f.setName(name);
-    f.setWidth(known->width());
-    f.setHeight(known->height());
-    Append({{}, {}, f, false});
+    Append({{}, style, name, *known, false});
     return true;
 }
 
@@ -215,7 +215,12 @@ void ChatView::Commit()
     caret_.movePosition(QTextCursor::End);
     for (const Waiting& run : std::as_const(waiting_)) {
         if (run.IsPicture()) {
-            caret_.insertImage(run.picture);
+            QTextImageFormat f;
+            f.merge(FormatFor(run.style));
+            f.setName(run.picture);
+            f.setWidth(run.pictureSize.width());
+            f.setHeight(run.pictureSize.height());
+            caret_.insertImage(f);
         } else if (run.mark) {
             QTextCharFormat f = FormatFor(run.style);
             f.setFontItalic(true);
@@ -264,7 +269,7 @@ void ChatView::DropFirstLines(int count)
     int breaks = count - (documentLines - 1);
     qsizetype first = 0;
     while (first < waiting_.size() && breaks > 0) {
-        if (!waiting_[first].mark && waiting_[first].text == u'\n')
+        if (waiting_[first].IsBreak())
             --breaks;
         ++first;
     }
@@ -273,10 +278,15 @@ void ChatView::DropFirstLines(int count)
         ScheduleFrame();
         return;
     }
-    QList<Waiting> kept = waiting_.sliced(first);
-    ForgetWaiting();
-    for (Waiting& run : kept)
-        Append(std::move(run));
+    // What stays keeps its counts: the last line, with its mark, is among it.
+    for (qsizetype i = 0; i < first; ++i) {
+        waitingLength_ -= Shown(waiting_[i]);
+        waitingBreaks_ -= waiting_[i].IsBreak() ? 1 : 0;
+    }
+    waiting_.remove(0, first);
+    if (openMark_ >= 0)
+        openMark_ -= first;
+    ScheduleFrame();
 }
 
 qsizetype ChatView::LineStart(int line) const

@@ -91,11 +91,15 @@ private:
     struct Waiting {
         QString text;
         RunStyle style;
-        QTextImageFormat picture;  // named for a picture
-        bool mark = false;         // text holds the cut-off rest of the line
-        bool IsPicture() const { return !picture.name().isEmpty(); }
+        QString picture;  // the resource name of a picture
+        QSizeF pictureSize;
+        bool mark = false;  // text holds the cut-off rest of the line
+        bool IsPicture() const { return !picture.isEmpty(); }
+        bool IsBreak() const { return !mark && text.size() == 1 && text[0] == u'\n'; }
     };
     void Append(Waiting run);
+    // Characters a waiting run shows.
+    static qsizetype Shown(const Waiting& run);
     void AppendText(QString text, const RunStyle& style);
     // The document, settled: reads of the view see every append.
     QTextDocument& Settled() const;

@@ -19,6 +19,7 @@
 #include "storage/MemIniFile.h"
 #include "storage/IniFile.h"
 
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -74,11 +75,23 @@ void DisplayPipeline::SetDisplayFont(const QByteArray& face, double size)
 {
     face_ = face;
     size_ = size;
+    fontTags_.clear();
 }
 
 QByteArray DisplayPipeline::FontTag(ColorNumber color) const
 {
-    return GetFontHTML(face_, size_, color);
+    return FontTag(size_, color);
+}
+
+QByteArray DisplayPipeline::FontTag(double size, ColorNumber color) const
+{
+    // Every line's prefix holds two: made once for each colour and size of the display face.
+    const std::pair key(std::bit_cast<quint64>(size), color);  // as written: 0 and -0 differ
+    if (const auto it = fontTags_.constFind(key); it != fontTags_.cend())
+        return *it;
+    if (fontTags_.size() >= kMaxFontTags)
+        fontTags_.clear();
+    return *fontTags_.insert(key, GetFontHTML(face_, size, color));
 }
 
 bool DisplayPipeline::IsOwnAlias(QByteArrayView name) const
@@ -121,7 +134,7 @@ QByteArray DisplayPipeline::GetAliasHTML(QByteArrayView alias, int userType) con
     } else if (userType == 2) {
         color = Rgb(0x00, 0x80, 0x00);
     }
-    return GetFontHTML(face_, size, color) + "<b>" + shown + "</b>";
+    return FontTag(size, color) + "<b>" + shown + "</b>";
 }
 
 void DisplayPipeline::TrimToLimit()
@@ -210,7 +223,7 @@ void DisplayPipeline::MaybeSpeak(QByteArrayView alias, int msgType, const QByteA
 }
 
 // Room lines go to the room's log, private messages to the correspondent's.
-void DisplayPipeline::LogLine(QByteArrayView alias, int msgType, const QByteArray& plainText)
+void DisplayPipeline::LogLine(QByteArrayView alias, int msgType, const QByteArray& prefix, const QByteArray& plainText)
 {
     const bool room = msgType == MsgKind::Talk || msgType == MsgKind::Emote;
     const bool pm = msgType == MsgKind::PrivateMessage || msgType == MsgKind::PmInMainView
@@ -222,7 +235,7 @@ void DisplayPipeline::LogLine(QByteArrayView alias, int msgType, const QByteArra
         return;
     }
     const VovuSession& s = session_;
-    chatLog_.Append(KindTag(s.Kind), room ? QByteArrayView(s.RoomName) : alias, plainText);
+    chatLog_.Append(KindTag(s.Kind), room ? QByteArrayView(s.RoomName) : alias, prefix + plainText);
 }
 
 void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView valString, ChatView& target,
@@ -230,7 +243,9 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
                                          std::optional<bool> decodeSmileys)
 {
     QByteArray text = valString.toByteArray();
-    text = Utf8ToLatin(text.replace("\r\n", "\n"));
+    if (text.contains('\r'))
+        text.replace("\r\n", "\n");
+    text = Utf8ToLatin(text);
     if (text.isEmpty())
         return;
     const MemIniFile& settings = settings_;
@@ -285,13 +300,14 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
     // macros, and one layout pass a frame however many lines arrive.
     target.CaretToEnd();
     QByteArray shownText;
-    const QByteArray emoteCode = "\x1b[#" + ColorToHex(colors_.emote) + 'm';
-    const QByteArray nameCode = "\x1b[#" + ColorToHex(colors_.userName) + 'm';
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QByteArray line = lines[i];
         if (line.trimmed().isEmpty())
             continue;
-        line.replace("\x1b[*m", emoteCode).replace("\x1b[%m", nameCode);
+        if (line.contains('\x1b')) {
+            line.replace("\x1b[*m", "\x1b[#" + ColorToHex(colors_.emote) + 'm')
+                .replace("\x1b[%m", "\x1b[#" + ColorToHex(colors_.userName) + 'm');
+        }
         RenderResult rendered;
         if (singlePiece) {
             rendered = RenderLine(singlePrefix + line, options, alias, msgType);
@@ -306,8 +322,11 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
         }
         if (lines.size() == 1)
             MaybeSpeak(alias, msgType, rendered.plainText);
-        LogLine(alias, msgType, prefixRendered.plainText + rendered.plainText);
-        shownText += (shownText.isEmpty() ? "" : "\n") + rendered.plainText;
+        LogLine(alias, msgType, prefixRendered.plainText, rendered.plainText);
+        if (shownText.isEmpty())
+            shownText = rendered.plainText;
+        else
+            shownText += '\n' + rendered.plainText;
     }
     target.CaretToEnd();
     if (!shownText.isEmpty())

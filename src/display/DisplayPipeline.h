@@ -9,6 +9,7 @@
 #include "display/MarkupColors.h"
 #include "display/MarkupRenderer.h"
 
+#include <QHash>
 #include <QObject>
 #include <array>
 #include <optional>
@@ -139,8 +140,9 @@ private:
     void SetRendererForServer();
     void MaybeSpeak(QByteArrayView alias, int msgType, const QByteArray& plainText);
     QByteArray FontTag(ColorNumber color) const;
+    QByteArray FontTag(double size, ColorNumber color) const;
     bool IsOwnAlias(QByteArrayView name) const;
-    void LogLine(QByteArrayView alias, int msgType, const QByteArray& plainText);
+    void LogLine(QByteArrayView alias, int msgType, const QByteArray& prefix, const QByteArray& plainText);
 
     const VovuSession& session_;
     const MemIniFile& settings_;
@@ -152,6 +154,8 @@ private:
     DisplayColors colors_;
     QByteArray face_;
     double size_ = 11;
+    static constexpr qsizetype kMaxFontTags = 64;
+    mutable QHash<std::pair<quint64, ColorNumber>, QByteArray> fontTags_;  // of face_, by size and colour
     int mode_ = 0;
     QByteArray soundDelimiter_;
     QByteArray roomDescription_;

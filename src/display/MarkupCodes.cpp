@@ -2,6 +2,8 @@
 
 #include "storage/MemIniFile.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr QByteArrayView kFieldSeparator = "\xc0\x80";
@@ -15,8 +17,14 @@ QByteArray Esc(QByteArrayView body)
 
 QByteArray GetFontHTML(QByteArrayView face, double size, ColorNumber color)
 {
-    return "<font face=\"" + face.toByteArray() + "\" color=\"#" + ColorToHex(color) + "\" size=\"" +
-           QByteArray::number(size) + "\" >";
+    // Made for every line shown: one buffer, and whole sizes without the general number format
+    // (which writes them the same way).
+    const bool whole = size == std::trunc(size) && std::abs(size) < 1e6 && !(size == 0 && std::signbit(size));
+    QByteArray out;
+    out.reserve(face.size() + 48);
+    out.append("<font face=\"").append(face).append("\" color=\"#").append(ColorToHex(color)).append("\" size=\"");
+    out.append(whole ? QByteArray::number(qint64(size)) : QByteArray::number(size));
+    return out.append("\" >");
 }
 
 QByteArray TextColorTag(ColorNumber color)

@@ -114,7 +114,7 @@ private:
 
     const SmileyEntry* SmileyHere(qsizetype pos, char before) const
     {
-        if (!options_.smileys || !style_.link.isEmpty())
+        if (!options_.smileys || !style_.link.isEmpty() || !renderer_.MayStartSmiley(text_[pos]))
             return nullptr;  // a smiley inside a link would break the link
         return renderer_.SmileyAt(text_, pos, before);
     }
@@ -336,19 +336,17 @@ private:
     void FontTag(QByteArrayView tag)
     {
         fonts_.push_back(style_);
-        QList<QByteArray> attributes;
-        TagParser::ParseTag(tag, attributes);
-        QByteArray value;
+        const MarkupRenderer::FontAttributes font = renderer_.FontTagAttributes(tag);
         if (!options_.ignoreFonts) {
-            if (TagParser::TagAttribute("face", attributes, &value) && !value.isEmpty())
-                style_.face = value;
-            if (TagParser::TagAttribute("size", attributes, &value))
-                SetSize(value);
+            if (font.face && !font.face->isEmpty())
+                style_.face = *font.face;
+            if (font.size)
+                SetSize(*font.size);
         }
-        if (TagParser::TagAttribute("color", attributes, &value)) {
-            if (value.size() == 7 && value[0] == '#')
-                SetColor(HexToColor(value));
-            else if (const auto named = IchatNameColor(value))
+        if (const std::optional<QByteArray>& value = font.color) {
+            if (value->size() == 7 && value->at(0) == '#')
+                SetColor(HexToColor(*value));
+            else if (const auto named = IchatNameColor(*value))
                 SetColor(named);
         }
     }
@@ -444,7 +442,9 @@ const SmileyEntry* MarkupRenderer::SmileyAt(QByteArrayView text, qsizetype pos, 
 {
     for (qsizetype row : byFirstByte_[static_cast<quint8>(text[pos])]) {
         const QByteArray& code = smileys_[row].code;
-        if (!text.sliced(pos).startsWith(code))
+        // The first byte matches by the table; the second rules most rows out without a call.
+        if (code.size() > text.size() - pos || (code.size() > 1 && code[1] != text[pos + 1]) ||
+            !text.sliced(pos).startsWith(code))
             continue;
         const qsizetype end = pos + code.size();
         if (IsWordByte(code.front()) && IsWordByte(before))
@@ -454,6 +454,27 @@ const SmileyEntry* MarkupRenderer::SmileyAt(QByteArrayView text, qsizetype pos, 
         return &smileys_[row];
     }
     return nullptr;
+}
+
+MarkupRenderer::FontAttributes MarkupRenderer::FontTagAttributes(QByteArrayView tag) const
+{
+    // Looked up without copying the tag; copied only to be remembered.
+    if (const auto it = fontTags_.constFind(QByteArray::fromRawData(tag.data(), tag.size())); it != fontTags_.cend())
+        return *it;
+    QList<QByteArray> attributes;
+    TagParser::ParseTag(tag, attributes);
+    FontAttributes font;
+    QByteArray value;
+    if (TagParser::TagAttribute("face", attributes, &value))
+        font.face = value;
+    if (TagParser::TagAttribute("size", attributes, &value))
+        font.size = value;
+    if (TagParser::TagAttribute("color", attributes, &value))
+        font.color = value;
+    if (fontTags_.size() >= kMaxFontTags)
+        fontTags_.clear();
+    fontTags_.insert(tag.toByteArray(), font);
+    return font;
 }
 
 RenderResult MarkupRenderer::Render(QByteArrayView markup, const RenderOptions& options, const EventHandler& events) const

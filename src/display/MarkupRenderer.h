@@ -7,6 +7,7 @@
 #include "display/StyledFragment.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <array>
 #include <functional>
@@ -52,11 +53,25 @@ public:
     // character shown before pos), and one that ends with a letter or digit does not end right
     // before one, so "8)" in "18)" and ":D" in ":Done" stay text; codes next to punctuation match.
     const SmileyEntry* SmileyAt(QByteArrayView text, qsizetype pos, char before = ' ') const;
+    // Whether any code starts with this byte: most bytes of a line start none.
+    bool MayStartSmiley(char c) const { return !byFirstByte_[static_cast<quint8>(c)].isEmpty(); }
 
     // Keeps no state between calls, so a handler may render again while it runs.
     RenderResult Render(QByteArrayView markup, const RenderOptions& options, const EventHandler& events = {}) const;
 
+    // What a font tag ("font face=... size=... color=...") sets; an attribute it lacks is none.
+    struct FontAttributes {
+        std::optional<QByteArray> face;
+        std::optional<QByteArray> size;
+        std::optional<QByteArray> color;
+    };
+    // Chat lines repeat the same few font tags (every sender's prefix, most senders' own font), so
+    // each is parsed once and remembered; a plain memo, which renders within renders may share.
+    FontAttributes FontTagAttributes(QByteArrayView tag) const;
+
 private:
+    static constexpr qsizetype kMaxFontTags = 512;
+    mutable QHash<QByteArray, FontAttributes> fontTags_;
     QList<SmileyEntry> smileys_;
     // Smiley rows by the first byte of their code, longest code first.
     std::array<QList<qsizetype>, 256> byFirstByte_;

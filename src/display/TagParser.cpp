@@ -19,6 +19,13 @@ QByteArray TagParser::ParseTag(QByteArrayView tag, QList<QByteArray>& attributes
     QByteArray name;
     bool haveName = false;
     QByteArray token;
+    // Bytes from `run` on join the token when the next byte that does not is reached: a tag costs
+    // one copy of each token, not one append a byte.
+    qsizetype run = 0;
+    auto takeRun = [&](qsizetype end) {
+        if (end > run)
+            token.append(tag.sliced(run, end - run));
+    };
     auto endToken = [&] {
         if (token.isEmpty())
             return;
@@ -35,22 +42,28 @@ QByteArray TagParser::ParseTag(QByteArrayView tag, QList<QByteArray>& attributes
     for (qsizetype i = 0; i < tag.size(); ++i) {
         const char c = tag[i];
         if (c == '"' && !inSingle) {
+            takeRun(i);
             inDouble = !inDouble;
         } else if (c == '\'' && !inDouble) {
+            takeRun(i);
             inSingle = !inSingle;
         } else if (inDouble || inSingle) {
-            token.append(c);
+            continue;
         } else if (c == ' ' || c == '\t' || c == '\r') {
+            takeRun(i);
             endToken();
         } else if (c == '\n') {
-            // dropped inside a token
+            takeRun(i);  // dropped inside a token
         } else {
-            token.append(c);
-            if (c == '=')
-                while (i + 1 < tag.size() && IsBlank(tag[i + 1]))
-                    ++i;
+            if (c != '=')
+                continue;
+            takeRun(i + 1);
+            while (i + 1 < tag.size() && IsBlank(tag[i + 1]))
+                ++i;
         }
+        run = i + 1;
     }
+    takeRun(tag.size());
     endToken();
     return name;
 }

@@ -18,7 +18,15 @@ bool EndsWithNoCase(QByteArrayView text, QByteArrayView tail)
 
 qsizetype IndexOfNoCase(QByteArrayView text, QByteArrayView what, qsizetype from = 0)
 {
+    // A first byte that has no other case ("<" of a tag) is found directly, not tried everywhere.
+    const char first = what.isEmpty() ? 'a' : what[0];
+    const bool caseless = quint8(first) < 0x80 && !((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z'));
     for (qsizetype i = from; i + what.size() <= text.size(); ++i) {
+        if (caseless) {
+            i = text.indexOf(first, i);
+            if (i < 0 || i + what.size() > text.size())
+                return -1;
+        }
         if (text.sliced(i, what.size()).compare(what, Qt::CaseInsensitive) == 0)
             return i;
     }

@@ -36,7 +36,7 @@ void Notifications::LineShown(const QByteArray& alias, int msgType, const QByteA
         return;
     }
     const bool roomLine = msgType == MsgKind::Talk || msgType == MsgKind::Emote;
-    if (roomLine && !session_.Alias.isEmpty() && plainText.toLower().contains(session_.Alias.toLower()))
+    if (roomLine && !session_.Alias.isEmpty() && ContainsName(plainText, session_.Alias))
         Raise(Setting::NotifyHighlight, alias + " mentioned you", plainText);
 }
 

@@ -39,6 +39,7 @@ bool MemIniFile::Rename(const QString& path, bool reload)
         reload = true;
     else if (reload)
         entries_.clear();
+    cache_.clear();
     filename_ = path;
     if (reload)
         Load();
@@ -66,6 +67,7 @@ void MemIniFile::Load()
 
 void MemIniFile::Put(QByteArrayView section, QByteArrayView key, const QByteArray& value, bool written)
 {
+    cache_.clear();
     Entry& e = entries_[Composite(section, key)];
     if (e.key.isNull()) {
         e.section = section.toByteArray();
@@ -114,16 +116,40 @@ bool MemIniFile::ReadBool(QByteArrayView section, QByteArrayView key, bool def, 
     return value;
 }
 
+const MemIniFile::CachedSetting& MemIniFile::Cached(const SettingKey& s) const
+{
+    // The catalogue's own entry holds the very same texts; another key at its address (a
+    // temporary) is told apart by them.
+    const auto same = [&s](const SettingKey& k) {
+        const auto is = [](QByteArrayView a, QByteArrayView b) {
+            return (a.data() == b.data() && a.size() == b.size()) || a == b;
+        };
+        return is(k.section, s.section) && is(k.key, s.key) && is(k.def, s.def);
+    };
+    if (const auto it = cache_.constFind(&s); it != cache_.cend() && same(it->key))
+        return *it;
+    CachedSetting c{s, ReadString(s.section, s.key, s.def.toByteArray())};
+    c.asInt = ReadInt(s.section, s.key, s.def.toByteArray().toInt(), &c.intOk);
+    bool def = false;
+    ParseBool(s.def, &def);
+    c.asBool = ReadBool(s.section, s.key, def, &c.boolOk);
+    return *cache_.insert(&s, std::move(c));
+}
+
 int MemIniFile::ReadInt(const SettingKey& s, bool* ok) const
 {
-    return ReadInt(s.section, s.key, s.def.toByteArray().toInt(), ok);
+    const CachedSetting& c = Cached(s);
+    if (ok)
+        *ok = c.intOk;
+    return c.asInt;
 }
 
 bool MemIniFile::ReadBool(const SettingKey& s, bool* ok) const
 {
-    bool def = false;
-    ParseBool(s.def, &def);
-    return ReadBool(s.section, s.key, def, ok);
+    const CachedSetting& c = Cached(s);
+    if (ok)
+        *ok = c.boolOk;
+    return c.asBool;
 }
 
 void MemIniFile::WriteString(QByteArrayView section, QByteArrayView key, const QByteArray& value)

@@ -28,8 +28,9 @@ public:
     bool ReadBool(QByteArrayView section, QByteArrayView key, bool def = false, bool* ok = nullptr) const;
     bool Contains(QByteArrayView section, QByteArrayView key) const;
 
-    // The same through the catalogue, with the catalogue's default.
-    QByteArray Read(const SettingKey& s) const { return ReadString(s.section, s.key, s.def.toByteArray()); }
+    // The same through the catalogue, with the catalogue's default. These are read for every line
+    // a busy room shows, so each key's value is kept ready until the store next changes.
+    QByteArray Read(const SettingKey& s) const { return Cached(s).value; }
     int ReadInt(const SettingKey& s, bool* ok = nullptr) const;
     bool ReadBool(const SettingKey& s, bool* ok = nullptr) const;
     void Write(const SettingKey& s, const QByteArray& value) { WriteString(s.section, s.key, value); }
@@ -60,6 +61,16 @@ private:
         QByteArray value;
         bool written = false;  // changed through this store since the last load or UpdateFile
     };
+    // A catalogue key's value as each of the typed reads gives it.
+    struct CachedSetting {
+        SettingKey key;
+        QByteArray value;
+        int asInt = 0;
+        bool intOk = true;
+        bool asBool = false;
+        bool boolOk = true;
+    };
+    const CachedSetting& Cached(const SettingKey& s) const;
     static QByteArray Composite(QByteArrayView section, QByteArrayView key);
     void Load();
     void Put(QByteArrayView section, QByteArrayView key, const QByteArray& value, bool written);
@@ -67,4 +78,6 @@ private:
     QString filename_;
     QString problem_;
     QHash<QByteArray, Entry> entries_;  // lower-case composite key -> entry as first spelled
+    // By the catalogue entry's address; emptied by every change to entries_.
+    mutable QHash<const SettingKey*, CachedSetting> cache_;
 };

@@ -8,6 +8,8 @@
 #include "storage/IniFile.h"
 #include "storage/MemIniFile.h"
 
+#include <algorithm>
+
 namespace {
 
 // Comma-separated words, lower case. An empty word would match every line, so there is none.
@@ -83,64 +85,149 @@ QString UserFilters::RefusalFor(const QByteArray& text, int action)
     return {};
 }
 
+namespace {
+
+// The visible text is built in passes, each keeping the characters it does not remove, and with
+// them (when asked) where each stands in the markup. Runs between removals are copied whole.
+class VisiblePass {
+public:
+    VisiblePass(UserFilters::Visible& v, bool positions) : v_(v), positions_(positions)
+    {
+        out_.text.reserve(v.text.size());
+        if (positions)
+            out_.at.reserve(v.at.size());
+    }
+    void Keep(qsizetype from, qsizetype to)
+    {
+        out_.text.append(QByteArrayView(v_.text).sliced(from, to - from));
+        if (positions_) {
+            const qsizetype old = out_.at.size();
+            out_.at.resize(old + to - from);
+            std::copy(v_.at.cbegin() + from, v_.at.cbegin() + to, out_.at.begin() + old);
+        }
+    }
+    UserFilters::Visible& Out() { return out_; }
+    void Done() { v_ = std::move(out_); }
+
+private:
+    UserFilters::Visible& v_;
+    UserFilters::Visible out_;
+    bool positions_;
+};
+
+bool StartsNoCase(QByteArrayView text, qsizetype at, QByteArrayView lowerTag)
+{
+    if (text.size() - at < lowerTag.size())
+        return false;
+    for (qsizetype i = 0; i < lowerTag.size(); ++i) {
+        const char c = text[at + i];
+        if ((c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c) != lowerTag[i])
+            return false;
+    }
+    return true;
+}
+
+// One tag out of the whole text, ignoring case: every tag starts with "<".
+void RemoveTag(UserFilters::Visible& v, QByteArrayView tag, bool positions)
+{
+    const QByteArrayView text = v.text;
+    qsizetype from = text.indexOf('<');
+    if (from < 0)
+        return;
+    VisiblePass pass(v, positions);
+    qsizetype kept = 0;
+    for (; from >= 0; from = text.indexOf('<', from)) {
+        if (StartsNoCase(text, from, tag)) {
+            pass.Keep(kept, from);
+            kept = from += tag.size();
+        } else {
+            ++from;
+        }
+    }
+    pass.Keep(kept, text.size());
+    pass.Done();
+}
+
+// Every escape code, as RemoveEscapeCodes takes them out: ESC "[" through the first "m" after it.
+// An escape whose "[" follows an ESC left by an earlier removal goes too.
+void RemoveEscapes(UserFilters::Visible& v, bool positions)
+{
+    const QByteArrayView text = v.text;
+    if (!text.contains(kEsc))
+        return;
+    VisiblePass pass(v, positions);
+    UserFilters::Visible& out = pass.Out();
+    qsizetype kept = 0;
+    qsizetype m = -2;  // the first "m" past the last position asked about; -1: there is none
+    for (qsizetype i = text.indexOf('['); i >= 0; i = text.indexOf('[', i + 1)) {
+        if (i == 0 || (i > kept ? text[i - 1] : out.text.isEmpty() ? '\0' : out.text.back()) != kEsc)
+            continue;
+        if (m != -1 && m <= i)
+            m = text.indexOf('m', i + 1);
+        if (m < 0)
+            break;  // no escape from here on ends
+        pass.Keep(kept, i);
+        out.text.chop(1);
+        if (positions)
+            out.at.removeLast();
+        kept = m + 1;
+        i = m;
+    }
+    pass.Keep(kept, text.size());
+    pass.Done();
+}
+
+}  // namespace
+
 UserFilters::Visible UserFilters::VisibleText(QByteArrayView markup)
+{
+    return VisibleText(markup, true);
+}
+
+UserFilters::Visible UserFilters::VisibleText(QByteArrayView markup, bool positions)
 {
     Visible v;
     v.text = markup.toByteArray();
-    v.at.resize(markup.size());
-    for (qsizetype i = 0; i < markup.size(); ++i)
-        v.at[i] = i;
-
-    // Keeps the characters for which drop is false, with their positions.
-    const auto keep = [&v](auto drop) {
-        Visible out;
-        out.text.reserve(v.text.size());
-        out.at.reserve(v.at.size());
-        drop(v.text, out);
-        v = std::move(out);
-    };
-    // The bold and italic tags go first, each over the whole text, ignoring case.
-    for (QByteArrayView tag : {QByteArrayView("<b>"), QByteArrayView("<i>"), QByteArrayView("</b>"), QByteArrayView("</i>")}) {
-        keep([&v, tag](const QByteArray& text, Visible& out) {
-            const QByteArray lower = text.toLower();
-            for (qsizetype i = 0; i < text.size(); ++i) {
-                if (QByteArrayView(lower).sliced(i).startsWith(tag)) {
-                    i += tag.size() - 1;
-                    continue;
-                }
-                out.text.append(text[i]);
-                out.at.append(v.at[i]);
-            }
-        });
+    if (positions) {
+        v.at.resize(markup.size());
+        for (qsizetype i = 0; i < markup.size(); ++i)
+            v.at[i] = i;
     }
-    // Then every escape code, as RemoveEscapeCodes takes them out: ESC "[" through the first "m".
-    keep([&v](const QByteArray& text, Visible& out) {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (text[i] == '[' && out.text.endsWith(kEsc)) {
-                const qsizetype m = text.indexOf('m', i + 1);
-                if (m >= 0) {
-                    out.text.chop(1);
-                    out.at.removeLast();
-                    i = m;
-                    continue;
-                }
-            }
-            out.text.append(text[i]);
-            out.at.append(v.at[i]);
-        }
-    });
+    // The bold and italic tags go first, each over the whole text, then the escape codes.
+    for (QByteArrayView tag : {QByteArrayView("<b>"), QByteArrayView("<i>"), QByteArrayView("</b>"), QByteArrayView("</i>")})
+        RemoveTag(v, tag, positions);
+    RemoveEscapes(v, positions);
     return v;
+}
+
+const QList<QByteArray>& UserFilters::RoomWords()
+{
+    // The words of the room filter as it stands; split again only when it was replaced.
+    if (!roomWordsOf_.isSharedWith(roomFilter_)) {
+        roomWordsOf_ = roomFilter_;
+        roomWords_ = SplitWords(roomFilter_);
+    }
+    return roomWords_;
 }
 
 QByteArray UserFilters::FilterText(const QByteArray& alias, const QByteArray& text)
 {
     if (alias == session_.Alias)
         return text;
-    Visible visible = VisibleText(text);
-    QByteArray search = visible.text.toLower();
-    QByteArray result = text;
+    const QList<QByteArray>& roomWords = RoomWords();
+    const bool language = settings_.ReadInt(Setting::LanguageFilter) == 2;
 
-    for (const QByteArray& word : SplitWords(roomFilter_)) {
+    // Most lines hold none of the words: found out on the visible text alone, they pass as they are.
+    QByteArray search = VisibleText(text, false).text.toLower();
+    const auto inSearch = [&search](const QByteArray& word) { return search.contains(word); };
+    if (std::none_of(roomWords.begin(), roomWords.end(), inSearch) &&
+        std::none_of(custom_.begin(), custom_.end(), [&](const CustomFilter& f) { return inSearch(f.text); }) &&
+        (!language || std::none_of(languageWords_.begin(), languageWords_.end(), inSearch)))
+        return text;
+
+    const Visible visible = VisibleText(text);
+    QByteArray result = text;
+    for (const QByteArray& word : roomWords) {
         if (search.contains(word))
             return {};
     }
@@ -154,7 +241,7 @@ QByteArray UserFilters::FilterText(const QByteArray& alias, const QByteArray& te
         default: break;
         }
     }
-    if (settings_.ReadInt(Setting::LanguageFilter) == 2) {
+    if (language) {
         for (const QByteArray& word : languageWords_)
             Censor(word, search, visible.at, result);
     }

@@ -58,10 +58,15 @@ public:
     QString FilePath() const;
 
 private:
+    static Visible VisibleText(QByteArrayView markup, bool positions);
+    const QList<QByteArray>& RoomWords();
+
     const VovuSession& session_;
     const MemIniFile& settings_;
     const ProfilePaths& paths_;
     const QByteArray& roomFilter_;
+    QByteArray roomWordsOf_;  // the room filter roomWords_ were split from
+    QList<QByteArray> roomWords_;
     RoomUserList& users_;
     QList<CustomFilter> custom_;
     QList<QByteArray> languageWords_;

@@ -24,6 +24,7 @@ QByteArray Utf8ToLatin(QByteArrayView text)
     QByteArray out;
     out.reserve(text.size());
     const qsizetype n = text.size();
+    qsizetype run = 0;  // bytes from here on stay as they are; copied whole at the next pair
     for (qsizetype i = 0; i < n; ++i) {
         const auto b = static_cast<quint8>(text[i]);
         if ((b == 0xC2 || b == 0xC3) && i + 1 < n) {
@@ -32,12 +33,10 @@ QByteArray Utf8ToLatin(QByteArrayView text)
                 return text.toByteArray();
             // Only a continuation byte makes a pair; anything else leaves both bytes as they are.
             if (next >= 0x80 && next <= 0xBF) {
-                out.append(static_cast<char>(b == 0xC3 ? next + 0x40 : next));
-                ++i;
-                continue;
+                out.append(text.sliced(run, i - run)).append(static_cast<char>(b == 0xC3 ? next + 0x40 : next));
+                run = ++i + 1;
             }
         }
-        out.append(static_cast<char>(b));
     }
-    return out;
+    return out.append(text.sliced(run));
 }

@@ -93,6 +93,8 @@ TEST(ChatViewFrames, GatheringShowsWhatImmediateShows)
 {
     ChatView gathered, immediate;
     gathered.GatherByFrame(true);
+    gathered.SetScreenful(200);
+    immediate.SetScreenful(200);
     const auto same = [&](const char* step) {
         EXPECT_EQ(gathered.LineCount(), immediate.LineCount()) << step;
         EXPECT_EQ(gathered.Length(), immediate.Length()) << step;
@@ -113,6 +115,8 @@ TEST(ChatViewFrames, GatheringShowsWhatImmediateShows)
         {"a cut of more than there is", "\ni9\n", 50, true},
         {"after everything went", "j10\nk11\n", 1, true},
         {"empty lines", "\n\nl12\n", 2, false},
+        {"a cut while the last line waits cut", "m13\nn14\n" + QByteArray(300, 'x'), 3, false},
+        {"the cut line goes on", "yz\no15\n", 1, true},
     };
     for (const Step& s : steps) {
         gathered.InsertText(s.text);
@@ -125,6 +129,25 @@ TEST(ChatViewFrames, GatheringShowsWhatImmediateShows)
             gathered.Commit();
         EXPECT_EQ(gathered.TextRange(0, gathered.Length()), immediate.TextRange(0, immediate.Length())) << s.what;
     }
+}
+
+// Lines cut from what waits for the frame, while the last line waiting is itself cut for
+// display: its rest still follows it.
+TEST(ChatViewFrames, CutsThroughWaitingLinesKeepTheOpenLine)
+{
+    ChatView gathered;
+    gathered.GatherByFrame(true);
+    gathered.SetScreenful(200);
+    gathered.InsertText("a\nb\nc\n" + QByteArray(300, 'x'));
+    gathered.DropFirstLines(2);
+    gathered.InsertText("yz\nd\n");
+    EXPECT_EQ(gathered.LineCount(), 3);
+    // "c", the screenful of the long line and its one mark (" \u2026 [cut]"), "d".
+    EXPECT_EQ(gathered.Length(), 2 + 200 + 8 + 3);
+    EXPECT_EQ(gathered.TextRange(0, gathered.Length()), "c\n" + QByteArray(300, 'x') + "yz\nd\n");
+    gathered.Commit();
+    EXPECT_EQ(gathered.Length(), 2 + 200 + 8 + 3);
+    EXPECT_EQ(gathered.TextRange(0, gathered.Length()), "c\n" + QByteArray(300, 'x') + "yz\nd\n");
 }
 
 TEST(ChatViewFrames, ALongLineIsCutForDisplayAndWholeForCopy)

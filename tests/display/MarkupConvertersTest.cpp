@@ -55,6 +55,9 @@ TEST(MarkupCodes, FontTagsAndSnippets)
 {
     EXPECT_EQ(GetFontHTML("Arial", 11, Rgb(0xB8, 0x27, 0x2B)), "<font face=\"Arial\" color=\"#B8272B\" size=\"11\" >");
     EXPECT_EQ(GetFontHTML("Arial", 10.5, 0), "<font face=\"Arial\" color=\"#000000\" size=\"10.5\" >");
+    // Sizes are written in the general number format, whole or not.
+    for (double size : {0.0, -0.0, 8.0, -3.0, 999999.0, 1e6, 2.25, 1e-7})
+        EXPECT_EQ(GetFontHTML("A", size, 0), "<font face=\"A\" color=\"#000000\" size=\"" + QByteArray::number(size) + "\" >");
     EXPECT_EQ(TextColorTag(0xFF), "<font color=\"#FF0000\">");
 
     MemIniFile settings;

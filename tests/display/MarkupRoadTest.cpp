@@ -85,6 +85,32 @@ TEST_F(MarkupRoad, EscapeCodesAndTags)
     EXPECT_EQ(hooks.avatars, (QList<QByteArray>{"\x1b[^m\x1b[1Am\x1b[0m"}));
 }
 
+// Font tags are parsed once and remembered: a tag seen before, under other options or after
+// many others, renders as a renderer that never saw it renders it.
+TEST(MarkupRenderer, FontTagsSeenBeforeRenderAsNew)
+{
+    const QByteArray tags[] = {"<font face=\"Georgia\" color=\"#123456\" size=\"9\" >g</font>x",
+                               "<font face='' size=x color=red>r", "<FONT color=#00FF00 face=A size=30>c"};
+    MarkupRenderer seen;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int n = 0; n < 600; ++n)  // more than it remembers
+            seen.Render("<font size=\"" + QByteArray::number(n) + "\">a", RenderOptions{});
+        for (const QByteArray& markup : tags) {
+            for (const bool ignoreFonts : {false, true}) {
+                for (const bool overrideColors : {false, true}) {
+                    RenderOptions o;
+                    o.face = "Arial";
+                    o.size = 11;
+                    o.ignoreFonts = ignoreFonts;
+                    o.overrideColors = overrideColors;
+                    EXPECT_EQ(seen.Render(markup, o).fragment.pieces, MarkupRenderer().Render(markup, o).fragment.pieces)
+                        << markup.constData() << ignoreFonts << overrideColors;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(MarkupRoad, PlaceholdersTakeTheNameAndEmoteColours)
 {
     SetColor(Setting::ColorUserName, Rgb(1, 2, 3));

@@ -185,6 +185,41 @@ TEST_F(Store, DirectWritesAreNotUndoneByTheStoresOlderCopy)
     EXPECT_EQ(ReadIniValue(Setting::LastUser, f), "store");
 }
 
+// Catalogue reads are kept ready between changes: every way the store changes shows at once,
+// whatever spelling the change used.
+TEST_F(Store, CatalogueReadsFollowEveryChange)
+{
+    const QString f = Path(QStringLiteral("vchat.ini"));
+    Put(f, "[VVovu]\r\nMaxDisplayLines=100\r\n");
+    MemIniFile store;
+    store.Rename(f);
+    const auto seen = [&store] {
+        bool intOk = false;
+        bool boolOk = false;
+        const int n = store.ReadInt(Setting::MaxDisplayLines, &intOk);
+        const bool b = store.ReadBool(Setting::MaxDisplayLines, &boolOk);
+        return store.Read(Setting::MaxDisplayLines) + ' ' + QByteArray::number(n) + (intOk ? "" : "!") + ' ' +
+               (b ? "T" : "F") + (boolOk ? "" : "!");
+    };
+    EXPECT_EQ(seen(), "100 100 T");
+    store.WriteString("vvovu", "maxdisplaylines", "0");
+    EXPECT_EQ(seen(), "0 0 F");
+    store.Write(Setting::MaxDisplayLines, "lots");
+    EXPECT_EQ(seen(), "lots 250! T!");  // the catalogue's default "250", as a number and as a flag
+    store.WriteInt("VVovu", "MaxDisplayLines", 7);
+    EXPECT_EQ(seen(), "7 7 T");
+
+    Put(f, "[VVovu]\r\nMaxDisplayLines=300\r\n");
+    store.Rename(f, true);
+    EXPECT_EQ(seen(), "300 300 T");
+    ASSERT_TRUE(WriteIniValue("VVovu", "MaxDisplayLines", "40", f));
+    ASSERT_TRUE(store.UpdateFile());  // the file's newer value joins the store
+    EXPECT_EQ(seen(), "40 40 T");
+    Put(f, "");
+    store.Rename(f, true);
+    EXPECT_EQ(seen(), "250 250 T");
+}
+
 TEST_F(Store, MissingFileGivesDefaultsAndIsCreatedOwnerOnly)
 {
     const QString f = Path(QStringLiteral("vchat.ini"));

@@ -5,6 +5,7 @@
 #include "display/MarkupText.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,6 +114,51 @@ TEST(Filters, TheSearchTextIsStripMarkups)
         for (qsizetype i = 0; i < v.text.size(); ++i)
             EXPECT_EQ(markup[v.at[i]], v.text[i]);
     }
+}
+
+// Mixes of the bytes markup is made of, against StripMarkup: the search text and where each of
+// its characters stands in the markup.
+TEST(Filters, TheSearchTextIsStripMarkupsForAnyMix)
+{
+    static constexpr char kBytes[] = {'<', '>', '/', 'b', 'B', 'i', 'I', '\x1b', '[', 'm', 'x', ' '};
+    QRandomGenerator rng(20);
+    for (int n = 0; n < 3000; ++n) {
+        QByteArray markup(rng.bounded(1, 24), ' ');
+        for (char& c : markup)
+            c = kBytes[rng.bounded(int(sizeof kBytes))];
+        const UserFilters::Visible v = UserFilters::VisibleText(markup);
+        ASSERT_EQ(v.text.toHex(' '), StripMarkup(markup).toHex(' ')) << markup.toHex(' ').data();
+        ASSERT_EQ(v.at.size(), v.text.size());
+        for (qsizetype i = 0; i < v.text.size(); ++i) {
+            ASSERT_EQ(markup[v.at[i]], v.text[i]) << markup.toHex(' ').data();
+            ASSERT_TRUE(i == 0 || v.at[i] > v.at[i - 1]) << markup.toHex(' ').data();
+        }
+    }
+}
+
+// The filters follow their sources between lines: a new room filter from "vset.ini", the
+// language filter's setting, and the custom filters saved by the settings dialog.
+TEST(Filters, FollowTheirSourcesBetweenLines)
+{
+    UsersFixture f;
+    UserFilters& filters = f.users.Filters();
+    const auto room = [&](const QByteArray& words) {
+        EXPECT_TRUE(WriteIniValue("YCHT", "DefFilter", words, f.ProgramFile(QStringLiteral("vset.ini"))));
+        f.client.LoadProtocolConstants();
+    };
+    room("spam");
+    filters.SetLanguageFilter("darn");
+    EXPECT_EQ(filters.FilterText("bob", "spam and eggs"), "");
+    EXPECT_EQ(filters.FilterText("bob", "eggs, darn"), "eggs, darn");
+    room("eggs");
+    f.client.Settings().Write(Setting::LanguageFilter, "2");
+    EXPECT_EQ(filters.FilterText("bob", "spam, darn"), "spam, ****");
+    EXPECT_EQ(filters.FilterText("bob", "spam and eggs"), "");
+    f.client.Settings().Write(Setting::LanguageFilter, "1");
+    room("");
+    EXPECT_EQ(filters.FilterText("bob", "spam, darn"), "spam, darn");
+    ASSERT_TRUE(filters.SaveCustomFilters({{"spam", kCensor}}));
+    EXPECT_EQ(filters.FilterText("bob", "spam, darn"), "****, darn");
 }
 
 TEST(Filters, CustomFiltersComeFromTheirRecordFile)
