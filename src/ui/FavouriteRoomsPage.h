@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class ListEditor;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -15,17 +16,15 @@ class FavouriteRoomsPage : public QWidget {
 public:
     explicit FavouriteRoomsPage(Rooms& rooms, QWidget* parent = nullptr);
 
-    QListWidget* List() const { return list_; }
+    QListWidget* List() const;
     QLineEdit* RoomBox() const { return room_; }
-    QPushButton* AddButton() const { return add_; }
-    QPushButton* DeleteButton() const { return delete_; }
+    QPushButton* AddButton() const;
+    QPushButton* DeleteButton() const;
 
 private:
     void Fill();
 
     Rooms& rooms_;
-    QListWidget* list_ = nullptr;
+    ListEditor* editor_ = nullptr;
     QLineEdit* room_ = nullptr;
-    QPushButton* add_ = nullptr;
-    QPushButton* delete_ = nullptr;
 };

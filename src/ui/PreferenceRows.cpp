@@ -166,7 +166,8 @@ QStringList Pages()
             pages.append(page);
     }
     pages << QString::fromLatin1(kQuotesPage) << QString::fromLatin1(kHotkeysPage)
-          << QString::fromLatin1(kFavouriteRoomsPage);
+          << QString::fromLatin1(kFavouriteRoomsPage) << QString::fromLatin1(kFiltersPage)
+          << QString::fromLatin1(kIgnoreListsPage);
     return pages;
 }
 

@@ -50,6 +50,8 @@ QStringList Pages();
 inline constexpr const char* kQuotesPage = "Quotes";
 inline constexpr const char* kHotkeysPage = "Hotkeys";
 inline constexpr const char* kFavouriteRoomsPage = "Favorite Rooms";
+inline constexpr const char* kFiltersPage = "Filters";
+inline constexpr const char* kIgnoreListsPage = "Ignore Lists";
 
 // The value a missing key shows. Folders are shown and stored as full paths; the profile folder
 // stands for the program folder.

@@ -3,8 +3,11 @@
 #include "client/VovuClient.h"
 #include "session/SecretStore.h"
 #include "storage/MemIniFile.h"
+#include "users/RoomUserList.h"
 #include "ui/FavouriteRoomsPage.h"
+#include "ui/FiltersPage.h"
 #include "ui/HotkeysPage.h"
+#include "ui/IgnoreListsPage.h"
 #include "ui/PreferenceRows.h"
 #include "ui/QuotesPage.h"
 
@@ -64,6 +67,10 @@ PreferencesDialog::PreferencesDialog(VovuClient& client, QWidget* parent) : QDia
                         : title == QLatin1String(PreferenceRows::kHotkeysPage) ? BuildHotkeysPage()
                         : title == QLatin1String(PreferenceRows::kFavouriteRoomsPage)
                             ? new FavouriteRoomsPage(client_.Rooms(), this)
+                        : title == QLatin1String(PreferenceRows::kFiltersPage)
+                            ? new FiltersPage(client_.UserList().Filters(), this)
+                        : title == QLatin1String(PreferenceRows::kIgnoreListsPage)
+                            ? new IgnoreListsPage(client_.UserList(), client_.Session(), this)
                             : BuildRowsPage(title);
         page->setObjectName(title);
         stack_->addWidget(page);

@@ -281,9 +281,23 @@ std::optional<bool> RoomUserList::SetIgnore(const QByteArray& name, bool ignore,
 {
     const std::optional<bool> result =
         ignore_.SetIgnoreState(name, ignore ? UserIgnore::kIgnored : UserIgnore::kRemove, noServerCommand, false);
-    if (result == ignore && IsRoomUser(name))
-        model_.SetIcon(Key(name), RestingIcon(name));
+    if (result == ignore)
+        IgnoreIconFollows(name);
     return result;
+}
+
+std::optional<bool> RoomUserList::SetIgnoreQuietly(const QByteArray& name, int action)
+{
+    const std::optional<bool> result = ignore_.SetIgnoreState(name, action, false, true);
+    if (result.has_value())
+        IgnoreIconFollows(name);
+    return result;
+}
+
+void RoomUserList::IgnoreIconFollows(const QByteArray& name)
+{
+    if (IsRoomUser(name))
+        model_.SetIcon(Key(name), RestingIcon(name));
 }
 
 void RoomUserList::IconClicked(QByteArrayView key)

@@ -87,6 +87,9 @@ public:
     // SetIgnoreState with the emotion allowed; when the result is the state asked for, the user's
     // icon follows it.
     std::optional<bool> SetIgnore(const QByteArray& name, bool ignore, bool noServerCommand = false);
+    // The settings dialog's ignore lists: SetIgnoreState with action 1, -1 or 0 and no emotion; the
+    // user's icon follows whatever changed.
+    std::optional<bool> SetIgnoreQuietly(const QByteArray& name, int action);
     // A click on a row's icon: an ignored user is let back, anyone else but oneself is ignored.
     void IconClicked(QByteArrayView key);
     // The name a double click on a row starts a private message with; nothing for one's own row.
@@ -104,6 +107,7 @@ public:
     void StopFollow();
 
 private:
+    void IgnoreIconFollows(const QByteArray& name);
     static QByteArray Key(QByteArrayView name) { return name.toByteArray().toLower(); }
     QByteArray RowText(const QByteArray& name, const QByteArray& nickName) const;
     QColor NameColour(bool own) const;

@@ -28,6 +28,8 @@ QList<QByteArray> SplitWords(QByteArrayView list)
 // would, and ends even for a word that holds a "*".
 void Censor(QByteArrayView word, QByteArray& search, const QList<qsizetype>& at, QByteArray& markup)
 {
+    if (word.isEmpty())
+        return;  // it would be found at every position without moving on
     for (qsizetype from = search.indexOf(word); from >= 0; from = search.indexOf(word, from + word.size())) {
         for (qsizetype i = from; i < from + word.size(); ++i) {
             search[i] = '*';
@@ -54,9 +56,9 @@ void UserFilters::Load()
     custom_.clear();
     for (const DatRow& row : DatFile::DATGetEntries(FilePath(), DatProfiles::Standard).rows) {
         bool ok = false;
-        const CustomFilter filter{row.key.trimmed().toLower(), row.fields.value(0).trimmed().toInt(&ok)};
+        const CustomFilter filter{FilterTextOf(row.key), row.fields.value(0).trimmed().toInt(&ok)};
         // What the settings dialog would refuse is not applied from a hand-edited file either.
-        if (ok && !filter.text.isEmpty() && RefusalFor(filter.text, filter.action).isEmpty())
+        if (ok && RefusalFor(filter.text, filter.action).isEmpty())
             custom_.append(filter);
     }
     SetLanguageFilter(ReadIniValue(Setting::LanguageFilterWords, paths_.ProgramFile(QStringLiteral("vverinfo.ini"))));
@@ -70,17 +72,30 @@ void UserFilters::SetLanguageFilter(const QByteArray& filteredWords)
 bool UserFilters::SaveCustomFilters(const QList<CustomFilter>& filters)
 {
     DatTable table;
-    for (const CustomFilter& f : filters)
+    for (const CustomFilter& f : filters) {
+        if (!RefusalFor(f.text, f.action).isEmpty() || f.text != FilterTextOf(f.text))
+            return false;
         table.append(DatRow{f.text, {QByteArray::number(f.action)}});
+    }
     if (DatFile::DATSaveEntries(table, FilePath(), DatProfiles::Standard) != DatStatus::Ok)
         return false;
     custom_ = filters;
     return true;
 }
 
+QByteArray UserFilters::FilterTextOf(QByteArrayView typed)
+{
+    return typed.trimmed().toByteArray().toLower();
+}
+
 QString UserFilters::RefusalFor(const QByteArray& text, int action)
 {
-    if (action == IgnorePoster && text.size() < 4)
+    // An empty filter would match every line (and censor nothing, forever).
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("Enter the text to filter");
+    if (action < FilterFromLine || action > IgnorePoster)
+        return QStringLiteral("Choose what the filter does");
+    if (action == IgnorePoster && text.trimmed().size() < 4)
         return QStringLiteral("Ignore filters must be at least 4 letters long");
     return {};
 }

@@ -42,10 +42,14 @@ public:
     const QList<QByteArray>& LanguageWords() const { return languageWords_; }
 
     const QList<CustomFilter>& CustomFilters() const { return custom_; }
-    // The settings dialog's whole table, saved to "vfilter.dat". False when it could not be saved.
+    // The settings dialog's whole table, saved to "vfilter.dat". False, and nothing changed, when it
+    // holds a filter RefusalFor refuses or one whose text is not in FilterTextOf's form, or when it
+    // could not be saved.
     bool SaveCustomFilters(const QList<CustomFilter>& filters);
     // Why the settings dialog must refuse a filter; empty when it may be added.
     static QString RefusalFor(const QByteArray& text, int action);
+    // A filter's text as it is kept and searched for: trimmed, lower case.
+    static QByteArray FilterTextOf(QByteArrayView typed);
 
     // The text a filter searches (the markup without bold and italic tags and escape codes, as
     // StripMarkup gives it) and, for each of its characters, where it stands in the markup.

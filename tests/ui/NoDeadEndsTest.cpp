@@ -89,6 +89,12 @@ const WindowFactory kWindows[] = {
     {"favourite rooms page", [](Windows& w, VovuClient&) -> QWidget* {
          return w.Preferences().Page(QString::fromLatin1(PreferenceRows::kFavouriteRoomsPage));
      }},
+    {"filters page", [](Windows& w, VovuClient&) -> QWidget* {
+         return w.Preferences().Page(QString::fromLatin1(PreferenceRows::kFiltersPage));
+     }},
+    {"ignore lists page", [](Windows& w, VovuClient&) -> QWidget* {
+         return w.Preferences().Page(QString::fromLatin1(PreferenceRows::kIgnoreListsPage));
+     }},
     {"pm window", [](Windows& w, VovuClient& client) -> QWidget* {
          client.Pms().Open("bob");
          return w.PmWindowsOf().Find("bob");

@@ -186,6 +186,49 @@ TEST(Filters, ShortIgnoreFiltersAreRefused)
     EXPECT_TRUE(UserFilters::RefusalFor("ab", kCensor).isEmpty());
 }
 
+TEST(Filters, BlankFiltersAreRefusedAndNeverSaved)
+{
+    struct Case {
+        QByteArray text;
+        int action;
+        const char* refusal;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"", kCensor, "Enter the text to filter"},
+        {"   ", kDrop, "Enter the text to filter"},
+        {" \t ", kIgnorePoster, "Enter the text to filter"},
+        {"darn", 3, "Choose what the filter does"},
+        {"darn", -1, "Choose what the filter does"},
+        {" abc ", kIgnorePoster, "Ignore filters must be at least 4 letters long"},
+        {"a", kCensor, ""},
+    };
+    UsersFixture f;
+    UserFilters& filters = f.users.Filters();
+    ASSERT_TRUE(filters.SaveCustomFilters({{"spam", kCensor}}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + " " + std::to_string(c.action));
+        EXPECT_EQ(UserFilters::RefusalFor(c.text, c.action), QString::fromLatin1(c.refusal));
+        if (*c.refusal) {
+            EXPECT_FALSE(filters.SaveCustomFilters({{"spam", kCensor}, {c.text, c.action}}));
+            EXPECT_EQ(filters.CustomFilters(), (QList<Filter>{{"spam", kCensor}}));
+        }
+    }
+    // Only the kept form is saved: what would not match as typed is refused too.
+    EXPECT_EQ(UserFilters::FilterTextOf("  Buy NOW "), "buy now");
+    EXPECT_FALSE(filters.SaveCustomFilters({{"Spam", kCensor}}));
+
+    // A blank word that reaches the filter from a hand-edited file or the server ends at once.
+    QFile file(filters.FilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("VesperVovu DAT\r\n%START%\r\n  |-|-|0|VCHTDV|darn|-|-|0|VCHTDV|\r\n");
+    file.close();
+    f.client.Settings().Write(Setting::LanguageFilter, "2");
+    f.users.LoadSettings();
+    EXPECT_EQ(filters.CustomFilters(), (QList<Filter>{{"darn", kCensor}}));
+    filters.SetLanguageFilter(",heck,,");
+    EXPECT_EQ(filters.FilterText("bob", "darn, heck"), "****, ****");
+}
+
 TEST(Filters, TheLanguageFilterStartsFromVerinfoAndTheServerReplacesIt)
 {
     UsersFixture f;
