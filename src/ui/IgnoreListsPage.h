@@ -4,11 +4,11 @@
 // for a name in the "Ignore User:" box. Changes go to "vignore.dat" at once. On iVovu the server
 // keeps the ignore set, so the lists are not offered there.
 
+#include <QInputDialog>
 #include <QPointer>
 #include <QWidget>
 
 class ListEditor;
-class QInputDialog;
 class RoomUserList;
 struct VovuSession;
 

@@ -3,7 +3,10 @@
 // selected entry and a row ending in "Add" (the page puts its fields in front of it). The page
 // owns what the list means: it listens to the buttons and fills the list.
 
+#include <QByteArray>
+#include <QList>
 #include <QWidget>
+#include <utility>
 
 class QHBoxLayout;
 class QLabel;

@@ -11,6 +11,7 @@
 #include "users/UserIgnore.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
@@ -68,8 +69,13 @@ TEST(FilterPages, AddRefusesWhatTheFiltersRefuseAndDeleteTakesOut)
         {QStringLiteral("DARN"), UserFilters::DropLine, {},
          {{"buy now", UserFilters::IgnorePoster}, {"darn", UserFilters::DropLine}}},
     };
+    const auto saved = [&filters] {
+        QFile file(filters.FilePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
     for (const Add& a : adds) {
         SCOPED_TRACE(a.typed.toStdString());
+        const QByteArray before = saved();
         page->TextBox()->setText(a.typed);
         page->ActionBox()->setCurrentIndex(a.action);
         page->Editor()->AddButton()->click();
@@ -77,7 +83,7 @@ TEST(FilterPages, AddRefusesWhatTheFiltersRefuseAndDeleteTakesOut)
         EXPECT_EQ(filters.CustomFilters(), a.after);
         EXPECT_EQ(page->Editor()->List()->count(), a.after.size());
         EXPECT_EQ(page->TextBox()->text().isEmpty(), a.refusal.isEmpty());
-        EXPECT_EQ(QFile::exists(filters.FilePath()), !a.after.isEmpty());  // a refusal saves nothing
+        EXPECT_EQ(saved() == before, !a.refusal.isEmpty());  // a refusal saves nothing
     }
     EXPECT_EQ(Shown(page->Editor()), (QStringList{QStringLiteral("buy now") + dash + QStringLiteral("Ignore Poster"),
                                                    QStringLiteral("darn") + dash + QStringLiteral("Drop line")}));
@@ -126,8 +132,7 @@ TEST(FilterPages, IgnoreListsAddAndDeleteThroughTheTable)
         EXPECT_EQ(ask->labelText(), QStringLiteral("User:"));
         ask->setTextValue(a.typed);
         ask->accept();
-        if (a.value != 0)
-            EXPECT_EQ(ignore.Value(a.typed.trimmed().toLatin1()), a.value);
+        EXPECT_EQ(ignore.Value(a.typed.trimmed().toLatin1()), a.value);
     }
     EXPECT_EQ(Shown(page->Ignored()), (QStringList{QStringLiteral("bob"), QStringLiteral("dave")}));
     EXPECT_EQ(Shown(page->NeverIgnored()), QStringList{QStringLiteral("carol")});
