@@ -25,4 +25,4 @@ void BM_ChatLogAppend(benchmark::State& state)
 }
 BENCHMARK(BM_ChatLogAppend)->Arg(1)->Arg(16)->Arg(64);
 
-}  // namespace
+} // namespace

@@ -2,10 +2,10 @@
 // document directly: the equivalent HTML through insertHtml, and the same runs pre-built and
 // inserted with insertText (the floor no renderer can beat).
 #include "ProcStatus.h"
+#include "client/VovuClient.h"
 #include "display/DisplayPipeline.h"
 #include "session/Prompter.h"
 #include "session/SecretStore.h"
-#include "client/VovuClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +16,6 @@
 #include <memory>
 
 namespace {
-
 
 // A client on a fresh profile, logged on to YCHT as "me", with the given line limit.
 struct Bench {
@@ -45,17 +44,17 @@ double ResidentMb()
 // A room line: coloured sender name, bold, a colour code and a link.
 const QByteArray kLine = "hello \x1b[1mthere\x1b[x1m my \x1b[31mfriend\x1b[30m, see www.example.com/page for more";
 
-const QString kHtml = QStringLiteral(
-    "<span style=\"font-family:Arial; font-size:11pt; font-weight:700; color:#b8272b;\">bob</span>"
-    "<span style=\"font-family:Arial; font-size:11pt; color:#000000;\"> says, </span>"
-    "<span style=\"font-family:Arial; font-size:11pt; color:#000000;\">hello </span>"
-    "<span style=\"font-family:Arial; font-size:11pt; font-weight:700; color:#000000;\">there</span>"
-    "<span style=\"font-family:Arial; font-size:11pt; color:#000000;\"> my </span>"
-    "<span style=\"font-family:Arial; font-size:11pt; color:#0000ff;\">friend</span>"
-    "<span style=\"font-family:Arial; font-size:11pt; color:#000000;\">, see </span>"
-    "<a href=\"www.example.com/page\"><span style=\"font-family:Arial; font-size:11pt; color:#000000; "
-    "text-decoration:underline;\">www.example.com/page</span></a>"
-    "<span style=\"font-family:Arial; font-size:11pt; color:#000000;\"> for more</span>");
+const QString kHtml =
+    QStringLiteral("<span style=\"font-family:Arial; font-size:11pt; font-weight:700; color:#b8272b;\">bob</span>"
+                   "<span style=\"font-family:Arial; font-size:11pt; color:#000000;\"> says, </span>"
+                   "<span style=\"font-family:Arial; font-size:11pt; color:#000000;\">hello </span>"
+                   "<span style=\"font-family:Arial; font-size:11pt; font-weight:700; color:#000000;\">there</span>"
+                   "<span style=\"font-family:Arial; font-size:11pt; color:#000000;\"> my </span>"
+                   "<span style=\"font-family:Arial; font-size:11pt; color:#0000ff;\">friend</span>"
+                   "<span style=\"font-family:Arial; font-size:11pt; color:#000000;\">, see </span>"
+                   "<a href=\"www.example.com/page\"><span style=\"font-family:Arial; font-size:11pt; color:#000000; "
+                   "text-decoration:underline;\">www.example.com/page</span></a>"
+                   "<span style=\"font-family:Arial; font-size:11pt; color:#000000;\"> for more</span>");
 
 void DisplayLines(benchmark::State& state, int maxLines)
 {
@@ -165,4 +164,4 @@ void BM_LineLimitBounded(benchmark::State& state)
 }
 BENCHMARK(BM_LineLimitBounded)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -6,15 +6,15 @@
 //
 // BM_ReceiveToView is the whole road instead: bytes in, through framing, the dispatcher and the
 // display pipeline, lines in the chat view.
+#include "client/VovuClient.h"
 #include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
-#include "wire/YMSG.h"
-#include "session/Prompter.h"
-#include "session/SecretStore.h"
-#include "client/VovuClient.h"
 #include "ichat/IchatSession.h"
+#include "session/Prompter.h"
 #include "session/Receive.h"
+#include "session/SecretStore.h"
 #include "wire/YCHT.h"
+#include "wire/YMSG.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,7 +80,8 @@ QByteArray RoomStream(qsizetype size)
     for (int i = 0; stream.size() < size; ++i) {
         quint8 type = 0;
         const QByteArray body = RoomBody(rng, i, type);
-        stream += QByteArray("YCHT\0\0\x01\x66\0\0\0", 11) + static_cast<char>(type) + QByteArray(2, '\0') + Word(body.size()) + body;
+        stream += QByteArray("YCHT\0\0\x01\x66\0\0\0", 11) + static_cast<char>(type) + QByteArray(2, '\0') +
+            Word(body.size()) + body;
     }
     return stream;
 }
@@ -96,7 +97,7 @@ QByteArray MessengerStream(qsizetype size)
         for (const QByteArray& value : RoomBody(rng, i, type).split('\xC0'))
             body += QByteArray::number(100 + rng.bounded(40)) + S + value + S;
         stream += "YMSG" + QByteArray("\0\x0A\0\0", 4) + Word(body.size()) + '\0' + static_cast<char>(type) +
-                  QByteArray("\x5A\x55\xAA\x55\0\0\0\0", 8) + body;
+            QByteArray("\x5A\x55\xAA\x55\0\0\0\0", 8) + body;
     }
     return stream;
 }
@@ -170,8 +171,7 @@ double MemmemSecondsPerByte(const QByteArray& stream, const char* marker)
     return best;
 }
 
-template <class Feed>
-void RunFraming(benchmark::State& state, bool messenger, Feed feed)
+template <class Feed> void RunFraming(benchmark::State& state, bool messenger, Feed feed)
 {
     const QByteArray& stream = Stream(messenger, state.range(1) << 20);
     const qsizetype chunk = state.range(0) ? state.range(0) : stream.size();
@@ -197,7 +197,7 @@ void RunFraming(benchmark::State& state, bool messenger, Feed feed)
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
     state.counters["packets"] = benchmark::Counter(static_cast<double>(b.packets) / state.iterations());
     state.counters["ns/byte"] = benchmark::Counter(bytes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["memmem"] = benchmark::Counter(memmem * bytes / framing);  // framing rate / memmem rate
+    state.counters["memmem"] = benchmark::Counter(memmem * bytes / framing); // framing rate / memmem rate
 }
 
 void BM_ReceiveVovuData(benchmark::State& state)
@@ -314,11 +314,11 @@ void FramingArgs(benchmark::internal::Benchmark* b)
 {
     for (int chunk : {0, 1, 7, 1460, 65536})
         b->Args({chunk, 16});
-    b->Args({1, 1});  // per-byte cost of 1-byte arrivals at 1 MiB, to compare with 16 MiB
+    b->Args({1, 1}); // per-byte cost of 1-byte arrivals at 1 MiB, to compare with 16 MiB
     b->Unit(benchmark::kMillisecond);
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_MemmemScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceiveVovuData)->Apply(FramingArgs);

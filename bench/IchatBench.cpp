@@ -19,9 +19,15 @@ QByteArray RoomText(int lines)
         const QByteArray who = "user" + QByteArray::number(rng.bounded(500));
         QByteArray words(20 + rng.bounded(160), 'x');
         switch (rng.bounded(4)) {
-        case 0: text += who + " \x1b[0;35mwaves " + words + "\r\n"; break;
-        case 1: text += "<enter>" + who + "\r\n"; break;
-        default: text += who + " says, \"\x1b[0;32m" + words + "\x1b[0;m\"\r\n"; break;
+        case 0:
+            text += who + " \x1b[0;35mwaves " + words + "\r\n";
+            break;
+        case 1:
+            text += "<enter>" + who + "\r\n";
+            break;
+        default:
+            text += who + " says, \"\x1b[0;32m" + words + "\x1b[0;m\"\r\n";
+            break;
         }
     }
     return text;
@@ -32,7 +38,7 @@ IchatStyles Styles()
     IchatStyles s;
     s.ready = true;
     s.byElement = {{"say-message", "\x1b[0;32m"}, {"emote-message", "\x1b[0;35m"}, {"tell-message", "\x1b[0;33m"},
-                   {"enter-message", "\x1b[0;36m"}, {"leave-message", "\x1b[0;31m"}};
+        {"enter-message", "\x1b[0;36m"}, {"leave-message", "\x1b[0;31m"}};
     return s;
 }
 
@@ -75,4 +81,4 @@ void BM_IchatTags(benchmark::State& state)
 }
 BENCHMARK(BM_IchatTags)->Arg(100)->Arg(10000);
 
-}  // namespace
+} // namespace

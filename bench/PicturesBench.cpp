@@ -94,4 +94,4 @@ void BM_FiftySmileyLine(benchmark::State& state)
 }
 BENCHMARK(BM_FiftySmileyLine)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace

@@ -24,7 +24,7 @@ QByteArray CategoryPage(int rooms)
     for (int i = 0; i < rooms; ++i) {
         const QByteArray n = QByteArray::number(i);
         page += "<a href=\"/vovu/cmd?cmd=join&args=Room+" + n + "%3A1\"><b>Room &amp; " + n + "</b></a> <i>(" +
-                QByteArray::number(i % 40) + ")</i><br>\n";
+            QByteArray::number(i % 40) + ")</i><br>\n";
     }
     return page + "</body></html>\n";
 }
@@ -57,4 +57,4 @@ void BM_FillRoomListWindow(benchmark::State& state)
 BENCHMARK(BM_FillRoomListWindow)->Arg(10000)->Unit(benchmark::kMillisecond);
 #endif
 
-}  // namespace
+} // namespace

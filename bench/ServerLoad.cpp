@@ -16,8 +16,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
 #include <vector>
@@ -49,7 +49,8 @@ double CpuSeconds(qint64 pid)
     const QByteArray line = stat.readAll();
     // Fields after the command name, which is in parentheses and may hold blanks.
     const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return static_cast<double>(f.value(11).toLongLong() + f.value(12).toLongLong()) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return static_cast<double>(f.value(11).toLongLong() + f.value(12).toLongLong()) /
+        static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 struct Totals {
@@ -80,7 +81,8 @@ public:
             if (messenger_)
                 Ymsg(87, {{1, Name()}});
             else
-                socket_.write(Vcht::Packet(RoomPacket::Login, {Name() + "\x01pw"}) + Vcht::Packet(RoomPacket::Join, {room_}));
+                socket_.write(
+                    Vcht::Packet(RoomPacket::Login, {Name() + "\x01pw"}) + Vcht::Packet(RoomPacket::Join, {room_}));
         });
     }
     QByteArray Name() const { return (messenger_ ? "ym" : "vc") + QByteArray::number(index_); }
@@ -88,8 +90,8 @@ public:
     void SendLine()
     {
         const QByteArray text = QByteArray::number(index_) + ' ' + QByteArray::number(sent_++) + ' ' +
-                                QByteArray::number(clock_.elapsed()) +
-                                " <font face=\"Arial\" size=\"11\">\x1b[#3366ccmsome ordinary chat text";
+            QByteArray::number(clock_.elapsed()) +
+            " <font face=\"Arial\" size=\"11\">\x1b[#3366ccmsome ordinary chat text";
         if (messenger_)
             Ymsg(168, {{1, Name()}, {104, room_}, {117, text}, {124, "1"}});
         else
@@ -145,18 +147,29 @@ private:
                 const YmsgPacket p = ReadYmsgPacket(*packet);
                 session_ = p.sessionId;
                 switch (p.service) {
-                case 87: Ymsg(84, {{0, Name()}, {6, "r6"}, {96, "r96"}, {2, "1"}, {1, Name()}}); break;
-                case 85: Ymsg(150, {{109, Name()}, {1, Name()}, {6, "whlfb"}}); break;
-                case 150: Ymsg(152, {{1, Name()}, {62, "2"}, {104, room_}, {129, "0"}}); break;
+                case 87:
+                    Ymsg(84, {{0, Name()}, {6, "r6"}, {96, "r96"}, {2, "1"}, {1, Name()}});
+                    break;
+                case 85:
+                    Ymsg(150, {{109, Name()}, {1, Name()}, {6, "whlfb"}});
+                    break;
+                case 150:
+                    Ymsg(152, {{1, Name()}, {62, "2"}, {104, room_}, {129, "0"}});
+                    break;
                 case 152:
                     if (!joined_ && !FindYmsgField(105, p.fields).isEmpty()) {
                         joined_ = true;
                         ++totals_.joined;
                     }
                     break;
-                case 168: Line(FindYmsgField(117, p.fields)); break;
-                case 6: Private(FindYmsgField(14, p.fields)); break;
-                default: break;
+                case 168:
+                    Line(FindYmsgField(117, p.fields));
+                    break;
+                case 6:
+                    Private(FindYmsgField(14, p.fields));
+                    break;
+                default:
+                    break;
                 }
             }
             return;
@@ -218,11 +231,11 @@ void ServerLoad(benchmark::State& state)
         server.setProcessChannelMode(QProcess::SeparateChannels);
         const QString many = QString::number(clients + 10);
         server.start(QStringLiteral(VESPERSERV_PROGRAM),
-                     {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--messenger-port"), QStringLiteral("0"),
-                      QStringLiteral("--ycht-port"), QStringLiteral("off"), QStringLiteral("--web-port"), QStringLiteral("off"),
-                      QStringLiteral("--data-dir"), data.path(), QStringLiteral("--max-connections"), many,
-                      QStringLiteral("--connections-per-address"), many, QStringLiteral("--unsigned-per-address"), many,
-                      QStringLiteral("--room-capacity"), QString::number(roomSize)});
+            {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--messenger-port"), QStringLiteral("0"),
+                QStringLiteral("--ycht-port"), QStringLiteral("off"), QStringLiteral("--web-port"),
+                QStringLiteral("off"), QStringLiteral("--data-dir"), data.path(), QStringLiteral("--max-connections"),
+                many, QStringLiteral("--connections-per-address"), many, QStringLiteral("--unsigned-per-address"), many,
+                QStringLiteral("--room-capacity"), QString::number(roomSize)});
         quint16 vchtPort = 0, ymsgPort = 0;
         QByteArray serverLog;
         RunUntil(
@@ -249,8 +262,8 @@ void ServerLoad(benchmark::State& state)
         for (int i = 0; i < clients; ++i) {
             const bool messenger = i % 2 == 1 ? i / 2 < ymsg : i / 2 >= vcht;
             const int room = i / roomSize;
-            users.push_back(std::make_unique<LoadClient>(i, messenger, clients, "Load:" + QByteArray::number(room + 1),
-                                                         clock, totals));
+            users.push_back(std::make_unique<LoadClient>(
+                i, messenger, clients, "Load:" + QByteArray::number(room + 1), clock, totals));
             roomOf.push_back(room);
             users.back()->Connect(messenger ? ymsgPort : vchtPort);
         }
@@ -275,16 +288,19 @@ void ServerLoad(benchmark::State& state)
             timer->setTimerType(Qt::PreciseTimer);
             LoadClient* user = users[static_cast<size_t>(i)].get();
             LoadClient* peer = users[static_cast<size_t>((i + 1) % clients)].get();
-            const qint64 hearers = roomCount[static_cast<size_t>(roomOf[static_cast<size_t>(i)])] - (user->IsMessenger() ? 1 : 0);
-            QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [user, peer, t = timer.get(), linesEach, rate, hearers, &totals] {
-                user->SendLine();
-                totals.expected += hearers;
-                if (user->Sent() % rate == 0)
-                    user->SendPrivate(peer->Name());
-                if (user->Sent() >= linesEach)
-                    t->stop();
-            });
-            QTimer::singleShot(i * interval / clients, timer.get(), [t = timer.get(), interval] { t->start(interval); });
+            const qint64 hearers =
+                roomCount[static_cast<size_t>(roomOf[static_cast<size_t>(i)])] - (user->IsMessenger() ? 1 : 0);
+            QObject::connect(timer.get(), &QTimer::timeout, timer.get(),
+                [user, peer, t = timer.get(), linesEach, rate, hearers, &totals] {
+                    user->SendLine();
+                    totals.expected += hearers;
+                    if (user->Sent() % rate == 0)
+                        user->SendPrivate(peer->Name());
+                    if (user->Sent() >= linesEach)
+                        t->stop();
+                });
+            QTimer::singleShot(
+                i * interval / clients, timer.get(), [t = timer.get(), interval] { t->start(interval); });
             timers.push_back(std::move(timer));
         }
         QElapsedTimer sending;
@@ -295,8 +311,8 @@ void ServerLoad(benchmark::State& state)
                 for (const auto& u : users)
                     sent += u->Sent();
                 return (sent == clients * linesEach && totals.delivered >= totals.expected &&
-                        totals.pmsDelivered >= totals.pmsSent) ||
-                       totals.closed > 0;
+                           totals.pmsDelivered >= totals.pmsSent) ||
+                    totals.closed > 0;
             },
             (seconds + 60) * 1000);
         const double elapsed = static_cast<double>(sending.elapsed()) / 1000.0;
@@ -315,8 +331,9 @@ void ServerLoad(benchmark::State& state)
         state.counters["out_of_order"] = static_cast<double>(totals.outOfOrder);
         state.counters["pms_sent"] = static_cast<double>(totals.pmsSent);
         state.counters["pms_lost"] = static_cast<double>(totals.pmsSent - totals.pmsDelivered);
-        state.counters["pm_latency_avg_ms"] =
-            totals.pmsDelivered ? static_cast<double>(totals.pmLatencySumMs) / static_cast<double>(totals.pmsDelivered) : 0;
+        state.counters["pm_latency_avg_ms"] = totals.pmsDelivered
+            ? static_cast<double>(totals.pmLatencySumMs) / static_cast<double>(totals.pmsDelivered)
+            : 0;
         state.counters["dropped_clients"] = totals.closed;
         state.counters["server_peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
         state.counters["server_cpu_s"] = serverCpu;
@@ -333,7 +350,7 @@ void ServerLoad(benchmark::State& state)
     }
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(ServerLoad)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

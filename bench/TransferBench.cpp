@@ -65,20 +65,20 @@ void BM_TransferLoopback(benchmark::State& state)
         MemIniFile senderSettings, receiverSettings;
         QTemporaryDir downloads;
         TransferManager* receiverPtr = nullptr;
-        TransferManager sender(senderSettings, {},
-                               [&](const QByteArray&, const QByteArray& text) { receiverPtr->HandlePrivateMessage("anna", text); },
-                               [] { return QHostAddress(QHostAddress::LocalHost); });
-        TransferManager receiver(receiverSettings, downloads.path(), [](const QByteArray&, const QByteArray&) {},
-                                 [] { return QHostAddress(QHostAddress::LocalHost); });
+        TransferManager sender(
+            senderSettings, {},
+            [&](const QByteArray&, const QByteArray& text) { receiverPtr->HandlePrivateMessage("anna", text); },
+            [] { return QHostAddress(QHostAddress::LocalHost); });
+        TransferManager receiver(
+            receiverSettings, downloads.path(), [](const QByteArray&, const QByteArray&) {},
+            [] { return QHostAddress(QHostAddress::LocalHost); });
         receiverPtr = &receiver;
         state.ResumeTiming();
         if (sender.SendFile("bert", file, {}) || receiver.Accept("anna", downloads.path())) {
             state.SkipWithError("offer failed");
             return;
         }
-        const bool ok = Serve([&] {
-            return !receiver.Entries().empty() && IsOver(receiver.Entries().back().status);
-        });
+        const bool ok = Serve([&] { return !receiver.Entries().empty() && IsOver(receiver.Entries().back().status); });
         if (!ok || receiver.Entries().back().status != Status::Completed) {
             state.SkipWithError("transfer failed");
             return;
@@ -135,4 +135,4 @@ void BM_PlainSocketCopy(benchmark::State& state)
 BENCHMARK(BM_PlainSocketCopy)->Arg(16)->Arg(128)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_TransferLoopback)->Arg(16)->Arg(128)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-}  // namespace
+} // namespace

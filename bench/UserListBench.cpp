@@ -1,9 +1,9 @@
 // The room user list: a whole room arriving at once, single arrivals into a full room, the idle
 // sweep, and the word filters on a chat line.
-#include "users/RoomUserList.h"
+#include "client/VovuClient.h"
 #include "session/Prompter.h"
 #include "session/SecretStore.h"
-#include "client/VovuClient.h"
+#include "users/RoomUserList.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -26,7 +26,10 @@ QByteArray RoomText(int users)
 {
     QByteArrayList names;
     for (int i = 0; i < users; ++i)
-        names.append("Chatter" + QByteArray::number(i * 7919 % users) + (i % 10 == 0 ? "\x02" "cam" : ""));
+        names.append("Chatter" + QByteArray::number(i * 7919 % users) +
+            (i % 10 == 0 ? "\x02"
+                           "cam"
+                         : ""));
     return names.join('\x01');
 }
 
@@ -79,4 +82,4 @@ void BM_FilterText(benchmark::State& state)
 }
 BENCHMARK(BM_FilterText)->Arg(100)->Arg(60000);
 
-}  // namespace
+} // namespace

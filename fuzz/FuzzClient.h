@@ -3,9 +3,9 @@
 // ends: a packet may have started a reconnect, whose host lookup must not be torn down after Qt's
 // own globals at exit.
 
+#include "client/VovuClient.h"
 #include "session/Prompter.h"
 #include "session/SecretStore.h"
-#include "client/VovuClient.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>

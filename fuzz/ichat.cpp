@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     s.Kind = ProtocolKind::Ivovu;
     s.Alias = s.LoginId = "me";
     s.WhoRequestPending = data[0] & 1;
-    const size_t chunk = 1 + data[1];  // arrival size
+    const size_t chunk = 1 + data[1]; // arrival size
     const auto* bytes = reinterpret_cast<const char*>(data + 2);
     size -= 2;
     IchatSession& ichat = client.Ichat();

@@ -1,8 +1,8 @@
 // Arbitrary bytes as chat markup: rendered in every mode and option set, put into a chat view,
 // and run through the converters. Nothing may crash or hang.
+#include "common/WebEncoding.h"
 #include "display/ChatView.h"
 #include "display/MarkupRenderer.h"
-#include "common/WebEncoding.h"
 #include "display/MarkupText.h"
 #include "display/PictureText.h"
 #include "display/TextEffects.h"
@@ -20,7 +20,7 @@ struct World {
 
 World* world = nullptr;
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {

@@ -1,9 +1,9 @@
 // The room-chat receive path on any bytes, cut into arrivals as the input says, each arrival
 // followed by a stall when the input says so: no crash, no hang, and never more pending than one
 // packet of the largest body read.
-#include "session/Receive.h"
-#include "FuzzClient.h"
 #include "wire/YCHT.h"
+#include "FuzzClient.h"
+#include "session/Receive.h"
 
 #include <cstdlib>
 
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VovuSession& s = client.Session();
     s.Kind = data[0] & 1 ? ProtocolKind::Vcht : ProtocolKind::Ycht;
     const bool stalls = data[0] & 2;
-    const size_t chunk = 1 + data[1];  // arrival size
+    const size_t chunk = 1 + data[1]; // arrival size
     const auto* bytes = reinterpret_cast<const char*>(data + 2);
     size -= 2;
     for (size_t at = 0; at < size; at += chunk) {

@@ -1,9 +1,9 @@
 // The messenger receive path and field look-up on any bytes, cut into arrivals as the input
 // says, each arrival followed by a stall when the input says so: no crash, no hang, and never
 // more pending than one packet of the largest body read.
+#include "wire/YMSG.h"
 #include "FuzzClient.h"
 #include "session/Receive.h"
-#include "wire/YMSG.h"
 
 #include <QObject>
 #include <cstdlib>

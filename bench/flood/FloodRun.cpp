@@ -45,7 +45,7 @@ QByteArray Packet(quint8 type, const QList<QByteArray>& fields)
 {
     const QByteArray body = fields.join(QByteArray("\xC0\x80"));
     return QByteArray("VCHT\0\0\x01\x66\0\0\0", 11) + static_cast<char>(type) + Word16(0) + Word16(int(body.size())) +
-           body;
+        body;
 }
 
 double ResidentMb(qint64 pid)
@@ -71,14 +71,14 @@ struct Options {
     int seconds = 10;
     int users = 200;
     int limit = 250;
-    int longCount = 0;  // > 0: the long-line run
-    int longSize = 32000;  // a room-chat packet carries at most 32 KB
-    bool nagle = false;    // the server's socket coalesces small writes, as the first runs did
+    int longCount = 0;    // > 0: the long-line run
+    int longSize = 32000; // a room-chat packet carries at most 32 KB
+    bool nagle = false;   // the server's socket coalesces small writes, as the first runs did
 };
 
 class FloodRun : public QObject {
 public:
-    explicit FloodRun(Options o) : o_(o) {}
+    explicit FloodRun(Options o) : o_(o) { }
 
     int Run()
     {
@@ -90,7 +90,7 @@ public:
         if (!ini.open(QIODevice::WriteOnly))
             return Fail("cannot write vchat.ini");
         ini.write("[VVovu]\r\nLogChats=1\r\nRunOnceMessage=False\r\nMaxDisplayLines=" + QByteArray::number(o_.limit) +
-                  "\r\n");
+            "\r\n");
         ini.close();
         connect(&server_, &QTcpServer::newConnection, this, [this] { Accept(); });
 
@@ -103,17 +103,18 @@ public:
         // VOVU_VCHAT runs another build of the client (an older one, for figures side by side).
         const QString program = env.value(QStringLiteral("VOVU_VCHAT"), QStringLiteral(VCHAT_PROGRAM));
         QStringList lagArguments;
-        if (KnowsOption(program, env, "--lag-file")) {  // older builds run without the lag report
+        if (KnowsOption(program, env, "--lag-file")) { // older builds run without the lag report
             lagPath_ = dir_.filePath(QStringLiteral("lag.txt"));
             lagArguments = {QStringLiteral("--lag-file"), lagPath_};
         }
         client_.start(program,
-                      lagArguments + QStringList{QStringLiteral("--profile"), dir_.path(),
-                       QStringLiteral("vcht://flooder@127.0.0.1:%1/Flood").arg(server_.serverPort())});
+            lagArguments +
+                QStringList{QStringLiteral("--profile"), dir_.path(),
+                    QStringLiteral("vcht://flooder@127.0.0.1:%1/Flood").arg(server_.serverPort())});
         if (!client_.waitForStarted(10000))
             return Fail("vchat did not start");
         logPath_ = dir_.filePath(QStringLiteral("logs/VCHT/") + QString::fromLatin1(kRoom) + u'/' +
-                                 QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log"));
+            QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log"));
         watch_.setTimerType(Qt::PreciseTimer);
         connect(&watch_, &QTimer::timeout, this, [this] { ReadLog(); });
         watch_.start(1);
@@ -162,8 +163,8 @@ private:
                 QByteArrayList names{"flooder", "probe"};
                 for (int u = 0; u < o_.users; ++u)
                     names += "user" + QByteArray::number(u);
-                socket_->write(Packet(0x11, {kRoom, "Welcome to the flood", "", "0", names.join(','),
-                                             QByteArray::number(names.size())}));
+                socket_->write(Packet(
+                    0x11, {kRoom, "Welcome to the flood", "", "0", names.join(','), QByteArray::number(names.size())}));
                 // A first probe tells when the client is in the room and logging.
                 SendProbe();
             }
@@ -250,11 +251,11 @@ private:
         if (probesSeen_.empty() || probesSeen_[0] < 0)
             return;
         if (o_.longCount > 0 && probesSeen_.size() == 2 && probesSeen_[1] >= 0 && probesSent_.size() == 2) {
-            SendProbe();  // how long the next line waits behind what the long lines left to do
+            SendProbe(); // how long the next line waits behind what the long lines left to do
             return;
         }
         const bool allSent = sent_ == (o_.longCount > 0 ? o_.longCount : qint64(o_.rate) * o_.seconds) &&
-                             int(probesSent_.size()) > (o_.longCount > 0 ? 2 : o_.seconds);
+            int(probesSent_.size()) > (o_.longCount > 0 ? 2 : o_.seconds);
         const bool allSeen = std::all_of(probesSeen_.begin(), probesSeen_.end(), [](qint64 t) { return t >= 0; });
         if (allSent && allSeen && logged_ == sent_ && !ending_) {
             ending_ = true;
@@ -310,26 +311,25 @@ private:
         if (o_.longCount > 0) {
             std::printf("long lines: %d x %d bytes, limit %d\n", o_.longCount, o_.longSize, o_.limit);
             std::printf("  all in the log after     %8.1f ms (the probe sent after them)\n",
-                        probesSeen_.size() > 1 && probesSeen_[1] >= 0 ? double(probesSeen_[1]) / 1e6 : -1.0);
+                probesSeen_.size() > 1 && probesSeen_[1] >= 0 ? double(probesSeen_[1]) / 1e6 : -1.0);
             std::printf("  the next line waited     %8.1f ms\n",
-                        probesSeen_.size() > 2 && probesSeen_[2] >= 0 ? double(probesSeen_[2] - probesSent_[2]) / 1e6
-                                                                       : -1.0);
+                probesSeen_.size() > 2 && probesSeen_[2] >= 0 ? double(probesSeen_[2] - probesSent_[2]) / 1e6 : -1.0);
         } else {
-            std::printf("flood: %d lines/s for %d s from %d users, limit %d%s\n", o_.rate, o_.seconds, o_.users, o_.limit,
-                        o_.nagle ? ", server socket with Nagle's rule" : "");
+            std::printf("flood: %d lines/s for %d s from %d users, limit %d%s\n", o_.rate, o_.seconds, o_.users,
+                o_.limit, o_.nagle ? ", server socket with Nagle's rule" : "");
             std::printf("  probes shown             %d of %d\n", shown, int(probesSent_.size()) - 1);
             std::printf("  probe latency worst      %8.1f ms   median %.1f ms\n", worst, median);
             std::printf("  caught up after          %8.1f s (lines logged %.0f a second)\n", double(caughtUp_) / 1e9,
-                        caughtUp_ > 0 ? double(logged_) / (double(caughtUp_) / 1e9) : 0.0);
+                caughtUp_ > 0 ? double(logged_) / (double(caughtUp_) / 1e9) : 0.0);
         }
         std::printf("  lines sent %lld, logged %lld, out of order %lld\n", static_cast<long long>(sent_),
-                    static_cast<long long>(logged_), static_cast<long long>(outOfOrder_));
+            static_cast<long long>(logged_), static_cast<long long>(outOfOrder_));
         std::printf("  client memory            start %.1f MB, peak %.1f MB, end %.1f MB (end - start %+.1f MB)\n",
-                    rssStart_, std::max(rssPeak_, rssEnd), rssEnd, rssEnd - rssStart_);
+            rssStart_, std::max(rssPeak_, rssEnd), rssEnd, rssEnd - rssStart_);
         ReportLag();
         if (cpuUsed_ > 0)
             std::printf("  client CPU               %.2f s, %.1f us a line logged\n", cpuUsed_,
-                        logged_ > 0 ? cpuUsed_ * 1e6 / double(logged_) : 0.0);
+                logged_ > 0 ? cpuUsed_ * 1e6 / double(logged_) : 0.0);
         if (why)
             std::printf("  ended early: %s\n", why);
         std::fflush(stdout);
@@ -360,7 +360,7 @@ private:
         }
         if (seconds > 0)
             std::printf("  event loop late by        %6.1f ms at worst (seconds over 100 ms: %d of %d)\n", worst,
-                        over100, seconds);
+                over100, seconds);
     }
 
     Options o_;
@@ -378,8 +378,8 @@ private:
     QTimer watch_;
     QTimer send_;
     QElapsedTimer clock_;
-    std::vector<qint64> probesSent_;  // ns since the flood began
-    std::vector<qint64> probesSeen_;  // ns, -1 while not in the log
+    std::vector<qint64> probesSent_; // ns since the flood began
+    std::vector<qint64> probesSeen_; // ns, -1 while not in the log
     qint64 sent_ = 0;
     qint64 logged_ = 0;
     qint64 next_ = 0;
@@ -393,7 +393,7 @@ private:
     bool ending_ = false;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -418,8 +418,9 @@ int main(int argc, char** argv)
         else if (a.toInt() > 0)
             o.rate = a.toInt();
         else {
-            std::fprintf(stderr, "usage: vovu_flood RATE [--seconds S] [--users N] [--limit L] [--nagle]\n"
-                                 "       vovu_flood --long COUNT [--size BYTES] [--limit L]\n");
+            std::fprintf(stderr,
+                "usage: vovu_flood RATE [--seconds S] [--users N] [--limit L] [--nagle]\n"
+                "       vovu_flood --long COUNT [--size BYTES] [--limit L]\n");
             return 2;
         }
     }

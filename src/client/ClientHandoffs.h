@@ -18,15 +18,14 @@ class TransferManager;
 
 class ClientComposerHandoffs : public VariableHandoffs {
 public:
-    ClientComposerHandoffs(Composer& composer, IchatSession& ichat, PrivateMessages& pms,
-                           Transfer::TransferManager& transfers)
+    ClientComposerHandoffs(
+        Composer& composer, IchatSession& ichat, PrivateMessages& pms, Transfer::TransferManager& transfers)
         : VariableHandoffs(composer), ichat_(ichat), pms_(pms), transfers_(transfers)
-    {
-    }
+    { }
     // Always forced: the dice, the dictionary and the macro preview want markup on every server.
     QByteArray ReadIchatTags(const QByteArray& text) override;
-    void SendPrivateMessage(SessionContext& client, const QByteArray& user, const QByteArray& text,
-                            const QByteArray& style) override;
+    void SendPrivateMessage(
+        SessionContext& client, const QByteArray& user, const QByteArray& text, const QByteArray& style) override;
     bool IsFriend(const QByteArray& sender) override;
     void ClearRepliedSet() override;
     bool FileCommand(const QByteArray& argument) override;
@@ -67,7 +66,7 @@ public:
     void RefreshOnlineList() override;
     void BuddyRequest(const QByteArray& alias, const QByteArray& caption, const QByteArray& message) override;
     void ProcessInvite(const QByteArray& inviter, const QByteArray& room, const QByteArray& text,
-                       const QByteArray& roomSpaceId) override;
+        const QByteArray& roomSpaceId) override;
     void AddRoomtoHistory(const QByteArray& room) override;
     void GotoUser(const QByteArray& name) override;
 
@@ -95,7 +94,7 @@ class Rooms;
 
 class RoomChatHandoffs : public MainViewHandoffs {
 public:
-    RoomChatHandoffs(DisplayPipeline& display, Rooms& rooms) : MainViewHandoffs(display), rooms_(rooms) {}
+    RoomChatHandoffs(DisplayPipeline& display, Rooms& rooms) : MainViewHandoffs(display), rooms_(rooms) { }
     void ProcessInvite(const QByteArray& sender, const QByteArray& room, const QByteArray& text) override;
     void AddRoomtoHistory(const QByteArray& room) override;
     // The server's answer: a title line, then "room" TAB two characters and the users, per line.
@@ -108,9 +107,10 @@ protected:
 
 class RoomMessengerHandoffs : public MainViewMessengerHandoffs {
 public:
-    RoomMessengerHandoffs(DisplayPipeline& display, Rooms& rooms) : MainViewMessengerHandoffs(display), rooms_(rooms) {}
+    RoomMessengerHandoffs(DisplayPipeline& display, Rooms& rooms)
+        : MainViewMessengerHandoffs(display), rooms_(rooms) { }
     void ProcessInvite(const QByteArray& inviter, const QByteArray& room, const QByteArray& text,
-                       const QByteArray& roomSpaceId) override;
+        const QByteArray& roomSpaceId) override;
     void AddRoomtoHistory(const QByteArray& room) override;
     void GotoUser(const QByteArray& name) override;
 

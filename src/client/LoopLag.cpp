@@ -22,7 +22,7 @@ void LoopLag::Tick()
     if (now - secondStartNs_ < 1'000'000'000LL)
         return;
     file_.write(QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + ' ' +
-                QByteArray::number(double(std::max<qint64>(worstNs_, 0)) / 1e6, 'f', 1) + '\n');
+        QByteArray::number(double(std::max<qint64>(worstNs_, 0)) / 1e6, 'f', 1) + '\n');
     file_.flush();
     secondStartNs_ = now;
     worstNs_ = 0;

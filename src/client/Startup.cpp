@@ -2,19 +2,19 @@
 
 #include "messenger/Messenger.h"
 
-#include "users/RoomUserList.h"
-#include "session/Prompter.h"
-#include "session/SecretStore.h"
 #include "client/VovuClient.h"
-#include "rooms/Rooms.h"
 #include "composer/CannedText.h"
 #include "composer/Composer.h"
 #include "composer/Hotkeys.h"
 #include "display/Avatars.h"
 #include "display/Links.h"
 #include "media/Media.h"
+#include "rooms/Rooms.h"
+#include "session/Prompter.h"
+#include "session/SecretStore.h"
 #include "storage/IniFile.h"
 #include "storage/SafeFile.h"
+#include "users/RoomUserList.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,24 +61,32 @@ void ShowStatus(StartupView& view, int id)
     view.SetStatus(text.isEmpty() ? QStringLiteral("Please wait.. loading settings") : text);
 }
 
-}  // namespace
+} // namespace
 
 namespace Startup {
 
 QString NumberedText(int id)
 {
     switch (id) {
-    case 10001: return QStringLiteral("Please wait..Loading Server Interfaces");
-    case 10002: return QStringLiteral("Please wait..Loading Custom Settings");
-    case 10003: return QStringLiteral("Please wait..Loading User Designs and Macros");
-    case 10004: return QStringLiteral("Please wait..Loading Custom Emotions");
-    case 10005: return QStringLiteral("Please wait..Loading Custom Quotes");
-    case 10006: return QStringLiteral("Please wait..Loading Custom Blends");
-    case 10007: return QStringLiteral("Select server type, and press Log On to enter chat. Press F1 for more help");
+    case 10001:
+        return QStringLiteral("Please wait..Loading Server Interfaces");
+    case 10002:
+        return QStringLiteral("Please wait..Loading Custom Settings");
+    case 10003:
+        return QStringLiteral("Please wait..Loading User Designs and Macros");
+    case 10004:
+        return QStringLiteral("Please wait..Loading Custom Emotions");
+    case 10005:
+        return QStringLiteral("Please wait..Loading Custom Quotes");
+    case 10006:
+        return QStringLiteral("Please wait..Loading Custom Blends");
+    case 10007:
+        return QStringLiteral("Select server type, and press Log On to enter chat. Press F1 for more help");
     case 10008:
         return QStringLiteral("Click Log On to add your credentials for Yahoo! Vovu. Or select your preferred chat "
                               "server type!");
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -149,7 +157,8 @@ bool ApplyPendingUpdate(const QString& programDir, const QString& runningProgram
     const QString pending = program.filePath(pendingName);
     const QString target = program.filePath(QStringLiteral("vchat"));
     // Only a portable install (the program runs from its program folder) updates itself.
-    if (!QFileInfo::exists(pending) || QFileInfo(runningProgram).canonicalFilePath() != QFileInfo(target).canonicalFilePath())
+    if (!QFileInfo::exists(pending) ||
+        QFileInfo(runningProgram).canonicalFilePath() != QFileInfo(target).canonicalFilePath())
         return false;
     if (RunByAnotherProcess(target))
         return false;
@@ -177,53 +186,55 @@ void Run(VovuClient& client, StartupView& view)
     client.Rooms().LoadHistory();
     client.Links().Load();
 
-    view.SetLogonButtonsEnabled(false);                 // 4
-    PrepareSmileysFolder(paths.programDir);             // 5
+    view.SetLogonButtonsEnabled(false);     // 4
+    PrepareSmileysFolder(paths.programDir); // 5
     // The codes come from "smileys.txt" alone, so a typed ":)" stays talk without any picture.
     client.Pictures().LoadSmileyTable();
     client.Media().Sounds().PrepareSoundFolder();
-    view.ShowLogonDialog();                             // 6
+    view.ShowLogonDialog(); // 6
     view.ProcessEvents();
-    view.ApplyChatViewFont(QString::fromLatin1(client.Settings().Read(Setting::FontName)),
-                           client.Settings().ReadInt(Setting::FontSize));
-    client.LoadProtocolConstants();                     // 7
+    view.ApplyChatViewFont(
+        QString::fromLatin1(client.Settings().Read(Setting::FontName)), client.Settings().ReadInt(Setting::FontSize));
+    client.LoadProtocolConstants(); // 7
     client.UserList().LoadSettings();
 
-    ShowStatus(view, 10001);                // 8
+    ShowStatus(view, 10001); // 8
     // 9: the proxy password is the keyring's (asked only when the proxy wants one).
     if (client.Settings().ReadInt(Setting::ProxyAuthenticate) != 0) {
-        client.Secrets().Read(QString::fromLatin1(Setting::ProxyPassword.key), [&client](std::optional<QByteArray> password) {
-            if (password)
-                client.SetProxyPassword(*password);
-        });
+        client.Secrets().Read(
+            QString::fromLatin1(Setting::ProxyPassword.key), [&client](std::optional<QByteArray> password) {
+                if (password)
+                    client.SetProxyPassword(*password);
+            });
     }
     view.ProcessEvents();
-    ShowStatus(view, 10002);                // 10
-    ShowStatus(view, 10004);                // 11
+    ShowStatus(view, 10002); // 10
+    ShowStatus(view, 10004); // 11
     CannedText& canned = client.Compose().Canned();
     canned.LoadEmotions();
-    view.ShowReadAloudMenu(!client.Settings().ReadBool(Setting::DisableAgent));  // 12
-    if (client.Settings().Read(Setting::AwayMessage).isEmpty())                  // 13
+    view.ShowReadAloudMenu(!client.Settings().ReadBool(Setting::DisableAgent)); // 12
+    if (client.Settings().Read(Setting::AwayMessage).isEmpty())                 // 13
         client.Settings().Write(Setting::AwayMessage, "I'm not available");
-    ShowStatus(view, 10003);                // 14
+    ShowStatus(view, 10003); // 14
     canned.LoadMacros();
-    ShowStatus(view, 10005);                // 15
+    ShowStatus(view, 10005); // 15
     canned.LoadQuotes();
     unreadable += canned.LoadProblems();
-    view.SetLogonButtonsEnabled(true);                  // 17
-    if (client.Settings().ReadBool(Setting::RunOnceMessage))  // 18
+    view.SetLogonButtonsEnabled(true);                       // 17
+    if (client.Settings().ReadBool(Setting::RunOnceMessage)) // 18
         view.ShowFirstRunNotice();
-    ShowStatus(view, view.HasAliases() ? 10007 : 10008);  // 19
+    ShowStatus(view, view.HasAliases() ? 10007 : 10008); // 19
 
-    client.Compose().Hotkeys().Load();                  // 21
-    ApplyPendingUpdate(paths.programDir, QCoreApplication::applicationFilePath(), QStringLiteral("vchat.exe.new"));  // 22
+    client.Compose().Hotkeys().Load(); // 21
+    ApplyPendingUpdate(
+        paths.programDir, QCoreApplication::applicationFilePath(), QStringLiteral("vchat.exe.new")); // 22
 
     if (!unreadable.isEmpty()) {
         client.Ui().Inform(QStringLiteral("VesperVovu"),
-                           QStringLiteral("These files could not be read and were kept aside untouched; "
-                                          "defaults are used instead:\n")
-                               + unreadable.join(u'\n'),
-                           true);
+            QStringLiteral("These files could not be read and were kept aside untouched; "
+                           "defaults are used instead:\n") +
+                unreadable.join(u'\n'),
+            true);
     }
     session.Closing = false;
 }
@@ -242,7 +253,7 @@ void Shutdown(VovuClient& client, ShutdownView& view)
         view.ClearAliasList();
     }
     view.LeaveFullScreen();
-    client.Messenger().LogOff();  // 6
+    client.Messenger().LogOff(); // 6
     view.HideChatWindow();
     session.Closing = true;
     view.SaveFormatChoices(client.UserStore());
@@ -251,4 +262,4 @@ void Shutdown(VovuClient& client, ShutdownView& view)
     view.StartExitTimer();
 }
 
-}  // namespace Startup
+} // namespace Startup

@@ -57,4 +57,4 @@ void Run(VovuClient& client, StartupView& view);
 // Logs off, saves the window and format choices and starts the timer that ends the program.
 void Shutdown(VovuClient& client, ShutdownView& view);
 
-}  // namespace Startup
+} // namespace Startup

@@ -2,6 +2,8 @@
 
 #include "client/ClientHandoffs.h"
 #include "common/Blanks.h"
+#include "common/Text1252.h"
+#include "composer/Away.h"
 #include "composer/CannedText.h"
 #include "composer/Composer.h"
 #include "dispatch/ChatHandoffs.h"
@@ -13,20 +15,17 @@
 #include "media/Media.h"
 #include "messenger/Messenger.h"
 #include "messenger/MessengerAuth.h"
-#include "people/Notifications.h"
-#include "people/PrivateMessages.h"
-#include "composer/Away.h"
-#include "common/Text1252.h"
-#include "common/Blanks.h"
-#include "session/Connection.h"
 #include "people/BuddyList.h"
+#include "people/Notifications.h"
 #include "people/Presence.h"
+#include "people/PrivateMessages.h"
 #include "people/ProfileViewer.h"
+#include "rooms/Rooms.h"
+#include "session/Connection.h"
 #include "session/SendData.h"
 #include "transfer/TransferManager.h"
 #include "users/RoomUserList.h"
 #include "users/UserListActions.h"
-#include "rooms/Rooms.h"
 
 namespace {
 
@@ -34,7 +33,7 @@ namespace {
 // emotions that ignoring and forgiving a user perform.
 class ClientUserListActions : public UserListActions {
 public:
-    explicit ClientUserListActions(VovuClient& session, RoomUserList& users) : session_(session), users_(users) {}
+    explicit ClientUserListActions(VovuClient& session, RoomUserList& users) : session_(session), users_(users) { }
     void SendData(const QByteArray& data, Command code) override { ::SendData(session_, data, code); }
     void SendFile(const QByteArray& name) override { session_.Transfers().OfferFile(name); }
     void ShowProfile(const QByteArray& name) override { session_.Profiles().ShowProfile(name); }
@@ -60,7 +59,7 @@ private:
 // the ignore list and the away state are applied here as the private-message road applies them.
 class OfferRoad : public FileOfferHandler {
 public:
-    OfferRoad(VovuClient& client, Transfer::TransferManager& transfers) : client_(client), transfers_(transfers) {}
+    OfferRoad(VovuClient& client, Transfer::TransferManager& transfers) : client_(client), transfers_(transfers) { }
     void FileOfferReceived(const QByteArray& sender, const QByteArray& data) override
     {
         if (client_.UserList().Ignore().IsIgnored(sender) ||
@@ -74,7 +73,7 @@ private:
     Transfer::TransferManager& transfers_;
 };
 
-}  // namespace
+} // namespace
 
 VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secrets, QObject* parent)
     : SessionContext(std::move(paths), prompter, secrets, parent)
@@ -97,7 +96,7 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
     pms_ = std::make_unique<PrivateMessages>(*this, *display_, *composer_, *userList_);
     notices_ = std::make_unique<Notifications>(Session(), Settings());
     connect(display_.get(), &DisplayPipeline::LineShown, this,
-            [this](const QByteArray& alias, int kind, const QByteArray& text) { notices_->LineShown(alias, kind, text); });
+        [this](const QByteArray& alias, int kind, const QByteArray& text) { notices_->LineShown(alias, kind, text); });
     defaultHandoffs_ = std::make_unique<ClientChatHandoffs>(*this);
     handoffs_ = defaultHandoffs_.get();
     avatars_ = std::make_unique<Avatars>(*this, *display_);
@@ -107,7 +106,8 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
     ichat_ = std::make_unique<IchatSession>(*this, *display_, *userList_);
     buddies_ = std::make_unique<BuddyList>(*this, *display_, *userList_, *composer_, *ichat_);
     profiles_ = std::make_unique<ProfileViewer>(*this);
-    connect(buddies_.get(), &BuddyList::BuddyCameOnline, this, [this](const QByteArray& name) { notices_->BuddyOnline(name); });
+    connect(buddies_.get(), &BuddyList::BuddyCameOnline, this,
+        [this](const QByteArray& name) { notices_->BuddyOnline(name); });
     ichatHandoffs_ = std::make_unique<ClientIchatHandoffs>(*this);
     ichat_->SetHandoffs(ichatHandoffs_.get());
     composer_->SetDefaultHandoffs(std::make_unique<ClientComposerHandoffs>(*composer_, *ichat_, *pms_, *transfers_));
@@ -141,8 +141,8 @@ QByteArray ClientComposerHandoffs::ReadIchatTags(const QByteArray& text)
     return ichat_.ReadIchatTags(text, true);
 }
 
-void ClientComposerHandoffs::SendPrivateMessage(SessionContext&, const QByteArray& user, const QByteArray& text,
-                                                const QByteArray& style)
+void ClientComposerHandoffs::SendPrivateMessage(
+    SessionContext&, const QByteArray& user, const QByteArray& text, const QByteArray& style)
 {
     pms_.PrivateMessage(user, text, style == "Raw" ? PmType::Raw : PmType::Plain);
 }
@@ -178,9 +178,11 @@ bool ClientComposerHandoffs::FileCommand(const QByteArray& argument)
     return true;
 }
 
-ClientChatHandoffs::ClientChatHandoffs(VovuClient& client) : MainViewHandoffs(client.Display()), client_(client) {}
+ClientChatHandoffs::ClientChatHandoffs(VovuClient& client) : MainViewHandoffs(client.Display()), client_(client)
+{ }
 
-void ClientChatHandoffs::ProcessIncomingIM(const QByteArray& sender, const QByteArray& text, const QByteArray& secureData)
+void ClientChatHandoffs::ProcessIncomingIM(
+    const QByteArray& sender, const QByteArray& text, const QByteArray& secureData)
 {
     client_.Pms().ProcessIncomingIM(sender, text, secureData);
 }
@@ -197,8 +199,7 @@ void ClientChatHandoffs::ParseBuddyList(const QByteArray& first, const QList<std
 
 ClientMessengerHandoffs::ClientMessengerHandoffs(VovuClient& client)
     : MainViewMessengerHandoffs(client.Display()), client_(client)
-{
-}
+{ }
 
 void ClientMessengerHandoffs::ProcessIncomingIM(const QByteArray& sender, const QByteArray& text)
 {
@@ -225,8 +226,8 @@ void ClientChatHandoffs::GotoUser(const QByteArray& name)
     client_.Rooms().GotoUser(name);
 }
 
-void ClientMessengerHandoffs::ProcessInvite(const QByteArray& inviter, const QByteArray& room, const QByteArray& text,
-                                            const QByteArray& roomSpaceId)
+void ClientMessengerHandoffs::ProcessInvite(
+    const QByteArray& inviter, const QByteArray& room, const QByteArray& text, const QByteArray& roomSpaceId)
 {
     client_.Rooms().ProcessInvite(Invitation{inviter, room, text, roomSpaceId});
 }
@@ -261,12 +262,14 @@ void ClientMessengerHandoffs::RefreshOnlineList()
     client_.Buddies().RefreshOnlineList();
 }
 
-void ClientMessengerHandoffs::BuddyRequest(const QByteArray& alias, const QByteArray& caption, const QByteArray& message)
+void ClientMessengerHandoffs::BuddyRequest(
+    const QByteArray& alias, const QByteArray& caption, const QByteArray& message)
 {
     client_.Buddies().BuddyRequest(alias, caption, message);
 }
 
-ClientIchatHandoffs::ClientIchatHandoffs(VovuClient& client) : IchatHandoffs(client.Display()), client_(client) {}
+ClientIchatHandoffs::ClientIchatHandoffs(VovuClient& client) : IchatHandoffs(client.Display()), client_(client)
+{ }
 
 void ClientIchatHandoffs::ProcessIncomingIM(const QByteArray& sender, const QByteArray& text)
 {

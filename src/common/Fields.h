@@ -8,7 +8,7 @@
 class Fields {
 public:
     Fields() = default;
-    explicit Fields(QList<QByteArray> items) : items_(std::move(items)) {}
+    explicit Fields(QList<QByteArray> items) : items_(std::move(items)) { }
 
     const QByteArray& operator[](qsizetype i) const
     {

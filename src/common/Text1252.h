@@ -14,4 +14,4 @@ QString ToUnicode(QByteArrayView bytes);
 // Characters outside the table become "?".
 QByteArray FromUnicode(QStringView text);
 
-}  // namespace Text1252
+} // namespace Text1252

@@ -14,7 +14,7 @@ int EscapedByte(QByteArrayView text, qsizetype i)
     return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
 }
 
-}  // namespace
+} // namespace
 
 QByteArray FormEncode(QByteArrayView text)
 {

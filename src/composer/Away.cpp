@@ -8,8 +8,19 @@
 namespace {
 
 constexpr const char* kCaptions[] = {
-    "I'm Available", "Be Right Back", "Busy", "Not at home", "Not at my desk", "Not in the office",
-    "On the phone", "On vacation", "Out to lunch", "Stepped out", "Custom Message", "", "Invisible",
+    "I'm Available",
+    "Be Right Back",
+    "Busy",
+    "Not at home",
+    "Not at my desk",
+    "Not in the office",
+    "On the phone",
+    "On vacation",
+    "Out to lunch",
+    "Stepped out",
+    "Custom Message",
+    "",
+    "Invisible",
 };
 
 // The web-style messenger room hears of the change as an emote; then the status goes out.
@@ -27,7 +38,7 @@ void SendAwayState(SessionContext& client, int code, const QByteArray& message)
     SendData(client, QByteArray::number(code), Command::Away, code == 10 ? SendParam(message) : SendParam());
 }
 
-}  // namespace
+} // namespace
 
 QByteArray AwayCaption(int code)
 {
@@ -59,18 +70,21 @@ void ChooseAwayState(SessionContext& client, Composer& composer, int code)
         SendAwayState(client, code, {});
         return;
     }
-    composer.Handoffs().AskText("Custom Away", "Enter custom away message", client.Settings().Read(Setting::AwayMessage),
-                                [&client](const QByteArray& message) {
-                                    if (!message.isEmpty())
-                                        SendAwayState(client, 10, message);
-                                });
+    composer.Handoffs().AskText("Custom Away", "Enter custom away message",
+        client.Settings().Read(Setting::AwayMessage), [&client](const QByteArray& message) {
+            if (!message.isEmpty())
+                SendAwayState(client, 10, message);
+        });
 }
 
 bool CheckifIsAway(const MemIniFile& settings, Composer& composer, const QByteArray& sender)
 {
     switch (settings.ReadInt(Setting::AwayState)) {
-    case 0: return false;
-    case 2: return sender.isEmpty() || !composer.Handoffs().IsFriend(sender);
-    default: return true;
+    case 0:
+        return false;
+    case 2:
+        return sender.isEmpty() || !composer.Handoffs().IsFriend(sender);
+    default:
+        return true;
     }
 }

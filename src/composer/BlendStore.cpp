@@ -7,8 +7,7 @@
 
 BlendStore::BlendStore(MemIniFile& settings, QString file, Composer& composer, SaveNotice& saves)
     : settings_(settings), file_(std::move(file)), composer_(composer), saves_(saves)
-{
-}
+{ }
 
 QList<QByteArray> BlendStore::Names() const
 {
@@ -78,7 +77,7 @@ QByteArray BlendStore::ListText(const QList<ColorNumber>& colors)
 QByteArray BlendStore::EntryText(ColorNumber c)
 {
     return QByteArray::number(c & 0xFF) + ':' + QByteArray::number((c >> 8) & 0xFF) + ':' +
-           QByteArray::number((c >> 16) & 0xFF);
+        QByteArray::number((c >> 16) & 0xFF);
 }
 
 ColorNumber BlendStore::FromEntryText(QByteArrayView text)

@@ -43,12 +43,11 @@ QByteArray Field(const DatRow* row, qsizetype i)
     return row ? row->fields.value(i) : QByteArray();
 }
 
-}  // namespace
+} // namespace
 
 CannedText::CannedText(Composer& composer, QObject* parent)
     : QObject(parent), composer_(composer), emotes_(std::make_unique<EmoteSender>(composer))
-{
-}
+{ }
 
 CannedText::~CannedText() = default;
 
@@ -100,12 +99,14 @@ QString CannedText::Saved(DatStatus status, const char* what)
 {
     switch (status) {
     case DatStatus::Ok:
-    case DatStatus::NotFound: return {};
+    case DatStatus::NotFound:
+        return {};
     case DatStatus::NotStorable:
     case DatStatus::TooManyFields:
         return QStringLiteral("The %1 holds characters its file keeps as separators; please remove them.")
             .arg(QLatin1String(what));
-    case DatStatus::FileError: return QStringLiteral("The %1 could not be saved.").arg(QLatin1String(what));
+    case DatStatus::FileError:
+        return QStringLiteral("The %1 could not be saved.").arg(QLatin1String(what));
     }
     return {};
 }
@@ -120,7 +121,8 @@ QString CannedText::AddMacro(const QByteArray& name, const QByteArray& text)
         return QStringLiteral("Please enter a response");
     if (FindNoCase(macros_, name))
         return QStringLiteral("This Macro is already defined");
-    const QString refused = Saved(DatFile::DATAddItem(macros_, MacrosFile(), name, {text}, DatProfiles::Standard), "macro");
+    const QString refused =
+        Saved(DatFile::DATAddItem(macros_, MacrosFile(), name, {text}, DatProfiles::Standard), "macro");
     emit MacrosChanged();
     return refused;
 }
@@ -129,7 +131,8 @@ QString CannedText::UpdateMacro(const QByteArray& name, const QByteArray& text)
 {
     if (text.size() < 2)
         return QStringLiteral("Please enter a response");
-    const QString refused = Saved(DatFile::DATUpdateItem(macros_, MacrosFile(), name, {text}, DatProfiles::Standard), "macro");
+    const QString refused =
+        Saved(DatFile::DATUpdateItem(macros_, MacrosFile(), name, {text}, DatProfiles::Standard), "macro");
     emit MacrosChanged();
     return refused;
 }
@@ -168,8 +171,8 @@ QString CannedText::AddEmotion(const QByteArray& name, const QByteArray& self, c
     return EditEmotion({}, name, self, other);
 }
 
-QString CannedText::EditEmotion(const QByteArray& oldName, const QByteArray& name, const QByteArray& self,
-                                const QByteArray& other)
+QString CannedText::EditEmotion(
+    const QByteArray& oldName, const QByteArray& name, const QByteArray& self, const QByteArray& other)
 {
     if (name.size() <= 1)
         return QStringLiteral("Please enter a emotion");
@@ -236,7 +239,8 @@ QString CannedText::AddQuote(const QByteArray& name, const QByteArray& text)
         return QStringLiteral("Please enter a name and a quote");
     if (FindNoCase(quotes_, name))
         return QStringLiteral("Cannot add duplicate quote by same name");
-    const QString refused = Saved(DatFile::DATAddItem(quotes_, QuotesFile(), name, {text}, DatProfiles::Standard), "quote");
+    const QString refused =
+        Saved(DatFile::DATAddItem(quotes_, QuotesFile(), name, {text}, DatProfiles::Standard), "quote");
     emit QuotesChanged();
     return refused;
 }
@@ -245,7 +249,8 @@ QString CannedText::UpdateQuote(const QByteArray& name, const QByteArray& text)
 {
     if (name.isEmpty() || text.isEmpty())
         return QStringLiteral("Please enter a name and a quote");
-    const QString refused = Saved(DatFile::DATUpdateItem(quotes_, QuotesFile(), name, {text}, DatProfiles::Standard), "quote");
+    const QString refused =
+        Saved(DatFile::DATUpdateItem(quotes_, QuotesFile(), name, {text}, DatProfiles::Standard), "quote");
     emit QuotesChanged();
     return refused;
 }

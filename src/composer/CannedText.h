@@ -44,8 +44,8 @@ public:
     // never touches the other.
     QString AddEmotion(const QByteArray& name, const QByteArray& self, const QByteArray& other);
     // Renames when the name changed.
-    QString EditEmotion(const QByteArray& oldName, const QByteArray& name, const QByteArray& self,
-                        const QByteArray& other);
+    QString EditEmotion(
+        const QByteArray& oldName, const QByteArray& name, const QByteArray& self, const QByteArray& other);
     bool DeleteEmotion(const QByteArray& name);
     // The emotion at a target (none: a plain emote). An unknown emotion, or one without that text,
     // goes to the server as a text command with its name: the service's own emotion.

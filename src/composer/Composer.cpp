@@ -4,19 +4,19 @@
 #include "composer/Hotkeys.h"
 
 #include "common/Blanks.h"
+#include "composer/ComposerHandoffs.h"
+#include "composer/IdleTimer.h"
+#include "composer/Switches.h"
+#include "composer/TextExpansion.h"
 #include "display/DisplayPipeline.h"
 #include "display/MarkupColors.h"
 #include "display/MarkupText.h"
-#include "users/RoomUserList.h"
 #include "display/TextEffects.h"
-#include "wire/Utf8Latin.h"
-#include "composer/ComposerHandoffs.h"
-#include "composer/IdleTimer.h"
 #include "session/RetryBackoff.h"
 #include "session/SendData.h"
-#include "composer/Switches.h"
-#include "composer/TextExpansion.h"
 #include "session/SessionContext.h"
+#include "users/RoomUserList.h"
+#include "wire/Utf8Latin.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ QByteArray Hex(int value)
     return QByteArray::number(value, 16).toUpper();
 }
 
-}  // namespace
+} // namespace
 
 Composer::Composer(SessionContext& client, DisplayPipeline& display, RoomUserList& users, QObject* parent)
     : QObject(parent), client_(client), display_(display), users_(users), random_(QRandomGenerator::securelySeeded()),
@@ -117,14 +117,19 @@ QByteArray Composer::AvatarExtensionTag() const
     switch (avatarClass) {
     case 0:
         return s.Is(ProtocolKind::Ymsg) && !caps.isEmpty() ? "<font ext ;;" + caps + '>' : QByteArray();
-    case 1: value = "^;" + Hex(ini.ReadInt(Setting::Avatar)); break;
-    case 2: value = "#;" + Hex(ini.ReadInt(Setting::Avatar)); break;
+    case 1:
+        value = "^;" + Hex(ini.ReadInt(Setting::Avatar));
+        break;
+    case 2:
+        value = "#;" + Hex(ini.ReadInt(Setting::Avatar));
+        break;
     case 9:
         value = "!;" + ini.Read(Setting::CustomAvatar);
         if (value.endsWith("\r\n"))
             value.chop(2);
         break;
-    default: return {};
+    default:
+        return {};
     }
     if (s.IsRoomChat())
         return "<font ext " + value + '>';
@@ -331,7 +336,8 @@ void Composer::KeyReleased(int keyCode, bool inputEmpty)
     // the function keys (112 to 123) never.
     const bool functionKey = keyCode >= 112 && keyCode <= 123;
     const bool types = keyCode == 35 || (keyCode >= 40 && keyCode <= 45) || (keyCode >= 47 && keyCode <= 251);
-    if (inputEmpty || !types || functionKey || preview_.isActive() || client_.Settings().ReadInt(Setting::AutoPreview) != 1)
+    if (inputEmpty || !types || functionKey || preview_.isActive() ||
+        client_.Settings().ReadInt(Setting::AutoPreview) != 1)
         return;
     preview_.start();
 }

@@ -26,16 +26,16 @@ class Hotkeys;
 
 // What the chat window's toolbar holds.
 struct ComposerFormat {
-    QByteArray fontName = "<Default>";  // or a face name
-    QByteArray fontSize = "10";         // empty when the size box is empty
-    bool bold = false;                   // button 8
-    bool italic = false;                 // button 9
-    bool underline = false;              // button 10
-    bool blend = false;                  // button 12
-    bool reversed = false;               // button 13
-    bool altCaps = false;                // button 14
-    bool screwed = false;                // button 15
-    std::array<bool, 16> colors{};       // the colour boxes, palette order
+    QByteArray fontName = "<Default>"; // or a face name
+    QByteArray fontSize = "10";        // empty when the size box is empty
+    bool bold = false;                 // button 8
+    bool italic = false;               // button 9
+    bool underline = false;            // button 10
+    bool blend = false;                // button 12
+    bool reversed = false;             // button 13
+    bool altCaps = false;              // button 14
+    bool screwed = false;              // button 15
+    std::array<bool, 16> colors{};     // the colour boxes, palette order
 };
 
 class Composer : public QObject {

@@ -3,8 +3,8 @@
 #include "display/MarkupColors.h"
 #include "session/SendData.h"
 
-void ComposerHandoffs::SendPrivateMessage(SessionContext& client, const QByteArray& user, const QByteArray& text,
-                                          const QByteArray&)
+void ComposerHandoffs::SendPrivateMessage(
+    SessionContext& client, const QByteArray& user, const QByteArray& text, const QByteArray&)
 {
     SendData(client, text, Command::PrivateMessage, user);
 }

@@ -15,8 +15,8 @@ public:
 
     // A private message in a style ("Format" encodes it, "Raw" sends it as it stands). Until the
     // private-message windows exist it goes straight out with command 69.
-    virtual void SendPrivateMessage(SessionContext& client, const QByteArray& user, const QByteArray& text,
-                                    const QByteArray& style);
+    virtual void SendPrivateMessage(
+        SessionContext& client, const QByteArray& user, const QByteArray& text, const QByteArray& style);
     // Runs a macro ("name arguments"); false when there is none of that name.
     virtual bool RunMacro(const QByteArray& nameAndArguments) { return false; }
     // Runs the emotion of that name at a target; false when there is none.
@@ -31,21 +31,22 @@ public:
     virtual QByteArray ReadIchatTags(const QByteArray& text);
 
     // Windows: the room lists, the transcript, closing the chat window, the alias dialog.
-    virtual void OpenRoomList() {}
-    virtual void OpenVchtRoomList() {}
-    virtual void SaveTranscript() {}
-    virtual void CloseChatWindow() {}
-    virtual void OpenAliasRetrieval(const QByteArray& message, const QByteArray& loginId) {}
+    virtual void OpenRoomList() { }
+    virtual void OpenVchtRoomList() { }
+    virtual void SaveTranscript() { }
+    virtual void CloseChatWindow() { }
+    virtual void OpenAliasRetrieval(const QByteArray& message, const QByteArray& loginId) { }
     // A text asked of the user; the answer comes later (never, when cancelled).
     virtual void AskText(const QByteArray& title, const QByteArray& prompt, const QByteArray& initial,
-                         std::function<void(const QByteArray&)> answer) {}
+        std::function<void(const QByteArray&)> answer)
+    { }
     // A script's echo: the text goes into the input box.
-    virtual void SetInputText(const QByteArray& text) {}
+    virtual void SetInputText(const QByteArray& text) { }
     // "/file send|accept|decline ..." of the file-transfer part; false when the words do not fit.
     virtual bool FileCommand(const QByteArray& argument) { return false; }
 
     // The private-message part: its friends list (names in any case) and the senders already
     // answered while away.
     virtual bool IsFriend(const QByteArray& sender) { return false; }
-    virtual void ClearRepliedSet() {}
+    virtual void ClearRepliedSet() { }
 };

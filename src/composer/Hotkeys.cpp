@@ -15,7 +15,7 @@ constexpr QByteArrayView kItemSeparator = "~;~";
 constexpr int kFirstLetter = 65, kLastLetter = 90;
 constexpr int kF1 = 112, kF16 = 127;
 
-}  // namespace
+} // namespace
 
 namespace HotkeyKeys {
 
@@ -55,7 +55,7 @@ std::optional<qint64> Code(int qtKey, Qt::KeyboardModifiers modifiers)
     if (vk == 0)
         return std::nullopt;
     return Code(vk, modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::ControlModifier),
-                modifiers.testFlag(Qt::AltModifier));
+        modifiers.testFlag(Qt::AltModifier));
 }
 
 QString DisplayText(int qtKey, Qt::KeyboardModifiers modifiers)
@@ -64,9 +64,10 @@ QString DisplayText(int qtKey, Qt::KeyboardModifiers modifiers)
     return QKeySequence(QKeyCombination(kept, Qt::Key(qtKey))).toString(QKeySequence::PortableText);
 }
 
-}  // namespace HotkeyKeys
+} // namespace HotkeyKeys
 
-Hotkeys::Hotkeys(Composer& composer) : composer_(composer) {}
+Hotkeys::Hotkeys(Composer& composer) : composer_(composer)
+{ }
 
 QString Hotkeys::FilePath() const
 {
@@ -83,7 +84,7 @@ void Hotkeys::Load()
         bool ok = false;
         const qint64 code = item.left(first).toLongLong(&ok);
         if (second < 0 || !ok)
-            continue;  // not a hotkey: left out
+            continue; // not a hotkey: left out
         const QByteArray display = item.mid(first + 3, second - first - 3);
         const QByteArray command = item.mid(second + 3);
         table_.SetItem(Key(code), QVariant::fromValue(QList<QByteArray>{QByteArray::number(code), display, command}));
@@ -139,7 +140,11 @@ bool Hotkeys::Save()
         return QFile::remove(FilePath()) || !QFile::exists(FilePath());
     QList<QByteArray> items;
     for (const Entry& e : Entries())
-        items.append(QByteArray::number(e.code).append(kItemSeparator).append(e.display).append(kItemSeparator).append(e.command));
+        items.append(QByteArray::number(e.code)
+                         .append(kItemSeparator)
+                         .append(e.display)
+                         .append(kItemSeparator)
+                         .append(e.command));
     return DatFile::SimpleDATSave(items, FilePath()) == DatStatus::Ok;
 }
 
@@ -150,7 +155,7 @@ bool Hotkeys::Run(qint64 code, const QByteArray& target)
         return false;
     if (target.contains(' ') || target.contains('\r') || target.contains('\n') || target.contains(';')) {
         composer_.Display().PrintText("*** Hotkey not run: the selected name holds a blank, a line break or \";\"",
-                                      composer_.Display().Colors().speech);
+            composer_.Display().Colors().speech);
         return true;
     }
     composer_.Commands().RunCommandScript(entry->command, target);

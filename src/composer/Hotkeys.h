@@ -30,7 +30,7 @@ std::optional<qint64> Code(int virtualKey, bool shift, bool ctrl, bool alt);
 std::optional<qint64> Code(int qtKey, Qt::KeyboardModifiers modifiers);
 // The combination as the user reads it: "Ctrl+A", "F5".
 QString DisplayText(int qtKey, Qt::KeyboardModifiers modifiers);
-}  // namespace HotkeyKeys
+} // namespace HotkeyKeys
 
 class Hotkeys {
 public:

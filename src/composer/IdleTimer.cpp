@@ -1,11 +1,11 @@
 #include "composer/IdleTimer.h"
 
-#include "users/RoomUserList.h"
 #include "composer/Composer.h"
 #include "composer/ComposerHandoffs.h"
 #include "session/Connection.h"
 #include "session/SendData.h"
 #include "session/SessionContext.h"
+#include "users/RoomUserList.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ qint64 SecondChanges(const QDateTime& from, const QDateTime& to)
     return to.toSecsSinceEpoch() - from.toSecsSinceEpoch();
 }
 
-}  // namespace
+} // namespace
 
 IdleTimer::IdleTimer(SessionContext& client, Composer& composer)
     : client_(client), composer_(composer), clock_([] { return QDateTime::currentDateTime(); })
@@ -48,7 +48,7 @@ void IdleTimer::Tick()
             client_.Connection().DisconnectSocket();
             composer_.Handoffs().OpenAliasRetrieval("Please reenter the account information for the account you "
                                                     "were trying to log on as and press Add Alias",
-                                                    s.LoginId);
+                s.LoginId);
             return;
         }
         const MemIniFile& ini = client_.Settings();

@@ -1,22 +1,22 @@
 #include "composer/Switches.h"
 
 #include "common/Blanks.h"
-#include "display/DisplayPipeline.h"
-#include "users/RoomUserList.h"
 #include "composer/Away.h"
 #include "composer/Composer.h"
 #include "composer/ComposerHandoffs.h"
+#include "composer/IdleTimer.h"
+#include "display/DisplayPipeline.h"
 #include "session/Connection.h"
 #include "session/HttpDownload.h"
-#include "composer/IdleTimer.h"
 #include "session/Prompter.h"
 #include "session/SendData.h"
-#include "session/Version.h"
 #include "session/SessionContext.h"
+#include "session/Version.h"
+#include "users/RoomUserList.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
@@ -43,12 +43,15 @@ qsizetype IndexOfNoCase(const QByteArray& haystack, QByteArrayView needle, qsize
 }
 
 // The protocol kinds a command row applies to, as a set of bits.
-constexpr unsigned Bit(ProtocolKind kind) { return 1u << static_cast<unsigned>(kind); }
+constexpr unsigned Bit(ProtocolKind kind)
+{
+    return 1u << static_cast<unsigned>(kind);
+}
 constexpr unsigned kYcht = Bit(ProtocolKind::Ycht);
 constexpr unsigned kVcht = Bit(ProtocolKind::Vcht);
 constexpr unsigned kYmsg = Bit(ProtocolKind::Ymsg);
 constexpr unsigned kIvovu = Bit(ProtocolKind::Ivovu);
-constexpr unsigned kRoom = kYcht | kVcht | kYmsg;  // the room-chat kinds and the messenger's rooms
+constexpr unsigned kRoom = kYcht | kVcht | kYmsg; // the room-chat kinds and the messenger's rooms
 constexpr unsigned kEvery = kRoom | kIvovu;
 
 // on writes onValue, off the other, anything else turns the stored value over.
@@ -69,7 +72,7 @@ void Disconnect(SessionContext& client)
     client.Connection().CloseEventConnection();
 }
 
-}  // namespace
+} // namespace
 
 Switches::Switches(SessionContext& client, Composer& composer)
     : client_(client), composer_(composer), web_(std::make_unique<HttpDownload>(client.Network(), client.Settings()))
@@ -98,163 +101,164 @@ std::span<const Switches::SlashCommand> Switches::Commands()
         {{"cls"}, kRoom, [](S& x, W, W) { x.composer_.Display().MainView().Clear(); }, {"cls (clears chat screen)"}},
         {{"save"}, kRoom, [](S& x, W, W) { x.composer_.Handoffs().SaveTranscript(); }, {}},
         {{"displaycolors"}, kRoom,
-         [](S& x, W, W arg) { Toggle(x.client_.Settings(), Setting::VYPOverrideColors, arg, "0", "1"); }, {}},
+            [](S& x, W, W arg) { Toggle(x.client_.Settings(), Setting::VYPOverrideColors, arg, "0", "1"); }, {}},
         {{"smilies"}, kRoom, [](S& x, W, W arg) { Toggle(x.client_.Settings(), Setting::Smiley, arg, "1", "0"); }, {}},
         {{"avatars"}, kRoom, [](S& x, W, W arg) { x.SetAvatars(arg); }, {}},
         {{"blend"}, kRoom,
-         [](S& x, W, W arg) {
-             const QByteArray a = arg.toLower();
-             x.composer_.SetBlendOn(a == "on" ? true : a == "off" ? false : !x.composer_.Format().blend);
-         },
-         {}},
+            [](S& x, W, W arg) {
+                const QByteArray a = arg.toLower();
+                x.composer_.SetBlendOn(a == "on" ? true : a == "off" ? false : !x.composer_.Format().blend);
+            },
+            {}},
         {{"me", "emote"}, kRoom, [](S& x, W, W arg) { x.SendEmote(arg, Command::Emote); }, {}},
         {{"say"}, kRoom, [](S& x, W, W arg) { x.SendEmote(arg, Command::Talk); }, {}},
         {{"leave"}, kRoom, [](S& x, W, W) { JoinRoom(x.client_, {}); }, {}},
         {{"logoff", "logout"}, kRoom,
-         [](S& x, W, W) {
-             x.composer_.Idle().Stop();
-             Disconnect(x.client_);
-             x.composer_.Display().PrintText("*** You have logged out of chat ***", Rgb(0, 0, 205));
-         },
-         {"logoff (logs you off chat)"}},
+            [](S& x, W, W) {
+                x.composer_.Idle().Stop();
+                Disconnect(x.client_);
+                x.composer_.Display().PrintText("*** You have logged out of chat ***", Rgb(0, 0, 205));
+            },
+            {"logoff (logs you off chat)"}},
         {{"quit", "exit"}, kRoom,
-         [](S& x, W, W) {
-             Disconnect(x.client_);
-             x.composer_.Handoffs().CloseChatWindow();
-         },
-         {"exit (unloads VesperVovu)"}},
+            [](S& x, W, W) {
+                Disconnect(x.client_);
+                x.composer_.Handoffs().CloseChatWindow();
+            },
+            {"exit (unloads VesperVovu)"}},
         {{"tell"}, kRoom,
-         [](S& x, W, W arg) {
-             // Without a text there is nothing to send: the usage says what is missing.
-             const auto [user, text] = SplitFirst(TrimBlanks(arg));
-             if (user.isEmpty() || TrimBlanks(text).isEmpty())
-                 x.PrintSwitchUsage("Tell");
-             else
-                 x.composer_.Handoffs().SendPrivateMessage(x.client_, user, text, "Format");
-         },
-         {"tell (alias) (message)"}},
+            [](S& x, W, W arg) {
+                // Without a text there is nothing to send: the usage says what is missing.
+                const auto [user, text] = SplitFirst(TrimBlanks(arg));
+                if (user.isEmpty() || TrimBlanks(text).isEmpty())
+                    x.PrintSwitchUsage("Tell");
+                else
+                    x.composer_.Handoffs().SendPrivateMessage(x.client_, user, text, "Format");
+            },
+            {"tell (alias) (message)"}},
         {{"tell"}, kIvovu,
-         [](S& x, W, W arg) {
-             const auto [user, text] = SplitFirst(TrimBlanks(arg));
-             if (user.isEmpty() || TrimBlanks(text).isEmpty())
-                 x.PrintSwitchUsage("Tell");
-             else
-                 x.composer_.Handoffs().SendPrivateMessage(x.client_, user, text, "Format");
-         },
-         {}},
+            [](S& x, W, W arg) {
+                const auto [user, text] = SplitFirst(TrimBlanks(arg));
+                if (user.isEmpty() || TrimBlanks(text).isEmpty())
+                    x.PrintSwitchUsage("Tell");
+                else
+                    x.composer_.Handoffs().SendPrivateMessage(x.client_, user, text, "Format");
+            },
+            {}},
         {{"define"}, kEvery,
-         [](S& x, W, W arg) {
-             if (!TrimBlanks(arg).isEmpty())
-                 x.Define(TrimBlanks(arg));
-         },
-         {}},
+            [](S& x, W, W arg) {
+                if (!TrimBlanks(arg).isEmpty())
+                    x.Define(TrimBlanks(arg));
+            },
+            {}},
         {{"macro"}, kEvery, [](S& x, W, W arg) { x.composer_.Handoffs().RunMacro(arg); }, {}},
         {{"follow"}, kRoom,
-         [](S& x, W, W arg) {
-             if (TrimBlanks(arg).isEmpty())
-                 x.PrintSwitchUsage("Follow");
-             else
-                 x.composer_.Users().FollowUser(TrimBlanks(arg));
-         },
-         {"follow (alias)"}},
+            [](S& x, W, W arg) {
+                if (TrimBlanks(arg).isEmpty())
+                    x.PrintSwitchUsage("Follow");
+                else
+                    x.composer_.Users().FollowUser(TrimBlanks(arg));
+            },
+            {"follow (alias)"}},
         {{"stopfollow"}, kRoom, [](S& x, W, W) { x.composer_.Users().StopFollow(); }, {"stopfollow (alias)"}},
         {{"version"}, kRoom, [](S& x, W, W arg) { x.ShowVersion(arg); },
-         {"version (this returns version info for VesperVovu)"}},
+            {"version (this returns version info for VesperVovu)"}},
         {{"ver"}, kRoom, [](S& x, W, W arg) { x.ShowVersion(arg); }, {}},
-        {{"ask"}, kRoom, [](S& x, W, W arg) { SendData(x.client_, "ask " + arg, Command::CommandLine); }, {"ask (question)"}},
+        {{"ask"}, kRoom, [](S& x, W, W arg) { SendData(x.client_, "ask " + arg, Command::CommandLine); },
+            {"ask (question)"}},
         // The Yahoo! server rolls the dice itself; elsewhere the client rolls.
         {{"roll"}, kYcht,
-         [](S& x, W, W arg) {
-             SendData(x.client_, arg.isEmpty() ? QByteArray("roll") : "roll " + arg, Command::CommandLine);
-         },
-         {"roll [optional #dice]:[optional #sides]", "examples: /roll 6; /roll 6:5"}},
+            [](S& x, W, W arg) {
+                SendData(x.client_, arg.isEmpty() ? QByteArray("roll") : "roll " + arg, Command::CommandLine);
+            },
+            {"roll [optional #dice]:[optional #sides]", "examples: /roll 6; /roll 6:5"}},
         {{"roll"}, kVcht | kYmsg | kIvovu, [](S& x, W, W arg) { x.RollDice(arg); }, {}},
         {{"time"}, kRoom, [](S& x, W, W) { SendData(x.client_, "time", Command::CommandLine); }, {}},
         {{"think"}, kRoom,
-         [](S& x, W, W arg) {
-             if (!arg.isEmpty())
-                 x.composer_.sendThink(arg);
-             else if (const auto quote = x.composer_.Handoffs().PickQuote({}))
-                 x.composer_.sendThink(*quote);
-         },
-         {"think (message)"}},
+            [](S& x, W, W arg) {
+                if (!arg.isEmpty())
+                    x.composer_.sendThink(arg);
+                else if (const auto quote = x.composer_.Handoffs().PickQuote({}))
+                    x.composer_.sendThink(*quote);
+            },
+            {"think (message)"}},
         {{"quote"}, kRoom,
-         [](S& x, W, W arg) {
-             if (const auto quote = x.composer_.Handoffs().PickQuote(TrimBlanks(arg)))
-                 x.composer_.sendThink(*quote);
-         },
-         {}},
+            [](S& x, W, W arg) {
+                if (const auto quote = x.composer_.Handoffs().PickQuote(TrimBlanks(arg)))
+                    x.composer_.sendThink(*quote);
+            },
+            {}},
         {{"quote"}, kIvovu,
-         [](S& x, W, W arg) {
-             if (const auto quote = x.composer_.Handoffs().PickQuote(TrimBlanks(arg)))
-                 SendData(x.client_, *quote, Command::Think);
-         },
-         {}},
+            [](S& x, W, W arg) {
+                if (const auto quote = x.composer_.Handoffs().PickQuote(TrimBlanks(arg)))
+                    SendData(x.client_, *quote, Command::Think);
+            },
+            {}},
         {{"goto"}, kRoom,
-         [](S& x, W, W arg) {
-             if (TrimBlanks(arg).isEmpty())
-                 x.PrintSwitchUsage("Goto");
-             else
-                 x.composer_.gotoUser(TrimBlanks(arg));
-         },
-         {"goto (alias)"}},
+            [](S& x, W, W arg) {
+                if (TrimBlanks(arg).isEmpty())
+                    x.PrintSwitchUsage("Goto");
+                else
+                    x.composer_.gotoUser(TrimBlanks(arg));
+            },
+            {"goto (alias)"}},
         {{"help", "?"}, kRoom, [](S& x, W, W) { x.PrintSwitchUsage("help"); }, {}},
         {{"join"}, kRoom,
-         [](S& x, W, W arg) {
-             if (TrimBlanks(arg).isEmpty()) {
-                 x.PrintSwitchUsage("Join");
-             } else {
-                 x.client_.Session().JoinTarget = arg;
-                 JoinRoom(x.client_, arg);
-             }
-         },
-         {"join (roomname)"}},
+            [](S& x, W, W arg) {
+                if (TrimBlanks(arg).isEmpty()) {
+                    x.PrintSwitchUsage("Join");
+                } else {
+                    x.client_.Session().JoinTarget = arg;
+                    JoinRoom(x.client_, arg);
+                }
+            },
+            {"join (roomname)"}},
         {{"away"}, kRoom, [](S& x, W, W arg) { SetAway(x.client_, arg); }, {}},
         {{"file"}, kEvery,
-         [](S& x, W, W arg) {
-             if (!x.composer_.Handoffs().FileCommand(arg))
-                 x.PrintSwitchUsage("file");
-         },
-         {"file send (alias) (path of the file)", "file accept (alias)", "file decline (alias)",
-          "(accept and decline answer the offer of that user now waiting, or else the next one)"}},
+            [](S& x, W, W arg) {
+                if (!x.composer_.Handoffs().FileCommand(arg))
+                    x.PrintSwitchUsage("file");
+            },
+            {"file send (alias) (path of the file)", "file accept (alias)", "file decline (alias)",
+                "(accept and decline answer the offer of that user now waiting, or else the next one)"}},
         {{"invite"}, kRoom,
-         [](S& x, W, W arg) {
-             if (TrimBlanks(arg).isEmpty())
-                 x.PrintSwitchUsage("Invite");
-             else
-                 SendData(x.client_, TrimBlanks(arg), Command::Invite);
-         },
-         {"invite (alias)"}},
+            [](S& x, W, W arg) {
+                if (TrimBlanks(arg).isEmpty())
+                    x.PrintSwitchUsage("Invite");
+                else
+                    SendData(x.client_, TrimBlanks(arg), Command::Invite);
+            },
+            {"invite (alias)"}},
         {{"buddy"}, kYmsg,
-         [](S& x, W, W arg) {
-             const auto [choice, rest] = SplitFirst(TrimBlanks(arg));
-             const auto [user, message] = SplitFirst(TrimBlanks(rest));
-             const QByteArray upper = choice.toUpper();
-             if (user.isEmpty() || (upper != "ADD" && upper != "REMOVE"))
-                 x.PrintSwitchUsage("Buddy");
-             else if (upper == "ADD")
-                 SendData(x.client_, user, Command::AddBuddy, QList<QByteArray>{{}, message});  // the server's group
-             else
-                 SendData(x.client_, user, Command::RemoveBuddy);
-         },
-         {"buddy add (alias) [message]", "buddy remove (alias)"}},
-        {{"buddy"}, kVcht, [](S& x, W, W arg) { SendData(x.client_, "buddy " + TrimBlanks(arg), Command::CommandLine); },
-         {}},
+            [](S& x, W, W arg) {
+                const auto [choice, rest] = SplitFirst(TrimBlanks(arg));
+                const auto [user, message] = SplitFirst(TrimBlanks(rest));
+                const QByteArray upper = choice.toUpper();
+                if (user.isEmpty() || (upper != "ADD" && upper != "REMOVE"))
+                    x.PrintSwitchUsage("Buddy");
+                else if (upper == "ADD")
+                    SendData(x.client_, user, Command::AddBuddy, QList<QByteArray>{{}, message}); // the server's group
+                else
+                    SendData(x.client_, user, Command::RemoveBuddy);
+            },
+            {"buddy add (alias) [message]", "buddy remove (alias)"}},
+        {{"buddy"}, kVcht,
+            [](S& x, W, W arg) { SendData(x.client_, "buddy " + TrimBlanks(arg), Command::CommandLine); }, {}},
         {{"ignore"}, kRoom,
-         [](S& x, W, W arg) {
-             const auto [choice, rest] = SplitFirst(arg);
-             const QByteArray user = SplitFirst(rest).first;
-             const QByteArray upper = choice.toUpper();
-             if (!arg.contains(' ') || user.isEmpty() || (upper != "ADD" && upper != "REMOVE"))
-                 x.PrintSwitchUsage("Ignore");
-             else
-                 x.composer_.Users().SetIgnore(user, upper == "ADD");
-         },
-         {"ignore add (alias) [optional Reason]", "ignore remove (alias) [optional Reason]"}},
+            [](S& x, W, W arg) {
+                const auto [choice, rest] = SplitFirst(arg);
+                const QByteArray user = SplitFirst(rest).first;
+                const QByteArray upper = choice.toUpper();
+                if (!arg.contains(' ') || user.isEmpty() || (upper != "ADD" && upper != "REMOVE"))
+                    x.PrintSwitchUsage("Ignore");
+                else
+                    x.composer_.Users().SetIgnore(user, upper == "ADD");
+            },
+            {"ignore add (alias) [optional Reason]", "ignore remove (alias) [optional Reason]"}},
         // The maker's server knows the moderator commands; elsewhere these words are emotions.
         {{"users"}, kVcht, [](S& x, W, W) { SendData(x.client_, {}, Command::RoomUsers); }, {}},
         {{"room", "unban", "buddy", "shout", "kill", "mute", "ban", "move"}, kVcht,
-         [](S& x, W word, W arg) { SendData(x.client_, word + '\x02' + arg, Command::RoomCommand); }, {}},
+            [](S& x, W word, W arg) { SendData(x.client_, word + '\x02' + arg, Command::RoomCommand); }, {}},
         {{"system"}, kVcht, [](S& x, W, W arg) { SendData(x.client_, arg, Command::SystemCommand); }, {}},
     };
     return rows;
@@ -263,7 +267,8 @@ std::span<const Switches::SlashCommand> Switches::Commands()
 const Switches::SlashCommand* Switches::Find(const QByteArray& word, ProtocolKind kind)
 {
     for (const SlashCommand& row : Commands()) {
-        if ((row.kinds & Bit(kind)) && std::any_of(row.words.begin(), row.words.end(), [&](const char* w) { return word == w; }))
+        if ((row.kinds & Bit(kind)) &&
+            std::any_of(row.words.begin(), row.words.end(), [&](const char* w) { return word == w; }))
             return &row;
     }
     return nullptr;
@@ -295,15 +300,15 @@ QByteArray Switches::UsageText(const QByteArray& word, const QByteArray& colorHe
         return out;
     }
     return out + tag + "\thelp (command)\r\n" + tag +
-           "\tProvides basic help on command line switches in Vesperchat, where 'command' "
-           "is one of the following keywords: ignore, ask, join, roll, think, follow, stopfollow, tell, goto,  "
-           "version, cls";
+        "\tProvides basic help on command line switches in Vesperchat, where 'command' "
+        "is one of the following keywords: ignore, ask, join, roll, think, follow, stopfollow, tell, goto,  "
+        "version, cls";
 }
 
 void Switches::PrintSwitchUsage(const QByteArray& word)
 {
-    composer_.Display().DisplayText({}, {}, UsageText(word, ColorToHex(composer_.Display().Colors().speech)),
-                                  MsgKind::Plain);
+    composer_.Display().DisplayText(
+        {}, {}, UsageText(word, ColorToHex(composer_.Display().Colors().speech)), MsgKind::Plain);
 }
 
 void Switches::ParseSwitch(const QByteArray& line)
@@ -358,11 +363,16 @@ QByteArray Switches::AvatarCode() const
     const MemIniFile& ini = client_.Settings();
     const QByteArray number = QByteArray::number(ini.ReadInt(Setting::Avatar), 16).toUpper();
     switch (ini.ReadInt(Setting::AvatarClass)) {
-    case 0: return "\x1b[$m";
-    case 1: return "\x1b[^m\x1b[" + number + "m\x1b[0m";
-    case 2: return "\x1b[#m\x1b[" + number + "m\x1b[0m";
-    case 9: return "\x1b[!m\x1b[<" + ini.Read(Setting::CustomAvatar).toUpper() + ">m\x1b[0m";
-    default: return {};
+    case 0:
+        return "\x1b[$m";
+    case 1:
+        return "\x1b[^m\x1b[" + number + "m\x1b[0m";
+    case 2:
+        return "\x1b[#m\x1b[" + number + "m\x1b[0m";
+    case 9:
+        return "\x1b[!m\x1b[<" + ini.Read(Setting::CustomAvatar).toUpper() + ">m\x1b[0m";
+    default:
+        return {};
     }
 }
 
@@ -370,7 +380,9 @@ QByteArray Switches::AvatarCode() const
 // field separator.
 void Switches::SendEmote(const QByteArray& text, Command code)
 {
-    SendData(client_, composer_.EncodeOutgoingMessage(text, Command::PrivateMessage) + FieldSeparator.toByteArray() + AvatarCode(), code);
+    SendData(client_,
+        composer_.EncodeOutgoingMessage(text, Command::PrivateMessage) + FieldSeparator.toByteArray() + AvatarCode(),
+        code);
 }
 
 void Switches::RollDice(const QByteArray& argument)
@@ -387,7 +399,7 @@ void Switches::RollDice(const QByteArray& argument)
     };
     const auto dice = [&](int n, int sides) {
         return "<black>rolls <b>" + QByteArray::number(n) + "</b> " + QByteArray::number(sides) +
-               "-sided dice: <red><b>" + values(n, sides);
+            "-sided dice: <red><b>" + values(n, sides);
     };
 
     const QByteArray arg = TrimBlanks(argument);
@@ -431,8 +443,8 @@ void Switches::Define(const QByteArray& word)
     QUrl url(QString::fromLatin1(client_.VerInfo(Setting::DictionaryHost)));
     url.setPath(QStringLiteral("/cgi-bin/dictionary"));
     // The word is form-encoded, so blanks, "&" and "#" stay part of it.
-    url.setQuery(QStringLiteral("book=Dictionary&va=") +
-                 QString::fromLatin1(word.toPercentEncoding()), QUrl::StrictMode);
+    url.setQuery(
+        QStringLiteral("book=Dictionary&va=") + QString::fromLatin1(word.toPercentEncoding()), QUrl::StrictMode);
     web_->StartRequest(web_->CreateRequest("Define"), url);
 }
 
@@ -446,8 +458,8 @@ QByteArray Switches::DictionaryEntry(const QByteArray& page)
         return {};
     qsizetype end = -1;
     const char* const markers[] = {"Date:", "Etymology:", "Function:"};
-    const auto marker = std::find_if(std::begin(markers), std::end(markers),
-                                     [&](const char* m) { return IndexOfNoCase(page, m, start) >= 0; });
+    const auto marker = std::find_if(
+        std::begin(markers), std::end(markers), [&](const char* m) { return IndexOfNoCase(page, m, start) >= 0; });
     if (marker != std::end(markers)) {
         const qsizetype br = page.indexOf("<br>", IndexOfNoCase(page, *marker, start) + qstrlen(*marker));
         end = br < 0 ? -1 : page.indexOf('\n', br + 5);
@@ -519,9 +531,8 @@ bool Switches::RunStatement(const QByteArray& statement, const QByteArray& targe
         if (word == "beep") {
             client_.Ui().Beep();
         } else if (word != "if") {
-            composer_.Display().DisplayText({}, {},
-                                          "*** Command Script Error - #" + word + " unsupported, script aborted",
-                                          MsgKind::Plain);
+            composer_.Display().DisplayText(
+                {}, {}, "*** Command Script Error - #" + word + " unsupported, script aborted", MsgKind::Plain);
             return false;
         }
         return true;

@@ -40,10 +40,10 @@ public:
 private:
     // One row of the command table.
     struct SlashCommand {
-        std::initializer_list<const char*> words;  // lower case
-        unsigned kinds;                            // bits of the ProtocolKind values
+        std::initializer_list<const char*> words; // lower case
+        unsigned kinds;                           // bits of the ProtocolKind values
         void (*run)(Switches& self, const QByteArray& word, const QByteArray& arg);
-        std::initializer_list<const char*> usage;  // lines of its usage text; none: the help text
+        std::initializer_list<const char*> usage; // lines of its usage text; none: the help text
     };
     static std::span<const SlashCommand> Commands();
     static const SlashCommand* Find(const QByteArray& word, ProtocolKind kind);

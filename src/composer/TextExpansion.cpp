@@ -25,7 +25,7 @@ QByteArray Latin(const QString& s)
     return s.toLatin1();
 }
 
-}  // namespace
+} // namespace
 
 QByteArray ExpandMessageVariables(QByteArrayView text, QByteArrayView target, bool plain, const ExpansionContext& c)
 {
@@ -36,10 +36,11 @@ QByteArray ExpandMessageVariables(QByteArrayView text, QByteArrayView target, bo
         std::function<QByteArray()> value;
     };
     const Variable variables[] = {
-        {"%n", [&] {
-             return plain ? "\x1b[38m\x1b[1m" + target.toByteArray() + "\x1b[36m\x1b[x1m"
-                          : c.boldSnippet + target.toByteArray() + c.plainSnippet;
-         }},
+        {"%n",
+            [&] {
+                return plain ? "\x1b[38m\x1b[1m" + target.toByteArray() + "\x1b[36m\x1b[x1m"
+                             : c.boldSnippet + target.toByteArray() + c.plainSnippet;
+            }},
         {"%s", [&] { return QByteArray(c.female ? "her" : "his"); }},
         {"%t", [&] { return Latin(locale.toString(c.now.time(), QStringLiteral("hh:mm:ss AP"))); }},
         {"@time", [&] { return Latin(locale.toString(c.now.time(), QStringLiteral("hh:mm:ss AP"))); }},
@@ -54,14 +55,15 @@ QByteArray ExpandMessageVariables(QByteArrayView text, QByteArrayView target, bo
         {"@ignorecount", [&] { return QByteArray::number(c.ignoreCount); }},
         {"@roomusers", [&] { return c.roomUserKeys.join(", "); }},
         {"@version", [&] { return c.version; }},
-        {"@randomuser", [&] {
-             const qsizetype n = c.userListTexts.size();
-             if (n == 0)
-                 return QByteArray();
-             const double r = c.random ? c.random() : 0.0;
-             const qsizetype row = qsizetype(std::floor(double(n - 1) * r)) + 1;
-             return c.boldSnippet + c.userListTexts[qBound<qsizetype>(1, row, n) - 1] + c.plainSnippet;
-         }},
+        {"@randomuser",
+            [&] {
+                const qsizetype n = c.userListTexts.size();
+                if (n == 0)
+                    return QByteArray();
+                const double r = c.random ? c.random() : 0.0;
+                const qsizetype row = qsizetype(std::floor(double(n - 1) * r)) + 1;
+                return c.boldSnippet + c.userListTexts[qBound<qsizetype>(1, row, n) - 1] + c.plainSnippet;
+            }},
     };
 
     QByteArray out;
@@ -104,7 +106,7 @@ ExpansionContext CurrentExpansionContext(Composer& composer)
     c.ignoreCount = int(client.IgnoreTable().Count());
     c.roomUserKeys = client.RoomUsers().Keys();
     c.version = "VesperVovu " + QByteArray::number(VOVU_VERSION_MAJOR) + '.' + QByteArray::number(VOVU_VERSION_MINOR) +
-                '.' + QByteArray::number(VOVU_VERSION_PATCH);
+        '.' + QByteArray::number(VOVU_VERSION_PATCH);
     const UserListModel& list = composer.Users().Model();
     for (int i = 0; i < list.rowCount(); ++i)
         c.userListTexts.append(list.At(i).text);

@@ -13,11 +13,11 @@ class Composer;
 
 // What the variables read, gathered once per expansion.
 struct ExpansionContext {
-    bool female = false;             // "Gender" not 0
+    bool female = false; // "Gender" not 0
     QDateTime now;
     QByteArray roomBase;
     QByteArray roomNumber;
-    int userCount = 0;               // the room user table
+    int userCount = 0; // the room user table
     QByteArray roomTopic;
     QByteArray loginId;
     int ignoreCount = 0;             // the ignore table, never-ignore entries included
@@ -32,7 +32,8 @@ struct ExpansionContext {
 // Every variable of the text replaced once, scanning left to right without regard to case; what a
 // replacement puts in is not scanned again. plain: "%n" is highlighted with escape codes rather
 // than the snippets.
-QByteArray ExpandMessageVariables(QByteArrayView text, QByteArrayView target, bool plain, const ExpansionContext& context);
+QByteArray ExpandMessageVariables(
+    QByteArrayView text, QByteArrayView target, bool plain, const ExpansionContext& context);
 
 // The context of a running client.
 ExpansionContext CurrentExpansionContext(Composer& composer);
@@ -42,7 +43,7 @@ QByteArray ExpandMessageVariables(Composer& composer, QByteArrayView text, QByte
 // the emote colour placeholder in front unless plain), and the current target is cleared after.
 class EmoteSender {
 public:
-    explicit EmoteSender(Composer& composer) : composer_(composer) {}
+    explicit EmoteSender(Composer& composer) : composer_(composer) { }
     void SendEmoteText(QByteArray text, const QByteArray& target, bool plain);
     const QByteArray& CurrentTarget() const { return target_; }
     void SetCurrentTarget(const QByteArray& target) { target_ = target; }
@@ -56,7 +57,7 @@ private:
 // window builds on, and what the composer uses without a window.
 class VariableHandoffs : public ComposerHandoffs {
 public:
-    explicit VariableHandoffs(Composer& composer) : composer_(composer) {}
+    explicit VariableHandoffs(Composer& composer) : composer_(composer) { }
     QByteArray ExpandVariables(const QByteArray& text, const QByteArray& target) override
     {
         return ExpandMessageVariables(composer_, text, target, false);

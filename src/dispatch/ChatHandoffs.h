@@ -7,22 +7,21 @@
 #include <QList>
 #include <utility>
 
-
 class ChatHandoffs {
 public:
     virtual ~ChatHandoffs() = default;
-    virtual void ProcessIncomingIM(const QByteArray& sender, const QByteArray& text, const QByteArray& secureData) {}
-    virtual void ProcessAwayMsg(int status, const QByteArray& user, const QByteArray& message) {}
-    virtual void ProcessInvite(const QByteArray& sender, const QByteArray& room, const QByteArray& text) {}
-    virtual void AddRoomtoHistory(const QByteArray& room) {}
-    virtual void ParseBuddyList(const QByteArray& first, const QList<std::pair<QByteArray, QByteArray>>& pairs) {}
-    virtual void GenCOMRoomList(const QByteArray& rooms) {}
-    virtual void PlayEmbeddedSounds(const QByteArray& text) {}
-    virtual void DisplayAvatar(const QByteArray& code) {}
-    virtual void GotoUser(const QByteArray& name) {}
+    virtual void ProcessIncomingIM(const QByteArray& sender, const QByteArray& text, const QByteArray& secureData) { }
+    virtual void ProcessAwayMsg(int status, const QByteArray& user, const QByteArray& message) { }
+    virtual void ProcessInvite(const QByteArray& sender, const QByteArray& room, const QByteArray& text) { }
+    virtual void AddRoomtoHistory(const QByteArray& room) { }
+    virtual void ParseBuddyList(const QByteArray& first, const QList<std::pair<QByteArray, QByteArray>>& pairs) { }
+    virtual void GenCOMRoomList(const QByteArray& rooms) { }
+    virtual void PlayEmbeddedSounds(const QByteArray& text) { }
+    virtual void DisplayAvatar(const QByteArray& code) { }
+    virtual void GotoUser(const QByteArray& name) { }
     // The client's own browser window ("Browser" set); otherwise the desktop opens the address.
-    virtual void OpenInOwnBrowser(const QByteArray& url) {}
-    virtual void ShowLogonDialog() {}
+    virtual void OpenInOwnBrowser(const QByteArray& url) { }
+    virtual void ShowLogonDialog() { }
 };
 
 class DisplayPipeline;
@@ -30,7 +29,7 @@ class DisplayPipeline;
 // The hand-offs while the subsystems are missing: a private message shows in the main view.
 class MainViewHandoffs : public ChatHandoffs {
 public:
-    explicit MainViewHandoffs(DisplayPipeline& display) : display_(display) {}
+    explicit MainViewHandoffs(DisplayPipeline& display) : display_(display) { }
     void ProcessIncomingIM(const QByteArray& sender, const QByteArray& text, const QByteArray& secureData) override;
     void DisplayAvatar(const QByteArray& code) override;
     // The sound player the display was given.

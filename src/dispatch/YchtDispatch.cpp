@@ -3,18 +3,18 @@
 #include "common/Blanks.h"
 #include "common/SameName.h"
 #include "common/Text1252.h"
+#include "dispatch/ChatHandoffs.h"
 #include "display/DisplayPipeline.h"
 #include "display/MarkupCodes.h"
-#include "users/RoomUserList.h"
-#include "dispatch/ChatHandoffs.h"
 #include "session/Connection.h"
 #include "session/Prompter.h"
 #include "session/RetryBackoff.h"
 #include "session/SendData.h"
 #include "session/SessionContext.h"
+#include "storage/IniFile.h"
+#include "users/RoomUserList.h"
 #include "wire/ChatCodes.h"
 #include "wire/YCHT.h"
-#include "storage/IniFile.h"
 
 #include <algorithm>
 
@@ -30,12 +30,16 @@ constexpr ColorNumber kBlue = Rgb(0, 0, 255);
 QByteArray RuleSender(RoomPacket type, const Fields& f)
 {
     switch (type) {
-    case RoomPacket::Join: return f.size() >= 5 && !f[4].contains('\x01') && !f[4].contains(',') ? f[4] : QByteArray();
+    case RoomPacket::Join:
+        return f.size() >= 5 && !f[4].contains('\x01') && !f[4].contains(',') ? f[4] : QByteArray();
     case RoomPacket::Away:
-    case RoomPacket::PrivateMessage:  // a private message names its sender first
-    case RoomPacket::Dice: return f[0];
-    case RoomPacket::Invite: return f[2];  // an invitation names the inviter third
-    default: return f.size() >= 2 ? f[1] : QByteArray();
+    case RoomPacket::PrivateMessage: // a private message names its sender first
+    case RoomPacket::Dice:
+        return f[0];
+    case RoomPacket::Invite:
+        return f[2]; // an invitation names the inviter third
+    default:
+        return f.size() >= 2 ? f[1] : QByteArray();
     }
 }
 
@@ -44,7 +48,7 @@ QByteArray RuleSender(RoomPacket type, const Fields& f)
 QByteArray CleanLine(QByteArray text)
 {
     text.replace('\t', ' ');
-    if (text.contains('\x1b'))  // the search for a sequence costs more than a line without one
+    if (text.contains('\x1b')) // the search for a sequence costs more than a line without one
         text.replace("\x1b[^^m", "").replace("\x1b[!^^m", "");
     return text;
 }
@@ -77,8 +81,7 @@ public:
     Dispatcher(const RoomChatRoad& road, const VovuPacket& packet)
         : client_(road.session), s_(road.session.Session()), display_(road.display), users_(road.users),
           hand_(road.handoffs), type_(static_cast<RoomPacket>(packet.type)), f_(packet.fields)
-    {
-    }
+    { }
 
     void Run()
     {
@@ -90,7 +93,7 @@ public:
                 return;
             users_.MarkUserActive(lower);
             const bool exempt = type_ == RoomPacket::Login || type_ == RoomPacket::LoggedOut ||
-                                type_ == RoomPacket::BuddyList || SameName(sender, s_.LoginId);
+                type_ == RoomPacket::BuddyList || SameName(sender, s_.LoginId);
             if (!exempt && users_.Ignore().Value(lower) == 1) {
                 if (type_ != RoomPacket::Join && type_ != RoomPacket::Leave)
                     return;
@@ -118,8 +121,12 @@ private:
             client_.Connection().ServerEndedSession();
             client_.Ui().Inform(QStringLiteral("VesperVovu"), Text1252::ToUnicode(f_[0]));
             break;
-        case RoomPacket::Join: RoomEntered(quiet); break;
-        case RoomPacket::Leave: UserLeft(quiet); break;
+        case RoomPacket::Join:
+            RoomEntered(quiet);
+            break;
+        case RoomPacket::Leave:
+            UserLeft(quiet);
+            break;
         case RoomPacket::Invite:
             if (f_[0].isEmpty())
                 break;
@@ -135,16 +142,24 @@ private:
                 hand_.ProcessAwayMsg(status, f_[0], f_[3]);
             break;
         }
-        case RoomPacket::Talk: Talk(); break;
-        case RoomPacket::Thought: Thought(); break;
-        case RoomPacket::Emote: Emote(); break;
+        case RoomPacket::Talk:
+            Talk();
+            break;
+        case RoomPacket::Thought:
+            Thought();
+            break;
+        case RoomPacket::Emote:
+            Emote();
+            break;
         case RoomPacket::IconNotice:
             if (f_[0].toLower().contains("ticker") || f_[0].toLower().contains("messenger"))
                 break;
             display_.PrintEventIcon(1);
             Notice(' ' + f_[0]);
             break;
-        case RoomPacket::PrivateMessage: PrivateMessage(); break;
+        case RoomPacket::PrivateMessage:
+            PrivateMessage();
+            break;
         case RoomPacket::Notice:
             if (!f_[0].contains("messenger"))
                 Notice(f_[0]);
@@ -164,12 +179,18 @@ private:
         case RoomPacket::NewMail:
             display_.PrintText("You have " + f_[0] + " new messages in ", WindowText(), {.lfCr = false});
             display_.PrintText("Yahoo! Mail ", display_.Colors().highlight, {.lfCr = false});
-            display_.PrintText("( " + client_.VerInfo(Setting::MailPage.section, Setting::MailPage.key,
-                                                      Setting::MailPage.def.toByteArray()) + " )",
-                               WindowText());
+            display_.PrintText("( " +
+                    client_.VerInfo(
+                        Setting::MailPage.section, Setting::MailPage.key, Setting::MailPage.def.toByteArray()) +
+                    " )",
+                WindowText());
             break;
-        case RoomPacket::ServerText: Plain(f_[0], WindowText()); break;
-        case RoomPacket::IconEvent: EventLine(); break;
+        case RoomPacket::ServerText:
+            Plain(f_[0], WindowText());
+            break;
+        case RoomPacket::IconEvent:
+            EventLine();
+            break;
         case RoomPacket::UserList:
             if (s_.WhoRequestPending) {
                 s_.WhoRequestPending = false;
@@ -179,15 +200,21 @@ private:
                 Plain(f_[2], kBlue);
             }
             break;
-        case RoomPacket::RoomList: hand_.GenCOMRoomList(f_[2]); break;
+        case RoomPacket::RoomList:
+            hand_.GenCOMRoomList(f_[2]);
+            break;
         case RoomPacket::OpenAddress:
             if (client_.Settings().ReadInt(Setting::Browser) != 0)
                 hand_.OpenInOwnBrowser(f_[0]);
             else
                 client_.Ui().OpenUrl(QUrl(Text1252::ToUnicode(f_[0])));
             break;
-        case RoomPacket::ServerNotice: Notice(f_[0]); break;
-        default: Unlisted(); break;
+        case RoomPacket::ServerNotice:
+            Notice(f_[0]);
+            break;
+        default:
+            Unlisted();
+            break;
         }
     }
 
@@ -280,7 +307,7 @@ private:
         display_.SetRoomDescription(f_[1]);
         display_.SetRoomNamesText(RoomNamesText(f_[4]));
         display_.DisplayVovuMessage({}, GetFontHTML(display_.DisplayFace(), display_.DisplaySize(), kRed) + f_[1],
-                                    display_.MainView(), 0, MsgKind::Plain, true, true);
+            display_.MainView(), 0, MsgKind::Plain, true, true);
         display_.getRoomstats({});
         users_.PopulateUserList(f_[4]);
         hand_.AddRoomtoHistory(f_[0]);
@@ -289,8 +316,8 @@ private:
     void UserLeft(bool quiet)
     {
         if (client_.Settings().ReadInt(Setting::Movement) == 0 && !quiet) {
-            display_.DisplayText({}, f_[1], "<b><font color=#" + ColorToHex(display_.Colors().leaves) + ">leaves",
-                                 MsgKind::Movement);
+            display_.DisplayText(
+                {}, f_[1], "<b><font color=#" + ColorToHex(display_.Colors().leaves) + ">leaves", MsgKind::Movement);
         }
         users_.RemoveUserFromRoom(f_[1]);
         if (!s_.FollowedUser.isEmpty() && SameName(s_.FollowedUser, f_[1]))
@@ -397,8 +424,8 @@ private:
         const QByteArray upper = f_[0].toUpper();
         if (upper.contains("LOGGED")) {
             Plain(f_[0], WindowText());
-            client_.Ui().Inform(QStringLiteral("VesperVovu"), QStringLiteral("Yahoo! Vovu: ") + Text1252::ToUnicode(f_[0]),
-                                true);
+            client_.Ui().Inform(
+                QStringLiteral("VesperVovu"), QStringLiteral("Yahoo! Vovu: ") + Text1252::ToUnicode(f_[0]), true);
         } else if (upper.contains("LOGOFF SUCCESSFUL")) {
             ServerLogoff();
         }
@@ -434,7 +461,7 @@ private:
     const Fields& f_;
 };
 
-}  // namespace
+} // namespace
 
 void MainViewHandoffs::ProcessIncomingIM(const QByteArray& sender, const QByteArray& text, const QByteArray&)
 {

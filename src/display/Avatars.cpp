@@ -55,7 +55,7 @@ QByteArray PictureDocument(const QByteArray& group)
     return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\r\n\\pard " + group + "\\par\r\n}\r\n";
 }
 
-}  // namespace
+} // namespace
 
 std::optional<QByteArray> StdAvatarRecord(QByteArrayView file, int n)
 {
@@ -118,10 +118,9 @@ std::optional<QString> CheckedAvatarFileName(QByteArrayView name)
 }
 
 Avatars::Avatars(SessionContext& client, DisplayPipeline& display, QObject* parent)
-    : QObject(parent),
-      client_(client),
-      display_(display),
-      smileys_(client.Paths().ProgramFile(QStringLiteral("Smileys")), client.Paths().ProgramFile(QStringLiteral("Cache"))),
+    : QObject(parent), client_(client), display_(display),
+      smileys_(
+          client.Paths().ProgramFile(QStringLiteral("Smileys")), client.Paths().ProgramFile(QStringLiteral("Cache"))),
       downloads_(new HttpDownload(client.Network(), client.Settings(), this))
 {
     connect(downloads_, &HttpDownload::Progress, this, [this](int id) {
@@ -208,7 +207,8 @@ void Avatars::DisplayAvatar(const QByteArray& a)
 void Avatars::NoAvatarMark()
 {
     const ColorNumber tip = DesktopColor(QPalette::ToolTipText, Rgb(0, 0, 0));
-    display_.DisplaySimpleText(nullptr, "\x80  ", tip, display_.DisplayFace(), 6, {.italic = true, .lfCr = false, .noSmileys = true});
+    display_.DisplaySimpleText(
+        nullptr, "\x80  ", tip, display_.DisplayFace(), 6, {.italic = true, .lfCr = false, .noSmileys = true});
 }
 
 void Avatars::ClientMarker(const QByteArray& text, const QByteArray& customName)
@@ -297,7 +297,8 @@ int Avatars::LoadAvatar(const QByteArray& value, int kind)
             return -1;
         const auto data = [&]() -> std::optional<QByteArray> {
             QFile f(client_.Paths().ProgramFile(QStringLiteral("support/stdavs.dat")));
-            if (*n < 1 || *n > kGraphicalAvatars || !f.open(QIODevice::ReadOnly) || !f.seek((*n - 1) * kStdAvatarRecord))
+            if (*n < 1 || *n > kGraphicalAvatars || !f.open(QIODevice::ReadOnly) ||
+                !f.seek((*n - 1) * kStdAvatarRecord))
                 return std::nullopt;
             return StdAvatarRecord(f.read(kStdAvatarRecord), 1);
         }();
@@ -309,8 +310,7 @@ int Avatars::LoadAvatar(const QByteArray& value, int kind)
     const auto checked = CheckedAvatarFileName(value);
     if (!checked)
         return -1;
-    const QString file =
-        FindPicture(AvatarsFolder(), *checked, {".jpg", ".png", ".gif", ".wmf", ".emf", ".bmp"});
+    const QString file = FindPicture(AvatarsFolder(), *checked, {".jpg", ".png", ".gif", ".wmf", ".emf", ".bmp"});
     if (file.isEmpty()) {
         RequestAvatarDownload(value + ".jpg");
         return -1;
@@ -320,7 +320,7 @@ int Avatars::LoadAvatar(const QByteArray& value, int kind)
     if (f.size() <= kMaxAvatarBytes && f.open(QIODevice::ReadOnly))
         text = PictureDocumentFromBytes(f.readAll(), kMaxAvatarSide);
     if (text.isEmpty())
-        text = PictureDocument(PlaceholderPicture(32));  // a metafile or a broken picture
+        text = PictureDocument(PlaceholderPicture(32)); // a metafile or a broken picture
     text.replace(" \\par ", "");
     const QByteArray packed = ZlibCompress(text);
     if (packed.isEmpty())
@@ -371,7 +371,7 @@ void Avatars::DownloadDone(int id, bool ok)
     if (QFileInfo(target).absolutePath() != QFileInfo(folder).absoluteFilePath())
         return refuse();
     if (QFileInfo::exists(target))
-        return refuse();  // an existing file is not replaced
+        return refuse(); // an existing file is not replaced
     if (!SafeFile::Write(target, data))
         return refuse();
     emit AvatarStored(fileName);

@@ -90,7 +90,7 @@ signals:
 
 private:
     struct CustomRow {
-        QByteArray name;  // lower case
+        QByteArray name; // lower case
         QByteArray packed;
         qsizetype size = 0;
     };
@@ -102,7 +102,7 @@ private:
     SessionContext& client_;
     DisplayPipeline& display_;
     SmileyPictures smileys_;
-    QHash<int, QByteArray> graphical_;  // number -> compressed picture text
+    QHash<int, QByteArray> graphical_; // number -> compressed picture text
     QList<CustomRow> custom_;
     QList<QByteArray> requested_;
     QSet<QByteArray> requestedSet_;

@@ -83,7 +83,8 @@ bool ChatLog::Append(QByteArrayView serverType, QByteArrayView target, QByteArra
                 open_.erase(order_.takeFirst());
             order_.append(folder);
         }
-        const QString path = dir_ + u'/' + folder + u'/' + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
+        const QString path =
+            dir_ + u'/' + folder + u'/' + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
         auto file = std::make_unique<QFile>(path);
         if (!QDir().mkpath(dir_ + u'/' + folder) || !file->open(QIODevice::Append)) {
             open_.erase(folder);

@@ -49,17 +49,17 @@ private:
 
     QString dir_;
     Clock clock_;
-    std::map<QString, OpenLog> open_;  // by "<server type>/<target>" folder
-    QList<QString> order_;          // the keys of open_, oldest first
+    std::map<QString, OpenLog> open_; // by "<server type>/<target>" folder
+    QList<QString> order_;            // the keys of open_, oldest first
     QTimer flush_;
 
     // A busy room logs many lines a second to one target: what they share is made once.
-    qint64 systemSecond_ = -1;  // the second since the epoch systemNow_ was read in
+    qint64 systemSecond_ = -1; // the second since the epoch systemNow_ was read in
     QDateTime systemNow_;
     QDate stampDay_;
     int stampSecond_ = -1;  // of the day
     QByteArray stamp_;      // "[HH:mm:ss] "
-    QByteArray folderType_;  // the server type and target folder_ was made for
+    QByteArray folderType_; // the server type and target folder_ was made for
     QByteArray folderTarget_;
     QString folder_;
 };

@@ -25,7 +25,7 @@ QString ToDocumentText(QByteArrayView text)
     return s;
 }
 
-}  // namespace
+} // namespace
 
 ChatView::ChatView(QObject* parent) : QObject(parent), caret_(&document_)
 {
@@ -160,7 +160,7 @@ void ChatView::AppendText(QString text, const RunStyle& style)
         const qsizetype end = lf < 0 ? text.size() : lf;
         QString part = text.mid(at, end - at);
         if (openMark_ >= 0) {
-            waiting_[openMark_].text += part;  // the line is cut: the rest goes with the mark
+            waiting_[openMark_].text += part; // the line is cut: the rest goes with the mark
         } else if (!part.isEmpty()) {
             const qsizetype room = screenful_ - LastLineLength();
             if (part.size() > room) {
@@ -168,7 +168,7 @@ void ChatView::AppendText(QString text, const RunStyle& style)
                 part.truncate(qMax<qsizetype>(room, 0));
                 if (!part.isEmpty())
                     Append({part, style, {}, {}, false});
-                Append({rest, style, {}, {}, true});  // shows as the mark, whatever the rest holds
+                Append({rest, style, {}, {}, true}); // shows as the mark, whatever the rest holds
             } else {
                 Append({part, style, {}, {}, false});
             }
@@ -183,8 +183,8 @@ void ChatView::AppendText(QString text, const RunStyle& style)
 bool ChatView::InsertPicture(QByteArrayView pictureText, const RunStyle& style)
 {
     // One resource per distinct picture, however often it is shown, decoded once.
-    const QString name = kPictureScheme +
-                         QString::fromLatin1(QCryptographicHash::hash(pictureText, QCryptographicHash::Sha1).toHex());
+    const QString name =
+        kPictureScheme + QString::fromLatin1(QCryptographicHash::hash(pictureText, QCryptographicHash::Sha1).toHex());
     auto known = pictures_.constFind(name);
     if (known == pictures_.cend()) {
         const auto picture = DecodePictureText(pictureText);
@@ -194,7 +194,7 @@ bool ChatView::InsertPicture(QByteArrayView pictureText, const RunStyle& style)
         known = pictures_.insert(name, picture->displaySize);
     }
     if (openMark_ >= 0 || LastLineLength() >= screenful_)
-        return true;  // past the cut of a long line: not shown
+        return true; // past the cut of a long line: not shown
     Append({{}, style, name, *known, false});
     return true;
 }
@@ -328,7 +328,7 @@ QString ChatView::DocumentText(qsizetype from, qsizetype to) const
             else
                 text += f.text().mid(a - f.position(), z - a);
         }
-        const qsizetype end = b.position() + b.length() - 1;  // the paragraph's end
+        const qsizetype end = b.position() + b.length() - 1; // the paragraph's end
         if (end >= from && end < to)
             text += u'\n';
     }

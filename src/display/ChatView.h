@@ -16,9 +16,9 @@
 
 #include "display/StyledFragment.h"
 
-#include <QObject>
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QSizeF>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -91,9 +91,9 @@ private:
     struct Waiting {
         QString text;
         RunStyle style;
-        QString picture;  // the resource name of a picture
+        QString picture; // the resource name of a picture
         QSizeF pictureSize;
-        bool mark = false;  // text holds the cut-off rest of the line
+        bool mark = false; // text holds the cut-off rest of the line
         bool IsPicture() const { return !picture.isEmpty(); }
         bool IsBreak() const { return !mark && text.size() == 1 && text[0] == u'\n'; }
     };
@@ -113,15 +113,15 @@ private:
 
     mutable QTextDocument document_;
     QTextCursor caret_;
-    QHash<QString, QSizeF> pictures_;  // picture resources already in the document, with their sizes
+    QHash<QString, QSizeF> pictures_; // picture resources already in the document, with their sizes
     int suspended_ = 0;
 
     QList<Waiting> waiting_;
-    qsizetype waitingLength_ = 0;  // characters waiting, a paragraph end counting one
-    int waitingBreaks_ = 0;        // paragraph ends waiting
-    qsizetype waitingTail_ = 0;    // characters waiting after the last of them
-    qsizetype openMark_ = -1;      // the waiting mark of the last line, when it is cut
-    qsizetype dropTo_ = 0;         // the document's first characters, gone with the next frame
+    qsizetype waitingLength_ = 0; // characters waiting, a paragraph end counting one
+    int waitingBreaks_ = 0;       // paragraph ends waiting
+    qsizetype waitingTail_ = 0;   // characters waiting after the last of them
+    qsizetype openMark_ = -1;     // the waiting mark of the last line, when it is cut
+    qsizetype dropTo_ = 0;        // the document's first characters, gone with the next frame
     QTimer frame_;
     bool gather_ = false;
     qsizetype screenful_ = 4000;

@@ -19,16 +19,16 @@ public:
     virtual bool IsHighlighted(QByteArrayView name) const { return false; }
     virtual bool IsSpeechListed(QByteArrayView name) const { return false; }
     // Adds a user (isEnter: a new arrival) or marks one already there as not new.
-    virtual void AddUserName(const QByteArray& name, bool isEnter, const QByteArray& nickName) {}
+    virtual void AddUserName(const QByteArray& name, bool isEnter, const QByteArray& nickName) { }
     // Sets the user's "ProperName" attribute and shows it in the user's name cell.
-    virtual void SetProperName(const QByteArray& name, const QByteArray& properName) {}
+    virtual void SetProperName(const QByteArray& name, const QByteArray& properName) { }
 };
 
 class AvatarDisplay {
 public:
     virtual ~AvatarDisplay() = default;
     // Draws an avatar (long or short code) at the end of the main view.
-    virtual void DisplayAvatar(const QByteArray& code) {}
+    virtual void DisplayAvatar(const QByteArray& code) { }
     // The picture text of a smiley picture, or empty when there is none.
     virtual QByteArray SmileyPicture(const QByteArray& pictureName) { return {}; }
 };
@@ -36,28 +36,28 @@ public:
 class LinkRecorder {
 public:
     virtual ~LinkRecorder() = default;
-    virtual void AddWebLink(const QByteArray& link) {}
+    virtual void AddWebLink(const QByteArray& link) { }
 };
 
 class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
     // isParsed: the text is already the sound's name.
-    virtual void APIPlaySound(const QByteArray& text, bool isParsed) {}
+    virtual void APIPlaySound(const QByteArray& text, bool isParsed) { }
     // Plays the first sound tag of an inbound line.
-    virtual void PlayEmbeddedSounds(const QByteArray& text) {}
+    virtual void PlayEmbeddedSounds(const QByteArray& text) { }
 };
 
 class SpeechOutput {
 public:
     virtual ~SpeechOutput() = default;
     // direct: the text is plain (a buddy notice) rather than chat markup.
-    virtual void MSAgentSpeak(const QByteArray& text, const QByteArray& sender, bool direct) {}
+    virtual void MSAgentSpeak(const QByteArray& text, const QByteArray& sender, bool direct) { }
 };
 
 class FileOfferHandler {
 public:
     virtual ~FileOfferHandler() = default;
     // An offer that arrived in a private message: its sender and the decoded offer data.
-    virtual void FileOfferReceived(const QByteArray& sender, const QByteArray& data) {}
+    virtual void FileOfferReceived(const QByteArray& sender, const QByteArray& data) { }
 };

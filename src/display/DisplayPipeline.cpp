@@ -2,22 +2,21 @@
 
 #include "common/SameName.h"
 #include "common/Text1252.h"
+#include "common/WebEncoding.h"
 #include "display/EventIcons.h"
 #include "display/MarkupCodes.h"
-#include "common/WebEncoding.h"
 #include "display/MarkupLinks.h"
 #include "display/MarkupText.h"
 #include "display/PictureText.h"
-#include "wire/Base32.h"
-#include "wire/Utf8Latin.h"
-#include "session/Prompter.h"
 #include "session/ProfilePaths.h"
 #include "session/Prompter.h"
 #include "session/SessionContext.h"
 #include "session/SoundDelimiter.h"
 #include "session/VovuSession.h"
-#include "storage/MemIniFile.h"
 #include "storage/IniFile.h"
+#include "storage/MemIniFile.h"
+#include "wire/Base32.h"
+#include "wire/Utf8Latin.h"
 
 #include <bit>
 #include <cmath>
@@ -29,15 +28,11 @@ bool IsSinglePiece(int msgType)
     return msgType == MsgKind::Plain || msgType == MsgKind::Movement;
 }
 
-}  // namespace
+} // namespace
 
-DisplayPipeline::DisplayPipeline(const VovuSession& session, const MemIniFile& settings, const ProfilePaths& paths,
-                                 Prompter& ui, QObject* parent)
-    : QObject(parent),
-      session_(session),
-      settings_(settings),
-      paths_(paths),
-      ui_(ui),
+DisplayPipeline::DisplayPipeline(
+    const VovuSession& session, const MemIniFile& settings, const ProfilePaths& paths, Prompter& ui, QObject* parent)
+    : QObject(parent), session_(session), settings_(settings), paths_(paths), ui_(ui),
       chatLog_(paths.ProgramFile(QStringLiteral("logs")))
 {
     // A busy room shows once a frame, however fast its lines come.
@@ -53,8 +48,8 @@ void DisplayPipeline::LoadSettings()
         return ResolveColorSetting(ReadIniValue(s.section, s.key, def, file), ResolveColorSetting(def, 0));
     };
     colors_.userName = ResolveColorSetting(ReadIniValue(Setting::ColorUserName.section, Setting::ColorUserName.key,
-                                                        Setting::ColorUserName.def.toByteArray(), file),
-                                           Rgb(255, 0, 0));  // a name colour that does not read is red
+                                               Setting::ColorUserName.def.toByteArray(), file),
+        Rgb(255, 0, 0)); // a name colour that does not read is red
     colors_.myUserName = color(Setting::ColorMyUserName);
     colors_.highlight = color(Setting::ColorHlt);
     colors_.speech = color(Setting::ColorSpch);
@@ -86,7 +81,7 @@ QByteArray DisplayPipeline::FontTag(ColorNumber color) const
 QByteArray DisplayPipeline::FontTag(double size, ColorNumber color) const
 {
     // Every line's prefix holds two: made once for each colour and size of the display face.
-    const std::pair key(std::bit_cast<quint64>(size), color);  // as written: 0 and -0 differ
+    const std::pair key(std::bit_cast<quint64>(size), color); // as written: 0 and -0 differ
     if (const auto it = fontTags_.constFind(key); it != fontTags_.cend())
         return *it;
     if (fontTags_.size() >= kMaxFontTags)
@@ -149,8 +144,8 @@ void DisplayPipeline::TrimToLimit()
     mainView_.DropFirstLines(cut);
 }
 
-RenderResult DisplayPipeline::RenderLine(QByteArrayView markup, const RenderOptions& options, QByteArrayView sender,
-                                         int msgType)
+RenderResult DisplayPipeline::RenderLine(
+    QByteArrayView markup, const RenderOptions& options, QByteArrayView sender, int msgType)
 {
     // Smiley pictures are answered at once; everything else waits until the render is over, so
     // that what it starts (an avatar, a notice) never runs inside a render.
@@ -174,10 +169,17 @@ void DisplayPipeline::HandleEvents(const QList<LineEvent>& events, QByteArrayVie
 {
     for (const LineEvent& e : events) {
         switch (e.kind) {
-        case RenderEvent::Link: links_->AddWebLink(e.text); break;
-        case RenderEvent::Sound: sounds_->APIPlaySound(e.text, true); break;
-        case RenderEvent::Extension: HandleExtensionTag(e.text, sender, msgType); break;
-        case RenderEvent::Smiley: break;
+        case RenderEvent::Link:
+            links_->AddWebLink(e.text);
+            break;
+        case RenderEvent::Sound:
+            sounds_->APIPlaySound(e.text, true);
+            break;
+        case RenderEvent::Extension:
+            HandleExtensionTag(e.text, sender, msgType);
+            break;
+        case RenderEvent::Smiley:
+            break;
         }
     }
 }
@@ -211,7 +213,8 @@ void DisplayPipeline::HandleExtensionTag(QByteArrayView tag, QByteArrayView send
 
 void DisplayPipeline::MaybeSpeak(QByteArrayView alias, int msgType, const QByteArray& plainText)
 {
-    static constexpr int kSpoken[] = {MsgKind::Talk, MsgKind::Emote, MsgKind::PrivateMessage, MsgKind::PmInMainView, 162};
+    static constexpr int kSpoken[] = {
+        MsgKind::Talk, MsgKind::Emote, MsgKind::PrivateMessage, MsgKind::PmInMainView, 162};
     if (std::find(std::begin(kSpoken), std::end(kSpoken), msgType) == std::end(kSpoken))
         return;
     const MemIniFile& settings = settings_;
@@ -226,8 +229,8 @@ void DisplayPipeline::MaybeSpeak(QByteArrayView alias, int msgType, const QByteA
 void DisplayPipeline::LogLine(QByteArrayView alias, int msgType, const QByteArray& prefix, const QByteArray& plainText)
 {
     const bool room = msgType == MsgKind::Talk || msgType == MsgKind::Emote;
-    const bool pm = msgType == MsgKind::PrivateMessage || msgType == MsgKind::PmInMainView
-                    || msgType == MsgKind::OwnPmEcho;
+    const bool pm =
+        msgType == MsgKind::PrivateMessage || msgType == MsgKind::PmInMainView || msgType == MsgKind::OwnPmEcho;
     if (!room && !pm)
         return;
     if (settings_.ReadInt(Setting::LogChats) == 0) {
@@ -238,9 +241,8 @@ void DisplayPipeline::LogLine(QByteArrayView alias, int msgType, const QByteArra
     chatLog_.Append(KindTag(s.Kind), room ? QByteArrayView(s.RoomName) : alias, prefix + plainText);
 }
 
-void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView valString, ChatView& target,
-                                         int userType, int msgType, bool closeParagraph,
-                                         std::optional<bool> decodeSmileys)
+void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView valString, ChatView& target, int userType,
+    int msgType, bool closeParagraph, std::optional<bool> decodeSmileys)
 {
     QByteArray text = valString.toByteArray();
     if (text.contains('\r'))
@@ -268,13 +270,21 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
         prefix = name + FontTag(colors_.emote) + ' ';
         textColor = colors_.emote;
         break;
-    case MsgKind::PrivateMessage: prefix = name + FontTag(colors_.emote) + ": "; break;
-    case MsgKind::PmInMainView: prefix = name + FontTag(colors_.windowText) + " tells you, "; break;
-    case MsgKind::OwnPmEcho: prefix = FontTag(colors_.windowText) + "You tell " + name + ' '; break;
+    case MsgKind::PrivateMessage:
+        prefix = name + FontTag(colors_.emote) + ": ";
+        break;
+    case MsgKind::PmInMainView:
+        prefix = name + FontTag(colors_.windowText) + " tells you, ";
+        break;
+    case MsgKind::OwnPmEcho:
+        prefix = FontTag(colors_.windowText) + "You tell " + name + ' ';
+        break;
     case MsgKind::Plain:
         textColor.reset();
         break;
-    default: prefix = name + FontTag(colors_.emote) + ' '; break;
+    default:
+        prefix = name + FontTag(colors_.emote) + ' ';
+        break;
     }
 
     SetRendererForServer();
@@ -333,14 +343,14 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
         emit LineShown(alias.toByteArray(), msgType, shownText);
 }
 
-void DisplayPipeline::DisplayText(QByteArrayView, QByteArrayView alias, QByteArrayView valString, int msgType,
-                                  ChatView* target, int userType)
+void DisplayPipeline::DisplayText(
+    QByteArrayView, QByteArrayView alias, QByteArrayView valString, int msgType, ChatView* target, int userType)
 {
     DisplayVovuMessage(alias, valString, target ? *target : mainView_, userType, msgType, true);
 }
 
-void DisplayPipeline::DisplaySimpleText(ChatView* target, QByteArrayView text, ColorNumber color, QByteArrayView face,
-                                        double size, TextStyle style)
+void DisplayPipeline::DisplaySimpleText(
+    ChatView* target, QByteArrayView text, ColorNumber color, QByteArrayView face, double size, TextStyle style)
 {
     QByteArray markup = GetFontHTML(face, size, color);
     if (style.bold)
@@ -357,9 +367,12 @@ QByteArray DisplayPipeline::StatusMarkup(const QByteArray& markup, StatusStyle s
 {
     const QByteArray color = "<font color=#" + ColorToHex(colors_.speech) + '>';
     switch (style) {
-    case StatusStyle::System: return color + markup;
-    case StatusStyle::SystemBold: return "<b>" + color + markup;
-    case StatusStyle::Markup: break;
+    case StatusStyle::System:
+        return color + markup;
+    case StatusStyle::SystemBold:
+        return "<b>" + color + markup;
+    case StatusStyle::Markup:
+        break;
     }
     return markup;
 }
@@ -403,8 +416,8 @@ void DisplayPipeline::entersMsg(QByteArrayView alias, bool hideMovement, QByteAr
     QByteArray sender = name.toByteArray();
     if (!nickName.isEmpty() && settings.ReadInt(Setting::Nicknames) != 0)
         sender += " ( " + nickName.toByteArray() + " )";
-    DisplayVovuMessage(sender, "<b><font color=#" + ColorToHex(colors_.enters) + ">enters", mainView_, 0,
-                       MsgKind::Movement, true);
+    DisplayVovuMessage(
+        sender, "<b><font color=#" + ColorToHex(colors_.enters) + ">enters", mainView_, 0, MsgKind::Movement, true);
     pendingRoomChange_.clear();
 }
 
@@ -418,7 +431,7 @@ void DisplayPipeline::getRoomstats(QByteArrayView users)
         return;
     }
     DisplayVovuMessage({}, FontTag(Rgb(0, 0, 0)) + "You see here:\r\n" + FontTag(Rgb(0, 0, 0xFF)) + shown, mainView_, 0,
-                       MsgKind::Plain, true);
+        MsgKind::Plain, true);
 }
 
 void DisplayPipeline::PrintEventIcon(int icon, ChatView* target)

@@ -29,7 +29,7 @@ inline constexpr int PmInMainView = 160;
 inline constexpr int OwnPmEcho = 161;
 inline constexpr int Plain = 163;
 inline constexpr int Movement = 164;
-}  // namespace MsgKind
+} // namespace MsgKind
 
 // Colour settings, read from "vchat.ini" at start-up and whenever the settings dialog saves.
 struct DisplayColors {
@@ -50,15 +50,15 @@ struct TextStyle {
     bool bold = false;
     bool italic = false;
     bool underline = false;
-    bool lfCr = true;        // the run closes its paragraph
-    bool noSmileys = false;  // smiley codes stay text
+    bool lfCr = true;       // the run closes its paragraph
+    bool noSmileys = false; // smiley codes stay text
 };
 
 class DisplayPipeline : public QObject {
     Q_OBJECT
 public:
     DisplayPipeline(const VovuSession& session, const MemIniFile& settings, const ProfilePaths& paths, Prompter& ui,
-                    QObject* parent = nullptr);
+        QObject* parent = nullptr);
 
     ChatView& MainView() { return mainView_; }
     MarkupRenderer& Renderer() { return renderer_; }
@@ -92,14 +92,14 @@ public:
     void SetPendingRoomChange(const QByteArray& room) { pendingRoomChange_ = room; }
     const QByteArray& PendingRoomChange() const { return pendingRoomChange_; }
 
-    void DisplayVovuMessage(QByteArrayView alias, QByteArrayView valString, ChatView& target, int userType,
-                            int msgType, bool closeParagraph, std::optional<bool> decodeSmileys = std::nullopt);
+    void DisplayVovuMessage(QByteArrayView alias, QByteArrayView valString, ChatView& target, int userType, int msgType,
+        bool closeParagraph, std::optional<bool> decodeSmileys = std::nullopt);
     // The room name has no effect; no target means the main view.
     void DisplayText(QByteArrayView room, QByteArrayView alias, QByteArrayView valString, int msgType,
-                     ChatView* target = nullptr, int userType = 0);
+        ChatView* target = nullptr, int userType = 0);
     // One run of text in one colour, face and size; no target means the main view.
     void DisplaySimpleText(ChatView* target, QByteArrayView text, ColorNumber color, QByteArrayView face, double size,
-                           TextStyle style = {});
+        TextStyle style = {});
     // A run in the chat view's face and size.
     void PrintText(QByteArrayView text, ColorNumber color, TextStyle style = {}, ChatView* target = nullptr);
     // PrintText without smileys.
@@ -155,13 +155,13 @@ private:
     QByteArray face_;
     double size_ = 11;
     static constexpr qsizetype kMaxFontTags = 64;
-    mutable QHash<std::pair<quint64, ColorNumber>, QByteArray> fontTags_;  // of face_, by size and colour
+    mutable QHash<std::pair<quint64, ColorNumber>, QByteArray> fontTags_; // of face_, by size and colour
     int mode_ = 0;
     QByteArray soundDelimiter_;
     QByteArray roomDescription_;
     QByteArray roomNames_;
     QByteArray pendingRoomChange_;
-    std::array<QByteArray, 3> eventIcons_;  // picture text, made on first use
+    std::array<QByteArray, 3> eventIcons_; // picture text, made on first use
 
     RoomUserDirectory noUsers_;
     AvatarDisplay noAvatars_;

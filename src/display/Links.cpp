@@ -17,7 +17,7 @@ qsizetype IndexNoCase(QByteArrayView text, QByteArrayView word)
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 qsizetype LinkStartInLine(QByteArrayView line)
 {
@@ -66,8 +66,7 @@ std::optional<QUrl> WebAddress(QByteArrayView link)
 
 RecentLinks::RecentLinks(QString path, DisplayPipeline& display, Prompter& ui, QObject* parent)
     : QObject(parent), path_(std::move(path)), display_(display), ui_(ui)
-{
-}
+{ }
 
 void RecentLinks::Load()
 {
@@ -132,7 +131,7 @@ bool RecentLinks::OpenWebAddress(QByteArrayView address)
     const auto url = WebAddress(address);
     if (!url) {
         display_.PrintText("*** Not opened: " + address.toByteArray() + " (only web and mail addresses open)",
-                           display_.Colors().windowText);
+            display_.Colors().windowText);
         return false;
     }
     ui_.OpenUrl(*url);

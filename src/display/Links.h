@@ -67,7 +67,7 @@ private:
 
 struct LineSpan {
     qsizetype start = -1;
-    qsizetype end = -1;  // exclusive
+    qsizetype end = -1; // exclusive
     bool Contains(qsizetype offset) const { return start >= 0 && offset >= start && offset < end; }
 };
 // The link of a view line: from its start (LinkStartInLine) to the next blank or the line's end.

@@ -13,7 +13,7 @@ QByteArray Esc(QByteArrayView body)
     return "\x1b[" + body.toByteArray() + 'm';
 }
 
-}  // namespace
+} // namespace
 
 QByteArray GetFontHTML(QByteArrayView face, double size, ColorNumber color)
 {
@@ -35,22 +35,36 @@ QByteArray TextColorTag(ColorNumber color)
 QByteArray MarkupSnippet(int code, const MemIniFile& settings)
 {
     switch (code) {
-    case 1: return Esc("1");
-    case 2: return Esc("%") + Esc("38") + Esc("1");
-    case 3: return Esc("38");
-    case 4: return Esc("x1");
-    case 5: return Esc("*") + Esc("36") + Esc("x1");
-    case 40: return Esc("2");
-    case 41: return Esc("x2");
-    case 50: return Esc("4");
-    case 51: return Esc("x4");
+    case 1:
+        return Esc("1");
+    case 2:
+        return Esc("%") + Esc("38") + Esc("1");
+    case 3:
+        return Esc("38");
+    case 4:
+        return Esc("x1");
+    case 5:
+        return Esc("*") + Esc("36") + Esc("x1");
+    case 40:
+        return Esc("2");
+    case 41:
+        return Esc("x2");
+    case 50:
+        return Esc("4");
+    case 51:
+        return Esc("x4");
     case 8000:
         switch (settings.ReadInt(Setting::AvatarClass)) {
-        case 0: return AvatarCode('$', {});
-        case 1: return AvatarCode('^', QByteArray::number(settings.ReadInt(Setting::Avatar), 16).toUpper());
-        case 2: return AvatarCode('#', QByteArray::number(settings.ReadInt(Setting::Avatar), 16).toUpper());
-        case 9: return AvatarCode('!', settings.Read(Setting::CustomAvatar).toUpper());
-        default: return {};
+        case 0:
+            return AvatarCode('$', {});
+        case 1:
+            return AvatarCode('^', QByteArray::number(settings.ReadInt(Setting::Avatar), 16).toUpper());
+        case 2:
+            return AvatarCode('#', QByteArray::number(settings.ReadInt(Setting::Avatar), 16).toUpper());
+        case 9:
+            return AvatarCode('!', settings.Read(Setting::CustomAvatar).toUpper());
+        default:
+            return {};
         }
     default:
         if (code >= 6 && code <= 12)
@@ -62,11 +76,15 @@ QByteArray MarkupSnippet(int code, const MemIniFile& settings)
 QByteArray AvatarCode(char kind, QByteArrayView value)
 {
     switch (kind) {
-    case '$': return Esc("$");
+    case '$':
+        return Esc("$");
     case '^':
-    case '#': return Esc(QByteArrayView(&kind, 1)) + Esc(value) + Esc("0");
-    case '!': return Esc("!") + Esc('<' + value.toByteArray() + '>') + Esc("0");
-    default: return {};
+    case '#':
+        return Esc(QByteArrayView(&kind, 1)) + Esc(value) + Esc("0");
+    case '!':
+        return Esc("!") + Esc('<' + value.toByteArray() + '>') + Esc("0");
+    default:
+        return {};
     }
 }
 

@@ -25,7 +25,7 @@ QByteArray AvatarCode(char kind, QByteArrayView value);
 // A chat line split at its avatar trailer (FieldSeparator + short avatar code).
 struct AvatarTrailer {
     QByteArray message;
-    QByteArray avatar;  // short form; empty when the line has no trailer
+    QByteArray avatar; // short form; empty when the line has no trailer
 };
 AvatarTrailer SplitAvatarTrailer(QByteArrayView line);
 

@@ -83,7 +83,7 @@ int HexPair(char hi, char lo)
     return l < 0 ? h : h * 16 + l;
 }
 
-}  // namespace
+} // namespace
 
 QColor ToQColor(ColorNumber c)
 {

@@ -48,7 +48,7 @@ ColorNumber ResolveColorSetting(QByteArrayView text, ColorNumber fallback);
 struct ColorSwatch {
     ColorNumber shown;
     const char* caption;
-    const char* tag;        // "#RRGGBB" written into markup
-    const char* ichatName;  // written on iVovu servers
+    const char* tag;       // "#RRGGBB" written into markup
+    const char* ichatName; // written on iVovu servers
 };
 std::span<const ColorSwatch, 16> ColorPalette();

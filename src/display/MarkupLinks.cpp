@@ -7,14 +7,14 @@ bool StartsNoCase(QByteArrayView text, qsizetype at, QByteArrayView word)
     return text.size() - at >= word.size() && text.sliced(at, word.size()).compare(word, Qt::CaseInsensitive) == 0;
 }
 
-}  // namespace
+} // namespace
 
 QByteArray MarkLinks(QByteArrayView line)
 {
     QByteArray out;
     out.reserve(line.size() + 16);
     bool inLink = false;
-    qsizetype run = 0;  // the text from here on is copied whole at the next mark
+    qsizetype run = 0; // the text from here on is copied whole at the next mark
     const auto mark = [&](qsizetype at, QByteArrayView code) {
         out.append(line.sliced(run, at - run)).append(code);
         run = at;

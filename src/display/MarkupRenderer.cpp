@@ -22,7 +22,7 @@ bool StartsWithNoCase(QByteArrayView text, QByteArrayView lowerWord)
 // stay linear: a search is repeated only once the position has passed the last hit.
 class ForwardFind {
 public:
-    ForwardFind(QByteArrayView text, QByteArrayView needle) : text_(text), needle_(needle) {}
+    ForwardFind(QByteArrayView text, QByteArrayView needle) : text_(text), needle_(needle) { }
     qsizetype From(qsizetype from)
     {
         if (hit_ != kNone && hit_ < from)
@@ -36,7 +36,7 @@ private:
     static constexpr qsizetype kNone = -2;
     QByteArrayView text_;
     QByteArrayView needle_;
-    qsizetype hit_ = -1;  // below every position: searched on first use
+    qsizetype hit_ = -1; // below every position: searched on first use
 };
 
 bool IsTextByte(char c)
@@ -62,7 +62,7 @@ struct EffectChar {
 class RenderPass {
 public:
     RenderPass(const MarkupRenderer& renderer, QByteArrayView text, const RenderOptions& options,
-               const MarkupRenderer::EventHandler& events)
+        const MarkupRenderer::EventHandler& events)
         : renderer_(renderer), text_(text), options_(options), events_(events)
     {
         style_.face = options.face;
@@ -79,7 +79,7 @@ public:
             } else if (c == '<') {
                 pos = Tag(pos);
             } else if (!IsTextByte(c)) {
-                ++pos;  // control bytes are not shown
+                ++pos; // control bytes are not shown
             } else {
                 pos = Text(pos);
             }
@@ -115,7 +115,7 @@ private:
     const SmileyEntry* SmileyHere(qsizetype pos, char before) const
     {
         if (!options_.smileys || !style_.link.isEmpty() || !renderer_.MayStartSmiley(text_[pos]))
-            return nullptr;  // a smiley inside a link would break the link
+            return nullptr; // a smiley inside a link would break the link
         return renderer_.SmileyAt(text_, pos, before);
     }
 
@@ -281,9 +281,12 @@ private:
             bool on;
         };
         static constexpr Toggle kToggles[] = {
-            {"b", &RunStyle::bold, true},       {"/b", &RunStyle::bold, false},
-            {"i", &RunStyle::italic, true},     {"/i", &RunStyle::italic, false},
-            {"u", &RunStyle::underline, true},  {"/u", &RunStyle::underline, false},
+            {"b", &RunStyle::bold, true},
+            {"/b", &RunStyle::bold, false},
+            {"i", &RunStyle::italic, true},
+            {"/i", &RunStyle::italic, false},
+            {"u", &RunStyle::underline, true},
+            {"/u", &RunStyle::underline, false},
         };
         for (const Toggle& t : kToggles) {
             if (Is(tag, t.name)) {
@@ -397,7 +400,7 @@ private:
 
     RenderResult result_;
     RunStyle style_;
-    std::vector<RunStyle> fonts_;  // style before each open font tag
+    std::vector<RunStyle> fonts_; // style before each open font tag
     std::vector<Effect> effects_;
     std::vector<qsizetype> openFades_;
     std::vector<qsizetype> openAlts_;
@@ -411,7 +414,7 @@ private:
     ForwardFind endName_{text_, ">m"};
 };
 
-}  // namespace
+} // namespace
 
 void MarkupRenderer::SetSmileyTable(const QList<SmileyEntry>& table)
 {
@@ -426,7 +429,7 @@ void MarkupRenderer::SetSmileyTable(const QList<SmileyEntry>& table)
     }
     for (auto& list : byFirstByte_)
         std::stable_sort(list.begin(), list.end(),
-                         [&](qsizetype a, qsizetype b) { return smileys_[a].code.size() > smileys_[b].code.size(); });
+            [&](qsizetype a, qsizetype b) { return smileys_[a].code.size() > smileys_[b].code.size(); });
 }
 
 namespace {
@@ -436,7 +439,7 @@ bool IsWordByte(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-}  // namespace
+} // namespace
 
 const SmileyEntry* MarkupRenderer::SmileyAt(QByteArrayView text, qsizetype pos, char before) const
 {
@@ -477,7 +480,8 @@ MarkupRenderer::FontAttributes MarkupRenderer::FontTagAttributes(QByteArrayView 
     return font;
 }
 
-RenderResult MarkupRenderer::Render(QByteArrayView markup, const RenderOptions& options, const EventHandler& events) const
+RenderResult MarkupRenderer::Render(
+    QByteArrayView markup, const RenderOptions& options, const EventHandler& events) const
 {
     return RenderPass(*this, markup, options, events).Run();
 }

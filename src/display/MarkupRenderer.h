@@ -14,26 +14,26 @@
 #include <optional>
 
 enum class RenderEvent {
-    Link = 1,       // text: the link
-    Smiley = 2,     // text: the picture name; the reply is the picture text, or empty
-    Sound = 3,      // text: the sound name
-    Extension = 5,  // text: the tag between its angle brackets ("font ext ^;1A")
+    Link = 1,      // text: the link
+    Smiley = 2,    // text: the picture name; the reply is the picture text, or empty
+    Sound = 3,     // text: the sound name
+    Extension = 5, // text: the tag between its angle brackets ("font ext ^;1A")
 };
 
 struct RenderOptions {
-    QByteArray face;  // display font face
-    double size = 0;  // display font size in points
+    QByteArray face; // display font face
+    double size = 0; // display font size in points
     QByteArray soundDelimiter;
-    int mode = 0;                      // 0: numbered colours; 2: the ANSI colours of iVovu servers
-    bool overrideColors = false;       // colours written in the text are not drawn
-    bool ignoreFonts = false;          // faces and sizes written in the text are not drawn
-    bool smileys = false;              // smiley codes become pictures
-    std::optional<ColorNumber> color;  // the colour text starts in; none: the view's text colour
+    int mode = 0;                     // 0: numbered colours; 2: the ANSI colours of iVovu servers
+    bool overrideColors = false;      // colours written in the text are not drawn
+    bool ignoreFonts = false;         // faces and sizes written in the text are not drawn
+    bool smileys = false;             // smiley codes become pictures
+    std::optional<ColorNumber> color; // the colour text starts in; none: the view's text colour
 };
 
 struct RenderResult {
     StyledFragment fragment;
-    QByteArray plainText;  // the text without any styling (smiley codes as written)
+    QByteArray plainText; // the text without any styling (smiley codes as written)
 };
 
 struct SmileyEntry {

@@ -28,7 +28,14 @@ std::optional<QByteArray> IchatItem(QByteArrayView item)
         QByteArrayView tag;
     };
     static constexpr Style kStyles[] = {
-        {"1", "<b>"}, {"X1", "</b>"}, {"2", "<i>"}, {"X2", "</i>"}, {"4", "<u>"}, {"X4", "</u>"}, {"L", ""}, {"XL", ""},
+        {"1", "<b>"},
+        {"X1", "</b>"},
+        {"2", "<i>"},
+        {"X2", "</i>"},
+        {"4", "<u>"},
+        {"X4", "</u>"},
+        {"L", ""},
+        {"XL", ""},
     };
     for (const auto& s : kStyles)
         if (s.item == item)
@@ -39,7 +46,7 @@ std::optional<QByteArray> IchatItem(QByteArrayView item)
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 QByteArray RemoveEscapeCodes(QByteArrayView t)
 {

@@ -10,14 +10,14 @@
 
 namespace {
 
-constexpr double kTwipsPerPixel = 15.0;  // 1440 twips an inch, 96 pixels an inch
+constexpr double kTwipsPerPixel = 15.0; // 1440 twips an inch, 96 pixels an inch
 
 bool IsLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-}  // namespace
+} // namespace
 
 QByteArray PictureTextFromImage(const QImage& image)
 {
@@ -26,8 +26,8 @@ QByteArray PictureTextFromImage(const QImage& image)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return "{\\pict\\pngblip\\picw" + QByteArray::number(image.width()) + "\\pich" +
-           QByteArray::number(image.height()) + "\\picwgoal" + QByteArray::number(image.width() * 15) +
-           "\\pichgoal" + QByteArray::number(image.height() * 15) + ' ' + png.toHex() + '}';
+        QByteArray::number(image.height()) + "\\picwgoal" + QByteArray::number(image.width() * 15) + "\\pichgoal" +
+        QByteArray::number(image.height() * 15) + ' ' + png.toHex() + '}';
 }
 
 std::optional<DecodedPicture> DecodePictureText(QByteArrayView text)
@@ -38,7 +38,7 @@ std::optional<DecodedPicture> DecodePictureText(QByteArrayView text)
     QByteArray data;
     data.reserve((text.size() - start) / 2);
     qint64 goalW = 0, goalH = 0, scaleX = 100, scaleY = 100;
-    int depth = 0;  // groups nested inside the picture group, such as {\*\blipuid ...}
+    int depth = 0; // groups nested inside the picture group, such as {\*\blipuid ...}
     int pendingNibble = -1;
     for (qsizetype i = start + 1; i < text.size(); ++i) {
         const char c = text[i];
@@ -69,7 +69,7 @@ std::optional<DecodedPicture> DecodePictureText(QByteArrayView text)
             else if (word == "picscaley")
                 scaleY = value;
             if (j < text.size() && text[j] == ' ')
-                ++j;  // the blank that ends a control word belongs to it
+                ++j; // the blank that ends a control word belongs to it
             i = word.isEmpty() ? j : j - 1;
         } else if (const int v = HexDigit(c); v >= 0) {
             if (pendingNibble < 0) {
@@ -84,8 +84,8 @@ std::optional<DecodedPicture> DecodePictureText(QByteArrayView text)
     if (!picture.image.loadFromData(data))
         return std::nullopt;
     picture.displaySize = goalW > 0 && goalH > 0 && scaleX > 0 && scaleY > 0
-                              ? QSizeF(goalW * scaleX / 100.0 / kTwipsPerPixel, goalH * scaleY / 100.0 / kTwipsPerPixel)
-                              : QSizeF(picture.image.size());
+        ? QSizeF(goalW * scaleX / 100.0 / kTwipsPerPixel, goalH * scaleY / 100.0 / kTwipsPerPixel)
+        : QSizeF(picture.image.size());
     return picture;
 }
 
@@ -105,9 +105,9 @@ QByteArray PictureDocumentFromBytes(const QByteArray& bytes, int maxSide)
         if (QImage image; !image.loadFromData(bytes, format.constData()))
             return {};
         group = "{\\pict" + QByteArray(format == "png" ? "\\pngblip" : "\\jpegblip") + "\\picw" +
-                QByteArray::number(size.width()) + "\\pich" + QByteArray::number(size.height()) + "\\picwgoal" +
-                QByteArray::number(size.width() * 15) + "\\pichgoal" + QByteArray::number(size.height() * 15) +
-                "\r\n" + bytes.toHex() + '}';
+            QByteArray::number(size.width()) + "\\pich" + QByteArray::number(size.height()) + "\\picwgoal" +
+            QByteArray::number(size.width() * 15) + "\\pichgoal" + QByteArray::number(size.height() * 15) + "\r\n" +
+            bytes.toHex() + '}';
     } else {
         const QImage image = reader.read();
         if (image.isNull())
@@ -159,7 +159,7 @@ QByteArray ZlibCompress(QByteArrayView data)
     uLongf size = compressBound(uLong(data.size()));
     QByteArray out(qsizetype(size), Qt::Uninitialized);
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                  uLong(data.size()), Z_BEST_COMPRESSION) != Z_OK)
+            uLong(data.size()), Z_BEST_COMPRESSION) != Z_OK)
         return {};
     out.truncate(qsizetype(size));
     return out;
@@ -170,8 +170,9 @@ std::optional<QByteArray> ZlibExpand(QByteArrayView data, qsizetype expected)
     const qsizetype bound = qRound64(expected * 1.01) + 12;
     QByteArray out(bound, Qt::Uninitialized);
     uLongf size = uLongf(bound);
-    if (data.isEmpty() || uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
-                                     reinterpret_cast<const Bytef*>(data.data()), uLong(data.size())) != Z_OK)
+    if (data.isEmpty() ||
+        uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+            uLong(data.size())) != Z_OK)
         return std::nullopt;
     out.truncate(qsizetype(size));
     return out;

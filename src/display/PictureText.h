@@ -14,7 +14,7 @@ QByteArray PictureTextFromImage(const QImage& image);
 
 struct DecodedPicture {
     QImage image;
-    QSizeF displaySize;  // pixels; the group's goal size when it gives one
+    QSizeF displaySize; // pixels; the group's goal size when it gives one
 };
 // The first picture group of a text, decoded; nothing when there is none or it does not decode.
 std::optional<DecodedPicture> DecodePictureText(QByteArrayView text);

@@ -19,7 +19,7 @@ public:
     explicit Writer(const QTextDocument& document) : document_(document)
     {
         fonts_.append(document.defaultFont().family());
-        colors_.append(QColor());  // \cf0: the reader's own text colour
+        colors_.append(QColor()); // \cf0: the reader's own text colour
     }
 
     QByteArray Run()
@@ -36,8 +36,8 @@ public:
             head += "{\\f" + QByteArray::number(i) + "\\fnil " + Escape(fonts_[i]) + ";}";
         head += "}\r\n{\\colortbl;";
         for (qsizetype i = 1; i < colors_.size(); ++i)
-            head += "\\red" + QByteArray::number(colors_[i].red()) + "\\green" + QByteArray::number(colors_[i].green()) +
-                    "\\blue" + QByteArray::number(colors_[i].blue()) + ';';
+            head += "\\red" + QByteArray::number(colors_[i].red()) + "\\green" +
+                QByteArray::number(colors_[i].green()) + "\\blue" + QByteArray::number(colors_[i].blue()) + ';';
         head += "}\r\n";
         return head + body + "\r\n}\r\n";
     }
@@ -81,8 +81,8 @@ private:
         const double w = f.width() > 0 ? f.width() : image.width();
         const double h = f.height() > 0 ? f.height() : image.height();
         out += "{\\pict\\pngblip\\picw" + QByteArray::number(image.width()) + "\\pich" +
-               QByteArray::number(image.height()) + "\\picwgoal" + QByteArray::number(qRound(w * 15)) + "\\pichgoal" +
-               QByteArray::number(qRound(h * 15)) + "\r\n";
+            QByteArray::number(image.height()) + "\\picwgoal" + QByteArray::number(qRound(w * 15)) + "\\pichgoal" +
+            QByteArray::number(qRound(h * 15)) + "\r\n";
         const QByteArray hex = png.toHex();
         for (qsizetype i = 0; i < hex.size(); i += 128)
             out += hex.mid(i, 128) + "\r\n";
@@ -143,7 +143,7 @@ private:
     QList<QColor> colors_;
 };
 
-}  // namespace
+} // namespace
 
 QByteArray DocumentToRtf(const QTextDocument& document)
 {

@@ -17,7 +17,7 @@ constexpr qsizetype kSmileyTextSize = 20480;
 bool IsPlainName(QByteArrayView name)
 {
     return !name.isEmpty() && !name.contains('/') && !name.contains('\\') && !name.contains(':') &&
-           !name.startsWith('.');
+        !name.startsWith('.');
 }
 
 QByteArray ReadWhole(const QString& path)
@@ -28,7 +28,7 @@ QByteArray ReadWhole(const QString& path)
 
 constexpr const char* kPictureKinds[] = {".gif", ".png", ".bmp"};
 
-}  // namespace
+} // namespace
 
 QList<SmileyEntry> ParseSmileyTable(const QList<QByteArray>& lines)
 {
@@ -75,8 +75,7 @@ QList<SmileyPickerItem> BuildSmileyPicker(const QString& smileysDir, const QList
 
 SmileyPictures::SmileyPictures(QString smileysDir, QString cacheDir)
     : smileysDir_(std::move(smileysDir)), cacheDir_(std::move(cacheDir))
-{
-}
+{ }
 
 QByteArray SmileyPictures::Picture(const QByteArray& name)
 {

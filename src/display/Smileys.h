@@ -20,9 +20,9 @@ QList<SmileyEntry> ParseSmileyTable(const QList<QByteArray>& lines);
 QList<SmileyEntry> LoadSmileyTable(const QString& path);
 
 struct SmileyPickerItem {
-    QByteArray code;      // caption, and what the item puts into the composer
-    QByteArray name;      // picture name
-    QString picturePath;  // the picture file shown
+    QByteArray code;     // caption, and what the item puts into the composer
+    QByteArray name;     // picture name
+    QString picturePath; // the picture file shown
     bool operator==(const SmileyPickerItem&) const = default;
 };
 // The picker's items: the pictures of the folder (.gif first, then .png, then .bmp; a base name
@@ -52,7 +52,7 @@ public:
 private:
     QString smileysDir_;
     QString cacheDir_;
-    QHash<QString, QByteArray> fileCache_;  // cache file path -> its content, still compressed
-    QHash<QByteArray, QByteArray> groups_;  // picture name -> picture group, once expanded
+    QHash<QString, QByteArray> fileCache_; // cache file path -> its content, still compressed
+    QHash<QByteArray, QByteArray> groups_; // picture name -> picture group, once expanded
     int conversions_ = 0;
 };

@@ -13,17 +13,17 @@ struct RunStyle {
     bool italic = false;
     bool underline = false;
     bool superscript = false;
-    std::optional<ColorNumber> color;  // none: the view's own text colour
+    std::optional<ColorNumber> color; // none: the view's own text colour
     QByteArray face;
-    double size = 0;  // points; 0 leaves the view's size
-    QByteArray link;  // the link the run belongs to, or empty
+    double size = 0; // points; 0 leaves the view's size
+    QByteArray link; // the link the run belongs to, or empty
 
     bool operator==(const RunStyle&) const = default;
 };
 
 struct FragmentPiece {
-    QByteArray text;     // a run of text in `style`, or
-    QByteArray picture;  // picture text ("{\pict ...}") when not empty
+    QByteArray text;    // a run of text in `style`, or
+    QByteArray picture; // picture text ("{\pict ...}") when not empty
     RunStyle style;
 
     bool operator==(const FragmentPiece&) const = default;

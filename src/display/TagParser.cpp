@@ -7,7 +7,7 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-}  // namespace
+} // namespace
 
 QByteArray TagParser::ParseTag(QByteArrayView tag, QList<QByteArray>& attributes)
 {
@@ -53,7 +53,7 @@ QByteArray TagParser::ParseTag(QByteArrayView tag, QList<QByteArray>& attributes
             takeRun(i);
             endToken();
         } else if (c == '\n') {
-            takeRun(i);  // dropped inside a token
+            takeRun(i); // dropped inside a token
         } else {
             if (c != '=')
                 continue;

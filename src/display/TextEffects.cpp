@@ -81,7 +81,7 @@ bool CoinFlip(QRandomGenerator& random)
     return random.bounded(2) == 1;
 }
 
-}  // namespace
+} // namespace
 
 BlendPalette::BlendPalette(const QList<ColorNumber>& colors)
 {
@@ -109,7 +109,7 @@ ColorNumber BlendPalette::At(qsizetype j, qsizetype n) const
 {
     if (n < 2)
         return entries_[0];
-    const double index = std::nearbyint(double(qMin(j, n - 1)) * 127.0 / double(n - 1));  // halves to even
+    const double index = std::nearbyint(double(qMin(j, n - 1)) * 127.0 / double(n - 1)); // halves to even
     return entries_[std::size_t(index)];
 }
 
@@ -140,18 +140,17 @@ QByteArray ApplyBlend(QByteArrayView markup, QByteArrayView colorList, const QLi
     if (items.size() == 1)
         return "\x1b[" + items[0].trimmed() + 'm' + text;
     const BlendPalette palette(ParseColorList(colorList));
-    return DressVisible(text, smileyCodes, [&](qsizetype j, qsizetype n) {
-        return "\x1b[#" + ColorToHex(palette.At(j, n)) + 'm';
-    });
+    return DressVisible(
+        text, smileyCodes, [&](qsizetype j, qsizetype n) { return "\x1b[#" + ColorToHex(palette.At(j, n)) + 'm'; });
 }
 
-QByteArray ApplyAlternatingColors(const QList<QByteArray>& colorEscapes, QByteArrayView markup,
-                                  const QList<QByteArray>& smileyCodes)
+QByteArray ApplyAlternatingColors(
+    const QList<QByteArray>& colorEscapes, QByteArrayView markup, const QList<QByteArray>& smileyCodes)
 {
     if (colorEscapes.isEmpty())
         return markup.toByteArray();
-    return DressVisible(markup, smileyCodes,
-                        [&](qsizetype j, qsizetype) { return colorEscapes[j % colorEscapes.size()]; });
+    return DressVisible(
+        markup, smileyCodes, [&](qsizetype j, qsizetype) { return colorEscapes[j % colorEscapes.size()]; });
 }
 
 QByteArray AlternatingCaps(QByteArrayView text, bool randomStart, QRandomGenerator& random)
@@ -171,22 +170,43 @@ QByteArray ScrewedText(QByteArrayView text, QRandomGenerator& random)
     struct LookAlike {
         char from;
         char first;
-        char second;  // same as first for letters without a switch
+        char second; // same as first for letters without a switch
     };
     static constexpr LookAlike kTable[] = {
-        {'a', '\xe2', '\xe3'}, {'b', '\xfe', '\xfe'}, {'c', '\xa9', '\xa9'}, {'e', '\xeb', '\xe8'},
-        {'f', 'F', 'F'},       {'i', '\xef', '\xec'}, {'l', '\xa3', '\xa3'}, {'n', '\xf1', '\xf1'},
-        {'o', '\xf3', '\xf8'}, {'r', '\xae', '\xae'}, {'s', '$', '$'},       {'u', '\xfb', '\xfb'},
-        {'x', '\xd7', '\xd7'}, {'y', '\xfd', '\xfd'}, {'!', '\xa1', '\xa1'}, {'A', '\xc5', '\xc5'},
-        {'B', '\xdf', '\xdf'}, {'C', '\xc7', '\xc7'}, {'D', '\xd0', '\xd0'}, {'E', '\xcb', '\xcb'},
-        {'F', 'F', '\x83'},    {'I', '\xce', '\xce'}, {'L', '\xa3', '\xa3'}, {'O', '\xd5', '\xd5'},
-        {'P', '\xb6', '\xb6'}, {'S', '\xa7', '\xa7'}, {'U', '\xdc', '\xdc'}, {'Y', '\xa5', '\xa5'},
+        {'a', '\xe2', '\xe3'},
+        {'b', '\xfe', '\xfe'},
+        {'c', '\xa9', '\xa9'},
+        {'e', '\xeb', '\xe8'},
+        {'f', 'F', 'F'},
+        {'i', '\xef', '\xec'},
+        {'l', '\xa3', '\xa3'},
+        {'n', '\xf1', '\xf1'},
+        {'o', '\xf3', '\xf8'},
+        {'r', '\xae', '\xae'},
+        {'s', '$', '$'},
+        {'u', '\xfb', '\xfb'},
+        {'x', '\xd7', '\xd7'},
+        {'y', '\xfd', '\xfd'},
+        {'!', '\xa1', '\xa1'},
+        {'A', '\xc5', '\xc5'},
+        {'B', '\xdf', '\xdf'},
+        {'C', '\xc7', '\xc7'},
+        {'D', '\xd0', '\xd0'},
+        {'E', '\xcb', '\xcb'},
+        {'F', 'F', '\x83'},
+        {'I', '\xce', '\xce'},
+        {'L', '\xa3', '\xa3'},
+        {'O', '\xd5', '\xd5'},
+        {'P', '\xb6', '\xb6'},
+        {'S', '\xa7', '\xa7'},
+        {'U', '\xdc', '\xdc'},
+        {'Y', '\xa5', '\xa5'},
         {'@', '\xe4', '\xe4'},
     };
     QByteArray out;
     out.reserve(text.size());
-    bool secondForm = false;  // the one switch the five two-form letters share
-    bool othersEven = false;  // characters without a look-alike, counted on their own
+    bool secondForm = false; // the one switch the five two-form letters share
+    bool othersEven = false; // characters without a look-alike, counted on their own
     for (char c : text) {
         const LookAlike* hit = nullptr;
         for (const auto& entry : kTable)

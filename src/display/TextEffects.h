@@ -34,8 +34,8 @@ QList<ColorNumber> ParseColorList(QByteArrayView list);
 // One colour code per visible character; smiley codes and escape codes keep theirs.
 QByteArray ApplyBlend(QByteArrayView markup, QByteArrayView colorList, const QList<QByteArray>& smileyCodes = {});
 // The colour escapes (ESC "[" colour "m") taken in turn, one per visible character.
-QByteArray ApplyAlternatingColors(const QList<QByteArray>& colorEscapes, QByteArrayView markup,
-                                  const QList<QByteArray>& smileyCodes = {});
+QByteArray ApplyAlternatingColors(
+    const QList<QByteArray>& colorEscapes, QByteArrayView markup, const QList<QByteArray>& smileyCodes = {});
 
 QByteArray AlternatingCaps(QByteArrayView text, bool randomStart, QRandomGenerator& random);
 QByteArray ScrewedText(QByteArrayView text, QRandomGenerator& random);

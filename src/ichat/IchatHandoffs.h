@@ -11,7 +11,7 @@ class DisplayPipeline;
 
 class IchatHandoffs {
 public:
-    explicit IchatHandoffs(DisplayPipeline& display) : display_(display) {}
+    explicit IchatHandoffs(DisplayPipeline& display) : display_(display) { }
     virtual ~IchatHandoffs() = default;
 
     // A tell: shown in the main view as a private message, without its quotes.
@@ -21,7 +21,7 @@ public:
     // The buddy list answer (names; empty for none): listed in the main view.
     virtual void ShowBuddyList(const QList<QByteArray>& names);
     // A buddy came online or logged off (the online-buddy table has changed already).
-    virtual void BuddyPresenceChanged() {}
+    virtual void BuddyPresenceChanged() { }
 
 protected:
     DisplayPipeline& display_;

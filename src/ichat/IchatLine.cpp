@@ -42,12 +42,12 @@ bool IsTag(QByteArrayView head, QByteArrayView name)
 }
 
 // Tags with nothing to do, compared without case.
-constexpr const char* kQuietTags[] = {"<begin>", "<end>", "<avatarsettings", "<email", "<homepage", "<gender",
-                                      "<description", "<loadurl", "<roomtype"};
+constexpr const char* kQuietTags[] = {
+    "<begin>", "<end>", "<avatarsettings", "<email", "<homepage", "<gender", "<description", "<loadurl", "<roomtype"};
 
 class LineReader {
 public:
-    LineReader(QByteArrayView line, const IchatLineContext& c) : line_(line), c_(c) {}
+    LineReader(QByteArrayView line, const IchatLineContext& c) : line_(line), c_(c) { }
 
     IchatLine Read()
     {
@@ -144,7 +144,7 @@ private:
         struct Marker {
             Kind kind;
             QByteArray text;
-            bool own = false;  // "You say": the speaker is the user
+            bool own = false; // "You say": the speaker is the user
         };
         const std::array<Marker, 7> markers{{
             {Kind::Entry, enter.isEmpty() ? QByteArray() : enter + "enters."},
@@ -172,11 +172,15 @@ private:
             if (!name.isEmpty()) {
                 switch (first->kind) {
                 case Kind::Entry:
-                case Kind::Departure: return {first->kind, name, {}};
+                case Kind::Departure:
+                    return {first->kind, name, {}};
                 case Kind::Say:
-                case Kind::Tell: return {first->kind, name, '"' + rest};
-                case Kind::Shout: return {Kind::Shout, name, line};
-                default: return {Kind::Emote, name, rest};
+                case Kind::Tell:
+                    return {first->kind, name, '"' + rest};
+                case Kind::Shout:
+                    return {Kind::Shout, name, line};
+                default:
+                    return {Kind::Emote, name, rest};
                 }
             }
         }
@@ -207,7 +211,7 @@ private:
     const IchatLineContext& c_;
 };
 
-}  // namespace
+} // namespace
 
 qsizetype IchatLineHead(QByteArrayView line)
 {

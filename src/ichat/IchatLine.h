@@ -20,46 +20,56 @@
 
 // The elements whose colours the server's user preferences announce, in their order.
 inline constexpr const char* kIchatElements[] = {
-    "say-message",  "tell-message", "emote-message", "shout-message", "usage",          "info-message",
-    "room-description", "room-exits", "enter-message", "leave-message", "attention", "username",
+    "say-message",
+    "tell-message",
+    "emote-message",
+    "shout-message",
+    "usage",
+    "info-message",
+    "room-description",
+    "room-exits",
+    "enter-message",
+    "leave-message",
+    "attention",
+    "username",
 };
 
 // Element name -> style: the ANSI colour code of the element, preceded by "<b>" and/or "<i>".
 struct IchatStyles {
-    bool ready = false;  // the element list is set up (the first "<userprefs>")
+    bool ready = false; // the element list is set up (the first "<userprefs>")
     QHash<QByteArray, QByteArray> byElement;
 
     QByteArray Of(QByteArrayView element) const { return byElement.value(element.toByteArray()); }
 };
 
 enum class IchatLineKind {
-    Nothing,          // a tag with nothing to do, or a line too short
-    ServerVersion,    // text: the version
-    ServerName,       // text: the name
-    NewRoom,          // text: what follows the tag (the room, when the server names it)
+    Nothing,       // a tag with nothing to do, or a line too short
+    ServerVersion, // text: the version
+    ServerName,    // text: the name
+    NewRoom,       // text: what follows the tag (the room, when the server names it)
     InvalidLogon,
     UserPrefs,
-    ElementColor,     // name: element, text: the colour name
-    ElementEffect,    // name: element, text: the effects
-    Following,        // name
-    Ignoring,         // name
-    StoppedIgnoring,  // name
-    User,             // name: a user of the room
-    Enter,            // name: enters the room (tag line)
-    Leave,            // name: leaves the room (tag line)
-    Entry,            // name: enters (coloured line)
-    Departure,        // name: leaves (coloured line)
-    Say,              // name, text
-    Tell,             // name, text
-    Emote,            // name, text
-    Shout,            // name: the shouter, text: the whole line to show
-    BuddyOnline,      // name
-    BuddyOffline,     // name
-    Dropped,          // a server action line without an emote
-    Notice,           // text: the line to show
-    RoomListHead,     // the room list answer begins; its rows follow
-    UsersAnswer,      // text: the names
-    BuddyListAnswer,  // text: the names (empty: they follow on the next line)
+    ElementColor,    // name: element, text: the colour name
+    ElementEffect,   // name: element, text: the effects
+    Following,       // name
+    Ignoring,        // name
+    StoppedIgnoring, // name
+    User,            // name: a user of the room
+    Enter,           // name: enters the room (tag line)
+    Leave,           // name: leaves the room (tag line)
+    Entry,           // name: enters (coloured line)
+    Departure,       // name: leaves (coloured line)
+    Say,             // name, text
+    Tell,            // name, text
+    Emote,           // name, text
+    Shout,           // name: the shouter, text: the whole line to show
+    BuddyOnline,     // name
+    BuddyOffline,    // name
+    Dropped,         // a server action line without an emote
+    Notice,          // text: the line to show
+    RoomListHead,    // the room list answer begins; its rows follow
+    UsersAnswer,     // text: the names
+    BuddyListAnswer, // text: the names (empty: they follow on the next line)
 };
 
 struct IchatLine {
@@ -78,8 +88,8 @@ struct IchatLineContext {
     QByteArrayView alias;         // the user's own name, for "You say, "
     bool listPending = false;     // a room or user list was asked for
     bool buddyPending = false;    // the buddy list was asked for
-    QByteArrayView userNameColor;  // "ColorUserName" and "ColorEmote" as six hex digits, for server
-    QByteArrayView emoteColor;     // action lines
+    QByteArrayView userNameColor; // "ColorUserName" and "ColorEmote" as six hex digits, for server
+    QByteArrayView emoteColor;    // action lines
 };
 
 IchatLine ReadIchatLine(QByteArrayView line, const IchatLineContext& context);

@@ -18,7 +18,7 @@ public:
 
     struct Line {
         QByteArray text;
-        bool cut = false;  // the line was longer than kMaxLine; its rest was dropped
+        bool cut = false; // the line was longer than kMaxLine; its rest was dropped
 
         bool operator==(const Line&) const = default;
     };
@@ -32,5 +32,5 @@ public:
 
 private:
     QByteArray tail_;
-    bool dropping_ = false;  // inside the rest of a line that was cut
+    bool dropping_ = false; // inside the rest of a line that was cut
 };

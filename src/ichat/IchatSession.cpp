@@ -13,7 +13,7 @@ using Kind = IchatLineKind;
 
 constexpr QByteArrayView kRoomPath = "/world/rooms/";
 
-}  // namespace
+} // namespace
 
 void IchatHandoffs::ProcessIncomingIM(const QByteArray& sender, const QByteArray& text)
 {
@@ -33,15 +33,14 @@ void IchatHandoffs::ShowRoomList(const QList<IchatRoomRow>& rows)
 
 void IchatHandoffs::ShowBuddyList(const QList<QByteArray>& names)
 {
-    display_.DisplayText({}, {}, names.isEmpty() ? QByteArray("No users on your buddy list.")
-                                                 : "<b>Your buddies</b>: " + names.join(", "),
-                         MsgKind::Plain);
+    display_.DisplayText({}, {},
+        names.isEmpty() ? QByteArray("No users on your buddy list.") : "<b>Your buddies</b>: " + names.join(", "),
+        MsgKind::Plain);
 }
 
 IchatSession::IchatSession(SessionContext& client, DisplayPipeline& display, RoomUserList& users, QObject* parent)
     : QObject(parent), client_(client), display_(display), users_(users), defaultHandoffs_(display)
-{
-}
+{ }
 
 IchatSession::~IchatSession() = default;
 
@@ -69,7 +68,7 @@ void IchatSession::GetValues(const QByteArray& text)
         ProcessICHTPacket(line.text);
         if (line.cut)
             Notice("*** A line of more than " + QByteArray::number(IchatLineCutter::kMaxLine) +
-                   " bytes from the server was cut here; the rest of it was dropped ***");
+                " bytes from the server was cut here; the rest of it was dropped ***");
     }
     // Rows that came in this arrival are shown now: the answer may have no line after it.
     if (roomListOpen_ && !roomRowsShown_)
@@ -106,7 +105,8 @@ void IchatSession::Handle(const IchatLine& line)
     VovuSession& s = client_.Session();
     switch (line.kind) {
     case Kind::Nothing:
-    case Kind::Dropped: break;
+    case Kind::Dropped:
+        break;
     case Kind::ServerVersion:
         serverVersion_ = line.text;
         SendData(client_, "off", Command::DisplayAvatars);
@@ -114,31 +114,57 @@ void IchatSession::Handle(const IchatLine& line)
         SendData(client_, {}, Command::ServerName);
         rooms_.clear();
         break;
-    case Kind::ServerName: ServerNameArrived(line.text); break;
-    case Kind::NewRoom: NewRoom(line.text); break;
+    case Kind::ServerName:
+        ServerNameArrived(line.text);
+        break;
+    case Kind::NewRoom:
+        NewRoom(line.text);
+        break;
     case Kind::InvalidLogon:
         Notice("Invalid Logon");
         emit LogonRefused();
         break;
-    case Kind::UserPrefs: styles_.ready = true; break;
-    case Kind::ElementColor: styles_.byElement.insert(line.name, NameToAnsiColor(line.text)); break;
-    case Kind::ElementEffect: SetElementEffect(line.name, line.text); break;
-    case Kind::Following: s.FollowedUser = line.name; break;
-    case Kind::Ignoring: users_.SetIgnore(line.name, true, true); break;
-    case Kind::StoppedIgnoring: users_.SetIgnore(line.name, false, true); break;
-    case Kind::User: users_.AddUserName(line.name); break;
-    case Kind::Enter: display_.entersMsg(line.name, !Rooms5(), {}); break;
-    case Kind::Leave: Leave(line.name); break;
+    case Kind::UserPrefs:
+        styles_.ready = true;
+        break;
+    case Kind::ElementColor:
+        styles_.byElement.insert(line.name, NameToAnsiColor(line.text));
+        break;
+    case Kind::ElementEffect:
+        SetElementEffect(line.name, line.text);
+        break;
+    case Kind::Following:
+        s.FollowedUser = line.name;
+        break;
+    case Kind::Ignoring:
+        users_.SetIgnore(line.name, true, true);
+        break;
+    case Kind::StoppedIgnoring:
+        users_.SetIgnore(line.name, false, true);
+        break;
+    case Kind::User:
+        users_.AddUserName(line.name);
+        break;
+    case Kind::Enter:
+        display_.entersMsg(line.name, !Rooms5(), {});
+        break;
+    case Kind::Leave:
+        Leave(line.name);
+        break;
     case Kind::Entry:
         display_.DisplayText({}, line.name, "<font color=\"#" + ColorToHex(display_.Colors().enters) + "\"><b>enters",
-                             MsgKind::Movement);
+            MsgKind::Movement);
         break;
     case Kind::Departure:
         display_.DisplayText({}, line.name, "<font color=\"#" + ColorToHex(display_.Colors().leaves) + "\"><b>leaves",
-                             MsgKind::Movement);
+            MsgKind::Movement);
         break;
-    case Kind::Say: RoomText(line, MsgKind::Talk); break;
-    case Kind::Emote: RoomText(line, MsgKind::Emote); break;
+    case Kind::Say:
+        RoomText(line, MsgKind::Talk);
+        break;
+    case Kind::Emote:
+        RoomText(line, MsgKind::Emote);
+        break;
     case Kind::Shout:
         // Shown as the server wrote it, in its colours.
         if (users_.Ignore().Value(line.name.toLower()) != UserIgnore::kIgnored) {
@@ -152,8 +178,12 @@ void IchatSession::Handle(const IchatLine& line)
         handoffs_->ProcessIncomingIM(line.name, line.text);
         break;
     case Kind::BuddyOnline:
-    case Kind::BuddyOffline: Buddy(line.name, line.kind == Kind::BuddyOnline); break;
-    case Kind::Notice: Notice(line.text); break;
+    case Kind::BuddyOffline:
+        Buddy(line.name, line.kind == Kind::BuddyOnline);
+        break;
+    case Kind::Notice:
+        Notice(line.text);
+        break;
     case Kind::RoomListHead:
         s.WhoRequestPending = false;
         roomListOpen_ = true;
@@ -230,8 +260,8 @@ void IchatSession::Leave(const QByteArray& name)
     if (!users_.IsRoomUser(name))
         return;
     if (Rooms5() && client_.Settings().ReadInt(Setting::Movement) == 0)
-        display_.DisplayText({}, name, "<b><font color=#" + ColorToHex(display_.Colors().leaves) + ">leaves",
-                             MsgKind::Movement);
+        display_.DisplayText(
+            {}, name, "<b><font color=#" + ColorToHex(display_.Colors().leaves) + ">leaves", MsgKind::Movement);
     users_.RemoveUserFromRoom(name);
 }
 
@@ -246,7 +276,7 @@ void IchatSession::Buddy(const QByteArray& name, bool online)
     }
     handoffs_->BuddyPresenceChanged();
     Notice("Your buddy <font color=\"#0000FF\">" + name + "<font color=#" + ColorToHex(display_.Colors().windowText) +
-           '>' + (online ? " is now online." : " has just logged off."));
+        '>' + (online ? " is now online." : " has just logged off."));
 }
 
 void IchatSession::BuddyNames(const QByteArray& text)

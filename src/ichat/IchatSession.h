@@ -80,9 +80,9 @@ private:
     QByteArray serverVersion_;
     QByteArray serverName_;
     bool buddyPending_ = false;
-    bool buddyNamesNext_ = false;  // the buddy names follow on the next line
-    bool roomListOpen_ = false;    // rows of the room list answer are coming
-    bool roomRowsShown_ = true;    // the rows read so far have been shown
+    bool buddyNamesNext_ = false; // the buddy names follow on the next line
+    bool roomListOpen_ = false;   // rows of the room list answer are coming
+    bool roomRowsShown_ = true;   // the rows read so far have been shown
     QList<IchatRoomRow> newRooms_;
     QList<IchatRoomRow> rooms_;
 };

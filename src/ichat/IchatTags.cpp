@@ -20,17 +20,38 @@ struct NamedCode {
 // Fixed tags, compared in upper case.
 constexpr NamedCode kFixed[] = {
     {"BR", "\n"},
-    {"B", "\x1b[1m"}, {"/B", "\x1b[x1m"},
-    {"I", "\x1b[2m"}, {"TT", "\x1b[2m"}, {"/I", "\x1b[x2m"}, {"/TT", "\x1b[x2m"},
-    {"U", "\x1b[4m"}, {"/U", "\x1b[x4m"},
-    {"CENTER", ""}, {"/CENTER", ""}, {"/FONT", ""}, {"/A", ""},
-    {"SUP", "\x1b[^^m"}, {"/SUP", "\x1b[!^^m"},
-    {"URL", "\x1b[lm"}, {"/URL", "\x1b[xlm"},
-    {"BLACK", "\x1b[30m"}, {"BLUE", "\x1b[31m"}, {"GREEN", "\x1b[34m"}, {"AQUA", "\x1b[32m"},
-    {"RED", "\x1b[38m"}, {"PINK", "\x1b[36m"}, {"YELLOW", "\x1b[39m"}, {"LBLACK", "\x1b[33m"},
-    {"ORANGE", "\x1b[37m"}, {"LPINK", "\x1b[35m"},
-    {"PURPLE", "\x1b[#FF00FFm"}, {"GREY", "\x1b[#C0C0C0m"}, {"CYAN", "\x1b[#0000FFm"},
-    {"LGREEN", "\x1b[#00FF00m"}, {"LAQUA", "\x1b[#00FFFFm"}, {"LYELLOW", "\x1b[#FFFF00m"},
+    {"B", "\x1b[1m"},
+    {"/B", "\x1b[x1m"},
+    {"I", "\x1b[2m"},
+    {"TT", "\x1b[2m"},
+    {"/I", "\x1b[x2m"},
+    {"/TT", "\x1b[x2m"},
+    {"U", "\x1b[4m"},
+    {"/U", "\x1b[x4m"},
+    {"CENTER", ""},
+    {"/CENTER", ""},
+    {"/FONT", ""},
+    {"/A", ""},
+    {"SUP", "\x1b[^^m"},
+    {"/SUP", "\x1b[!^^m"},
+    {"URL", "\x1b[lm"},
+    {"/URL", "\x1b[xlm"},
+    {"BLACK", "\x1b[30m"},
+    {"BLUE", "\x1b[31m"},
+    {"GREEN", "\x1b[34m"},
+    {"AQUA", "\x1b[32m"},
+    {"RED", "\x1b[38m"},
+    {"PINK", "\x1b[36m"},
+    {"YELLOW", "\x1b[39m"},
+    {"LBLACK", "\x1b[33m"},
+    {"ORANGE", "\x1b[37m"},
+    {"LPINK", "\x1b[35m"},
+    {"PURPLE", "\x1b[#FF00FFm"},
+    {"GREY", "\x1b[#C0C0C0m"},
+    {"CYAN", "\x1b[#0000FFm"},
+    {"LGREEN", "\x1b[#00FF00m"},
+    {"LAQUA", "\x1b[#00FFFFm"},
+    {"LYELLOW", "\x1b[#FFFF00m"},
     {"WHITE", "\x1b[#FFFFFFm"},
 };
 
@@ -86,13 +107,13 @@ QByteArray Attribute(QByteArrayView attributes, QByteArrayView name)
 
 class Reader {
 public:
-    Reader(const IchatTagOptions& options, QByteArray& avatars) : options_(options), avatars_(avatars) {}
+    Reader(const IchatTagOptions& options, QByteArray& avatars) : options_(options), avatars_(avatars) { }
 
     QByteArray Read(QByteArrayView text, int depth)
     {
         QByteArray out;
         out.reserve(text.size());
-        const QByteArray lower = text.toByteArray().toLower();  // end tags are searched without case
+        const QByteArray lower = text.toByteArray().toLower(); // end tags are searched without case
         qsizetype from = 0;
         // An end tag looked for and missing from some place on is missing from every later place.
         qsizetype noAltEndFrom = -1;
@@ -103,7 +124,7 @@ public:
                 break;
             const qsizetype close = text.indexOf('>', open);
             if (close < 0)
-                break;  // an unbalanced bracket: the rest stays as it is
+                break; // an unbalanced bracket: the rest stays as it is
             open = text.first(close).lastIndexOf('<');
             out.append(text.sliced(from, open - from));
             const QByteArrayView tag = text.sliced(open + 1, close - open - 1);
@@ -115,9 +136,8 @@ public:
             if (alt || fade) {
                 const QByteArrayView endTag = alt ? QByteArrayView("</alt>") : QByteArrayView("</fade>");
                 qsizetype& noEnd = alt ? noAltEndFrom : noFadeEndFrom;
-                const qsizetype end = depth >= kMaxIchatTagDepth || (noEnd >= 0 && from >= noEnd)
-                                          ? -1
-                                          : lower.indexOf(endTag, from);
+                const qsizetype end =
+                    depth >= kMaxIchatTagDepth || (noEnd >= 0 && from >= noEnd) ? -1 : lower.indexOf(endTag, from);
                 if (end < 0) {
                     if (depth < kMaxIchatTagDepth)
                         noEnd = from;
@@ -172,7 +192,7 @@ private:
     QByteArray& avatars_;
 };
 
-}  // namespace
+} // namespace
 
 QByteArray ReadIchatTags(QByteArrayView text, const IchatTagOptions& options)
 {

@@ -13,7 +13,7 @@
 #include <QByteArrayView>
 
 struct IchatTagOptions {
-    bool ignoreFonts = false;  // "VYPIgnoreFonts": font tags vanish instead of becoming font codes
+    bool ignoreFonts = false; // "VYPIgnoreFonts": font tags vanish instead of becoming font codes
 };
 
 inline constexpr int kMaxIchatTagDepth = 4;

@@ -19,11 +19,11 @@ bool DesktopAudioSink::Play(const QString& path, QString* why)
         output_ = std::make_unique<QAudioOutput>();
         player_ = std::make_unique<QMediaPlayer>();
         player_->setAudioOutput(output_.get());
-        QObject::connect(player_.get(), &QMediaPlayer::mediaStatusChanged, player_.get(),
-                         [this](QMediaPlayer::MediaStatus status) {
-                             if ((status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia) && finished)
-                                 finished();
-                         });
+        QObject::connect(
+            player_.get(), &QMediaPlayer::mediaStatusChanged, player_.get(), [this](QMediaPlayer::MediaStatus status) {
+                if ((status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia) && finished)
+                    finished();
+            });
         QObject::connect(player_.get(), &QMediaPlayer::errorOccurred, player_.get(), [this] {
             if (finished)
                 finished();

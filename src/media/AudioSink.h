@@ -23,13 +23,13 @@ public:
 // A sink that hears nothing: every sound is refused with its reason.
 class SilentAudioSink : public AudioSink {
 public:
-    explicit SilentAudioSink(QString why) : why_(std::move(why)) {}
+    explicit SilentAudioSink(QString why) : why_(std::move(why)) { }
     bool Play(const QString&, QString* why) override
     {
         *why = why_;
         return false;
     }
-    void Stop() override {}
+    void Stop() override { }
 
 private:
     QString why_;

@@ -6,8 +6,7 @@
 
 Media::Media(SessionContext& client, const MarkupRenderer& renderer, QObject* parent)
     : QObject(parent), client_(client), sounds_(client), speech_(client, renderer)
-{
-}
+{ }
 
 void Media::UseDesktop()
 {
@@ -20,5 +19,5 @@ WebcamViewer::Endpoint Media::WebcamEndpoint() const
     const MemIniFile& settings = client_.Settings();
     const int port = settings.ReadInt(Setting::WebcamPort);
     return {QString::fromLatin1(settings.Read(Setting::WebcamHost)),
-            quint16(port > 0 && port < 65536 ? port : Setting::WebcamPort.def.toInt())};
+        quint16(port > 0 && port < 65536 ? port : Setting::WebcamPort.def.toInt())};
 }

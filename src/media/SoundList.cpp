@@ -19,7 +19,7 @@ QByteArray SoundName(const QString& fileName)
     return name;
 }
 
-}  // namespace
+} // namespace
 
 std::variant<QStringList, QString> SoundListFiles(const QString& folder)
 {

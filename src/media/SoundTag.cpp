@@ -33,7 +33,7 @@ qsizetype IndexOfNoCase(QByteArrayView text, QByteArrayView what, qsizetype from
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<QByteArray> NameInLine(QByteArrayView line, QByteArrayView delimiter)
 {
@@ -104,4 +104,4 @@ QStringList FilePatterns()
     return patterns;
 }
 
-}  // namespace SoundTag
+} // namespace SoundTag

@@ -30,4 +30,4 @@ std::optional<QString> FileInFolder(QByteArrayView fileName, const QString& fold
 // The sound files a folder offers ("*.wav", "*.mp3", "*.au"), as patterns for a directory listing.
 QStringList FilePatterns();
 
-}  // namespace SoundTag
+} // namespace SoundTag

@@ -58,8 +58,9 @@ void Sounds::APIPlaySound(const QByteArray& text, bool isParsed)
 {
     if (client_.Settings().ReadInt(Setting::Audio) == 0)
         return;
-    const std::optional<QByteArray> name =
-        isParsed ? std::optional(text) : SoundTag::NameInLine(text, SoundDelimiterOf(client_.Session(), client_.Settings()));
+    const std::optional<QByteArray> name = isParsed
+        ? std::optional(text)
+        : SoundTag::NameInLine(text, SoundDelimiterOf(client_.Session(), client_.Settings()));
     if (!name)
         return;
     if (const std::optional<QByteArray> file = SoundTag::CheckedFileName(*name))
@@ -77,9 +78,9 @@ void Sounds::Offer(const QByteArray& fileName)
     }
     const std::optional<QString> path = SoundTag::FileInFolder(fileName, SoundFolder());
     if (!path)
-        return;  // no such sound here: skipped in silence
+        return; // no such sound here: skipped in silence
     if (!waiting_.name.isEmpty())
-        ++dropped_;  // a newer sound takes the slot
+        ++dropped_; // a newer sound takes the slot
     waiting_ = {key, *path};
     start_.start();
 }

@@ -80,7 +80,7 @@ void Speech::MSAgentSpeak(const QByteArray& text, const QByteArray& sender, bool
         return;
     const std::optional<QByteArray> spoken =
         SpokenText({sender, text, direct, settings.ReadInt(Setting::ReadAlias) == 1}, renderer_,
-                   SoundDelimiterOf(client_.Session(), settings));
+            SoundDelimiterOf(client_.Session(), settings));
     if (!spoken || spoken->trimmed().isEmpty())
         return;
     if (waiting_.size() >= kMaxWaiting) {

@@ -65,5 +65,5 @@ private:
     bool speaking_ = false;
     QList<QString> waiting_;
     int dropped_ = 0;
-    QTimer stuck_;  // a voice that never reports the end of a text does not hold up the rest
+    QTimer stuck_; // a voice that never reports the end of a text does not hold up the rest
 };

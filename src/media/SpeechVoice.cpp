@@ -23,10 +23,11 @@ QString DesktopSpeechVoice::Load(int character)
         return why;
     if (!engine_) {
         engine_ = std::make_unique<QTextToSpeech>();
-        QObject::connect(engine_.get(), &QTextToSpeech::stateChanged, engine_.get(), [this](QTextToSpeech::State state) {
-            if (speaking)
-                speaking(state == QTextToSpeech::Speaking);
-        });
+        QObject::connect(
+            engine_.get(), &QTextToSpeech::stateChanged, engine_.get(), [this](QTextToSpeech::State state) {
+                if (speaking)
+                    speaking(state == QTextToSpeech::Speaking);
+            });
     }
     if (engine_->state() == QTextToSpeech::Error) {
         engine_.reset();

@@ -25,11 +25,11 @@ public:
 
 class NoSpeechVoice : public SpeechVoice {
 public:
-    explicit NoSpeechVoice(QString why) : why_(std::move(why)) {}
+    explicit NoSpeechVoice(QString why) : why_(std::move(why)) { }
     QString Probe() const override { return why_; }
     QString Load(int) override { return why_; }
-    void Say(const QString&, double, double) override {}
-    void Stop() override {}
+    void Say(const QString&, double, double) override { }
+    void Stop() override { }
 
 private:
     QString why_;

@@ -10,7 +10,11 @@ struct Word {
     QByteArrayView spoken;
 };
 constexpr Word kWords[] = {
-    {"lol", "laughs aloud"}, {"icq", "I seeq you"}, {"hi", "hello"}, {"wb", "Welcome Back"}, {"lmao", "laughing my aches away"},
+    {"lol", "laughs aloud"},
+    {"icq", "I seeq you"},
+    {"hi", "hello"},
+    {"wb", "Welcome Back"},
+    {"lmao", "laughing my aches away"},
 };
 
 bool IsLink(QByteArrayView word)
@@ -66,10 +70,10 @@ void ReplaceFirstWord(QByteArray& text, const Word& w)
     }
 }
 
-}  // namespace
+} // namespace
 
-std::optional<QByteArray> SpokenText(const SpokenLine& line, const MarkupRenderer& renderer,
-                                     QByteArrayView soundDelimiter)
+std::optional<QByteArray> SpokenText(
+    const SpokenLine& line, const MarkupRenderer& renderer, QByteArrayView soundDelimiter)
 {
     if (line.text.contains("\r\n"))
         return std::nullopt;

@@ -18,9 +18,9 @@ class MarkupRenderer;
 struct SpokenLine {
     QByteArrayView sender;
     QByteArrayView text;
-    bool direct = false;     // plain text (buddy notices) rather than chat markup
-    bool readAlias = false;  // "ReadAlias": the sender's name is said first
+    bool direct = false;    // plain text (buddy notices) rather than chat markup
+    bool readAlias = false; // "ReadAlias": the sender's name is said first
 };
 
-std::optional<QByteArray> SpokenText(const SpokenLine& line, const MarkupRenderer& renderer,
-                                     QByteArrayView soundDelimiter);
+std::optional<QByteArray> SpokenText(
+    const SpokenLine& line, const MarkupRenderer& renderer, QByteArrayView soundDelimiter);

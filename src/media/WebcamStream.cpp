@@ -24,7 +24,7 @@ std::optional<QByteArray> WithHeader(const QByteArray& body)
     return out + body;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<QByteArray> PreparationRequest(QByteArrayView target)
 {
@@ -36,14 +36,16 @@ std::optional<QByteArray> PreparationRequest(QByteArrayView target)
 std::optional<QByteArray> ImageRequest(const WebcamRequest& r, QByteArrayView localAddress)
 {
     for (QByteArrayView v : {QByteArrayView(r.ownName), QByteArrayView(r.room), QByteArrayView(r.key61),
-                             QByteArrayView(r.target), localAddress}) {
+             QByteArrayView(r.target), localAddress}) {
         if (!IsLineValue(v))
             return std::nullopt;
     }
     if (r.target.isEmpty())
         return std::nullopt;
     QByteArray body;
-    const auto line = [&body](QByteArrayView key, QByteArrayView value) { body += key.toByteArray() + value.toByteArray() + "\r\n"; };
+    const auto line = [&body](QByteArrayView key, QByteArrayView value) {
+        body += key.toByteArray() + value.toByteArray() + "\r\n";
+    };
     line("a=", "2");
     line("c=", "us");
     line("e=", QByteArray::number(r.requestNumber));
@@ -67,7 +69,7 @@ QByteArray ServerAddress(QByteArrayView reply)
     return out;
 }
 
-}  // namespace Webcam
+} // namespace Webcam
 
 namespace {
 
@@ -76,7 +78,7 @@ bool HeaderCanStartAt(QByteArrayView b, qsizetype i)
     return quint8(b[i]) == WebcamStream::kHeader && (i + 2 >= b.size() || b[i + 2] == 5);
 }
 
-}  // namespace
+} // namespace
 
 void WebcamStream::Reset()
 {
@@ -143,8 +145,11 @@ std::optional<WebcamStream::Event> WebcamStream::Frame(QByteArrayView payload, q
             return Event{Event::Picture, payload.toByteArray(), 0};
         return Event{Event::NoPicture, {}, 0};
     }
-    case 1: return Event{Event::ReceivingImages, {}, 0};
-    case 3: return Event{Event::RequestingAccess, {}, 0};
-    default: return std::nullopt;
+    case 1:
+        return Event{Event::ReceivingImages, {}, 0};
+    case 3:
+        return Event{Event::RequestingAccess, {}, 0};
+    default:
+        return std::nullopt;
     }
 }

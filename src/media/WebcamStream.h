@@ -40,7 +40,7 @@ std::optional<QByteArray> ImageRequest(const WebcamRequest& request, QByteArrayV
 // The digits and dots of the preparation reply, in order: the data server's address.
 QByteArray ServerAddress(QByteArrayView reply);
 
-}  // namespace Webcam
+} // namespace Webcam
 
 class WebcamStream {
 public:
@@ -50,8 +50,8 @@ public:
     struct Event {
         enum Kind { Picture, ReceivingImages, RequestingAccess, Jpeg2000, NoPicture, Junk, TooLarge };
         Kind kind;
-        QByteArray data;      // Picture: the JPEG bytes
-        qsizetype count = 0;  // Junk: bytes skipped; TooLarge: the payload length announced
+        QByteArray data;     // Picture: the JPEG bytes
+        qsizetype count = 0; // Junk: bytes skipped; TooLarge: the payload length announced
         bool operator==(const Event&) const = default;
     };
 
@@ -66,6 +66,6 @@ private:
     static constexpr qsizetype kJunkReport = 64 * 1024;
 
     QByteArray buffer_;
-    qsizetype junk_ = 0;  // skipped bytes not reported yet
+    qsizetype junk_ = 0; // skipped bytes not reported yet
     bool ended_ = false;
 };

@@ -11,7 +11,7 @@ namespace {
 // A picture's pixels may take at most this many megabytes once decoded.
 constexpr int kMaxDecodedMegabytes = 64;
 
-}  // namespace
+} // namespace
 
 WebcamViewer::WebcamViewer(WebcamRequest request, Endpoint endpoint, QObject* parent)
     : QObject(parent), request_(std::move(request)), endpoint_(std::move(endpoint)), status_(tr("Waiting for access"))
@@ -19,7 +19,8 @@ WebcamViewer::WebcamViewer(WebcamRequest request, Endpoint endpoint, QObject* pa
     stall_.setSingleShot(true);
     stall_.setInterval(15'000);
     connect(&stall_, &QTimer::timeout, this, [this] {
-        SetStatus(tr("The webcam server has sent nothing for %1 seconds; still waiting").arg(stall_.interval() / 1000.0));
+        SetStatus(
+            tr("The webcam server has sent nothing for %1 seconds; still waiting").arg(stall_.interval() / 1000.0));
     });
     requestDelay_.setSingleShot(true);
     requestDelay_.setInterval(100);
@@ -103,7 +104,7 @@ void WebcamViewer::PreparationClosed()
 {
     if (closing_)
         return;
-    PreparationArrived();  // what came with the close
+    PreparationArrived(); // what came with the close
     const QByteArray address = Webcam::ServerAddress(prepReply_);
     const QHostAddress host(QString::fromLatin1(address));
     if (host.protocol() != QAbstractSocket::IPv4Protocol) {
@@ -125,8 +126,7 @@ void WebcamViewer::DataConnected()
 void WebcamViewer::SendImageRequest()
 {
     stream_.Reset();
-    const std::optional<QByteArray> ask =
-        Webcam::ImageRequest(request_, data_.localAddress().toString().toLatin1());
+    const std::optional<QByteArray> ask = Webcam::ImageRequest(request_, data_.localAddress().toString().toLatin1());
     if (!ask) {
         Fail(data_, tr("This user's name cannot be asked for"));
         return;
@@ -143,11 +143,21 @@ void WebcamViewer::DataArrived()
     stall_.start();
     for (const WebcamStream::Event& e : stream_.Append(bytes)) {
         switch (e.kind) {
-        case WebcamStream::Event::Picture: ShowPicture(e.data); break;
-        case WebcamStream::Event::ReceivingImages: SetStatus(tr("Receiving Images")); break;
-        case WebcamStream::Event::RequestingAccess: SetStatus(tr("Requesting Access")); break;
-        case WebcamStream::Event::Jpeg2000: SetStatus(tr("JPEG2000 Format not supported")); break;
-        case WebcamStream::Event::NoPicture: SetStatus(tr("A frame held no picture")); break;
+        case WebcamStream::Event::Picture:
+            ShowPicture(e.data);
+            break;
+        case WebcamStream::Event::ReceivingImages:
+            SetStatus(tr("Receiving Images"));
+            break;
+        case WebcamStream::Event::RequestingAccess:
+            SetStatus(tr("Requesting Access"));
+            break;
+        case WebcamStream::Event::Jpeg2000:
+            SetStatus(tr("JPEG2000 Format not supported"));
+            break;
+        case WebcamStream::Event::NoPicture:
+            SetStatus(tr("A frame held no picture"));
+            break;
         case WebcamStream::Event::Junk:
             SetStatus(tr("Skipped %n bytes that were no frame", nullptr, int(qMin<qsizetype>(e.count, INT_MAX))));
             break;
@@ -186,7 +196,7 @@ void WebcamViewer::DataClosed()
 {
     if (closing_)
         return;
-    DataArrived();  // what came with the close
+    DataArrived(); // what came with the close
     Close();
     emit Message(tr("%1 has closed the cam.").arg(Text1252::ToUnicode(request_.target)));
     emit Finished();

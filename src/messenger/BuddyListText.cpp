@@ -63,7 +63,7 @@ BuddyListText ParseBuddyListText(const QByteArray& text)
 bool NestedRow::operator==(const NestedRow& other) const
 {
     return name == other.name && hasSubList == other.hasSubList && rows.size() == other.rows.size() &&
-           std::equal(rows.begin(), rows.end(), other.rows.begin());
+        std::equal(rows.begin(), rows.end(), other.rows.begin());
 }
 
 QList<NestedRow> ParseNestedList(const QByteArray& text)
@@ -77,7 +77,7 @@ QList<NestedRow> ParseNestedList(const QByteArray& text)
     };
     std::deque<Level> stack;
     stack.push_back({&top, {}});
-    int flatDepth = 0;  // parentheses beyond kMaxNesting, read as name characters
+    int flatDepth = 0; // parentheses beyond kMaxNesting, read as name characters
     auto closeRow = [](Level& l) {
         if (!l.current.name.isEmpty() || l.current.hasSubList)
             l.rows->append(std::move(l.current));

@@ -18,8 +18,8 @@ struct BuddyGroup {
 };
 
 struct BuddyListText {
-    QList<BuddyGroup> groups;  // in the order of the text; a group named twice is one group
-    QByteArray identities;     // the line after "BEGIN IDENTITIES", as it stands
+    QList<BuddyGroup> groups; // in the order of the text; a group named twice is one group
+    QByteArray identities;    // the line after "BEGIN IDENTITIES", as it stands
     bool operator==(const BuddyListText&) const = default;
 };
 
@@ -28,7 +28,7 @@ BuddyListText ParseBuddyListText(const QByteArray& text);
 
 struct NestedRow {
     QByteArray name;
-    QList<NestedRow> rows;  // the sub-list in parentheses
+    QList<NestedRow> rows; // the sub-list in parentheses
     bool hasSubList = false;
     bool operator==(const NestedRow& other) const;
 };

@@ -17,12 +17,13 @@ constexpr QByteArrayView kBuddyListTag = "BuddyList";
 constexpr QByteArrayView kLogoutTag = "Logout";
 constexpr quint16 kMessengerPort = 5050;
 
-}  // namespace
+} // namespace
 
 Messenger::Messenger(SessionContext& client, DisplayPipeline& display, RoomUserList& users, QObject* parent)
     : QObject(parent), client_(client), display_(display), users_(users),
       defaultHandoffs_(std::make_unique<MainViewMessengerHandoffs>(display)), handoffs_(defaultHandoffs_.get()),
-      web_(std::make_unique<HttpDownload>(client.Network(), client.Settings())), reconnect_(std::make_unique<RetryBackoff>(2000, 5))
+      web_(std::make_unique<HttpDownload>(client.Network(), client.Settings())),
+      reconnect_(std::make_unique<RetryBackoff>(2000, 5))
 {
     connect(web_.get(), &HttpDownload::Complete, this, &Messenger::WebPageArrived);
     connect(&client, &SessionContext::LogonStarted, this, [this] {
@@ -77,11 +78,11 @@ void Messenger::Disconnected(bool byPeer)
         // refused again.
         state_.refused = true;
         emit client_.StatusLine(state_.answeredChallenge
-                                    ? QByteArray("<b><font color=#FF0000>*** The messenger service closed the connection "
-                                                 "before the logon completed. Check the alias and password and log on "
-                                                 "again.")
-                                    : QByteArray("<b><font color=#FF0000>*** The messenger service closed the connection "
-                                                 "before the logon completed."));
+                ? QByteArray("<b><font color=#FF0000>*** The messenger service closed the connection "
+                             "before the logon completed. Check the alias and password and log on "
+                             "again.")
+                : QByteArray("<b><font color=#FF0000>*** The messenger service closed the connection "
+                             "before the logon completed."));
         handoffs_->ShowLogonDialog();
         return;
     }
@@ -93,11 +94,11 @@ void Messenger::Disconnected(bool byPeer)
             if (!client->Session().Closing && !client->Connection().IsConnected())
                 client->Connection().ConnectVovu(host, port);
         })) {
-        emit client_.StatusLine("Connection lost; reconnecting in " + QByteArray::number(seconds) + " seconds...",
-                                StatusStyle::System);
+        emit client_.StatusLine(
+            "Connection lost; reconnecting in " + QByteArray::number(seconds) + " seconds...", StatusStyle::System);
     } else {
-        emit client_.StatusLine("Connection lost; the server did not come back. Log on again when it does.",
-                                StatusStyle::System);
+        emit client_.StatusLine(
+            "Connection lost; the server did not come back. Log on again when it does.", StatusStyle::System);
         handoffs_->ShowLogonDialog();
     }
 }
@@ -108,7 +109,8 @@ void Messenger::WebLoginDone()
     if (!s.Is(ProtocolKind::Ymsg) || s.MessengerMode)
         return;
     const int id = web_->CreateRequest(kBuddyListTag.toByteArray());
-    web_->StartRequest(id, QUrl::fromEncoded(client_.VerInfo(Setting::BuddyListHost) + "/config/get_buddylist?.src=bl"));
+    web_->StartRequest(
+        id, QUrl::fromEncoded(client_.VerInfo(Setting::BuddyListHost) + "/config/get_buddylist?.src=bl"));
 }
 
 void Messenger::Follow(Logon& logon)
@@ -139,6 +141,6 @@ void Messenger::LogOff()
     // The web session ends too; nobody waits for the answer.
     const QByteArray done = QUrl::toPercentEncoding(QString::fromLatin1(client_.VerInfo(Setting::ChatPage)));
     const int id = web_->CreateRequest(kLogoutTag.toByteArray());
-    web_->StartRequest(id, QUrl::fromEncoded(client_.VerInfo(Setting::LoginHost) +
-                                             "/config/login?logout=1&.src=chat&.done=" + done));
+    web_->StartRequest(
+        id, QUrl::fromEncoded(client_.VerInfo(Setting::LoginHost) + "/config/login?logout=1&.src=chat&.done=" + done));
 }

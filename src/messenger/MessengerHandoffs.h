@@ -12,24 +12,25 @@
 class MessengerHandoffs {
 public:
     virtual ~MessengerHandoffs() = default;
-    virtual void ProcessIncomingIM(const QByteArray& sender, const QByteArray& text) {}
+    virtual void ProcessIncomingIM(const QByteArray& sender, const QByteArray& text) { }
     // The buddy table is rebuilt from these groups.
-    virtual void LoadYahooBuddies(const QList<BuddyGroup>& groups) {}
-    virtual void AddToGroup(const QByteArray& group, const QByteArray& buddy) {}
+    virtual void LoadYahooBuddies(const QList<BuddyGroup>& groups) { }
+    virtual void AddToGroup(const QByteArray& group, const QByteArray& buddy) { }
     // Empties the buddy window's list (a new messenger session).
-    virtual void ClearBuddyWindow() {}
+    virtual void ClearBuddyWindow() { }
     // The buddy window's online marks follow the online-buddy table.
-    virtual void RefreshOnlineList() {}
+    virtual void RefreshOnlineList() { }
     // Another user added this user as a buddy; the caption says who and when.
-    virtual void BuddyRequest(const QByteArray& alias, const QByteArray& caption, const QByteArray& message) {}
-    virtual void ProcessInvite(const QByteArray& inviter, const QByteArray& room, const QByteArray& text,
-                               const QByteArray& roomSpaceId) {}
-    virtual void AddRoomtoHistory(const QByteArray& room) {}
-    virtual void PlayEmbeddedSounds(const QByteArray& text) {}
-    virtual void GotoUser(const QByteArray& name) {}
+    virtual void BuddyRequest(const QByteArray& alias, const QByteArray& caption, const QByteArray& message) { }
+    virtual void ProcessInvite(
+        const QByteArray& inviter, const QByteArray& room, const QByteArray& text, const QByteArray& roomSpaceId)
+    { }
+    virtual void AddRoomtoHistory(const QByteArray& room) { }
+    virtual void PlayEmbeddedSounds(const QByteArray& text) { }
+    virtual void GotoUser(const QByteArray& name) { }
     // A plain text read aloud (a buddy's arrival).
-    virtual void Speak(const QByteArray& text) {}
-    virtual void ShowLogonDialog() {}
+    virtual void Speak(const QByteArray& text) { }
+    virtual void ShowLogonDialog() { }
 };
 
 class DisplayPipeline;
@@ -38,11 +39,11 @@ class DisplayPipeline;
 // the main view, never dropped in silence.
 class MainViewMessengerHandoffs : public MessengerHandoffs {
 public:
-    explicit MainViewMessengerHandoffs(DisplayPipeline& display) : display_(display) {}
+    explicit MainViewMessengerHandoffs(DisplayPipeline& display) : display_(display) { }
     void ProcessIncomingIM(const QByteArray& sender, const QByteArray& text) override;
     void BuddyRequest(const QByteArray& alias, const QByteArray& caption, const QByteArray& message) override;
     void ProcessInvite(const QByteArray& inviter, const QByteArray& room, const QByteArray& text,
-                       const QByteArray& roomSpaceId) override;
+        const QByteArray& roomSpaceId) override;
     // The sound player and the speech output the display was given.
     void PlayEmbeddedSounds(const QByteArray& text) override;
     void Speak(const QByteArray& text) override;

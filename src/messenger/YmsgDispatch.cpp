@@ -50,8 +50,7 @@ public:
         : road_(road), client_(road.session), s_(road.session.Session()), display_(road.display), users_(road.users),
           hand_(road.handoffs), st_(road.state), service_(packet.service), f_(packet.fields),
           sessionId_(packet.sessionId)
-    {
-    }
+    { }
 
     void Run()
     {
@@ -108,20 +107,34 @@ private:
             for (const QByteArray& name : All(7))
                 UpdateBuddyPresence(road_, name, -1, {});
             break;
-        case 3: BuddyState(); break;
+        case 3:
+            BuddyState();
+            break;
         case 4:
-        case 24: break;
-        case 84: AuthAnswer(); break;
+        case 24:
+            break;
+        case 84:
+            AuthAnswer();
+            break;
         case 6:
-        case 32: return PrivateMessage();
+        case 32:
+            return PrivateMessage();
         case 11:
             for (const QByteArray& count : All(9))
                 Notice(display_, "<black>You have <red>" + count + " <black>new messages in your mailbox");
             break;
-        case 15: BuddyRequest(); break;
-        case 30: DhtmlAccepted(); break;
-        case 85: BuddyList(); break;
-        case 87: Challenge(); break;
+        case 15:
+            BuddyRequest();
+            break;
+        case 30:
+            DhtmlAccepted();
+            break;
+        case 85:
+            BuddyList();
+            break;
+        case 87:
+            Challenge();
+            break;
         case 131:
             AddToBuddyList(First(65), First(7));
             break;
@@ -133,13 +146,25 @@ private:
             if (!First(7).isEmpty())
                 Notice(display_, "<black>You have been removed from <red>" + First(7) + "<black>'s buddy list");
             break;
-        case 150: ChatEntered(); break;
-        case 152: RoomJoined(); break;
-        case 155: UsersLeaving(); break;
-        case 157: return Invitation();
-        case 160: LeftChat(); break;
-        case 168: return RoomText();
-        default: Errors(); break;
+        case 150:
+            ChatEntered();
+            break;
+        case 152:
+            RoomJoined();
+            break;
+        case 155:
+            UsersLeaving();
+            break;
+        case 157:
+            return Invitation();
+        case 160:
+            LeftChat();
+            break;
+        case 168:
+            return RoomText();
+        default:
+            Errors();
+            break;
         }
         return true;
     }
@@ -158,10 +183,17 @@ private:
         std::optional<int> state;
         for (qsizetype i = 0; i + 1 < f_.size(); i += 2) {
             switch (Number(f_[i]).value_or(-1)) {
-            case 7: name = f_[i + 1]; break;
-            case 10: state = Number(f_[i + 1]); break;
-            case 19: text = f_[i + 1]; break;
-            default: break;
+            case 7:
+                name = f_[i + 1];
+                break;
+            case 10:
+                state = Number(f_[i + 1]);
+                break;
+            case 19:
+                text = f_[i + 1];
+                break;
+            default:
+                break;
             }
         }
         if (!name.isEmpty() && state)
@@ -177,10 +209,18 @@ private:
             return;
         QByteArray text;
         switch (Number(reason).value_or(-1)) {
-        case 3: text = "there is no such user"; break;
-        case 13: text = "the password is wrong"; break;
-        case 14: text = "the account is locked"; break;
-        default: text = "reason " + reason; break;
+        case 3:
+            text = "there is no such user";
+            break;
+        case 13:
+            text = "the password is wrong";
+            break;
+        case 14:
+            text = "the account is locked";
+            break;
+        default:
+            text = "reason " + reason;
+            break;
         }
         st_.refused = true;
         emit client_.StatusLine("<b><font color=#FF0000>*** The messenger service refused the logon: " + text + ".");
@@ -221,13 +261,13 @@ private:
         if (!First(1).isEmpty()) {
             const QDateTime now = QDateTime::currentDateTime();
             const QByteArray when = now.toString(QStringLiteral("h:mm:ss AP")).toLatin1() + ' ' +
-                                    now.toString(QStringLiteral("M/d/yyyy")).toLatin1();
-            hand_.BuddyRequest(alias, alias + " added you as a buddy on " + when + ' ' + " and sent you the following message",
-                               First(14));
+                now.toString(QStringLiteral("M/d/yyyy")).toLatin1();
+            hand_.BuddyRequest(alias,
+                alias + " added you as a buddy on " + when + ' ' + " and sent you the following message", First(14));
             return;
         }
         client_.Ui().Inform(QStringLiteral("VesperVovu"),
-                            Text1252::ToUnicode(alias + " has denied your request with the following reason:\n" + First(14)));
+            Text1252::ToUnicode(alias + " has denied your request with the following reason:\n" + First(14)));
         SendData(client_, {}, Command::BuddyStates);
     }
 
@@ -278,7 +318,8 @@ private:
             if (g.buddies.contains(buddy))
                 return;
         }
-        auto it = std::find_if(st_.buddies.begin(), st_.buddies.end(), [&](const BuddyGroup& g) { return g.name == group; });
+        auto it =
+            std::find_if(st_.buddies.begin(), st_.buddies.end(), [&](const BuddyGroup& g) { return g.name == group; });
         if (it == st_.buddies.end())
             st_.buddies.append({group, {buddy}});
         else
@@ -316,22 +357,34 @@ private:
             }
             const QByteArray& value = f_[i + 1];
             switch (*key) {
-            case 61: st_.roomKey61 = value; break;
+            case 61:
+                st_.roomKey61 = value;
+                break;
             case 104:
                 if (!SameName(value, s_.RoomName)) {
                     newName = value;
                     newRoom = true;
                 }
                 break;
-            case 105: s_.MessengerRoomTopic = value; break;
+            case 105:
+                s_.MessengerRoomTopic = value;
+                break;
             case 128:
                 category = value;
                 st_.roomCategory = value;
                 break;
-            case 129: s_.MessengerRoomSpaceId = value; break;
-            case 141: users_.SetUserAttribute(lastUser, "Nickname", Utf8ToLatin(value)); break;
-            case 142: users_.SetUserAttribute(lastUser, "Location", value); break;
-            case 113: users_.SetUserAttribute(lastUser, "Capabilities", value); break;
+            case 129:
+                s_.MessengerRoomSpaceId = value;
+                break;
+            case 141:
+                users_.SetUserAttribute(lastUser, "Nickname", Utf8ToLatin(value));
+                break;
+            case 142:
+                users_.SetUserAttribute(lastUser, "Location", value);
+                break;
+            case 113:
+                users_.SetUserAttribute(lastUser, "Capabilities", value);
+                break;
             case 114:
                 if (const auto code = Number(value))
                     ShowYmsgError(road_, *code);
@@ -363,7 +416,8 @@ private:
                 lastUser = value;
                 break;
             }
-            default: break;
+            default:
+                break;
             }
             if (!stopped)
                 i += 2;
@@ -385,8 +439,8 @@ private:
         s_.LastRoomRequest = room;
         emit display_.RoomCaptionChanged(room);
         if (!s_.MessengerRoomTopic.isEmpty()) {
-            display_.DisplaySimpleText(nullptr, s_.MessengerRoomTopic, display_.Colors().windowText, "Arial", 11,
-                                       {.noSmileys = true});
+            display_.DisplaySimpleText(
+                nullptr, s_.MessengerRoomTopic, display_.Colors().windowText, "Arial", 11, {.noSmileys = true});
         }
         hand_.AddRoomtoHistory(room);
         display_.SetRoomDescription({});
@@ -402,8 +456,8 @@ private:
                 continue;
             hidden = hidden || Ignored(name.toLower());
             if (show && !hidden) {
-                display_.DisplayText({}, name, "<b><font color=#" + ColorToHex(display_.Colors().leaves) + ">leaves",
-                                     MsgKind::Movement);
+                display_.DisplayText(
+                    {}, name, "<b><font color=#" + ColorToHex(display_.Colors().leaves) + ">leaves", MsgKind::Movement);
             }
             users_.RemoveUserFromRoom(name);
             if (!s_.FollowedUser.isEmpty() && SameName(s_.FollowedUser, name))
@@ -467,7 +521,7 @@ private:
     const QByteArray& sessionId_;
 };
 
-}  // namespace
+} // namespace
 
 void DispatchYmsgPacket(const MessengerRoad& road, const YmsgPacket& packet)
 {
@@ -476,9 +530,8 @@ void DispatchYmsgPacket(const MessengerRoad& road, const YmsgPacket& packet)
 
 QByteArray PresenceNotice(int state, const QByteArray& text)
 {
-    static constexpr const char* kAway[] = {"Be Right Back", "Busy",          "Not At Home",  "Not At My Desk",
-                                            "Not In The Office", "On The Phone", "On Vacation", "Out To Lunch",
-                                            "Stepped Out"};
+    static constexpr const char* kAway[] = {"Be Right Back", "Busy", "Not At Home", "Not At My Desk",
+        "Not In The Office", "On The Phone", "On Vacation", "Out To Lunch", "Stepped Out"};
     if (state == 0)
         return " is online";
     if (state == -1)
@@ -520,8 +573,9 @@ void UpdateBuddyPresence(const MessengerRoad& road, const QByteArray& name, int 
             table.SetItem(name, QVariant::fromValue(QList<QByteArray>{name, QByteArray::number(state), notice.mid(9)}));
         }
     } else if (state >= 0) {
-        table.Add(name, QVariant::fromValue(
-                            QList<QByteArray>{name, QByteArray::number(state), state > 0 ? notice.mid(9) : QByteArray()}));
+        table.Add(name,
+            QVariant::fromValue(
+                QList<QByteArray>{name, QByteArray::number(state), state > 0 ? notice.mid(9) : QByteArray()}));
         if (state == 0 && highlight)
             road.users.SetHighlight(name, true);
     }
@@ -541,22 +595,30 @@ void ShowBuddyNotice(SessionContext& client, DisplayPipeline& display, const QBy
     const QByteArray setting = ini.Read(Setting::ColorBdy);
     const ColorNumber body = setting == Setting::kWindowText ? 0 : ResolveColorSetting(setting, 0);
     const QByteArray hex = ColorToHex(body);
-    Notice(display, "<font face=\"" + display.DisplayFace() + "\" color=\"#" + hex + "\" size=\"" +
-                        QByteArray::number(display.DisplaySize()) + "\" >Your buddy <font color=\"#0000FF\">" + name +
-                        "<font color=#" + hex + '>' + notice);
+    Notice(display,
+        "<font face=\"" + display.DisplayFace() + "\" color=\"#" + hex + "\" size=\"" +
+            QByteArray::number(display.DisplaySize()) + "\" >Your buddy <font color=\"#0000FF\">" + name +
+            "<font color=#" + hex + '>' + notice);
 }
 
 QByteArray YmsgErrorText(int code)
 {
     switch (code) {
     case 16:
-    case -16: return "You are already in the room.";
-    case -11: return "That person is not online.";
-    case -15: return "Error: Cannot Join Room. Please try another room.";
-    case -2: return "Room creation failed.";
-    case -35: return "Error: Cannot Join Room - Room is Full. Please try another room.";
-    case -33: return "Error: Cannot Join Room - Room is Private. Please try another room.";
-    default: return "Error " + QByteArray::number(code) + ". Please try logging on again";
+    case -16:
+        return "You are already in the room.";
+    case -11:
+        return "That person is not online.";
+    case -15:
+        return "Error: Cannot Join Room. Please try another room.";
+    case -2:
+        return "Room creation failed.";
+    case -35:
+        return "Error: Cannot Join Room - Room is Full. Please try another room.";
+    case -33:
+        return "Error: Cannot Join Room - Room is Private. Please try another room.";
+    default:
+        return "Error " + QByteArray::number(code) + ". Please try logging on again";
     }
 }
 
@@ -616,13 +678,14 @@ void MainViewMessengerHandoffs::Speak(const QByteArray& text)
     display_.SpeechHook().MSAgentSpeak(text, {}, true);
 }
 
-void MainViewMessengerHandoffs::BuddyRequest(const QByteArray& alias, const QByteArray& caption, const QByteArray& message)
+void MainViewMessengerHandoffs::BuddyRequest(
+    const QByteArray& alias, const QByteArray& caption, const QByteArray& message)
 {
     Notice(display_, "<b>" + caption + ":</b> " + message);
 }
 
-void MainViewMessengerHandoffs::ProcessInvite(const QByteArray& inviter, const QByteArray& room, const QByteArray& text,
-                                              const QByteArray& roomSpaceId)
+void MainViewMessengerHandoffs::ProcessInvite(
+    const QByteArray& inviter, const QByteArray& room, const QByteArray& text, const QByteArray& roomSpaceId)
 {
     Notice(display_, "<b>" + inviter + " invites you to " + room + ".</b> " + text.mid(text.indexOf("\r\n") + 2));
 }

@@ -20,16 +20,16 @@ class MessengerHandoffs;
 
 // The messenger session's own state, next to the session record.
 struct MessengerState {
-    bool loggedOn = false;       // the service accepted the logon (services 30, 85)
-    bool vovuOnline = false;     // chat entry confirmed (service 150)
-    bool vovuLogonSent = false;  // the request to enter chat went out
-    bool answeredChallenge = false;  // the password was put to the test
-    bool refused = false;        // the server refused the logon: no reconnect
-    QByteArray buddyListText;    // key 87 of service 85, collected until a key 88
-    QHash<QByteArray, bool> buddyOnline;  // lower-case name -> online
-    QList<BuddyGroup> buddies;            // the buddy list as last loaded
+    bool loggedOn = false;               // the service accepted the logon (services 30, 85)
+    bool vovuOnline = false;             // chat entry confirmed (service 150)
+    bool vovuLogonSent = false;          // the request to enter chat went out
+    bool answeredChallenge = false;      // the password was put to the test
+    bool refused = false;                // the server refused the logon: no reconnect
+    QByteArray buddyListText;            // key 87 of service 85, collected until a key 88
+    QHash<QByteArray, bool> buddyOnline; // lower-case name -> online
+    QList<BuddyGroup> buddies;           // the buddy list as last loaded
     QByteArray roomKey61;
-    QByteArray roomCategory;  // key 128
+    QByteArray roomCategory; // key 128
 
     // A logon starts: everything of the last session goes.
     void Reset() { *this = MessengerState{}; }
@@ -51,7 +51,8 @@ void UpdateBuddyPresence(const MessengerRoad& road, const QByteArray& name, int 
 // The notice text of a state: " is online", " is away (Busy)" ...
 QByteArray PresenceNotice(int state, const QByteArray& text);
 // "Your buddy NAME" and the notice text as a system line, unless "BuddyMovement" keeps buddies quiet.
-void ShowBuddyNotice(SessionContext& client, DisplayPipeline& display, const QByteArray& name, const QByteArray& notice);
+void ShowBuddyNotice(
+    SessionContext& client, DisplayPipeline& display, const QByteArray& name, const QByteArray& notice);
 
 // A system notice for an error code of the service (key 114).
 void ShowYmsgError(const MessengerRoad& road, int code);

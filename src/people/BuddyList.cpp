@@ -35,10 +35,10 @@ bool Same(QByteArrayView a, QByteArrayView b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-}  // namespace
+} // namespace
 
 BuddyList::BuddyList(SessionContext& client, DisplayPipeline& display, RoomUserList& users, Composer& composer,
-                     IchatSession& ichat, QObject* parent)
+    IchatSession& ichat, QObject* parent)
     : QObject(parent), client_(client), display_(display), users_(users), composer_(composer), ichat_(ichat),
       web_(std::make_unique<HttpDownload>(client.Network(), client.Settings()))
 {
@@ -175,7 +175,11 @@ void BuddyList::AddBuddy(const QByteArray& name)
     if (s.Is(ProtocolKind::Ymsg) && s.MessengerMode)
         SendData(client_, name, Command::AddBuddy, QList<QByteArray>{group, kHiya.toByteArray()});
     else if (s.Is(ProtocolKind::Vcht))
-        SendData(client_, "buddy\x02" "add " + name, Command::CommandLine);
+        SendData(client_,
+            "buddy\x02"
+            "add " +
+                name,
+            Command::CommandLine);
     else if (s.Is(ProtocolKind::Ivovu))
         IchatBuddyCommand("add " + name);
     else if (s.Is(ProtocolKind::Ycht) || s.Is(ProtocolKind::Ymsg))
@@ -191,7 +195,11 @@ void BuddyList::DeleteBuddy(const QByteArray& name, const QByteArray& group)
         emit RemoveDialogWanted(name, group);
     } else if (s.Is(ProtocolKind::Vcht) || s.Is(ProtocolKind::Ivovu)) {
         if (s.Is(ProtocolKind::Vcht))
-            SendData(client_, "buddy\x02" "remove " + name, Command::CommandLine);
+            SendData(client_,
+                "buddy\x02"
+                "remove " +
+                    name,
+                Command::CommandLine);
         else
             IchatBuddyCommand("remove " + name);
         // Out of the online table too, or the next refresh would file the buddy again.
@@ -254,9 +262,8 @@ QUrl BuddyList::EditAddress() const
     QByteArray host = client_.VerInfo(Setting::BuddyListHost);
     host.replace("://", "%3a//");
     return QUrl::fromEncoded(client_.VerInfo(Setting::LoginHost) + "/config/login?login=" + FormEncode(s.Alias) +
-                             "&.done=" + host + "/config/set_buddylist%3f.src=chat" +
-                             FormEncode("&.bg=" + kDefaultBuddyGroup.toByteArray() + "&.done=" +
-                                        client_.VerInfo(Setting::ChatPage)));
+        "&.done=" + host + "/config/set_buddylist%3f.src=chat" +
+        FormEncode("&.bg=" + kDefaultBuddyGroup.toByteArray() + "&.done=" + client_.VerInfo(Setting::ChatPage)));
 }
 
 void BuddyList::Follow(Logon& logon)
@@ -270,7 +277,8 @@ void BuddyList::Follow(Logon& logon)
 void BuddyList::FetchBuddyList()
 {
     const int id = web_->CreateRequest(kBuddyListTag.toByteArray());
-    web_->StartRequest(id, QUrl::fromEncoded(client_.VerInfo(Setting::BuddyListHost) + "/config/get_buddylist?.src=bl"));
+    web_->StartRequest(
+        id, QUrl::fromEncoded(client_.VerInfo(Setting::BuddyListHost) + "/config/get_buddylist?.src=bl"));
 }
 
 void BuddyList::ToggleGroup(qsizetype row)
@@ -285,9 +293,9 @@ void BuddyList::WebRequest(const QByteArray& tag, const QByteArray& group, const
     const QByteArray done = client_.VerInfo(Setting::ChatPage);
     const int id = web_->CreateRequest(tag);
     pending_.insert(id, {group, name});
-    web_->StartRequest(id, QUrl::fromEncoded(client_.VerInfo(Setting::BuddyListHost) + "/config/set_buddygrp?.done=" +
-                                             FormEncode(done) + "&.src=chat" + query.toByteArray() + "&.bg=" + FormEncode(group) +
-                                             "&.bdl=" + FormEncode(name)));
+    web_->StartRequest(id,
+        QUrl::fromEncoded(client_.VerInfo(Setting::BuddyListHost) + "/config/set_buddygrp?.done=" + FormEncode(done) +
+            "&.src=chat" + query.toByteArray() + "&.bg=" + FormEncode(group) + "&.bdl=" + FormEncode(name)));
 }
 
 void BuddyList::WebAnswer(const QByteArray& page, int id)
@@ -302,12 +310,12 @@ void BuddyList::WebAnswer(const QByteArray& page, int id)
     } else if (tag == kAddTag) {
         if (page.contains("You have exceeded the maximum number of permitted friends")) {
             client_.Ui().Inform(QStringLiteral("VesperVovu"),
-                                QStringLiteral("You have exceeded the maximum number of permitted friends. \n"
-                                               "Please click on 'Edit' to manage your buddy list in detail"),
-                                true);
+                QStringLiteral("You have exceeded the maximum number of permitted friends. \n"
+                               "Please click on 'Edit' to manage your buddy list in detail"),
+                true);
         } else if (page.contains("is not a valid Yahoo! username")) {
-            client_.Ui().Inform(QStringLiteral("VesperVovu"),
-                                Text1252::ToUnicode(name + " is not a valid Yahoo! username"), true);
+            client_.Ui().Inform(
+                QStringLiteral("VesperVovu"), Text1252::ToUnicode(name + " is not a valid Yahoo! username"), true);
         } else {
             AddToGroup(group, name);
         }
@@ -317,12 +325,12 @@ void BuddyList::WebAnswer(const QByteArray& page, int id)
         QPointer<BuddyList> self(this);
         const QByteArray g = group, n = name;
         client_.Ui().Ask(QStringLiteral("Delete a Buddy Group"),
-                         Text1252::ToUnicode("You have requested to delete buddy: " + n + "\nFrom Group: " + g +
-                                             "\n\nAre you sure ?  This operation cannot be undone !!"),
-                         [self, g, n](bool yes) {
-                             if (self && yes)
-                                 self->WebRequest(kConfirmTag.toByteArray(), g, n, "&.cmd=d&confirm=1");
-                         });
+            Text1252::ToUnicode("You have requested to delete buddy: " + n + "\nFrom Group: " + g +
+                "\n\nAre you sure ?  This operation cannot be undone !!"),
+            [self, g, n](bool yes) {
+                if (self && yes)
+                    self->WebRequest(kConfirmTag.toByteArray(), g, n, "&.cmd=d&confirm=1");
+            });
     } else if (tag == kConfirmTag) {
         table_.RemoveBuddyRow(name, group);
         Changed();

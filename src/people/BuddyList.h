@@ -32,7 +32,7 @@ class BuddyList : public QObject {
     Q_OBJECT
 public:
     BuddyList(SessionContext& client, DisplayPipeline& display, RoomUserList& users, Composer& composer,
-              IchatSession& ichat, QObject* parent = nullptr);
+        IchatSession& ichat, QObject* parent = nullptr);
     ~BuddyList() override;
 
     const BuddyTable& Table() const { return table_; }
@@ -96,6 +96,6 @@ private:
     IchatSession& ichat_;
     BuddyTable table_;
     std::unique_ptr<HttpDownload> web_;
-    QHash<int, std::pair<QByteArray, QByteArray>> pending_;  // request id -> group, name
-    QSet<QByteArray> openRequests_;                          // lower-case requesters
+    QHash<int, std::pair<QByteArray, QByteArray>> pending_; // request id -> group, name
+    QSet<QByteArray> openRequests_;                         // lower-case requesters
 };

@@ -9,7 +9,7 @@ bool Same(QByteArrayView a, QByteArrayView b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-}  // namespace
+} // namespace
 
 int IconOf(const BuddyRow& row)
 {
@@ -79,8 +79,8 @@ bool BuddyTable::RemoveBuddyRow(const QByteArray& name, const QByteArray& group)
         const QByteArray rowGroup = row.group;
         rows_.removeAt(i);
         const qsizetype heading = Heading(rowGroup);
-        const bool empty = std::none_of(rows_.cbegin(), rows_.cend(),
-                                        [&](const BuddyRow& r) { return !r.heading && Same(r.group, rowGroup); });
+        const bool empty = std::none_of(
+            rows_.cbegin(), rows_.cend(), [&](const BuddyRow& r) { return !r.heading && Same(r.group, rowGroup); });
         if (heading >= 0 && empty)
             rows_.removeAt(heading);
         return true;

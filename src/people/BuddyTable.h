@@ -15,11 +15,11 @@
 
 struct BuddyRow {
     bool heading = false;
-    QByteArray name;   // the buddy; empty on heading rows
+    QByteArray name; // the buddy; empty on heading rows
     QByteArray group;
-    bool online = false;  // buddy rows
-    bool open = true;     // heading rows: the group's buddies are shown
-    bool hidden = false;  // buddy rows of a closed group
+    bool online = false; // buddy rows
+    bool open = true;    // heading rows: the group's buddies are shown
+    bool hidden = false; // buddy rows of a closed group
     bool operator==(const BuddyRow&) const = default;
 };
 
@@ -29,7 +29,7 @@ inline constexpr int Online = 0;
 inline constexpr int GroupClosed = 2;
 inline constexpr int GroupOpen = 3;
 inline constexpr int Offline = 6;
-}  // namespace BuddyIcon
+} // namespace BuddyIcon
 
 int IconOf(const BuddyRow& row);
 

@@ -20,7 +20,7 @@ QString OneLine(QByteArray text)
     return Text1252::ToUnicode(text);
 }
 
-}  // namespace
+} // namespace
 
 void Notifications::PrivateMessage(const QByteArray& sender, const QByteArray& text)
 {

@@ -18,12 +18,12 @@ public:
     virtual ~DesktopNotifier() = default;
     // True while the user looks at the chat window: no notification is needed then.
     virtual bool ChatWindowActive() const { return true; }
-    virtual void Notify(const QString& title, const QString& text) {}
+    virtual void Notify(const QString& title, const QString& text) { }
 };
 
 class Notifications {
 public:
-    Notifications(const VovuSession& session, const MemIniFile& settings) : session_(session), settings_(settings) {}
+    Notifications(const VovuSession& session, const MemIniFile& settings) : session_(session), settings_(settings) { }
 
     // nullptr puts back the default, which shows nothing.
     void SetDesktop(DesktopNotifier* desktop) { desktop_ = desktop ? desktop : &none_; }

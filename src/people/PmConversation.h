@@ -12,7 +12,7 @@
 class PmConversation : public QObject {
     Q_OBJECT
 public:
-    explicit PmConversation(QByteArray name, QObject* parent = nullptr) : QObject(parent), name_(std::move(name)) {}
+    explicit PmConversation(QByteArray name, QObject* parent = nullptr) : QObject(parent), name_(std::move(name)) { }
 
     const QByteArray& Name() const { return name_; }
     ChatView& Transcript() { return transcript_; }

@@ -4,8 +4,8 @@
 #include "people/PresenceTexts.h"
 #include "users/RoomUserList.h"
 
-void ProcessAwayMsg(RoomUserList& users, DisplayPipeline& display, int type, const QByteArray& user,
-                    const QByteArray& message)
+void ProcessAwayMsg(
+    RoomUserList& users, DisplayPipeline& display, int type, const QByteArray& user, const QByteArray& message)
 {
     if (!users.IsRoomUser(user.toLower()))
         return;

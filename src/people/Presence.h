@@ -7,5 +7,5 @@
 class RoomUserList;
 class DisplayPipeline;
 
-void ProcessAwayMsg(RoomUserList& users, DisplayPipeline& display, int type, const QByteArray& user,
-                    const QByteArray& message);
+void ProcessAwayMsg(
+    RoomUserList& users, DisplayPipeline& display, int type, const QByteArray& user, const QByteArray& message);

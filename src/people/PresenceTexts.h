@@ -10,9 +10,9 @@
 #include <QByteArray>
 
 struct BuddyNoticeText {
-    QByteArray arrival;    // " is in chat" ...
-    QByteArray departure;  // " leaves chat" ...
-    bool highlight = false;  // the name is marked in the room user list while present
+    QByteArray arrival;     // " is in chat" ...
+    QByteArray departure;   // " leaves chat" ...
+    bool highlight = false; // the name is marked in the room user list while present
     bool operator==(const BuddyNoticeText&) const = default;
 };
 
@@ -23,8 +23,8 @@ BuddyNoticeText BuddyNoticeFor(int code);
 inline constexpr int kAwayIconCustom = 11;
 
 struct AwayNotice {
-    int icon = 0;     // 0: the row keeps its resting icon (type 0), -1: unknown type, no change
-    QByteArray text;  // markup shown as the user's own line
+    int icon = 0;    // 0: the row keeps its resting icon (type 0), -1: unknown type, no change
+    QByteArray text; // markup shown as the user's own line
     bool operator==(const AwayNotice&) const = default;
 };
 

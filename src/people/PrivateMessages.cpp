@@ -14,8 +14,8 @@
 #include "wire/YCHT.h"
 
 #include <QPointer>
-#include <algorithm>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -31,10 +31,10 @@ qint64 SteadyMs()
         .count();
 }
 
-}  // namespace
+} // namespace
 
-PrivateMessages::PrivateMessages(SessionContext& client, DisplayPipeline& display, Composer& composer,
-                                 RoomUserList& users, QObject* parent)
+PrivateMessages::PrivateMessages(
+    SessionContext& client, DisplayPipeline& display, Composer& composer, RoomUserList& users, QObject* parent)
     : QObject(parent), client_(client), display_(display), composer_(composer), users_(users)
 {
     QPointer<PrivateMessages> self(this);
@@ -43,11 +43,10 @@ PrivateMessages::PrivateMessages(SessionContext& client, DisplayPipeline& displa
         PrivateMessage(to, text, PmType::SecureCryptHide, nullptr, false, true);
     };
     peers.ask = [this, self](const QByteArray& question, std::function<void(bool)> answer) {
-        client_.Ui().Ask(QStringLiteral("Secure Channel"), Text1252::ToUnicode(question),
-                         [self, answer](bool yes) {
-                             if (self)
-                                 answer(yes);
-                         });
+        client_.Ui().Ask(QStringLiteral("Secure Channel"), Text1252::ToUnicode(question), [self, answer](bool yes) {
+            if (self)
+                answer(yes);
+        });
     };
     peers.notice = [this](const QByteArray& line) { Notice(line); };
     peers.conversationNotice = [this](const QByteArray& peer, const QByteArray& line) {
@@ -57,8 +56,8 @@ PrivateMessages::PrivateMessages(SessionContext& client, DisplayPipeline& displa
     peers.setKey = [this](const QByteArray& key) { key_ = key; };
     peers.now = &SteadyMs;
     peers.random = [] { return QRandomGenerator::system()->generate(); };
-    secure_ = std::make_unique<SecureChannel>(TextCipher::CipherKey(client.Settings(), Setting::SecureChannelKey),
-                                              std::move(peers));
+    secure_ = std::make_unique<SecureChannel>(
+        TextCipher::CipherKey(client.Settings(), Setting::SecureChannelKey), std::move(peers));
 }
 
 PrivateMessages::~PrivateMessages() = default;
@@ -74,7 +73,8 @@ bool PrivateMessages::IsFriend(const QByteArray& name) const
     return std::any_of(friends.begin(), friends.end(), [&](const QByteArray& f) { return SameName(f, name); });
 }
 
-void PrivateMessages::ProcessIncomingIM(const QByteArray& sender, const QByteArray& received, const QByteArray& secureData)
+void PrivateMessages::ProcessIncomingIM(
+    const QByteArray& sender, const QByteArray& received, const QByteArray& secureData)
 {
     if (users_.Ignore().IsIgnored(sender.toLower()))
         return;
@@ -115,9 +115,14 @@ void PrivateMessages::ProcessIncomingIM(const QByteArray& sender, const QByteArr
     if (settings.ReadInt(Setting::PMBeep) > 0)
         client_.Ui().Beep();
     switch (settings.ReadInt(Setting::PMWindowState)) {
-    case 0: display_.DisplayText({}, sender, text, MsgKind::PmInMainView); break;
-    case 1: ShowInConversation(sender, text); break;
-    default: break;
+    case 0:
+        display_.DisplayText({}, sender, text, MsgKind::PmInMainView);
+        break;
+    case 1:
+        ShowInConversation(sender, text);
+        break;
+    default:
+        break;
     }
 }
 
@@ -132,9 +137,9 @@ void PrivateMessages::ShowInConversation(const QByteArray& sender, const QByteAr
     if (!c) {
         // Said once until a window closes, so that a flood of new names is not a flood of notices.
         if (!capNoticeShown_)
-            Notice("*** " + QByteArray::number(kMaxConversations)
-                   + " private message windows are open, as many as there can be: new private messages show here. "
-                     "Close one to open another.");
+            Notice("*** " + QByteArray::number(kMaxConversations) +
+                " private message windows are open, as many as there can be: new private messages show here. "
+                "Close one to open another.");
         capNoticeShown_ = true;
         display_.DisplayText({}, sender, text, MsgKind::PmInMainView);
         return;
@@ -143,8 +148,8 @@ void PrivateMessages::ShowInConversation(const QByteArray& sender, const QByteAr
     emit c->MessageArrived();
 }
 
-void PrivateMessages::PrivateMessage(const QByteArray& to, const QByteArray& text, PmType type, PmConversation* echo,
-                                     bool echoInWindow, bool hide)
+void PrivateMessages::PrivateMessage(
+    const QByteArray& to, const QByteArray& text, PmType type, PmConversation* echo, bool echoInWindow, bool hide)
 {
     if (to.isEmpty() || text.isEmpty())
         return;
@@ -188,8 +193,8 @@ void PrivateMessages::OpenPmWindow(const QByteArray& name)
     }
     PmConversation* c = Open(name);
     if (!c) {
-        Notice("*** " + QByteArray::number(kMaxConversations)
-               + " private message windows are open, as many as there can be. Close one to open another.");
+        Notice("*** " + QByteArray::number(kMaxConversations) +
+            " private message windows are open, as many as there can be. Close one to open another.");
         return;
     }
     emit c->ShowWanted();

@@ -26,18 +26,18 @@ class RoomUserList;
 
 // How an outgoing private message is prepared and echoed.
 enum class PmType {
-    Plain,            // through the composer; echoed
-    Crypt,            // through the composer, then scrambled with the PM key behind "CHC"; echoed in clear
-    Hide,             // sent as given, not echoed
-    Raw,              // sent as given, echoed
-    SecureCryptHide,  // a secure-channel control message: sent as given, not echoed
+    Plain,           // through the composer; echoed
+    Crypt,           // through the composer, then scrambled with the PM key behind "CHC"; echoed in clear
+    Hide,            // sent as given, not echoed
+    Raw,             // sent as given, echoed
+    SecureCryptHide, // a secure-channel control message: sent as given, not echoed
 };
 
 class PrivateMessages : public QObject {
     Q_OBJECT
 public:
     PrivateMessages(SessionContext& client, DisplayPipeline& display, Composer& composer, RoomUserList& users,
-                    QObject* parent = nullptr);
+        QObject* parent = nullptr);
     ~PrivateMessages() override;
 
     // A received private message; secureData holds the extra fields of a room-chat PM.
@@ -46,7 +46,7 @@ public:
     // Sends a private message and echoes it: into `echo` (when echoInWindow) or the recipient's
     // conversation, else the main view.
     void PrivateMessage(const QByteArray& to, const QByteArray& text, PmType type, PmConversation* echo = nullptr,
-                        bool echoInWindow = false, bool hide = false);
+        bool echoInWindow = false, bool hide = false);
     // Any piece of the client sends a private message as it stands, with its echo.
     void SendPM(const QByteArray& to, const QByteArray& text);
 
@@ -96,8 +96,8 @@ private:
     RoomUserList& users_;
     std::unique_ptr<SecureChannel> secure_;
     QList<PmConversation*> conversations_;
-    QSet<QByteArray> replied_;  // lower-case senders answered while away
-    QByteArray lastPm_;         // sender, 0x01, text of the last accepted PM
+    QSet<QByteArray> replied_; // lower-case senders answered while away
+    QByteArray lastPm_;        // sender, 0x01, text of the last accepted PM
     QByteArray key_;
     IncomingFilter filter_;
     bool capNoticeShown_ = false;

@@ -5,8 +5,8 @@ namespace {
 // Tags dropped whatever their attributes: they only lay out or colour the page.
 bool DroppedTag(QByteArrayView tag)
 {
-    static constexpr QByteArrayView kWhole[] = {"<td>", "</td>", "<tr>", "</tr>", "<b>", "</b>",
-                                                "<i>", "</i>", "<u>", "</u>"};
+    static constexpr QByteArrayView kWhole[] = {
+        "<td>", "</td>", "<tr>", "</tr>", "<b>", "</b>", "<i>", "</i>", "<u>", "</u>"};
     for (QByteArrayView whole : kWhole) {
         if (tag.compare(whole, Qt::CaseInsensitive) == 0)
             return true;
@@ -19,7 +19,7 @@ bool IsLineEnd(char c)
     return c == '\r' || c == '\n';
 }
 
-}  // namespace
+} // namespace
 
 QByteArray CleanProfileHtml(QByteArray text)
 {

@@ -15,11 +15,10 @@ QByteArray CleanProfileHtml(QByteArray text);
 
 // The cleaned text between the first start marker and the next end marker after it; empty when
 // a marker is missing, or when a refusal marker is given and stands in the text. "&quot;" is '"'.
-QByteArray ProfileField(const QByteArray& page, QByteArrayView start, QByteArrayView end,
-                        QByteArrayView refusal = {});
+QByteArray ProfileField(const QByteArray& page, QByteArrayView start, QByteArrayView end, QByteArrayView refusal = {});
 
 struct ProfileLink {
-    QByteArray caption;  // empty: the field shows nothing and cannot be clicked
+    QByteArray caption; // empty: the field shows nothing and cannot be clicked
     QByteArray address;
     bool operator==(const ProfileLink&) const = default;
 };
@@ -28,12 +27,12 @@ struct ProfileLink {
 ProfileLink ProfileLinkOf(const QByteArray& field);
 
 struct ProfilePage {
-    bool complete = false;  // the page had the profile's fields ("Occupation:")
-    QByteArray picture;     // the picture's address, or empty
+    bool complete = false; // the page had the profile's fields ("Occupation:")
+    QByteArray picture;    // the picture's address, or empty
     QByteArray lastUpdated, email, yahooId, realName, location, age, maritalStatus, gender, occupation;
     QByteArray hobbies, latestNews, quote;
     ProfileLink emailLink, homePage;
-    QList<ProfileLink> coolLinks;  // always three
+    QList<ProfileLink> coolLinks; // always three
     bool operator==(const ProfilePage&) const = default;
 };
 

@@ -21,7 +21,7 @@ QByteArray PathSegment(const QByteArray& name)
     return QUrl::toPercentEncoding(QString::fromLatin1(name));
 }
 
-}  // namespace
+} // namespace
 
 ProfileViewer::ProfileViewer(SessionContext& client, QObject* parent)
     : QObject(parent), client_(client), web_(std::make_unique<HttpDownload>(client.Network(), client.Settings()))
@@ -33,8 +33,8 @@ ProfileViewer::ProfileViewer(SessionContext& client, QObject* parent)
     });
     connect(web_.get(), &HttpDownload::Error, this, [this](int, const QString& description, int id) {
         if (web_->Tag(id) != kPictureTag)
-            emit client_.StatusLine("The profile page could not be loaded: " + Text1252::FromUnicode(description),
-                                    StatusStyle::System);
+            emit client_.StatusLine(
+                "The profile page could not be loaded: " + Text1252::FromUnicode(description), StatusStyle::System);
     });
     connect(web_.get(), &HttpDownload::Finished, this, [this](int id) {
         if (id == running_)
@@ -97,22 +97,21 @@ void ProfileViewer::Answer(const QByteArray& body, int id)
         QPointer<ProfileViewer> self(this);
         const QByteArray name = name_;
         client_.Ui().Ask(QStringLiteral("View Adult Profile"),
-                         QStringLiteral("You have reached an area of Yahoo! Member Directory\n"
-                                        "that contains material of a mature and adult nature\n"
-                                        "that may not be suitable for all parties. You must\n"
-                                        "be over the age of 18 to access and view adult\n"
-                                        "profiles. By clicking the Yes button below, you\n"
-                                        "certify that you are 18 years or older.\n"
-                                        "Otherwise, click No"),
-                         [self, name](bool yes) {
-                             if (!self || !yes || self->running_)
-                                 return;
-                             self->name_ = name;
-                             self->Request(kAdultTag.toByteArray(),
-                                           QUrl::fromEncoded(self->client_.VerInfo(Setting::ProfileHost) +
-                                                             "/config/prof_wall?.idname=" + PathSegment(name) +
-                                                             "&.warned=1"));
-                         });
+            QStringLiteral("You have reached an area of Yahoo! Member Directory\n"
+                           "that contains material of a mature and adult nature\n"
+                           "that may not be suitable for all parties. You must\n"
+                           "be over the age of 18 to access and view adult\n"
+                           "profiles. By clicking the Yes button below, you\n"
+                           "certify that you are 18 years or older.\n"
+                           "Otherwise, click No"),
+            [self, name](bool yes) {
+                if (!self || !yes || self->running_)
+                    return;
+                self->name_ = name;
+                self->Request(kAdultTag.toByteArray(),
+                    QUrl::fromEncoded(self->client_.VerInfo(Setting::ProfileHost) +
+                        "/config/prof_wall?.idname=" + PathSegment(name) + "&.warned=1"));
+            });
         return;
     }
     if (tag != kProfileTag && tag != kAdultTag)

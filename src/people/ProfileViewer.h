@@ -48,5 +48,5 @@ private:
     std::unique_ptr<HttpDownload> web_;
     QByteArray name_;
     ProfilePage page_;
-    int running_ = 0;  // the page request under way, or 0
+    int running_ = 0; // the page request under way, or 0
 };

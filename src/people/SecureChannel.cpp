@@ -18,27 +18,30 @@ bool KeyByte(quint8 b, bool edge)
 {
     switch (b) {
     case 0x00:
-    case 0x01:  // the chat server's body separator
+    case 0x01: // the chat server's body separator
     case '\n':
     case '\r':
-    case 0x80:  // the field separator's bytes
-    case 0xC0: return false;
+    case 0x80: // the field separator's bytes
+    case 0xC0:
+        return false;
     case ' ':
-    case '\t': return !edge;
-    default: return true;
+    case '\t':
+        return !edge;
+    default:
+        return true;
     }
 }
 
-}  // namespace
+} // namespace
 
-SecureChannel::SecureChannel(QByteArray controlKey, Peers peers) : controlKey_(std::move(controlKey)), peers_(std::move(peers))
-{
-}
+SecureChannel::SecureChannel(QByteArray controlKey, Peers peers)
+    : controlKey_(std::move(controlKey)), peers_(std::move(peers))
+{ }
 
 QByteArray SecureChannel::ControlMessage(const QByteArray& command) const
 {
-    return kMarker.toByteArray() + FieldSeparator.toByteArray()
-           + Base32Encode(TextCipher::CipherText(command, controlKey_));
+    return kMarker.toByteArray() + FieldSeparator.toByteArray() +
+        Base32Encode(TextCipher::CipherText(command, controlKey_));
 }
 
 QByteArray SecureChannel::ReadCommand(const QByteArray& secureData) const
@@ -88,9 +91,11 @@ void SecureChannel::Received(const QByteArray& peer, const QByteArray& secureDat
     } else if (word == kFileRequest) {
         AskUser(peer, true);
     } else if (word == kListen || word == kSync) {
-        const bool keyOk = word == kListen || (!argument.isEmpty() && argument.size() <= 255 && !argument.contains('\0'));
+        const bool keyOk =
+            word == kListen || (!argument.isEmpty() && argument.size() <= 255 && !argument.contains('\0'));
         if (!keyOk || !TakeAsk(peer)) {
-            peers_.notice("*** A secure channel command from " + peer + " was ignored: this client did not ask for one.");
+            peers_.notice(
+                "*** A secure channel command from " + peer + " was ignored: this client did not ask for one.");
             return;
         }
         if (word == kListen) {
@@ -114,13 +119,13 @@ void SecureChannel::AskUser(const QByteArray& peer, bool fileTransfer)
         return;
     questions_.insert(key);
     peers_.ask(peer + " asks you for a secure channel conversation. Do you accept?",
-               [this, peer, key, fileTransfer](bool yes) {
-                   questions_.remove(key);
-                   if (yes)
-                       Create(peer);
-                   else if (fileTransfer)
-                       peers_.sendHidden(peer, ControlMessage(kFileCancel.toByteArray()));
-               });
+        [this, peer, key, fileTransfer](bool yes) {
+            questions_.remove(key);
+            if (yes)
+                Create(peer);
+            else if (fileTransfer)
+                peers_.sendHidden(peer, ControlMessage(kFileCancel.toByteArray()));
+        });
 }
 
 void SecureChannel::Create(const QByteArray& peer)
@@ -143,7 +148,8 @@ bool SecureChannel::TakeAsk(const QByteArray& peer)
 
 void SecureChannel::Established(const QByteArray& peer)
 {
-    peers_.conversationNotice(peer, "*** Encrypted private messages with " + peer
-                                        + " now use a new key. The key crossed the chat service scrambled, not "
-                                          "enciphered: this keeps casual readers out, it is not private.");
+    peers_.conversationNotice(peer,
+        "*** Encrypted private messages with " + peer +
+            " now use a new key. The key crossed the chat service scrambled, not "
+            "enciphered: this keeps casual readers out, it is not private.");
 }

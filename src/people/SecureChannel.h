@@ -71,6 +71,6 @@ private:
 
     QByteArray controlKey_;
     Peers peers_;
-    QHash<QByteArray, qint64> asked_;  // lower-case peer -> when this client asked
-    QSet<QByteArray> questions_;       // lower-case peers with a question open
+    QHash<QByteArray, qint64> asked_; // lower-case peer -> when this client asked
+    QSet<QByteArray> questions_;      // lower-case peers with a question open
 };

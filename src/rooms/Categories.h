@@ -15,17 +15,25 @@ struct BuiltInCategory {
     QByteArrayView name;
 };
 inline constexpr BuiltInCategory kBuiltInCategories[] = {
-    {"5100608", "Adult Vovu Rooms"},     {"2715964", "Arts and Entertainment"}, {"2716004", "Computers and Science"},
-    {"2715972", "General Vovu"},         {"12809732", "Health and Family"},     {"12809419", "Hobbies and Interests"},
-    {"2715975", "News and Business"},    {"2715982", "Regional"},               {"2715996", "Romance"},
-    {"2716011", "Society and Culture"},  {"2716020", "Sports and Recreation"},  {"2716095", "Teen"},
+    {"5100608", "Adult Vovu Rooms"},
+    {"2715964", "Arts and Entertainment"},
+    {"2716004", "Computers and Science"},
+    {"2715972", "General Vovu"},
+    {"12809732", "Health and Family"},
+    {"12809419", "Hobbies and Interests"},
+    {"2715975", "News and Business"},
+    {"2715982", "Regional"},
+    {"2715996", "Romance"},
+    {"2716011", "Society and Culture"},
+    {"2716020", "Sports and Recreation"},
+    {"2716095", "Teen"},
     {"20377088", "Voice Vovu"},
 };
 // The restricted category: it and its sub-categories open only after the parental warning.
 inline constexpr QByteArrayView kAdultCategoryId = "5100608";
 
 struct CategoryNode {
-    QByteArray id;  // the node's tag: the service's number, perhaps followed by "&" and more
+    QByteArray id; // the node's tag: the service's number, perhaps followed by "&" and more
     QByteArray name;
     QList<CategoryNode> children;
 

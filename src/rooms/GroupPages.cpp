@@ -48,7 +48,7 @@ std::optional<qint64> TotalOf(QByteArrayView page, QByteArrayView lower)
     return total;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<GroupsPage> ParseGroupsPage(QByteArrayView page)
 {
@@ -142,5 +142,5 @@ QByteArray GroupCountLabel(int page, qint64 total)
 {
     const qint64 last = std::min<qint64>(qint64(page) * kGroupsPerPage, total);
     return QByteArray::number(qint64(page) * kGroupsPerPage - (kGroupsPerPage - 1)) + " - " + QByteArray::number(last) +
-           " of " + QByteArray::number(total);
+        " of " + QByteArray::number(total);
 }

@@ -15,8 +15,8 @@
 #include <optional>
 
 struct GroupRow {
-    QByteArray name;     // the text of the group's link
-    QByteArray linkTag;  // the whole "<A HREF...>" start tag of that link
+    QByteArray name;    // the text of the group's link
+    QByteArray linkTag; // the whole "<A HREF...>" start tag of that link
 
     bool operator==(const GroupRow&) const = default;
 };

@@ -11,7 +11,7 @@ namespace {
 constexpr QByteArrayView kListTag = "YGroups";
 constexpr QByteArrayView kRoomTag = "GetRoomName";
 
-}  // namespace
+} // namespace
 
 Groups::Groups(SessionContext& client, QObject* parent)
     : QObject(parent), client_(client), web_(std::make_unique<HttpDownload>(client.Network(), client.Settings()))
@@ -24,7 +24,7 @@ Groups::Groups(SessionContext& client, QObject* parent)
     connect(web_.get(), &HttpDownload::Error, this, [this](int number, const QString&, int id) {
         const bool list = web_->Tag(id) == kListTag;
         emit Status(QStringLiteral("Error %1 loading ").arg(number) +
-                    (list ? QStringLiteral("your groups") : QStringLiteral("the group's room")));
+            (list ? QStringLiteral("your groups") : QStringLiteral("the group's room")));
     });
 }
 

@@ -10,7 +10,7 @@ struct Invitation {
     QByteArray inviter;
     QByteArray room;
     QByteArray text;
-    QByteArray roomSpaceId;  // messenger rooms only
+    QByteArray roomSpaceId; // messenger rooms only
 };
 Q_DECLARE_METATYPE(Invitation)
 
@@ -22,14 +22,14 @@ class InviteWindows {
 public:
     static constexpr int kMaxOpen = 4;
     enum class Place {
-        NewWindow,   // open a window for the inviter
-        SameWindow,  // the inviter's window is open: it shows the newest invitation
-        Full,        // too many windows open: told in a line instead
+        NewWindow,  // open a window for the inviter
+        SameWindow, // the inviter's window is open: it shows the newest invitation
+        Full,       // too many windows open: told in a line instead
     };
     Place Admit(const QByteArray& inviter);
     void Closed(const QByteArray& inviter);
     qsizetype OpenCount() const { return open_.size(); }
 
 private:
-    QList<QByteArray> open_;  // lower-case inviters with a window
+    QList<QByteArray> open_; // lower-case inviters with a window
 };

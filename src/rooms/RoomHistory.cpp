@@ -13,9 +13,10 @@ QString PlaceKey(int place)
     return QString::fromLatin1(UserSetting::RoomHistorySection) + u'/' + QString::number(place);
 }
 
-}  // namespace
+} // namespace
 
-RoomHistory::RoomHistory(QSettings& store) : store_(store) {}
+RoomHistory::RoomHistory(QSettings& store) : store_(store)
+{ }
 
 void RoomHistory::Load()
 {
@@ -37,7 +38,7 @@ bool RoomHistory::Add(const QByteArray& room)
 bool RoomHistory::Insert(const QByteArray& room)
 {
     const bool held = std::any_of(places_.cbegin(), places_.cend(),
-                                  [&](const QByteArray& p) { return p.compare(room, Qt::CaseInsensitive) == 0; });
+        [&](const QByteArray& p) { return p.compare(room, Qt::CaseInsensitive) == 0; });
     if (held)
         return false;
     if (places_.size() < kPlaces) {

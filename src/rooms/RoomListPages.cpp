@@ -20,7 +20,7 @@ RoomListPages::List ListOfTag(QByteArrayView tag)
     return tag == kMainTag ? RoomListPages::List::Public : RoomListPages::List::User;
 }
 
-}  // namespace
+} // namespace
 
 RoomListPages::RoomListPages(SessionContext& client, QObject* parent)
     : QObject(parent), client_(client), web_(std::make_unique<HttpDownload>(client.Network(), client.Settings()))
@@ -29,9 +29,9 @@ RoomListPages::RoomListPages(SessionContext& client, QObject* parent)
         if (!Ours(id))
             return;
         const QString word = ListWord(ListOfTag(web_->Tag(id)));
-        emit Status(state == HttpDownload::Sending    ? QStringLiteral("Requesting") + word
-                    : state == HttpDownload::Awaiting ? QStringLiteral("Waiting for response on") + word
-                                                      : word);
+        emit Status(state == HttpDownload::Sending ? QStringLiteral("Requesting") + word
+                : state == HttpDownload::Awaiting  ? QStringLiteral("Waiting for response on") + word
+                                                   : word);
     });
     connect(web_.get(), &HttpDownload::Progress, this, [this](int id) {
         if (!Ours(id))
@@ -44,8 +44,7 @@ RoomListPages::RoomListPages(SessionContext& client, QObject* parent)
         emit Status(QStringLiteral("Received %1 bytes of").arg(bytes) + ListWord(ListOfTag(web_->Tag(id))));
     });
     connect(web_.get(), &HttpDownload::Complete, this, &RoomListPages::Arrived);
-    connect(web_.get(), &HttpDownload::Error, this,
-            [this](int number, const QString&, int id) { Failed(number, id); });
+    connect(web_.get(), &HttpDownload::Error, this, [this](int number, const QString&, int id) { Failed(number, id); });
     connect(web_.get(), &HttpDownload::Finished, this, [this](int id) {
         if (Ours(id))
             emit ServerShown(QStringLiteral("Server: ") + QString::fromLatin1(Host()));
@@ -81,7 +80,8 @@ void RoomListPages::Request(List list, const QByteArray& categoryId)
     QByteArray host = Host();
     if (!host.contains("://"))
         host.prepend("http://");
-    const QByteArray path = list == List::Public ? "/c/roomlist/newlist.html?.rmcat=" : "/c/roomlist/auidx.html?.rmcat=";
+    const QByteArray path =
+        list == List::Public ? "/c/roomlist/newlist.html?.rmcat=" : "/c/roomlist/auidx.html?.rmcat=";
     const int id = web_->CreateRequest((list == List::Public ? kMainTag : kUserTag).toByteArray());
     emit Status(QStringLiteral("Please Wait - Loading"));
     web_->StartRequest(id, QUrl::fromEncoded(host + path + QUrl::toPercentEncoding(QString::fromLatin1(categoryId))));
@@ -114,7 +114,7 @@ void RoomListPages::Failed(int number, int id)
         return;
     const bool main = ListOfTag(web_->Tag(id)) == List::Public;
     emit Status(QStringLiteral("Error %1").arg(number) +
-                (main ? QStringLiteral(" loading rooms list") : QStringLiteral(" loading user rooms list")));
+        (main ? QStringLiteral(" loading rooms list") : QStringLiteral(" loading user rooms list")));
 }
 
 void RoomListPages::Fill(List list, QList<RoomRow> rows)

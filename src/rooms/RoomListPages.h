@@ -40,8 +40,8 @@ public:
     // A click on a list line: a sub-category opens its rooms (and nothing is chosen); a room gives
     // its argument. roomNumber is the "Room #" box; a number from 1 to 98 replaces the room's.
     struct Choice {
-        QByteArray argument;  // what the join sends; empty when nothing was chosen
-        QByteArray name;      // the room's display name
+        QByteArray argument; // what the join sends; empty when nothing was chosen
+        QByteArray name;     // the room's display name
     };
     Choice Click(List list, QByteArrayView line, QByteArrayView roomNumber);
 
@@ -59,7 +59,7 @@ private:
 
     SessionContext& client_;
     std::unique_ptr<HttpDownload> web_;
-    QByteArray selected_;  // the tree node's category, for the user rooms
+    QByteArray selected_; // the tree node's category, for the user rooms
     QList<RoomRow> public_;
     QList<RoomRow> user_;
     bool publicUsable_ = false;

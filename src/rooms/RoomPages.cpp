@@ -17,7 +17,7 @@ qsizetype FindIn(QByteArrayView text, QByteArrayView what, qsizetype from, qsize
     return at;
 }
 
-}  // namespace
+} // namespace
 
 QByteArray DecodeEntities(QByteArrayView text)
 {

@@ -21,7 +21,7 @@ struct RoomRow {
     QByteArray subLink;      // the sub-category link, when the entry is one
     QByteArray joinArgument; // the text after "args=" in the join link, still encoded
     bool subCategory = false;
-    QByteArray subId;        // the ".rmcat=" value of the sub-category link
+    QByteArray subId; // the ".rmcat=" value of the sub-category link
 
     bool operator==(const RoomRow&) const = default;
 };

@@ -15,15 +15,10 @@
 #include <QNetworkCookie>
 
 Rooms::Rooms(SessionContext& client, RoomUserList& users, QObject* parent)
-    : QObject(parent),
-      client_(client),
-      users_(users),
-      history_(client.UserStore()),
-      pages_(std::make_unique<RoomListPages>(client)),
-      groups_(std::make_unique<Groups>(client)),
+    : QObject(parent), client_(client), users_(users), history_(client.UserStore()),
+      pages_(std::make_unique<RoomListPages>(client)), groups_(std::make_unique<Groups>(client)),
       web_(std::make_unique<HttpDownload>(client.Network(), client.Settings()))
-{
-}
+{ }
 
 Rooms::~Rooms() = default;
 
@@ -105,8 +100,12 @@ void Rooms::ProcessInvite(const Invitation& invitation)
     // Without windows (or with too many open) the invitation is a line of the main view.
     const bool windows = isSignalConnected(QMetaMethod::fromSignal(&Rooms::InvitationWanted));
     switch (windows ? inviteWindows_.Admit(inviter) : InviteWindows::Place::Full) {
-    case InviteWindows::Place::NewWindow: emit InvitationWanted(invitation, true); break;
-    case InviteWindows::Place::SameWindow: emit InvitationWanted(invitation, false); break;
+    case InviteWindows::Place::NewWindow:
+        emit InvitationWanted(invitation, true);
+        break;
+    case InviteWindows::Place::SameWindow:
+        emit InvitationWanted(invitation, false);
+        break;
     case InviteWindows::Place::Full:
         users_.Display().DisplayText({}, {}, "*** " + inviter + " invites you to " + invitation.room, MsgKind::Plain);
         break;
@@ -145,14 +144,16 @@ void Rooms::CreateRoom(const NewRoom& room)
     if (room.title.trimmed().isEmpty())
         return;
     switch (s.Kind) {
-    case ProtocolKind::Vcht: SendData(client_, room.title, Command::Join); break;
+    case ProtocolKind::Vcht:
+        SendData(client_, room.title, Command::Join);
+        break;
     case ProtocolKind::Ymsg: {
         QByteArray welcome = room.welcome;
         welcome.replace("\r\n", " ");
         const QByteArray category = CategoryNode{room.categoryTag, {}, {}}.RequestId();
         const int access = room.secured ? 4 : room.privateAccess ? 2 : 0;
         SendData(client_, room.title, Command::CreateRoom,
-                 QList<QByteArray>{{}, category, category, welcome, QByteArray::number(access), "2"});
+            QList<QByteArray>{{}, category, category, welcome, QByteArray::number(access), "2"});
         break;
     }
     case ProtocolKind::Ycht: {
@@ -166,8 +167,11 @@ void Rooms::CreateRoom(const NewRoom& room)
         web_->StartRequest(id, CreateRoomUrl(room));
         break;
     }
-    case ProtocolKind::Ivovu: SendData(client_, room.title, Command::CreateRoom); break;
-    default: break;
+    case ProtocolKind::Ivovu:
+        SendData(client_, room.title, Command::CreateRoom);
+        break;
+    default:
+        break;
     }
 }
 

@@ -25,7 +25,7 @@ class HttpDownload;
 struct NewRoom {
     QByteArray title;
     QByteArray welcome;
-    QByteArray categoryTag;  // the selected tree node's tag
+    QByteArray categoryTag; // the selected tree node's tag
     bool privateAccess = false;
     bool secured = false;
 };

@@ -37,7 +37,7 @@ bool SameBytes(const QByteArray& a, const QByteArray& b)
     return diff == 0;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<Accounts> Accounts::Load(const QString& path, int maxNameLength, QString* error)
 {
@@ -47,7 +47,8 @@ std::optional<Accounts> Accounts::Load(const QString& path, int maxNameLength, Q
         return std::nullopt;
     }
     // The messenger keys are password-equivalents: nobody but the owner may read them.
-    const auto open = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    const auto open =
+        QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     if (QFileInfo(path).permissions() & open) {
         *error = path + u": others may read or change it; make it owner-only (chmod 600)"_s;
         return std::nullopt;
@@ -65,7 +66,7 @@ std::optional<Accounts> Accounts::Load(const QString& path, int maxNameLength, Q
         const bool keys = parts.size() == 4 && parts[2].size() == 24 && parts[3].size() == 24;
         if ((parts.size() != 2 && !keys) || !ValidUserName(name, maxNameLength) || !hash.startsWith('$')) {
             *error = path + u":"_s + QString::number(lineNumber) +
-                     u": expected name:hash or name:hash:H1:H2 with a crypt hash"_s;
+                u": expected name:hash or name:hash:H1:H2 with a crypt hash"_s;
             return std::nullopt;
         }
         accounts.entries_.insert(name.toLower(), Entry{hash, parts.value(2), parts.value(3)});
@@ -88,8 +89,8 @@ bool Accounts::HasMessengerKeys(QByteArrayView name) const
     return it != entries_.constEnd() && !it->h1.isEmpty();
 }
 
-bool Accounts::VerifyMessenger(QByteArrayView name, QByteArrayView challenge, QByteArrayView r6,
-                               QByteArrayView r96) const
+bool Accounts::VerifyMessenger(
+    QByteArrayView name, QByteArrayView challenge, QByteArrayView r6, QByteArrayView r96) const
 {
     const QByteArray key = name.toByteArray().toLower();
     const auto it = entries_.constFind(key);

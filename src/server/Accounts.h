@@ -46,5 +46,5 @@ private:
         QByteArray h1;
         QByteArray h2;
     };
-    QHash<QByteArray, Entry> entries_;  // lower-case name -> its secrets
+    QHash<QByteArray, Entry> entries_; // lower-case name -> its secrets
 };

@@ -15,7 +15,7 @@ QString StatePath(const ServerConfig& config)
     return config.dataDir.isEmpty() ? QString() : QDir(config.dataDir).filePath(QStringLiteral("state"));
 }
 
-}  // namespace
+} // namespace
 
 ChatServer::ChatServer(ServerConfig config, QObject* parent)
     : QObject(parent), config_(std::move(config)), store_(StatePath(config_), config_.store),
@@ -61,7 +61,7 @@ bool ChatServer::Listen(QString* error)
         QString why;
         if (door->Listen(address, static_cast<quint16>(port.port), &why)) {
             config_.log(QByteArray(what) + " door on " + address.toString().toLatin1() + ':' +
-                        QByteArray::number(door->Port()));
+                QByteArray::number(door->Port()));
             return true;
         }
         if (port.required) {
@@ -73,9 +73,9 @@ bool ChatServer::Listen(QString* error)
         return true;
     };
     return open(ycht_, config_.ychtPort, config_.address, "YCHT") &&
-           open(ymsg_, config_.ymsgPort, config_.address, "messenger") &&
-           open(web_, config_.webPort, config_.webAddress, "web") &&
-           open(ichat_, config_.ichatPort, config_.address, "iVovu");
+        open(ymsg_, config_.ymsgPort, config_.address, "messenger") &&
+        open(web_, config_.webPort, config_.webAddress, "web") &&
+        open(ichat_, config_.ichatPort, config_.address, "iVovu");
 }
 
 quint16 ChatServer::Port() const

@@ -26,7 +26,7 @@ public:
     // Reads the state file and binds every open door (port 0 picks a free port); false with a
     // message.
     bool Listen(QString* error);
-    quint16 Port() const;  // the VCHT door
+    quint16 Port() const; // the VCHT door
     quint16 YchtPort() const;
     quint16 YmsgPort() const;
     quint16 WebPort() const;

@@ -94,7 +94,7 @@ qint64 Gate::Failed(const QByteArray& address, const QByteArray& nameKey)
     }
     int worst = 0;
     for (const QByteArray& key : {'a' + address, 'n' + nameKey}) {
-        Current(key);  // forgets a stale record
+        Current(key); // forgets a stale record
         Failures& f = failures_[key];
         ++f.count;
         f.lastMs = clock_.elapsed();

@@ -50,7 +50,7 @@ public:
 private:
     struct Count {
         int open = 0;
-        int waiting = 0;  // not signed in yet
+        int waiting = 0; // not signed in yet
     };
     struct Failures {
         int count = 0;
@@ -62,7 +62,7 @@ private:
     QElapsedTimer clock_;
     int open_ = 0;
     QHash<QByteArray, Count> byAddress_;
-    QHash<QByteArray, Failures> failures_;  // "a" + address or "n" + name key
+    QHash<QByteArray, Failures> failures_; // "a" + address or "n" + name key
 };
 
 // One admitted connection's place at the gate; given back when the object goes (it lives as a

@@ -17,10 +17,10 @@ QByteArray Key(QByteArrayView name)
 
 bool Visible(const Member& m)
 {
-    return m.away.status != 12;  // invisible users look offline to their buddies
+    return m.away.status != 12; // invisible users look offline to their buddies
 }
 
-}  // namespace
+} // namespace
 
 Hub::Hub(const ServerConfig& config, StateStore& store) : config_(config), store_(store)
 {
@@ -103,8 +103,8 @@ Room* Hub::ExistingRoom(QByteArrayView name) const
     return it == rooms_.end() ? nullptr : it->second.get();
 }
 
-Room* Hub::CreateRoom(const QByteArray& name, const QByteArray& topic, const QByteArray& owner, bool preset,
-                      int category)
+Room* Hub::CreateRoom(
+    const QByteArray& name, const QByteArray& topic, const QByteArray& owner, bool preset, int category)
 {
     auto room = std::make_unique<Room>();
     room->name = name;
@@ -118,8 +118,8 @@ Room* Hub::CreateRoom(const QByteArray& name, const QByteArray& topic, const QBy
     return raw;
 }
 
-const Room* Hub::CreateUserRoom(const QByteArray& name, const QByteArray& topic, const QByteArray& ownerKey,
-                                int category)
+const Room* Hub::CreateUserRoom(
+    const QByteArray& name, const QByteArray& topic, const QByteArray& ownerKey, int category)
 {
     auto request = ParseRoomRequest(name);
     if (!request || rooms_.size() >= static_cast<size_t>(config_.limits.maxRooms))
@@ -281,8 +281,8 @@ void Hub::Invite(Member* from, QByteArrayView to, const QByteArray& text)
         from->Notice("That user is not online.");
         return;
     }
-    target->Invitation(from->name, *from->room,
-                       text.isEmpty() ? from->name + " invites you to join " + from->room->name : text);
+    target->Invitation(
+        from->name, *from->room, text.isEmpty() ? from->name + " invites you to join " + from->room->name : text);
     from->InviteSent(target->name);
 }
 
@@ -343,7 +343,7 @@ void Hub::RoomCommand(Member* m, const QByteArray& word, const QByteArray& argum
     }
     Member* victim = Find(target);
     if (victim && victim->room == room) {
-        Leave(victim);  // the owner is still there, so the room stays
+        Leave(victim); // the owner is still there, so the room stays
         victim->RemovedFrom(*room, m->name);
         Log(m->name + " removed " + victim->name + " from " + room->name);
     } else if (word == "kill") {
@@ -353,8 +353,8 @@ void Hub::RoomCommand(Member* m, const QByteArray& word, const QByteArray& argum
     m->Notice(argument + (word == "ban" ? " is banned from " : " was removed from ") + room->name + '.');
 }
 
-Hub::BuddyResult Hub::AddBuddyFor(const QByteArray& ownerKey, const QByteArray& buddy, const QByteArray& group,
-                                   const QByteArray& message)
+Hub::BuddyResult Hub::AddBuddyFor(
+    const QByteArray& ownerKey, const QByteArray& buddy, const QByteArray& group, const QByteArray& message)
 {
     if (!KnownName(buddy))
         return BuddyResult::Unknown;

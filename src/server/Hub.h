@@ -58,8 +58,8 @@ public:
     // sign-in; AddBuddy also tells the member of the buddy's presence.
     enum class BuddyResult { Added, Unknown, Full, Self };
     BuddyResult AddBuddy(Member* m, const QByteArray& buddy, const QByteArray& group, const QByteArray& message);
-    BuddyResult AddBuddyFor(const QByteArray& ownerKey, const QByteArray& buddy, const QByteArray& group,
-                            const QByteArray& message = {});
+    BuddyResult AddBuddyFor(
+        const QByteArray& ownerKey, const QByteArray& buddy, const QByteArray& group, const QByteArray& message = {});
     bool RemoveBuddy(const QByteArray& ownerKey, QByteArrayView buddy);
     // The member refuses to be on the requester's list.
     void RefuseBuddy(Member* m, QByteArrayView requester, const QByteArray& reason);
@@ -72,15 +72,15 @@ public:
     const Room* FindRoom(QByteArrayView name) const { return ExistingRoom(name); }
     // A room a user opened from the web: created empty and kept until it has been entered and
     // left. Nothing when the name is taken or not a room name, or the server is full.
-    const Room* CreateUserRoom(const QByteArray& name, const QByteArray& topic, const QByteArray& ownerKey,
-                               int category);
+    const Room* CreateUserRoom(
+        const QByteArray& name, const QByteArray& topic, const QByteArray& ownerKey, int category);
 
     StateStore& Store() { return store_; }
 
 private:
     Room* ExistingRoom(QByteArrayView name) const;
-    Room* CreateRoom(const QByteArray& name, const QByteArray& topic, const QByteArray& owner, bool preset,
-                     int category);
+    Room* CreateRoom(
+        const QByteArray& name, const QByteArray& topic, const QByteArray& owner, bool preset, int category);
     void Enter(Member* m, Room& room);
     void TellWatchers(const Member* m, bool online);
     void Log(const QByteArray& text) const;
@@ -88,6 +88,6 @@ private:
     const ServerConfig& config_;
     StateStore& store_;
     quint64 nextRoomId_ = 1;
-    QHash<QByteArray, Member*> byName_;                  // signed-in members by key
-    std::map<QByteArray, std::unique_ptr<Room>> rooms_;  // by lower-case name, so the list is sorted
+    QHash<QByteArray, Member*> byName_;                 // signed-in members by key
+    std::map<QByteArray, std::unique_ptr<Room>> rooms_; // by lower-case name, so the list is sorted
 };

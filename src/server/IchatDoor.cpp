@@ -8,8 +8,12 @@ constexpr QByteArrayView RoomPath = "/world/rooms/";
 
 // The user preferences: element and colour name, as the client reads them.
 constexpr std::pair<const char*, const char*> Preferences[] = {
-    {"say-message", "green"}, {"tell-message", "yellow"}, {"emote-message", "magenta"},
-    {"enter-message", "cyan"}, {"leave-message", "red"},   {"info-message", "white"},
+    {"say-message", "green"},
+    {"tell-message", "yellow"},
+    {"emote-message", "magenta"},
+    {"enter-message", "cyan"},
+    {"leave-message", "red"},
+    {"info-message", "white"},
 };
 
 // A user's text on one line: line ends and NULs become blanks, so nothing a user writes can
@@ -37,12 +41,12 @@ QByteArray Quoted(QByteArrayView style, const QByteArray& text)
     return "\"" + style.toByteArray() + OneLine(text) + Ichat::Reset.toByteArray() + '"';
 }
 
-}  // namespace
+} // namespace
 
 // A user at the iVovu door.
 class IchatMember : public Member {
 public:
-    IchatMember(ServerClient* c) : c_(c) {}
+    IchatMember(ServerClient* c) : c_(c) { }
 
     ServerClient* Client() const { return c_; }
     void Send(const QByteArray& line) { c_->Send(line + "\r\n"); }
@@ -78,7 +82,7 @@ public:
         else
             Send(from.name + " says, " + Quoted(Ichat::SayStyle, text));
     }
-    void UserAway(const Room&, const Member&) override {}  // iVovu rooms show no away states
+    void UserAway(const Room&, const Member&) override { } // iVovu rooms show no away states
     void PrivateMessage(const QByteArray& from, const QByteArray& text, const QList<QByteArray>&, qint64) override
     {
         Send(from + " tells you, " + Quoted(Ichat::TellStyle, text));
@@ -93,7 +97,7 @@ public:
     void BuddyPresence(const QByteArray& buddy, bool online, const AwayState&) override
     {
         Send("Your buddy " + buddy + Ichat::Reset.toByteArray() +
-             (online ? " is now online." : " has just logged off."));
+            (online ? " is now online." : " has just logged off."));
     }
     void BuddyRequest(const QByteArray& from, const QByteArray& message) override
     {
@@ -112,19 +116,22 @@ public:
     bool inBlock = false;
     QByteArray userName;
     QByteArray password;
-    bool welcomed = false;  // the model has delivered what waited for the user
+    bool welcomed = false; // the model has delivered what waited for the user
 
 private:
     ServerClient* c_;
 };
 
-IchatDoor::IchatDoor(ServerContext& context, QObject* parent) : TcpDoor(context, "iVovu", [] {
-    // No marker: text lines; a line longer than any packet the doors take is cut.
-    static const FrameLayout layout{QByteArrayView(), 0, 0, 0xFFFF};
-    return layout;
-}(), parent)
-{
-}
+IchatDoor::IchatDoor(ServerContext& context, QObject* parent)
+    : TcpDoor(
+          context, "iVovu",
+          [] {
+              // No marker: text lines; a line longer than any packet the doors take is cut.
+              static const FrameLayout layout{QByteArrayView(), 0, 0, 0xFFFF};
+              return layout;
+          }(),
+          parent)
+{ }
 
 IchatDoor::~IchatDoor()
 {
@@ -224,7 +231,7 @@ void IchatDoor::LogIn(IchatMember& m)
     c->MarkSignedIn();
     Log(c, "signed in as " + name + " (iVovu)");
     m.Send("<serverversion> vesperserv " + QByteArray::number(VOVU_VERSION_MAJOR) + '.' +
-           QByteArray::number(VOVU_VERSION_MINOR));
+        QByteArray::number(VOVU_VERSION_MINOR));
 }
 
 void IchatDoor::Order(IchatMember& m, const QByteArray& line)

@@ -22,13 +22,13 @@ class IchatMember;
 
 namespace Ichat {
 // The ANSI colour code of each element, as its user preferences announce it.
-inline constexpr QByteArrayView SayStyle = "\x1b[0;32m";    // green
-inline constexpr QByteArrayView TellStyle = "\x1b[0;33m";   // yellow
-inline constexpr QByteArrayView EmoteStyle = "\x1b[0;35m";  // magenta
-inline constexpr QByteArrayView EnterStyle = "\x1b[0;36m";  // cyan
-inline constexpr QByteArrayView LeaveStyle = "\x1b[0;31m";  // red
+inline constexpr QByteArrayView SayStyle = "\x1b[0;32m";   // green
+inline constexpr QByteArrayView TellStyle = "\x1b[0;33m";  // yellow
+inline constexpr QByteArrayView EmoteStyle = "\x1b[0;35m"; // magenta
+inline constexpr QByteArrayView EnterStyle = "\x1b[0;36m"; // cyan
+inline constexpr QByteArrayView LeaveStyle = "\x1b[0;31m"; // red
 inline constexpr QByteArrayView Reset = "\x1b[0;m";
-}  // namespace Ichat
+} // namespace Ichat
 
 class IchatDoor : public TcpDoor {
     Q_OBJECT

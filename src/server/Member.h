@@ -21,8 +21,8 @@ class Member {
 public:
     virtual ~Member() = default;
 
-    QByteArray name;  // as the user wrote it at sign-in
-    QByteArray key;   // lower case: the name's identity
+    QByteArray name; // as the user wrote it at sign-in
+    QByteArray key;  // lower case: the name's identity
     Room* room = nullptr;
     AwayState away;
 
@@ -33,17 +33,17 @@ public:
     virtual void UserArrived(const Room& room, const Member& who) = 0;
     virtual void UserLeft(const Room& room, const Member& who) = 0;
     // The member itself left its room (or was removed from it).
-    virtual void LeftRoom() {}
+    virtual void LeftRoom() { }
     // The room's owner put the member out of the room.
     virtual void RemovedFrom(const Room& room, const QByteArray& by) = 0;
     // Room talk or an emote; the speaker gets its own line too, and a door whose client shows its
     // own lines by itself leaves it out.
-    virtual void Line(const Room& room, const Member& from, const QByteArray& text, bool emote,
-                      const QByteArray& avatar) = 0;
+    virtual void Line(
+        const Room& room, const Member& from, const QByteArray& text, bool emote, const QByteArray& avatar) = 0;
     virtual void UserAway(const Room& room, const Member& who) = 0;
     // extra: fields after the text that room-chat clients send along (secure-channel data).
-    virtual void PrivateMessage(const QByteArray& from, const QByteArray& text, const QList<QByteArray>& extra,
-                                qint64 sentAt) = 0;
+    virtual void PrivateMessage(
+        const QByteArray& from, const QByteArray& text, const QList<QByteArray>& extra, qint64 sentAt) = 0;
     virtual void Invitation(const QByteArray& from, const Room& room, const QByteArray& text) = 0;
     virtual void InviteSent(const QByteArray& to) = 0;
     virtual void Notice(const QByteArray& text) = 0;

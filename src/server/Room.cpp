@@ -16,7 +16,7 @@ bool AllDigits(QByteArrayView text)
     return !text.isEmpty();
 }
 
-}  // namespace
+} // namespace
 
 bool ValidUserName(QByteArrayView name, int maxLength)
 {

@@ -16,7 +16,7 @@ bool ValidUserName(QByteArrayView name, int maxLength);
 // What a join asks for: "Base:N" names one room; a bare "Base" lets the server pick a number.
 struct RoomRequest {
     QByteArray base;
-    int number = 0;  // 1 to 9999; 0 when the server picks
+    int number = 0; // 1 to 9999; 0 when the server picks
     QByteArray Name() const { return base + ':' + QByteArray::number(number); }
     bool operator==(const RoomRequest&) const = default;
 };
@@ -30,15 +30,15 @@ inline constexpr int MaxRoomBase = 40;
 inline constexpr int MaxRoomNumber = 9999;
 
 struct Room {
-    QByteArray name;   // "Base:N" as first written
-    QByteArray topic;  // never empty: clients take an entry without a topic for someone else's
-    QByteArray owner;  // lower-case user name; empty when nobody owns the room
-    bool preset = false;  // from the room list file: kept when it empties
-    int category = 0;     // the room list category it is listed under; 0 for none
-    bool openedEmpty = false;  // opened from the web and not entered yet: kept while empty
-    QByteArray id;        // a number of its own, the messenger's room-space id
-    QList<Member*> members;  // in order of arrival
-    QSet<QByteArray> banned;       // lower-case user names
+    QByteArray name;          // "Base:N" as first written
+    QByteArray topic;         // never empty: clients take an entry without a topic for someone else's
+    QByteArray owner;         // lower-case user name; empty when nobody owns the room
+    bool preset = false;      // from the room list file: kept when it empties
+    int category = 0;         // the room list category it is listed under; 0 for none
+    bool openedEmpty = false; // opened from the web and not entered yet: kept while empty
+    QByteArray id;            // a number of its own, the messenger's room-space id
+    QList<Member*> members;   // in order of arrival
+    QSet<QByteArray> banned;  // lower-case user names
 
     static QByteArray DefaultTopic(const QByteArray& name) { return "Welcome to " + name; }
 };

@@ -35,12 +35,12 @@ std::pair<QByteArray, QByteArray> SplitWord(QByteArrayView line, char separator)
     return {Key(line.first(cut)), line.sliced(cut + 1).trimmed().toByteArray()};
 }
 
-}  // namespace
+} // namespace
 
 // A user signed in at a room-chat door, speaking that door's packets.
 class RoomChatMember : public Member {
 public:
-    RoomChatMember(RoomChatDoor& door, ServerClient* c) : door_(door), c_(c) {}
+    RoomChatMember(RoomChatDoor& door, ServerClient* c) : door_(door), c_(c) { }
 
     ServerClient* Client() const { return c_; }
     void Send(RoomPacket type, const QList<QByteArray>& fields) { c_->Send(door_.Out(type, fields)); }
@@ -53,14 +53,17 @@ public:
                 names += ", ";
             names += m->name;
         }
-        Send(RoomPacket::Join, {room.name, room.topic, OwnEntryMarker.toByteArray(), "0", names,
-                    QByteArray::number(room.members.size())});
+        Send(RoomPacket::Join,
+            {room.name, room.topic, OwnEntryMarker.toByteArray(), "0", names, QByteArray::number(room.members.size())});
     }
     void RoomFull(const QByteArray& asked) override { Send(RoomPacket::Join, {RoomFullText.toByteArray(), asked}); }
-    void UserArrived(const Room& room, const Member& who) override { Send(RoomPacket::Join, {room.name, "", "", "0", who.name}); }
+    void UserArrived(const Room& room, const Member& who) override
+    {
+        Send(RoomPacket::Join, {room.name, "", "", "0", who.name});
+    }
     void UserLeft(const Room& room, const Member& who) override { Send(RoomPacket::Leave, {room.name, who.name}); }
-    void Line(const Room& room, const Member& from, const QByteArray& text, bool emote,
-              const QByteArray& avatar) override
+    void Line(
+        const Room& room, const Member& from, const QByteArray& text, bool emote, const QByteArray& avatar) override
     {
         QList<QByteArray> out{room.name, from.name, text};
         if (!avatar.isNull())
@@ -71,8 +74,7 @@ public:
     {
         Send(RoomPacket::Away, {who.name, room.name, QByteArray::number(who.away.status), who.away.text});
     }
-    void PrivateMessage(const QByteArray& from, const QByteArray& text, const QList<QByteArray>& extra,
-                        qint64) override
+    void PrivateMessage(const QByteArray& from, const QByteArray& text, const QList<QByteArray>& extra, qint64) override
     {
         // The sender stands in fields 0 and 1: the client reads field 0 as the correspondent
         // and applies its ignore and filter rules to field 1.
@@ -82,7 +84,10 @@ public:
     {
         Send(RoomPacket::Invite, {text, room.name, from});
     }
-    void InviteSent(const QByteArray& to) override { Send(RoomPacket::Invite, {to + " has been invited to join this room"}); }
+    void InviteSent(const QByteArray& to) override
+    {
+        Send(RoomPacket::Invite, {to + " has been invited to join this room"});
+    }
     void Notice(const QByteArray& text) override { Send(RoomPacket::ServerNotice, {text}); }
     void RemovedFrom(const Room& room, const QByteArray& by) override
     {
@@ -110,8 +115,9 @@ public:
     }
     void Replaced() override
     {
-        c_->SendAndClose(door_.Out(RoomPacket::LoggedOut, {"Your name signed in again elsewhere; this session is closed."}),
-                         "replaced by a new sign-in");
+        c_->SendAndClose(
+            door_.Out(RoomPacket::LoggedOut, {"Your name signed in again elsewhere; this session is closed."}),
+            "replaced by a new sign-in");
     }
 
 private:
@@ -122,8 +128,7 @@ private:
 
 RoomChatDoor::RoomChatDoor(ServerContext& context, bool vcht, QObject* parent)
     : TcpDoor(context, vcht ? "VCHT" : "YCHT", RoomChatLayout(vcht), parent), vcht_(vcht)
-{
-}
+{ }
 
 RoomChatDoor::~RoomChatDoor()
 {
@@ -148,8 +153,9 @@ QByteArray RoomChatDoor::FloodPacket(ServerClient*) const
 
 QByteArray RoomChatDoor::TooLongPacket(ServerClient*) const
 {
-    return Out(RoomPacket::LoggedOut, {"That sign-in is too long: a user name has at most " +
-                           QByteArray::number(config_.limits.maxNameLength) + " characters."});
+    return Out(RoomPacket::LoggedOut,
+        {"That sign-in is too long: a user name has at most " + QByteArray::number(config_.limits.maxNameLength) +
+            " characters."});
 }
 
 void RoomChatDoor::Opened(ServerClient* c)
@@ -182,18 +188,39 @@ void RoomChatDoor::Packet(ServerClient* c, const QByteArray& packet)
         return;
     Hub& hub = context_.hub;
     switch (type) {
-    case RoomPacket::Join: hub.Join(&m, f[0]); break;
+    case RoomPacket::Join:
+        hub.Join(&m, f[0]);
+        break;
     case RoomPacket::Talk:
-    case RoomPacket::Emote: Relay(m, type, f); break;
-    case RoomPacket::PrivateMessage: PrivateMessage(m, f); break;
-    case RoomPacket::Away: AwayState(m, f); break;
-    case RoomPacket::Invite: hub.Invite(&m, f[0]); break;
-    case RoomPacket::UserList: UserList(m, f); break;
-    case RoomPacket::RoomList: RoomList(m, f); break;
-    case RoomPacket::CommandLine: CommandLine(m, f); break;
-    case RoomPacket::RoomCommand: RoomCommand(m, f); break;
-    case RoomPacket::SystemCommand: m.Notice("System commands are not available on this server."); break;
-    default: break;  // pings and anything unknown
+    case RoomPacket::Emote:
+        Relay(m, type, f);
+        break;
+    case RoomPacket::PrivateMessage:
+        PrivateMessage(m, f);
+        break;
+    case RoomPacket::Away:
+        AwayState(m, f);
+        break;
+    case RoomPacket::Invite:
+        hub.Invite(&m, f[0]);
+        break;
+    case RoomPacket::UserList:
+        UserList(m, f);
+        break;
+    case RoomPacket::RoomList:
+        RoomList(m, f);
+        break;
+    case RoomPacket::CommandLine:
+        CommandLine(m, f);
+        break;
+    case RoomPacket::RoomCommand:
+        RoomCommand(m, f);
+        break;
+    case RoomPacket::SystemCommand:
+        m.Notice("System commands are not available on this server.");
+        break;
+    default:
+        break; // pings and anything unknown
     }
 }
 
@@ -228,8 +255,10 @@ void RoomChatDoor::LogIn(RoomChatMember& m, const Fields& f)
     }
     const QByteArray key = name.toLower();
     if (vcht_ ? config_.accounts && !config_.accounts->Verify(name, secret) : !CookieMatches(secret, key)) {
-        Refuse(c, name, Out(RoomPacket::LoggedOut, {vcht_ ? "Wrong user name or password." : "Invalid Cookie: sign in on the web page again."}),
-               (vcht_ ? "wrong password for " : "wrong cookie for ") + name);
+        Refuse(c, name,
+            Out(RoomPacket::LoggedOut,
+                {vcht_ ? "Wrong user name or password." : "Invalid Cookie: sign in on the web page again."}),
+            (vcht_ ? "wrong password for " : "wrong cookie for ") + name);
         return;
     }
     context_.gate.Succeeded(key);
@@ -274,7 +303,7 @@ void RoomChatDoor::AwayState(RoomChatMember& m, const Fields& f)
 {
     const QByteArray& status = f[1];
     const bool number = !status.isEmpty() && status.size() <= 2 &&
-                        std::all_of(status.begin(), status.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+        std::all_of(status.begin(), status.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
     if (!number)
         return;
     context_.hub.SetAway(&m, ::AwayState{status.toInt(), f[2]});
@@ -340,10 +369,18 @@ void RoomChatDoor::RoomCommand(RoomChatMember& m, const Fields& f)
     const auto [action, name] = SplitWord(argument, ' ');
     if (action == "add") {
         switch (context_.hub.AddBuddy(&m, name, DefaultGroup.toByteArray(), {})) {
-        case Hub::BuddyResult::Added: m.Notice(name + " is on your buddy list."); break;
-        case Hub::BuddyResult::Unknown: m.Notice("There is no user " + name + '.'); break;
-        case Hub::BuddyResult::Full: m.Notice("Your buddy list is full."); break;
-        case Hub::BuddyResult::Self: m.Notice("You cannot be your own buddy."); break;
+        case Hub::BuddyResult::Added:
+            m.Notice(name + " is on your buddy list.");
+            break;
+        case Hub::BuddyResult::Unknown:
+            m.Notice("There is no user " + name + '.');
+            break;
+        case Hub::BuddyResult::Full:
+            m.Notice("Your buddy list is full.");
+            break;
+        case Hub::BuddyResult::Self:
+            m.Notice("You cannot be your own buddy.");
+            break;
         }
     } else if (action == "remove") {
         if (context_.hub.RemoveBuddy(m.key, name))

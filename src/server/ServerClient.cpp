@@ -10,10 +10,10 @@ namespace {
 constexpr qint64 ReadBufferBytes = 128 * 1024;
 // How long a closing connection may take to send its last packet.
 constexpr int CloseGraceMs = 5000;
-}  // namespace
+} // namespace
 
-ServerClient::ServerClient(QTcpSocket* socket, quint64 id, const FrameLayout& layout, qint64 maxQueueBytes,
-                           QObject* parent)
+ServerClient::ServerClient(
+    QTcpSocket* socket, quint64 id, const FrameLayout& layout, qint64 maxQueueBytes, QObject* parent)
     : QObject(parent), socket_(socket), id_(id), layout_(layout), maxQueueBytes_(maxQueueBytes)
 {
     socket_->setParent(this);

@@ -25,7 +25,7 @@ public:
     bool IsOpen() const { return !ending_; }
     // The server clock (milliseconds) at the last packet received.
     qint64 lastHeardMs = 0;
-    bool probed = false;  // a keep-alive probe went out since the last packet
+    bool probed = false; // a keep-alive probe went out since the last packet
     // Tells the gate this connection has signed in.
     void MarkSignedIn();
 
@@ -37,7 +37,7 @@ public:
     void Drop(const QByteArray& reason);
 
     bool signedIn = false;
-    bool judging = false;  // a refused sign-in waits for its answer; nothing more is read
+    bool judging = false; // a refused sign-in waits for its answer; nothing more is read
 
 signals:
     // One complete packet, header included, in stream order.
@@ -58,6 +58,6 @@ private:
     QByteArray peer_;
     PendingBytes pending_;
     QByteArray lineBuffer_;     // text-line doors: the line not ended yet
-    bool skippingLine_ = false;  // the rest of an over-long line is being dropped
+    bool skippingLine_ = false; // the rest of an over-long line is being dropped
     bool ending_ = false;
 };

@@ -14,47 +14,47 @@
 #include <optional>
 
 struct ServerLimits {
-    int maxPacketBody = 4096;        // bytes; a longer packet is dropped
-    int linesPerSecond = 20;         // packets a second, sustained; bursts of twice that pass
-    qint64 maxQueueBytes = 1 << 20;  // unsent bytes to one connection before it is dropped
-    int loginTimeoutMs = 30000;      // a connection that has not signed in by then is dropped
-    int idleProbeMs = 8 * 60000;     // a signed-in connection silent this long is sent a probe
-    int idleDropMs = 10 * 60000;     // and dropped when silent this long (clients ping every 7 minutes)
-    int webRequestMs = 30000;        // a web connection is closed after this, answered or not
-    int signInDelayMs = 250;         // the wait before a failed sign-in is answered, doubled per failure
+    int maxPacketBody = 4096;       // bytes; a longer packet is dropped
+    int linesPerSecond = 20;        // packets a second, sustained; bursts of twice that pass
+    qint64 maxQueueBytes = 1 << 20; // unsent bytes to one connection before it is dropped
+    int loginTimeoutMs = 30000;     // a connection that has not signed in by then is dropped
+    int idleProbeMs = 8 * 60000;    // a signed-in connection silent this long is sent a probe
+    int idleDropMs = 10 * 60000;    // and dropped when silent this long (clients ping every 7 minutes)
+    int webRequestMs = 30000;       // a web connection is closed after this, answered or not
+    int signInDelayMs = 250;        // the wait before a failed sign-in is answered, doubled per failure
     int signInMaxDelayMs = 4000;
-    int signInLockAfter = 6;         // failures of one address or name before sign-ins are refused
-    int signInLockMs = 60000;        // for this long
+    int signInLockAfter = 6;  // failures of one address or name before sign-ins are refused
+    int signInLockMs = 60000; // for this long
     int maxNameLength = 24;
-    int maxConnections = 500;        // every door together
+    int maxConnections = 500; // every door together
     int connectionsPerAddress = 32;
-    int unsignedPerAddress = 8;      // connections of one address not signed in yet
+    int unsignedPerAddress = 8; // connections of one address not signed in yet
     int maxRooms = 500;
     int roomCapacity = 300;
 };
 
 struct PresetRoom {
-    QByteArray name;   // "Base:N"
-    QByteArray topic;  // may be empty: the default topic is used
-    QByteArray owner;  // may be empty
-    int category = 0;  // room list category; 0 lists it under the general one
+    QByteArray name;  // "Base:N"
+    QByteArray topic; // may be empty: the default topic is used
+    QByteArray owner; // may be empty
+    int category = 0; // room list category; 0 lists it under the general one
 };
 
 // A front door: the port it listens on, or none. A port given on the command line must be
 // bound; a default port that is taken is skipped with a warning, so that a second server for a
 // test can run beside a running one.
 struct DoorPort {
-    int port = -1;  // -1: the door is closed; 0: any free port
+    int port = -1; // -1: the door is closed; 0: any free port
     bool required = false;
 };
 
 struct ServerConfig {
     QHostAddress address = QHostAddress(QHostAddress::LocalHost);
-    quint16 port = 8001;  // the VCHT door; always open
+    quint16 port = 8001; // the VCHT door; always open
     DoorPort ychtPort{8002};
     DoorPort ymsgPort{5050};
     DoorPort webPort{8081};
-    DoorPort ichatPort{8003};  // the iVovu text-line door
+    DoorPort ichatPort{8003}; // the iVovu text-line door
     // The web door answers only on loopback unless told otherwise.
     QHostAddress webAddress = QHostAddress(QHostAddress::LocalHost);
     // Where buddy lists, waiting messages, cookies and avatars are kept; empty keeps them in
@@ -66,7 +66,7 @@ struct ServerConfig {
     // The domain of the Y and T cookies of a web sign-in; the client's "CookieDomain".
     QByteArray cookieDomain = "127.0.0.1";
     ServerLimits limits;
-    std::optional<Accounts> accounts;  // set: only these accounts sign in; unset: any free name
+    std::optional<Accounts> accounts; // set: only these accounts sign in; unset: any free name
     QList<PresetRoom> rooms;
     // Sent with the login answer; the client replaces its language filter list with it.
     QByteArray filterWords = "fuck,shit,asshole";

@@ -18,9 +18,10 @@ QByteArray Decode(const QByteArray& text)
     return QByteArray::fromBase64(text);
 }
 
-}  // namespace
+} // namespace
 
-StateStore::StateStore(QString path, StoreLimits limits) : path_(std::move(path)), limits_(limits) {}
+StateStore::StateStore(QString path, StoreLimits limits) : path_(std::move(path)), limits_(limits)
+{ }
 
 bool StateStore::Load(QString* error)
 {
@@ -43,7 +44,8 @@ bool StateStore::Load(QString* error)
         const QList<QByteArray> f = lines[i].trimmed().split('\t');
         const QByteArray& kind = f[0];
         if (kind == "B" && (f.size() == 4 || f.size() == 5)) {
-            buddies_[f[1]].append(BuddyEntry{Decode(f[2]), f[3], f.size() == 5, f.size() == 5 ? Decode(f[4]) : QByteArray()});
+            buddies_[f[1]].append(
+                BuddyEntry{Decode(f[2]), f[3], f.size() == 5, f.size() == 5 ? Decode(f[4]) : QByteArray()});
             watchers_[f[3].toLower()].insert(f[1]);
         } else if (kind == "M" && f.size() == 5) {
             messages_[f[1]].append(StoredMessage{f[2], Decode(f[4]), f[3].toLongLong()});
@@ -66,11 +68,12 @@ void StateStore::Save()
     for (auto it = buddies_.cbegin(); it != buddies_.cend(); ++it) {
         for (const BuddyEntry& b : it.value())
             out += "B\t" + it.key() + '\t' + Encode(b.group) + '\t' + b.name +
-                   (b.asking ? '\t' + Encode(b.request) : QByteArray()) + '\n';
+                (b.asking ? '\t' + Encode(b.request) : QByteArray()) + '\n';
     }
     for (auto it = messages_.cbegin(); it != messages_.cend(); ++it) {
         for (const StoredMessage& m : it.value())
-            out += "M\t" + it.key() + '\t' + m.from + '\t' + QByteArray::number(m.sentAt) + '\t' + Encode(m.text) + '\n';
+            out +=
+                "M\t" + it.key() + '\t' + m.from + '\t' + QByteArray::number(m.sentAt) + '\t' + Encode(m.text) + '\n';
     }
     for (auto it = cookies_.cbegin(); it != cookies_.cend(); ++it)
         out += "C\t" + it.key() + '\t' + it->owner + '\t' + QByteArray::number(it->issuedAt) + '\n';
@@ -92,12 +95,12 @@ QList<QByteArray> StateStore::Watchers(const QByteArray& nameKey) const
 bool StateStore::HasBuddy(const QByteArray& owner, QByteArrayView name) const
 {
     const QList<BuddyEntry>& list = Buddies(owner);
-    return std::any_of(list.begin(), list.end(),
-                       [&](const BuddyEntry& b) { return b.name.compare(name, Qt::CaseInsensitive) == 0; });
+    return std::any_of(
+        list.begin(), list.end(), [&](const BuddyEntry& b) { return b.name.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
-bool StateStore::AddBuddy(const QByteArray& owner, const QByteArray& group, const QByteArray& name,
-                          std::optional<QByteArray> request)
+bool StateStore::AddBuddy(
+    const QByteArray& owner, const QByteArray& group, const QByteArray& name, std::optional<QByteArray> request)
 {
     QList<BuddyEntry>& list = buddies_[owner];
     list.removeIf([&](const BuddyEntry& b) { return b.name.compare(name, Qt::CaseInsensitive) == 0; });
@@ -142,7 +145,8 @@ bool StateStore::RemoveBuddy(const QByteArray& owner, QByteArrayView name)
     auto it = buddies_.find(owner);
     if (it == buddies_.end())
         return false;
-    const auto removed = it->removeIf([&](const BuddyEntry& b) { return b.name.compare(name, Qt::CaseInsensitive) == 0; });
+    const auto removed =
+        it->removeIf([&](const BuddyEntry& b) { return b.name.compare(name, Qt::CaseInsensitive) == 0; });
     if (it->isEmpty())
         buddies_.erase(it);
     if (removed == 0)

@@ -20,16 +20,16 @@
 
 struct BuddyEntry {
     QByteArray group;
-    QByteArray name;  // as it was added
-    bool asking = false;  // the buddy was offline and has not been told of the request yet
-    QByteArray request;   // the request's message, while asking
+    QByteArray name;     // as it was added
+    bool asking = false; // the buddy was offline and has not been told of the request yet
+    QByteArray request;  // the request's message, while asking
     bool operator==(const BuddyEntry&) const = default;
 };
 
 struct StoredMessage {
     QByteArray from;
     QByteArray text;
-    qint64 sentAt = 0;  // seconds since 1970
+    qint64 sentAt = 0; // seconds since 1970
     bool operator==(const StoredMessage&) const = default;
 };
 
@@ -56,7 +56,7 @@ public:
     // False when the list is full; adding a name that is there already moves it to the group.
     // With a request, the buddy is to be told of it at its next sign-in.
     bool AddBuddy(const QByteArray& owner, const QByteArray& group, const QByteArray& name,
-                  std::optional<QByteArray> request = std::nullopt);
+        std::optional<QByteArray> request = std::nullopt);
     // Requests waiting for the name: (owner key, message) pairs.
     QList<std::pair<QByteArray, QByteArray>> WaitingRequests(const QByteArray& nameKey) const;
     void RequestTold(const QByteArray& owner, QByteArrayView name);
@@ -83,7 +83,7 @@ private:
     QString path_;
     StoreLimits limits_;
     QHash<QByteArray, QList<BuddyEntry>> buddies_;
-    QHash<QByteArray, QSet<QByteArray>> watchers_;  // buddy key -> owners
+    QHash<QByteArray, QSet<QByteArray>> watchers_; // buddy key -> owners
     QHash<QByteArray, QList<StoredMessage>> messages_;
     qsizetype messageCount_ = 0;
     QHash<QByteArray, Cookie> cookies_;

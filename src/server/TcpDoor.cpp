@@ -9,8 +9,7 @@
 
 GatedListener::GatedListener(ServerContext& context, QByteArray doorName, QObject* parent)
     : QTcpServer(parent), context_(context), doorName_(std::move(doorName))
-{
-}
+{ }
 
 void GatedListener::incomingConnection(qintptr descriptor)
 {
@@ -21,9 +20,10 @@ void GatedListener::incomingConnection(qintptr descriptor)
     }
     const Gate::Admission admission = context_.gate.Admit(socket->peerAddress());
     if (admission != Gate::Admission::Ok) {
-        static const char* const why[] = {"", "server full", "too many connections from", "too many unsigned connections from"};
+        static const char* const why[] = {
+            "", "server full", "too many connections from", "too many unsigned connections from"};
         context_.Log(doorName_ + ": refused a connection: " + why[static_cast<int>(admission)] +
-                     (admission == Gate::Admission::ServerFull ? QByteArray() : ' ' + Gate::AddressOf(socket->peerAddress())));
+            (admission == Gate::Admission::ServerFull ? QByteArray() : ' ' + Gate::AddressOf(socket->peerAddress())));
         socket->abort();
         socket->deleteLater();
         return;

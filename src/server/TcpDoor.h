@@ -96,5 +96,5 @@ private:
     FrameLayout layout_;
     GatedListener listener_;
     QTimer sweep_;
-    QHash<ServerClient*, Budget> budgets_;  // every open connection
+    QHash<ServerClient*, Budget> budgets_; // every open connection
 };

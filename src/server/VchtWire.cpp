@@ -9,8 +9,7 @@ namespace {
 // The version word of "YCHT" headers; clients do not read it.
 constexpr quint16 YchtVersion = 358;
 
-template <typename List>
-QByteArray Build(quint8 type, const List& fields, bool vcht = true)
+template <typename List> QByteArray Build(quint8 type, const List& fields, bool vcht = true)
 {
     QByteArray body;
     bool first = true;
@@ -23,7 +22,7 @@ QByteArray Build(quint8 type, const List& fields, bool vcht = true)
     return BuildVovuPacket(RoomChatHeader{.vcht = vcht, .ychtVersion = YchtVersion}, type, body).value_or(QByteArray());
 }
 
-}  // namespace
+} // namespace
 
 QByteArray Packet(quint8 type, std::initializer_list<QByteArrayView> fields)
 {
@@ -50,4 +49,4 @@ Fields FieldsOf(QByteArrayView packet)
     return SplitVovuFields(packet.sliced(HeaderSize));
 }
 
-}  // namespace Vcht
+} // namespace Vcht

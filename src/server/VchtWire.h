@@ -27,10 +27,13 @@ inline QByteArray Packet(RoomPacket type, std::initializer_list<QByteArrayView> 
 {
     return Packet(TypeByte(type), fields);
 }
-inline QByteArray Packet(RoomPacket type, const QList<QByteArray>& fields) { return Packet(TypeByte(type), fields); }
+inline QByteArray Packet(RoomPacket type, const QList<QByteArray>& fields)
+{
+    return Packet(TypeByte(type), fields);
+}
 
 // The type byte and the fields of a packet cut by NextPacket.
 quint8 TypeOf(QByteArrayView packet);
 Fields FieldsOf(QByteArrayView packet);
 
-}  // namespace Vcht
+} // namespace Vcht

@@ -22,10 +22,18 @@ struct Category {
 };
 // The top-level categories the client ships in its room list.
 constexpr Category Categories[] = {
-    {5100608, "Adult Vovu Rooms"},  {2715964, "Arts and Entertainment"}, {2716004, "Computers and Science"},
-    {2715972, "General Vovu"},      {12809732, "Health and Family"},     {12809419, "Hobbies and Interests"},
-    {2715975, "News and Business"}, {2715982, "Regional"},               {2715996, "Romance"},
-    {2716011, "Society and Culture"}, {2716020, "Sports and Recreation"}, {2716095, "Teen"},
+    {5100608, "Adult Vovu Rooms"},
+    {2715964, "Arts and Entertainment"},
+    {2716004, "Computers and Science"},
+    {2715972, "General Vovu"},
+    {12809732, "Health and Family"},
+    {12809419, "Hobbies and Interests"},
+    {2715975, "News and Business"},
+    {2715982, "Regional"},
+    {2715996, "Romance"},
+    {2716011, "Society and Culture"},
+    {2716020, "Sports and Recreation"},
+    {2716095, "Teen"},
     {20377088, "Voice Vovu"},
 };
 // Rooms without a category of their own are listed here.
@@ -41,11 +49,20 @@ QByteArray Html(QByteArrayView text)
     QByteArray out;
     for (char ch : text) {
         switch (ch) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += ch;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += ch;
         }
     }
     return out;
@@ -103,13 +120,13 @@ QByteArray NewToken()
     return bytes.toHex();
 }
 
-}  // namespace
+} // namespace
 
 WebDoor::WebDoor(ServerContext& context, QObject* parent)
     : QAbstractHttpServer(parent), context_(context), listener_(context, "web", this)
 {
     listener_.SetLifetime(context.config.limits.webRequestMs);
-    listener_.SetByteLimit(MaxBody + 16 * 1024);  // a body and its request head
+    listener_.SetByteLimit(MaxBody + 16 * 1024); // a body and its request head
 }
 
 bool WebDoor::Listen(const QHostAddress& address, quint16 port, QString* error)
@@ -143,9 +160,10 @@ bool WebDoor::handleRequest(const QHttpServerRequest& request, QTcpSocket* socke
 
 void WebDoor::Write(QTcpSocket* socket, const Page& page)
 {
-    static const QHash<int, QByteArray> reasons{{200, "OK"}, {400, "Bad Request"}, {403, "Forbidden"},
-                                                {404, "Not Found"}, {413, "Payload Too Large"}};
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(page.status) + ' ' + reasons.value(page.status, "Error") + "\r\n";
+    static const QHash<int, QByteArray> reasons{
+        {200, "OK"}, {400, "Bad Request"}, {403, "Forbidden"}, {404, "Not Found"}, {413, "Payload Too Large"}};
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(page.status) + ' ' + reasons.value(page.status, "Error") + "\r\n";
     head += "Content-Type: " + page.type + "\r\nContent-Length: " + QByteArray::number(page.body.size()) + "\r\n";
     for (const QByteArray& cookie : page.cookies)
         head += "Set-Cookie: " + cookie + "\r\n";
@@ -180,19 +198,20 @@ WebDoor::Page WebDoor::Route(const QHttpServerRequest& request, QTcpSocket* sock
         return Profile(path.mid(9), request);
     if (path == "/" || path.isEmpty())
         return Page{200, "text/html; charset=ISO-8859-1",
-                    "<html><body><h3>vesperserv</h3>Sign in with VesperVovu: room chat, messenger and these pages "
-                    "all run on this computer.</body></html>\n",
-                    {}};
+            "<html><body><h3>vesperserv</h3>Sign in with VesperVovu: room chat, messenger and these pages "
+            "all run on this computer.</body></html>\n",
+            {}};
 
     const auto user = SignedInUser(request);
     // "/GROUP/vovu", the group's name as it stands in the request, escapes and all.
     const QList<QByteArray> segments = request.url().path(QUrl::FullyEncoded).toLatin1().split('/');
-    const bool groupRoom = segments.size() == 3 && segments[0].isEmpty() && !segments[1].isEmpty() && segments[2] == "vovu";
+    const bool groupRoom =
+        segments.size() == 3 && segments[0].isEmpty() && !segments[1].isEmpty() && segments[2] == "vovu";
     if (path == "/config/get_buddylist" || path == "/config/set_buddygrp" || path == "/vovu/create" ||
         path == "/mygroups" || groupRoom) {
         if (!user)
-            return Page{403, "text/html; charset=ISO-8859-1",
-                        "<html><body>Invalid Cookie: sign in first.</body></html>\n", {}};
+            return Page{
+                403, "text/html; charset=ISO-8859-1", "<html><body>Invalid Cookie: sign in first.</body></html>\n", {}};
         if (path == "/config/get_buddylist")
             return BuddyListPage(*user);
         if (path == "/config/set_buddygrp")
@@ -220,12 +239,12 @@ WebDoor::Page WebDoor::Login(const QHttpServerRequest& request, QTcpSocket* sock
     const ServerConfig& config = context_.config;
     const auto refused = [](QByteArrayView why) {
         // The client's alias retrieval recognises a failed sign-in by "Invalid Cookie".
-        return Page{200, "text/html; charset=ISO-8859-1",
-                    "<html><body>Invalid Cookie: " + Html(why) + "</body></html>\n", {}};
+        return Page{
+            200, "text/html; charset=ISO-8859-1", "<html><body>Invalid Cookie: " + Html(why) + "</body></html>\n", {}};
     };
     if (!ValidUserName(name, config.limits.maxNameLength))
         return refused(name.size() > config.limits.maxNameLength ? "That user name is too long."
-                                                                  : "That user name is not allowed.");
+                                                                 : "That user name is not allowed.");
     if (!config.accounts && !request.remoteAddress().isLoopback())
         return refused("This server takes sign-ins from other computers only with accounts.");
     const QByteArray key = Key(name);
@@ -253,9 +272,9 @@ WebDoor::Page WebDoor::Login(const QHttpServerRequest& request, QTcpSocket* sock
         attributes += "; Domain=" + config.cookieDomain;
     context_.Log("web sign-in of " + name);
     Page page = query.value(".done").contains("get_buddylist")
-                    ? BuddyListPage(key)
-                    : Page{200, "text/html; charset=ISO-8859-1",
-                           "<html><body>Welcome, " + Html(name) + ". You are signed in.</body></html>\n", {}};
+        ? BuddyListPage(key)
+        : Page{200, "text/html; charset=ISO-8859-1",
+              "<html><body>Welcome, " + Html(name) + ". You are signed in.</body></html>\n", {}};
     page.cookies = {"Y=v=1&n=" + name + attributes, "T=" + token + attributes};
     return page;
 }
@@ -295,10 +314,13 @@ WebDoor::Page WebDoor::SetBuddyGroup(const QByteArray& key, const QHash<QByteArr
         return page(Html(buddy) + " was deleted from your buddy list.");
     }
     switch (context_.hub.AddBuddyFor(key, buddy, group)) {
-    case Hub::BuddyResult::Added: break;
-    case Hub::BuddyResult::Full: return page("You have exceeded the maximum number of permitted friends.");
+    case Hub::BuddyResult::Added:
+        break;
+    case Hub::BuddyResult::Full:
+        return page("You have exceeded the maximum number of permitted friends.");
     case Hub::BuddyResult::Unknown:
-    case Hub::BuddyResult::Self: return page(Html(buddy) + " is not a valid Yahoo! username.");
+    case Hub::BuddyResult::Self:
+        return page(Html(buddy) + " is not a valid Yahoo! username.");
     }
     return page(Html(buddy) + " was added to " + Html(group) + '.');
 }
@@ -307,10 +329,10 @@ WebDoor::Page WebDoor::RoomList(int category, bool users) const
 {
     const QByteArray title = CategoryName(category);
     QByteArray body = "<html><body><center><b>" + Html(title.isEmpty() ? "Rooms" : title) + "</b><br><small>" +
-                      (users ? "Rooms opened by users" : "Rooms of this server") + "</small></center>\n";
+        (users ? "Rooms opened by users" : "Rooms of this server") + "</small></center>\n";
     const auto entry = [](const QByteArray& joinAs, const QByteArray& shown, qsizetype users) {
         return "<a href=\"/vovu/cmd?cmd=join&args=" + joinAs.toPercentEncoding() + "\"><b>" + Html(shown) +
-               "</b></a> <i>(" + QByteArray::number(users) + ")</i><br>\n";
+            "</b></a> <i>(" + QByteArray::number(users) + ")</i><br>\n";
     };
     int listed = 0;
     for (const auto& [k, room] : context_.hub.Rooms()) {
@@ -331,13 +353,14 @@ WebDoor::Page WebDoor::RoomList(int category, bool users) const
 WebDoor::Page WebDoor::CreateRoom(const QByteArray& key, const QHash<QByteArray, QByteArray>& query)
 {
     const QByteArray topic = query.value("topic").replace("\r\n", " ").left(200);
-    const Room* room = context_.hub.CreateUserRoom(query.value("name").trimmed(), topic, key,
-                                                   query.value("category").toInt());
+    const Room* room =
+        context_.hub.CreateUserRoom(query.value("name").trimmed(), topic, key, query.value("category").toInt());
     if (!room)
         return Page{200, "text/html; charset=ISO-8859-1",
-                    "<html><body>That room cannot be opened: the name is taken or not a room name.</body></html>\n", {}};
+            "<html><body>That room cannot be opened: the name is taken or not a room name.</body></html>\n", {}};
     context_.Log(key + " opened " + room->name + " from the web");
-    return Page{200, "text/html; charset=ISO-8859-1", "<html><body>" + Html(room->name) + " is open.</body></html>\n", {}};
+    return Page{
+        200, "text/html; charset=ISO-8859-1", "<html><body>" + Html(room->name) + " is open.</body></html>\n", {}};
 }
 
 WebDoor::Page WebDoor::MyGroups(const QHash<QByteArray, QByteArray>& query) const
@@ -364,16 +387,18 @@ WebDoor::Page WebDoor::MyGroups(const QHash<QByteArray, QByteArray>& query) cons
     const auto pageLink = [&](qsizetype to, QByteArrayView text) {
         return "| <a href=\"/mygroups?sort=m&amp;order=a&amp;page=" + number(to) + "\">" + text.toByteArray() + "</a> ";
     };
-    QByteArray body = "<html><head><title>My Groups</title></head><body>\n<h2>My Groups</h2>\n<table width=\"100%\"><tr><td>Groups <b> " +
-                      (total == 0 ? QByteArray("0 - 0") : number(first + 1) + " - " + number(last)) + " of " + number(total) + " </b>";
+    QByteArray body =
+        "<html><head><title>My Groups</title></head><body>\n<h2>My Groups</h2>\n<table width=\"100%\"><tr><td>Groups <b> " +
+        (total == 0 ? QByteArray("0 - 0") : number(first + 1) + " - " + number(last)) + " of " + number(total) +
+        " </b>";
     if (page > 1)
         body += pageLink(page - 1, "Previous 20");
     if (page < pages)
         body += pageLink(page + 1, "Next 20");
     body += "</td></tr></table>\n<table>\n<tr class=\"head\"><th>Group Name</th><th>In its room now</th></tr>\n";
     for (qsizetype i = first; i < last; ++i)
-        body += "<tr class=\"group\"><td><a href=\"/" + PathSegment(groups[i]) + "\">" + Html(groups[i]) + "</a></td><td>" +
-                number(present[i]) + "</td></tr>\n";
+        body += "<tr class=\"group\"><td><a href=\"/" + PathSegment(groups[i]) + "\">" + Html(groups[i]) +
+            "</a></td><td>" + number(present[i]) + "</td></tr>\n";
     body += "</table>\n</body></html>\n";
     return Page{200, "text/html; charset=ISO-8859-1", body, {}};
 }
@@ -382,8 +407,10 @@ WebDoor::Page WebDoor::GroupRoom(const QByteArray& group) const
 {
     for (const auto& [k, room] : context_.hub.Rooms()) {
         if (Key(GroupOf(*room)) == Key(group) && !GroupOf(*room).isEmpty()) {
-            const QByteArray body = "<html><body><h3>" + Html(GroupOf(*room)) + "</h3>\n<applet code=\"VovuChat\" width=600 height=400>\n"
-                                    "<param name=ROOM value=\"" + Html(room->name) + "\">\n</applet>\n</body></html>\n";
+            const QByteArray body = "<html><body><h3>" + Html(GroupOf(*room)) +
+                "</h3>\n<applet code=\"VovuChat\" width=600 height=400>\n"
+                "<param name=ROOM value=\"" +
+                Html(room->name) + "\">\n</applet>\n</body></html>\n";
             return Page{200, "text/html; charset=ISO-8859-1", body, {}};
         }
     }
@@ -403,18 +430,25 @@ WebDoor::Page WebDoor::Profile(const QByteArray& name, const QHttpServerRequest&
     if (QFile::exists(AvatarPath(Key(name) + ".jpg")))
         picture = "<img src=http://" + request.value("Host") + "/avatar/" + Key(name) + ".jpg border=0>";
     const QByteArray today = QDate::currentDate().toString(Qt::ISODate).toLatin1();
-    const QByteArray body =
-        "<html><body><table>"
-        "<tr><td>Last Updated:" + today + "<br></td></tr>"
-        "<tr><td><font>Yahoo! ID:</font>" + Html(shown) + "</font></td></tr>"
+    const QByteArray body = "<html><body><table>"
+                            "<tr><td>Last Updated:" +
+        today +
+        "<br></td></tr>"
+        "<tr><td><font>Yahoo! ID:</font>" +
+        Html(shown) +
+        "</font></td></tr>"
         "<tr><td><font>Real Name:</font></font></td></tr>"
         "<tr><td><font>Location:</font></font></td></tr>"
         "<tr><td><font>Age:</font></font></td></tr>"
         "<tr><td><font>Marital Status:</font></font></td></tr>"
         "<tr><td><font>Gender:</font></font></td></tr>"
-        "<tr><td><font>Occupation:</font></font> " + picture + " </td></tr>"
+        "<tr><td><font>Occupation:</font></font> " +
+        picture +
+        " </td></tr>"
         "<tr><td>Hobbies:<br></td></tr>"
-        "<tr><td>Latest News:" + news + "</td></tr>"
+        "<tr><td>Latest News:" +
+        news +
+        "</td></tr>"
         "<tr><td>My Email <i>Private</i></a></td></tr>"
         "</table></body></html>\n";
     return Page{200, "text/html; charset=ISO-8859-1", body, {}};

@@ -43,7 +43,7 @@ private:
         int status = 200;
         QByteArray type = "text/html; charset=ISO-8859-1";
         QByteArray body;
-        QList<QByteArray> cookies;  // Set-Cookie values
+        QList<QByteArray> cookies; // Set-Cookie values
     };
     Page Route(const QHttpServerRequest& request, QTcpSocket* socket, bool* later);
     Page Login(const QHttpServerRequest& request, QTcpSocket* socket, bool* later);

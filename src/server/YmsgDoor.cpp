@@ -38,20 +38,20 @@ QByteArray NewChallenge()
 QByteArray NewSessionId()
 {
     QByteArray id(4, '\0');
-    const quint32 n = QRandomGenerator::system()->generate() | 1;  // never all zero
+    const quint32 n = QRandomGenerator::system()->generate() | 1; // never all zero
     for (int i = 0; i < 4; ++i)
         id[i] = static_cast<char>(n >> (24 - 8 * i));
     return id;
 }
 
-}  // namespace
+} // namespace
 
 using Pairs = QList<std::pair<int, QByteArray>>;
 
 // A user signed in at the messenger door.
 class YmsgMember : public Member {
 public:
-    YmsgMember(YmsgDoor& door, ServerClient* c) : sessionId(NewSessionId()), door_(door), c_(c) {}
+    YmsgMember(YmsgDoor& door, ServerClient* c) : sessionId(NewSessionId()), door_(door), c_(c) { }
 
     ServerClient* Client() const { return c_; }
     void Send(quint8 service, const Pairs& fields) { c_->Send(door_.Out(service, sessionId, fields)); }
@@ -59,17 +59,13 @@ public:
     void RoomEntered(const Room& room) override
     {
         if (shownRoom_ == &room) {
-            Send(152, {{114, "-16"}});  // "You are already in the room."
+            Send(152, {{114, "-16"}}); // "You are already in the room."
             return;
         }
         shownRoom_ = &room;
         // Key 128 must come before 108: the client takes a new room only with a category seen.
-        Pairs out{{104, room.name},
-                  {105, room.topic},
-                  {128, QByteArray::number(room.category > 0 ? room.category : 1)},
-                  {129, room.id},
-                  {61, "0"},
-                  {108, QByteArray::number(room.members.size())}};
+        Pairs out{{104, room.name}, {105, room.topic}, {128, QByteArray::number(room.category > 0 ? room.category : 1)},
+            {129, room.id}, {61, "0"}, {108, QByteArray::number(room.members.size())}};
         for (const Member* m : room.members) {
             out.append({109, m->name});
             out.append({141, m->name});
@@ -79,18 +75,20 @@ public:
     void RoomFull(const QByteArray&) override { Send(152, {{114, "-35"}}); }
     void UserArrived(const Room& room, const Member& who) override
     {
-        Send(152, {{104, room.name}, {108, QByteArray::number(room.members.size() + 1)}, {109, who.name}, {141, who.name}});
+        Send(152,
+            {{104, room.name}, {108, QByteArray::number(room.members.size() + 1)}, {109, who.name}, {141, who.name}});
     }
     void UserLeft(const Room& room, const Member& who) override { Send(155, {{104, room.name}, {109, who.name}}); }
     void LeftRoom() override { shownRoom_ = nullptr; }
     void Line(const Room& room, const Member& from, const QByteArray& text, bool emote, const QByteArray&) override
     {
-        if (&from == this)  // the client shows its own lines as it sends them
+        if (&from == this) // the client shows its own lines as it sends them
             return;
         Send(168, {{104, room.name}, {109, from.name}, {117, text}, {124, emote ? "2" : "1"}});
     }
-    void UserAway(const Room&, const Member&) override {}  // the messenger room has no away notices
-    void PrivateMessage(const QByteArray& from, const QByteArray& text, const QList<QByteArray>&, qint64 sentAt) override
+    void UserAway(const Room&, const Member&) override { } // the messenger room has no away notices
+    void PrivateMessage(
+        const QByteArray& from, const QByteArray& text, const QList<QByteArray>&, qint64 sentAt) override
     {
         Send(6, {{5, name}, {4, from}, {14, text}, {15, QByteArray::number(sentAt)}});
     }
@@ -98,8 +96,8 @@ public:
     {
         Send(157, {{104, room.name}, {117, text}, {118, name}, {119, from}, {129, room.id}});
     }
-    void InviteSent(const QByteArray&) override {}  // the client confirms by itself
-    void Notice(const QByteArray&) override {}      // the messenger has no notice line
+    void InviteSent(const QByteArray&) override { } // the client confirms by itself
+    void Notice(const QByteArray&) override { }     // the messenger has no notice line
     // The client learns it is out of the room as it learns of anyone leaving.
     void RemovedFrom(const Room& room, const QByteArray&) override { Send(155, {{104, room.name}, {109, name}}); }
     void BuddyPresence(const QByteArray& buddy, bool online, const AwayState& state) override
@@ -120,15 +118,15 @@ public:
     void BuddyRefused(const QByteArray& by, const QByteArray& reason) override { Send(15, {{3, by}, {14, reason}}); }
     void Replaced() override
     {
-        c_->SendAndClose(door_.Out(75, sessionId, {{114, QByteArray::number(Ymsg::Replaced)},
-                                                   {16, "Your name signed in again elsewhere."}}),
-                         "replaced by a new sign-in");
+        c_->SendAndClose(door_.Out(75, sessionId,
+                             {{114, QByteArray::number(Ymsg::Replaced)}, {16, "Your name signed in again elsewhere."}}),
+            "replaced by a new sign-in");
     }
 
     QByteArray sessionId;
-    QByteArray challenge;     // sent, not answered yet
-    QByteArray challenged;    // the name it was sent for
-    bool chatOnline = false;  // entered chat (150)
+    QByteArray challenge;    // sent, not answered yet
+    QByteArray challenged;   // the name it was sent for
+    bool chatOnline = false; // entered chat (150)
     const Room* shownRoom_ = nullptr;
 
 private:
@@ -136,12 +134,16 @@ private:
     ServerClient* c_;
 };
 
-YmsgDoor::YmsgDoor(ServerContext& context, QObject* parent) : TcpDoor(context, "YMSG", [] {
-    static const FrameLayout layout{QByteArrayView("YMSG"), 20, 8};  // clients write their version after the tag
-    return layout;
-}(), parent)
-{
-}
+YmsgDoor::YmsgDoor(ServerContext& context, QObject* parent)
+    : TcpDoor(
+          context, "YMSG",
+          [] {
+              static const FrameLayout layout{
+                  QByteArrayView("YMSG"), 20, 8}; // clients write their version after the tag
+              return layout;
+          }(),
+          parent)
+{ }
 
 YmsgDoor::~YmsgDoor()
 {
@@ -167,16 +169,17 @@ QByteArray YmsgDoor::FloodPacket(ServerClient* c) const
 {
     const auto it = members_.find(c);
     return Out(75, it == members_.end() ? QByteArray(4, '\0') : it->second->sessionId,
-               {{114, "-1"}, {16, "You were disconnected for flooding."}});
+        {{114, "-1"}, {16, "You were disconnected for flooding."}});
 }
 
 QByteArray YmsgDoor::TooLongPacket(ServerClient* c) const
 {
     const auto it = members_.find(c);
     return Out(75, it == members_.end() ? QByteArray(4, '\0') : it->second->sessionId,
-               {{114, QByteArray::number(Ymsg::BadName)},
-                {16, "That sign-in is too long: a user name has at most " +
-                         QByteArray::number(config_.limits.maxNameLength) + " characters."}});
+        {{114, QByteArray::number(Ymsg::BadName)},
+            {16,
+                "That sign-in is too long: a user name has at most " +
+                    QByteArray::number(config_.limits.maxNameLength) + " characters."}});
 }
 
 void YmsgDoor::Opened(ServerClient* c)
@@ -244,8 +247,9 @@ void YmsgDoor::Answer(YmsgMember& m, const Fields& f)
         const bool right = config_.accounts->VerifyMessenger(name, challenge, One(6, f), One(96, f));
         if (!right) {
             Refuse(m.Client(), name,
-                   Out(75, m.sessionId, {{114, QByteArray::number(Ymsg::WrongPassword)}, {16, "Wrong user name or password."}}),
-                   (config_.accounts->HasMessengerKeys(name) ? "wrong password for " : "no messenger keys for ") + name);
+                Out(75, m.sessionId,
+                    {{114, QByteArray::number(Ymsg::WrongPassword)}, {16, "Wrong user name or password."}}),
+                (config_.accounts->HasMessengerKeys(name) ? "wrong password for " : "no messenger keys for ") + name);
             return;
         }
     }
@@ -270,8 +274,10 @@ void YmsgDoor::CookieLogon(YmsgMember& m, const Fields& f)
     }
     if (!matches) {
         Refuse(m.Client(), name,
-               Out(75, m.sessionId, {{114, QByteArray::number(Ymsg::WrongPassword)}, {16, "Invalid Cookie: sign in on the web page again."}}),
-               "wrong cookie for " + name);
+            Out(75, m.sessionId,
+                {{114, QByteArray::number(Ymsg::WrongPassword)},
+                    {16, "Invalid Cookie: sign in on the web page again."}}),
+            "wrong cookie for " + name);
         return;
     }
     Admit(m, name, true);
@@ -360,11 +366,19 @@ void YmsgDoor::SignedInPacket(YmsgMember& m, quint8 service, const Fields& f)
     Hub& hub = context_.hub;
     switch (service) {
     case 3:
-    case 4: SetState(m, service, f); break;
+    case 4:
+        SetState(m, service, f);
+        break;
     case 6:
-    case 32: hub.Private(&m, One(5, f), One(14, f)); break;
-    case 10: SendBuddyList(m, 10); break;
-    case 85: SendBuddyList(m, 85); break;
+    case 32:
+        hub.Private(&m, One(5, f), One(14, f));
+        break;
+    case 10:
+        SendBuddyList(m, 10);
+        break;
+    case 85:
+        SendBuddyList(m, 85);
+        break;
     case 131: {
         QByteArray group = One(65, f);
         if (group.isEmpty())
@@ -381,7 +395,9 @@ void YmsgDoor::SignedInPacket(YmsgMember& m, quint8 service, const Fields& f)
         if (hub.RemoveBuddy(m.key, One(7, f)))
             m.Send(132, {{1, m.name}, {7, One(7, f)}, {65, One(65, f)}, {66, "0"}});
         break;
-    case 134: hub.RefuseBuddy(&m, One(7, f), One(14, f)); break;
+    case 134:
+        hub.RefuseBuddy(&m, One(7, f), One(14, f));
+        break;
     case 150:
         m.chatOnline = true;
         m.Send(150, {{1, m.name}, {109, m.name}});
@@ -401,7 +417,9 @@ void YmsgDoor::SignedInPacket(YmsgMember& m, quint8 service, const Fields& f)
         hub.Join(&m, room);
         break;
     }
-    case 157: hub.Invite(&m, One(118, f), One(117, f)); break;
+    case 157:
+        hub.Invite(&m, One(118, f), One(117, f));
+        break;
     case 160:
         hub.Leave(&m);
         m.shownRoom_ = nullptr;
@@ -422,7 +440,10 @@ void YmsgDoor::SignedInPacket(YmsgMember& m, quint8 service, const Fields& f)
             m.Send(169, {{114, "-2"}});
         break;
     }
-    case 31: m.Client()->Drop("logged off"); break;
-    default: break;  // pings (161) and anything unknown
+    case 31:
+        m.Client()->Drop("logged off");
+        break;
+    default:
+        break; // pings (161) and anything unknown
     }
 }

@@ -27,7 +27,7 @@ inline constexpr int WrongPassword = 13;
 inline constexpr int LockedOut = 14;
 inline constexpr int NameInUse = 99;
 inline constexpr int Replaced = 42;
-}  // namespace Ymsg
+} // namespace Ymsg
 
 class YmsgDoor : public TcpDoor {
     Q_OBJECT

@@ -12,10 +12,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vesperserv"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
-                                                .arg(VOVU_VERSION_MAJOR)
-                                                .arg(VOVU_VERSION_MINOR)
-                                                .arg(VOVU_VERSION_PATCH));
+    QCoreApplication::setApplicationVersion(
+        QStringLiteral("%1.%2.%3").arg(VOVU_VERSION_MAJOR).arg(VOVU_VERSION_MINOR).arg(VOVU_VERSION_PATCH));
     QString error;
     auto command = ParseServerArguments(QCoreApplication::arguments(), &error);
     QTextStream err(stderr);
@@ -26,8 +24,8 @@ int main(int argc, char** argv)
     if (command->hashPassword) {
         // The client sends the password in its 8-bit code page, so that is what gets hashed.
         QTextStream in(stdin);
-        const QByteArray hash = Accounts::AccountFields(Text1252::FromUnicode(in.readLine()),
-                                                        command->config.messengerSalt);
+        const QByteArray hash =
+            Accounts::AccountFields(Text1252::FromUnicode(in.readLine()), command->config.messengerSalt);
         if (hash.isEmpty()) {
             err << "vesperserv: cannot hash that password" << Qt::endl;
             return 1;

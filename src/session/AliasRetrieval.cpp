@@ -12,18 +12,21 @@ namespace {
 
 constexpr QByteArrayView kTag = "AliasAdd";
 
-}  // namespace
+} // namespace
 
 AliasRetrieval::AliasRetrieval(SessionContext& client, Logon& logon, QObject* parent)
-    : QObject(parent), client_(client), logon_(logon), web_(std::make_unique<HttpDownload>(client.Network(), client.Settings()))
+    : QObject(parent), client_(client), logon_(logon),
+      web_(std::make_unique<HttpDownload>(client.Network(), client.Settings()))
 {
     connect(web_.get(), &HttpDownload::Complete, this, [this](const QByteArray& page, int id) {
         if (web_->Tag(id) != kTag)
             return;
         if (TakePage(page) > 0)
             return;
-        if (page.contains("Invalid Cookie") || page.contains("Yahoo! Vovu") || !page.toLower().contains("end identities"))
-            emit Failed(QStringLiteral("Invalid Yahoo! Vovu Logon. Please verify that your credentials are accurate and retry."));
+        if (page.contains("Invalid Cookie") || page.contains("Yahoo! Vovu") ||
+            !page.toLower().contains("end identities"))
+            emit Failed(QStringLiteral(
+                "Invalid Yahoo! Vovu Logon. Please verify that your credentials are accurate and retry."));
     });
     connect(web_.get(), &HttpDownload::Error, this, [this](int, const QString& description, int id) {
         if (web_->Tag(id) == kTag)
@@ -48,9 +51,10 @@ bool AliasRetrieval::Start(const QByteArray& user, const QByteArray& password, b
     password_ = password;
     emit Busy(QStringLiteral("Please wait while we retrieve your logon credentials...."));
     const QByteArray done = client_.VerInfo(Setting::BuddyListHost) + "/config/get_buddylist?.src=bl";
-    const QByteArray url = client_.VerInfo(Setting::LoginHost) + "/config/login?.tries=1" + "&.src=chat&.last=&promo="
-                           + "&lg=&.intl=&.bypass=&.chkP=Y" + "&.done=" + QUrl::toPercentEncoding(QString::fromLatin1(done))
-                           + "&login=" + FormEncode(user) + "&passwd=" + FormEncode(password);
+    const QByteArray url = client_.VerInfo(Setting::LoginHost) + "/config/login?.tries=1" +
+        "&.src=chat&.last=&promo=" + "&lg=&.intl=&.bypass=&.chkP=Y" +
+        "&.done=" + QUrl::toPercentEncoding(QString::fromLatin1(done)) + "&login=" + FormEncode(user) +
+        "&passwd=" + FormEncode(password);
     web_->StartRequest(web_->CreateRequest(kTag.toByteArray()), QUrl::fromEncoded(url));
     return true;
 }
@@ -77,7 +81,8 @@ int AliasRetrieval::TakePage(const QByteArray& page)
     for (const QByteArray& raw : aliasLine.split(',')) {
         const QByteArray alias = raw.trimmed();
         // Names from the page become table keys and window text: keep them plain.
-        if (alias.isEmpty() || alias.size() > 64 || std::any_of(alias.cbegin(), alias.cend(), [](char c) { return quint8(c) < 0x20; }))
+        if (alias.isEmpty() || alias.size() > 64 ||
+            std::any_of(alias.cbegin(), alias.cend(), [](char c) { return quint8(c) < 0x20; }))
             continue;
         QByteArray display = alias;
         const KeyedCollection::Value old = aliases.Item(alias);

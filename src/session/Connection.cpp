@@ -1,12 +1,12 @@
 #include "session/Connection.h"
 
-#include "session/Receive.h"
-#include "wire/YMSG.h"
 #include "session/Prompter.h"
 #include "session/ProxySettings.h"
+#include "session/Receive.h"
 #include "session/SendData.h"
 #include "session/SessionContext.h"
 #include "wire/YCHT.h"
+#include "wire/YMSG.h"
 
 #include <QAuthenticator>
 #include <QEventLoop>
@@ -38,7 +38,7 @@ QByteArray VSetValue(const SessionContext& client, const SettingKey& k)
     return client.VSet(k.section, k.key, k.def.toByteArray());
 }
 
-}  // namespace
+} // namespace
 
 void Wait(int ms)
 {
@@ -101,7 +101,7 @@ void VovuConnection::OpenChat(quint16 port)
         connect(chat_.get(), &QTcpSocket::disconnected, this, &VovuConnection::OnDisconnected);
         connect(chat_.get(), &QTcpSocket::errorOccurred, this, &VovuConnection::OnError);
         connect(chat_.get(), &QTcpSocket::proxyAuthenticationRequired, this,
-                [this](const QNetworkProxy&, QAuthenticator* credentials) { client_.AnswerProxy(credentials); });
+            [this](const QNetworkProxy&, QAuthenticator* credentials) { client_.AnswerProxy(credentials); });
     }
     CloseChat(false);
     ApplyProxy(*chat_);
@@ -116,7 +116,7 @@ void VovuConnection::CloseChat(bool flush)
         return;
     chatClosingByUs_ = true;
     if (flush)
-        chat_->disconnectFromHost();  // what was sent last (the log-off) still goes out
+        chat_->disconnectFromHost(); // what was sent last (the log-off) still goes out
     else
         chat_->abort();
     if (chat_->state() == QAbstractSocket::UnconnectedState)
@@ -127,7 +127,7 @@ void VovuConnection::ApplyProxy(QTcpSocket& socket) const
 {
     // Only SOCKS 5 (3) reaches the chat servers through a proxy; other access types connect directly.
     socket.setProxy(client_.Settings().ReadInt(Setting::AccessType) == 3 ? ApplySocksProxy(client_.Settings())
-                                                                          : QNetworkProxy(QNetworkProxy::NoProxy));
+                                                                         : QNetworkProxy(QNetworkProxy::NoProxy));
 }
 
 quint16 VovuConnection::ReconnectPort() const
@@ -234,7 +234,7 @@ void VovuConnection::OnStall()
     else
         GiveUpStalledVovuPacket(client_);
     handingOff_ = false;
-    OnReadyRead();  // bytes that came meanwhile, and the wait for a packet still partial
+    OnReadyRead(); // bytes that came meanwhile, and the wait for a packet still partial
 }
 
 void VovuConnection::OnNoLoginReply()
@@ -254,15 +254,15 @@ void VovuConnection::OnNoLoginReply()
     // As after a failed logon: try again, or back to the logon dialog.
     QPointer<VovuConnection> self(this);
     client_.Ui().Ask(QStringLiteral("VesperVovu"),
-                     QStringLiteral("The server %1 does not answer. Try again?").arg(QString::fromLatin1(where)),
-                     [self, host, port](bool again) {
-                         if (!self || self->IsConnected())
-                             return;
-                         if (again)
-                             self->ConnectVovu(host, port);
-                         else
-                             emit self->client_.LogonDialogWanted();
-                     });
+        QStringLiteral("The server %1 does not answer. Try again?").arg(QString::fromLatin1(where)),
+        [self, host, port](bool again) {
+            if (!self || self->IsConnected())
+                return;
+            if (again)
+                self->ConnectVovu(host, port);
+            else
+                emit self->client_.LogonDialogWanted();
+        });
 }
 
 void VovuConnection::SetPaused(bool paused)
@@ -321,12 +321,12 @@ void VovuConnection::OnError()
     VovuSession& s = client_.Session();
     ++s.SocketErrorCount;
     ShowLine("Connection error #" + QByteArray::number(static_cast<int>(chat_->error())) + "; " +
-             chat_->errorString().toLatin1());
+        chat_->errorString().toLatin1());
     CloseChat(false);
     if (client_.Settings().ReadBool(Setting::AutoReconnect)) {
         ScheduleReconnect();
     } else if (s.SocketErrorCount == 1 && s.Is(ProtocolKind::Ycht)) {
-        reconnectTimer_.start(0);  // once, at once (from the event loop, as the socket asks)
+        reconnectTimer_.start(0); // once, at once (from the event loop, as the socket asks)
     }
 }
 
@@ -378,7 +378,8 @@ void VovuConnection::Close()
 void VovuConnection::EnsureConnectedThenJoin()
 {
     if (!IsConnected()) {
-        client_.Ui().Inform(QStringLiteral("VesperVovu"), QStringLiteral("You are not connected; please click connect first"));
+        client_.Ui().Inform(
+            QStringLiteral("VesperVovu"), QStringLiteral("You are not connected; please click connect first"));
         return;
     }
     const QByteArray room = client_.Session().RoomName;

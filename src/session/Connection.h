@@ -97,14 +97,14 @@ private:
     SocketFactory makeSocket_;
     std::unique_ptr<QTcpSocket> chat_;
     std::unique_ptr<QTcpSocket> event_;
-    bool chatClosingByUs_ = false;   // our own close: no close or error handling follows
+    bool chatClosingByUs_ = false; // our own close: no close or error handling follows
     bool eventClosingByUs_ = false;
     bool paused_ = false;
     bool sessionEndedByServer_ = false;
     bool handingOff_ = false;
     QByteArray lastRejoin_;
     QTimer reconnectTimer_;
-    QTimer stallTimer_;  // runs while a partial packet waits for its next byte
+    QTimer stallTimer_; // runs while a partial packet waits for its next byte
     QTimer loginReplyTimer_;
     int loginReplyWaitMs_ = kLoginReplyWaitMs;
 };

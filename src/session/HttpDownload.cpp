@@ -15,7 +15,7 @@ namespace {
 // A request that gets no byte for this long ends with an error instead of hanging the window.
 constexpr int kTransferTimeoutMs = 60'000;
 
-}  // namespace
+} // namespace
 
 struct HttpDownload::Request {
     QByteArray tag;
@@ -31,8 +31,7 @@ struct HttpDownload::Request {
 
 HttpDownload::HttpDownload(QNetworkAccessManager& network, const MemIniFile& settings, QObject* parent)
     : QObject(parent), network_(network), settings_(settings)
-{
-}
+{ }
 
 HttpDownload::~HttpDownload()
 {
@@ -101,7 +100,8 @@ bool HttpDownload::StartRequest(int id, const QUrl& url, int flags)
     // Only web pages: a URL built from someone else's text must not reach local files.
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
-        Fail(id, QNetworkReply::ProtocolUnknownError, QStringLiteral("Not a web address: %1").arg(url.toDisplayString()));
+        Fail(id, QNetworkReply::ProtocolUnknownError,
+            QStringLiteral("Not a web address: %1").arg(url.toDisplayString()));
         return true;
     }
     if (flags == BodyToFile) {

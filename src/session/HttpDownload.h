@@ -20,8 +20,8 @@ class HttpDownload : public QObject {
     Q_OBJECT
 public:
     enum Flags {
-        BodyAsText = 0,  // the body comes whole in Complete
-        BodyToFile = 3,  // the body goes to a temporary file, TemporaryFile(id)
+        BodyAsText = 0, // the body comes whole in Complete
+        BodyToFile = 3, // the body goes to a temporary file, TemporaryFile(id)
     };
     // The states of StateChanged.
     enum State { Sending = 0, Awaiting = 1 };

@@ -8,13 +8,14 @@ const QString kService = QStringLiteral("VesperVovu");
 
 bool KeyringMissing(QKeychain::Error e)
 {
-    return e == QKeychain::NoBackendAvailable || e == QKeychain::NotImplemented || e == QKeychain::OtherError
-           || e == QKeychain::AccessDenied || e == QKeychain::AccessDeniedByUser;
+    return e == QKeychain::NoBackendAvailable || e == QKeychain::NotImplemented || e == QKeychain::OtherError ||
+        e == QKeychain::AccessDenied || e == QKeychain::AccessDeniedByUser;
 }
 
-}  // namespace
+} // namespace
 
-KeychainSecretStore::KeychainSecretStore(std::function<void()> unavailable) : unavailable_(std::move(unavailable)) {}
+KeychainSecretStore::KeychainSecretStore(std::function<void()> unavailable) : unavailable_(std::move(unavailable))
+{ }
 
 void KeychainSecretStore::Unreachable()
 {

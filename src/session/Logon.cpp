@@ -2,7 +2,6 @@
 
 #include "common/Text1252.h"
 #include "common/WebEncoding.h"
-#include "wire/Base32.h"
 #include "session/Connection.h"
 #include "session/HttpDownload.h"
 #include "session/Prompter.h"
@@ -11,6 +10,7 @@
 #include "session/SessionContext.h"
 #include "session/VovuCookieJar.h"
 #include "storage/IniFile.h"
+#include "wire/Base32.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -29,7 +29,7 @@ bool IsAllLowerCase(const QByteArray& text)
     return text == text.toLower();
 }
 
-}  // namespace
+} // namespace
 
 Logon::Logon(SessionContext& client, QObject* parent)
     : QObject(parent), client_(client), web_(std::make_unique<HttpDownload>(client.Network(), client.Settings()))
@@ -112,7 +112,8 @@ void Logon::LogOn(const LogonForm& form)
         emit ChatTitleChosen(Title(form.aliasText));
         LogOnYahoo(form);
         break;
-    default: return;
+    default:
+        return;
     }
     client_.Saves().Note(client_.Settings().UpdateFile(), client_.Settings().Filename());
     emit ChatEntered();
@@ -121,7 +122,8 @@ void Logon::LogOn(const LogonForm& form)
 void Logon::RememberUser(const LogonForm& form)
 {
     const bool iv = form.tab == LogonForm::Ivovu;
-    client_.SetUserValue(iv ? UserSetting::LastIVovuServer : UserSetting::LastVSServer, Text1252::ToUnicode(form.server));
+    client_.SetUserValue(
+        iv ? UserSetting::LastIVovuServer : UserSetting::LastVSServer, Text1252::ToUnicode(form.server));
     client_.SetUserValue(iv ? UserSetting::LastIVovuPort : UserSetting::LastVSPort, form.port);
     client_.SetUserValue(iv ? UserSetting::IVovuRememberPass : UserSetting::VSRememberPass, form.remember ? 1 : 0);
     const UserSettingKey& user = iv ? UserSetting::IVovuUserName : UserSetting::VSUserName;
@@ -207,8 +209,8 @@ void Logon::ContinueYahoo(const LogonForm& form, const QByteArray& password)
     VovuSession& s = client_.Session();
     s.Password = password;
     const QString settings = client_.Paths().ConfigFile(QStringLiteral("vchat.ini"));
-    client_.Saves().Note(WriteIniValue(Setting::LastUser.section, Setting::LastUser.key, form.aliasText, settings),
-                         settings);
+    client_.Saves().Note(
+        WriteIniValue(Setting::LastUser.section, Setting::LastUser.key, form.aliasText, settings), settings);
     s.ServerHost = form.yahooServer;
     WebLogin(form.aliasText, password);
     const quint16 port = form.yahooPort ? form.yahooPort : s.Is(ProtocolKind::Ycht) ? 8002 : 5050;
@@ -225,10 +227,10 @@ void Logon::ContinueYahoo(const LogonForm& form, const QByteArray& password)
 
 void Logon::WebLogin(const QByteArray& alias, const QByteArray& password)
 {
-    const QByteArray url = client_.VerInfo(Setting::LoginHost) + "/config/login?.tries=1"
-                           + "&.src=chat&.last=&promo=" + "&lg=us&.intl=us&.bypass=&.chkP=Y" + "&.done="
-                           + QUrl::toPercentEncoding(QString::fromLatin1(client_.VerInfo(Setting::ChatPage)))
-                           + "&login=" + FormEncode(alias) + "&passwd=" + FormEncode(password);
+    const QByteArray url = client_.VerInfo(Setting::LoginHost) + "/config/login?.tries=1" +
+        "&.src=chat&.last=&promo=" + "&lg=us&.intl=us&.bypass=&.chkP=Y" +
+        "&.done=" + QUrl::toPercentEncoding(QString::fromLatin1(client_.VerInfo(Setting::ChatPage))) +
+        "&login=" + FormEncode(alias) + "&passwd=" + FormEncode(password);
     webLoginId_ = web_->CreateRequest(kLoginTag.toByteArray());
     web_->StartRequest(webLoginId_, QUrl::fromEncoded(url));
 }
@@ -271,13 +273,23 @@ QUrl LoggedInPageUrl(const SessionContext& client, LoggedInPage page)
     case LoggedInPage::Nickname:
         target = client.VerInfo(Setting::ProfileHost) + "/config/seinn%3f.idname=" + FormEncode(s.LoginId);
         break;
-    case LoggedInPage::Identities: target = client.VerInfo(Setting::LoginHost) + "/config/edit_identity%3f.src=chat"; break;
-    case LoggedInPage::Account: target = client.VerInfo(Setting::LoginHost) + "/config/eval_profile%3f.src=chat"; break;
-    case LoggedInPage::MyYahoo: target = client.VerInfo(Setting::MyYahooHost) + "/%3f.src=chat"; break;
-    case LoggedInPage::Games: target = client.VerInfo(Setting::GamesHost) + "/%3f.src=chat"; break;
-    case LoggedInPage::Finance: target = client.VerInfo(Setting::FinanceHost) + "/%3f.src=chat"; break;
+    case LoggedInPage::Identities:
+        target = client.VerInfo(Setting::LoginHost) + "/config/edit_identity%3f.src=chat";
+        break;
+    case LoggedInPage::Account:
+        target = client.VerInfo(Setting::LoginHost) + "/config/eval_profile%3f.src=chat";
+        break;
+    case LoggedInPage::MyYahoo:
+        target = client.VerInfo(Setting::MyYahooHost) + "/%3f.src=chat";
+        break;
+    case LoggedInPage::Games:
+        target = client.VerInfo(Setting::GamesHost) + "/%3f.src=chat";
+        break;
+    case LoggedInPage::Finance:
+        target = client.VerInfo(Setting::FinanceHost) + "/%3f.src=chat";
+        break;
     }
-    return QUrl::fromEncoded(client.VerInfo(Setting::LoginHost)
-                             + "/config/login?.tries=1&.src=chat&.last=&promo=&lg=&.intl=&.bypass=&.chkP=Y&.done=" + target
-                             + "&login=" + FormEncode(s.LoginId));
+    return QUrl::fromEncoded(client.VerInfo(Setting::LoginHost) +
+        "/config/login?.tries=1&.src=chat&.last=&promo=&lg=&.intl=&.bypass=&.chkP=Y&.done=" + target +
+        "&login=" + FormEncode(s.LoginId));
 }

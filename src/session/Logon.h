@@ -22,10 +22,10 @@ struct LogonForm {
 
     int tab = VesperServ;
     // Yahoo! tab
-    QByteArray aliasText;  // the alias list's text: a stored alias or one typed in
+    QByteArray aliasText; // the alias list's text: a stored alias or one typed in
     int protocol = Messenger;
     QByteArray yahooServer;
-    QByteArray startRoom;  // the start-room button's caption
+    QByteArray startRoom; // the start-room button's caption
     // From a logon address: the chat server's port (0: the service's own) and a password, which
     // logs on an alias that has no stored record.
     quint16 yahooPort = 0;

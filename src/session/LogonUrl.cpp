@@ -41,7 +41,7 @@ std::optional<QByteArray> DecodePart(QByteArrayView part)
     return result;
 }
 
-}  // namespace
+} // namespace
 
 std::variant<LogonUrl, QString> ParseLogonUrl(const QString& text)
 {

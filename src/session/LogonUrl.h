@@ -13,12 +13,12 @@
 
 struct LogonUrl {
     int tab = LogonForm::VesperServ;
-    int protocol = LogonForm::Messenger;  // the Yahoo! tab's option: Java for ycht, Messenger for ymsg
-    QByteArray user;                      // the alias on the Yahoo! tab
+    int protocol = LogonForm::Messenger; // the Yahoo! tab's option: Java for ycht, Messenger for ymsg
+    QByteArray user;                     // the alias on the Yahoo! tab
     std::optional<QByteArray> password;
     QByteArray host;
     std::optional<quint16> port;
-    QByteArray room;  // "Lobby:1" or "Lobby"; empty keeps the start room
+    QByteArray room; // "Lobby:1" or "Lobby"; empty keeps the start room
 
     bool operator==(const LogonUrl&) const = default;
 };

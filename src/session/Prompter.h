@@ -17,14 +17,14 @@ public:
     // Opens an address with the desktop's default handler (http, https and mailto only).
     virtual void OpenUrl(const QUrl& url) = 0;
     // Shows a folder of the profile (the chat logs) in the desktop's file manager.
-    virtual void OpenFolder(const QString& path) {}
+    virtual void OpenFolder(const QString& path) { }
 };
 
 // For runs without a desktop (benchmarks, fuzzing): tells nobody, answers no.
 class NullPrompter : public Prompter {
 public:
-    void Inform(const QString&, const QString&, bool) override {}
+    void Inform(const QString&, const QString&, bool) override { }
     void Ask(const QString&, const QString&, std::function<void(bool)> answer) override { answer(false); }
-    void Beep() override {}
-    void OpenUrl(const QUrl&) override {}
+    void Beep() override { }
+    void OpenUrl(const QUrl&) override { }
 };

@@ -1,7 +1,7 @@
 #include "session/ProxySettings.h"
 
-#include "storage/TextCipher.h"
 #include "storage/MemIniFile.h"
+#include "storage/TextCipher.h"
 
 namespace {
 
@@ -11,12 +11,12 @@ quint16 ProxyPort(const MemIniFile& settings)
     return port > 0 && port <= 65535 ? static_cast<quint16>(port) : 0;
 }
 
-}  // namespace
+} // namespace
 
 QNetworkProxy ApplySocksProxy(const MemIniFile& settings)
 {
-    return QNetworkProxy(QNetworkProxy::Socks5Proxy, QString::fromLatin1(settings.Read(Setting::ProxyServer)),
-                         ProxyPort(settings));
+    return QNetworkProxy(
+        QNetworkProxy::Socks5Proxy, QString::fromLatin1(settings.Read(Setting::ProxyServer)), ProxyPort(settings));
 }
 
 QNetworkProxy ApplyHttpProxy(const MemIniFile& settings)
@@ -27,8 +27,8 @@ QNetworkProxy ApplyHttpProxy(const MemIniFile& settings)
         proxy = ApplySocksProxy(settings);
         break;
     case 4:
-        proxy = QNetworkProxy(QNetworkProxy::HttpProxy, QString::fromLatin1(settings.Read(Setting::ProxyServer)),
-                              ProxyPort(settings));
+        proxy = QNetworkProxy(
+            QNetworkProxy::HttpProxy, QString::fromLatin1(settings.Read(Setting::ProxyServer)), ProxyPort(settings));
         break;
     default:
         return proxy;
@@ -36,8 +36,8 @@ QNetworkProxy ApplyHttpProxy(const MemIniFile& settings)
     // The HTTP proxy gets the credentials too: "Use Authentication" is offered for both kinds.
     if (settings.ReadInt(Setting::ProxyAuthenticate) != 0) {
         proxy.setUser(QString::fromLatin1(settings.Read(Setting::ProxyUser)));
-        const QByteArray password = TextCipher::CipherText(settings.Read(Setting::ProxyPassword),
-                                                         TextCipher::CipherKey(settings, Setting::PasswordKey));
+        const QByteArray password = TextCipher::CipherText(
+            settings.Read(Setting::ProxyPassword), TextCipher::CipherKey(settings, Setting::PasswordKey));
         proxy.setPassword(QString::fromLatin1(password));
     }
     return proxy;

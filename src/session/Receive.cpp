@@ -30,13 +30,13 @@ void DeliverVovuPacket(SessionContext& client, QByteArrayView packet, VovuPacket
     emit client.VovuPacketReceived(p);
 }
 
-}  // namespace
+} // namespace
 
 void ReceiveVovuData(SessionContext& client, QByteArray chunk)
 {
     VovuSession& s = client.Session();
     s.PendingFragment.append(std::move(chunk));
-    VovuPacket scratch;  // one for the packets of this arrival, refilled in place
+    VovuPacket scratch; // one for the packets of this arrival, refilled in place
     // A handler may change the connection (and so the kind) before the next packet is taken.
     while (s.IsRoomChat()) {
         const auto packet = NextPacketView(s.PendingFragment, RoomChatLayout(s.Is(ProtocolKind::Vcht)));
@@ -66,7 +66,7 @@ void SplitYmsgInput(SessionContext& client, QByteArray chunk)
 {
     VovuSession& s = client.Session();
     s.PendingFragment.append(std::move(chunk));
-    YmsgPacket scratch;  // one for the packets of this arrival, refilled in place
+    YmsgPacket scratch; // one for the packets of this arrival, refilled in place
     // A handler may change the connection (and so the kind) before the next packet is taken.
     while (s.Is(ProtocolKind::Ymsg)) {
         const auto packet = NextPacketView(s.PendingFragment, YmsgLayout());

@@ -9,7 +9,7 @@
 class SaveNotice {
 public:
     using Tell = std::function<void(const QString& text)>;
-    explicit SaveNotice(Tell tell) : tell_(std::move(tell)) {}
+    explicit SaveNotice(Tell tell) : tell_(std::move(tell)) { }
 
     // The result of writing the file at path; returns ok.
     bool Note(bool ok, const QString& path);

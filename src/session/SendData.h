@@ -16,9 +16,9 @@ class SessionContext;
 class SendParam {
 public:
     SendParam() = default;
-    SendParam(const char* text) : SendParam(QByteArray(text)) {}
-    SendParam(QByteArray text) : items_{std::move(text)}, kind_(Kind::Text) {}
-    SendParam(QList<QByteArray> items) : items_(std::move(items)), kind_(Kind::Array) {}
+    SendParam(const char* text) : SendParam(QByteArray(text)) { }
+    SendParam(QByteArray text) : items_{std::move(text)}, kind_(Kind::Text) { }
+    SendParam(QList<QByteArray> items) : items_(std::move(items)), kind_(Kind::Array) { }
 
     bool IsMissing() const { return kind_ == Kind::Missing; }
     bool IsArray() const { return kind_ == Kind::Array; }
@@ -33,13 +33,14 @@ private:
 
 struct EncodedCommand {
     QByteArray bytes;
-    int code;  // as rewritten: on "YCHT" and "VCHT" the packet type (17 -> 113 on "YCHT", 162 -> 67)
+    int code; // as rewritten: on "YCHT" and "VCHT" the packet type (17 -> 113 on "YCHT", 162 -> 67)
 };
 
 // The bytes of a command for the kind in force, with its side effects on the session; nothing
 // when the command sends nothing (a code the kind does not know, a messenger join of the current
 // room, a room creation without its array, an authentication that fails, a body over 65535 bytes).
-std::optional<EncodedCommand> EncodeCommand(SessionContext& client, QByteArray data, Command code, const SendParam& p = {});
+std::optional<EncodedCommand> EncodeCommand(
+    SessionContext& client, QByteArray data, Command code, const SendParam& p = {});
 
 // Encodes and hands the bytes to SendPacket. Returns the code as rewritten (the caller's code
 // when nothing was sent).

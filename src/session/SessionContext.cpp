@@ -10,19 +10,16 @@
 #include <QNetworkAccessManager>
 
 SessionContext::SessionContext(ProfilePaths paths, Prompter& prompter, SecretStore& secrets, QObject* parent)
-    : QObject(parent),
-      paths_(std::move(paths)),
-      prompter_(prompter),
-      secrets_(secrets),
+    : QObject(parent), paths_(std::move(paths)), prompter_(prompter), secrets_(secrets),
       saves_([&prompter](const QString& text) { prompter.Inform(QStringLiteral("VesperVovu"), text, true); }),
-      userStore_(std::make_unique<QSettings>(paths_.ConfigFile(QStringLiteral("VesperVovu.conf")),
-                                             QSettings::IniFormat)),
+      userStore_(
+          std::make_unique<QSettings>(paths_.ConfigFile(QStringLiteral("VesperVovu.conf")), QSettings::IniFormat)),
       network_(std::make_unique<QNetworkAccessManager>())
 {
     cookies_ = new VovuCookieJar(network_.get());
     network_->setCookieJar(cookies_);
     connect(network_.get(), &QNetworkAccessManager::proxyAuthenticationRequired, this,
-            [this](const QNetworkProxy&, QAuthenticator* credentials) { AnswerProxy(credentials); });
+        [this](const QNetworkProxy&, QAuthenticator* credentials) { AnswerProxy(credentials); });
     joinRetry_ = std::make_unique<RetryBackoff>();
     logoffReconnect_ = std::make_unique<RetryBackoff>();
     connection_ = std::make_unique<VovuConnection>(*this);
@@ -39,7 +36,7 @@ SessionContext::~SessionContext() = default;
 void SessionContext::AnswerProxy(QAuthenticator* credentials) const
 {
     if (settings_.ReadInt(Setting::ProxyAuthenticate) == 0 || proxyPassword_.isEmpty())
-        return;  // left empty: the request fails with the proxy's refusal
+        return; // left empty: the request fails with the proxy's refusal
     credentials->setUser(QString::fromLatin1(settings_.Read(Setting::ProxyUser)));
     credentials->setPassword(QString::fromUtf8(proxyPassword_));
 }
@@ -61,8 +58,10 @@ QByteArray SessionContext::VerInfo(QByteArrayView section, QByteArrayView key, c
 
 void SessionContext::LoadProtocolConstants()
 {
-    constants_.ychtVersion = VSet(Setting::YchtVersion.section, Setting::YchtVersion.key, Setting::YchtVersion.def.toByteArray());
-    constants_.defFilter = VSet(Setting::DefFilter.section, Setting::DefFilter.key, Setting::DefFilter.def.toByteArray());
+    constants_.ychtVersion =
+        VSet(Setting::YchtVersion.section, Setting::YchtVersion.key, Setting::YchtVersion.def.toByteArray());
+    constants_.defFilter =
+        VSet(Setting::DefFilter.section, Setting::DefFilter.key, Setting::DefFilter.def.toByteArray());
 }
 
 QString SessionContext::UserValue(const UserSettingKey& k) const

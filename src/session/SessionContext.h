@@ -38,9 +38,9 @@ struct MessengerAuthAnswer {
 
 // How a line of the client's own looks in the chat view. The display picks the colours.
 enum class StatusStyle {
-    System,      // the system colour
-    SystemBold,  // the system colour, bold
-    Markup,      // the markup carries its own colours
+    System,     // the system colour
+    SystemBold, // the system colour, bold
+    Markup,     // the markup carries its own colours
 };
 
 class SessionContext : public QObject {
@@ -143,7 +143,7 @@ private:
     MemIniFile settings_;
     std::unique_ptr<QSettings> userStore_;
     std::unique_ptr<QNetworkAccessManager> network_;
-    VovuCookieJar* cookies_ = nullptr;  // owned by network_
+    VovuCookieJar* cookies_ = nullptr; // owned by network_
     ProtocolConstants constants_;
 
     KeyedCollection aliases_{Qt::CaseInsensitive};
@@ -155,5 +155,5 @@ private:
     std::unique_ptr<RetryBackoff> logoffReconnect_;
 
     MessengerAuthenticator authenticate_;
-    std::unique_ptr<VovuConnection> connection_;  // last: its sockets go first
+    std::unique_ptr<VovuConnection> connection_; // last: its sockets go first
 };

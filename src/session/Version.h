@@ -14,5 +14,5 @@ QString VersionText();
 // The version an update address names (its page starts with "major.minor.patch"), when it is
 // newer than the given one (this program's by default); nothing for an older or equal version or
 // a page that names none. Only this is read from the page: nothing is downloaded or run.
-std::optional<QString> NewerVersion(QByteArrayView page,
-                                    std::array<int, 3> current = {VOVU_VERSION_MAJOR, VOVU_VERSION_MINOR, VOVU_VERSION_PATCH});
+std::optional<QString> NewerVersion(
+    QByteArrayView page, std::array<int, 3> current = {VOVU_VERSION_MAJOR, VOVU_VERSION_MINOR, VOVU_VERSION_PATCH});

@@ -9,7 +9,7 @@ QString Bare(QString domain)
     return domain.toLower();
 }
 
-}  // namespace
+} // namespace
 
 QList<QNetworkCookie> VovuCookieJar::CookiesForDomain(QByteArrayView domain) const
 {

@@ -11,7 +11,7 @@
 #include <QDateTime>
 
 struct CurrentMessageRecord {
-    int kind = 113;  // 65 talk, 67 emote, 69 private message, 113 anything else
+    int kind = 113; // 65 talk, 67 emote, 69 private message, 113 anything else
     QByteArray sender;
     QByteArray text;
 };
@@ -20,17 +20,17 @@ struct VovuSession {
     ProtocolKind Kind = ProtocolKind::None;
     QByteArray LoginId;
     QByteArray Alias;
-    QByteArray AliasCaps;  // messenger: Base32 of the alias with its capitals; empty when all lower case
+    QByteArray AliasCaps; // messenger: Base32 of the alias with its capitals; empty when all lower case
     QByteArray Password;
     QByteArray VovuCookie;
     QByteArray ServerHost;
-    quint16 ServerPort = 0;  // the port the chat connection logged on with
+    quint16 ServerPort = 0; // the port the chat connection logged on with
 
-    QByteArray RoomName;  // "Name:N" as the server gives it; empty when not in a room
+    QByteArray RoomName; // "Name:N" as the server gives it; empty when not in a room
     QByteArray RoomBase;
     qint16 RoomNumber = 0;
     QByteArray RoomExtra;
-    QByteArray RoomCaption;  // the chat window's room button: the room entered or asked for
+    QByteArray RoomCaption; // the chat window's room button: the room entered or asked for
     QByteArray LastRoomRequest;
     QByteArray JoinTarget;
 
@@ -41,10 +41,10 @@ struct VovuSession {
 
     int SocketErrorCount = 0;
     bool PacketSeen = false;
-    PendingBytes PendingFragment;  // received bytes of a packet not yet complete
+    PendingBytes PendingFragment; // received bytes of a packet not yet complete
     QByteArray LastPacket;
-    quint16 YchtVersion = 358;  // header version of "YCHT" packets ("vset.ini")
-    quint16 YmsgVersion = 7;    // header version of "YMSG" packets in the "DHTML" logon ("vverinfo.ini")
+    quint16 YchtVersion = 358; // header version of "YCHT" packets ("vset.ini")
+    quint16 YmsgVersion = 7;   // header version of "YMSG" packets in the "DHTML" logon ("vverinfo.ini")
 
     QByteArray EventCookie;
     bool EventActive = false;
@@ -55,10 +55,10 @@ struct VovuSession {
     bool SendUtf8 = false;
     QByteArray FollowedUser;
     QByteArray LastPmSender;
-    QByteArray LastReceivedText;  // of the last private message shown
+    QByteArray LastReceivedText; // of the last private message shown
     bool WhoRequestPending = false;
     bool MessengerMode = true;
-    QByteArray MessengerSessionId{4, '\0'};  // copied into every outbound "YMSG" header
+    QByteArray MessengerSessionId{4, '\0'}; // copied into every outbound "YMSG" header
     QByteArray MessengerIdentities;         // the account's aliases, comma-separated
     QByteArray MessengerRoomTopic;          // kept from the last messenger room join
     QByteArray MessengerRoomSpaceId;

@@ -1,8 +1,8 @@
 #include "storage/DatFile.h"
 
 #include "common/Log.h"
-#include "storage/TextCipher.h"
 #include "storage/SafeFile.h"
+#include "storage/TextCipher.h"
 
 #include <QFile>
 
@@ -57,8 +57,9 @@ QByteArray FileText(const DatTable& table, const DatProfile& p, QByteArrayView c
 // separator, and no separator forms across the joins. The cipher cannot carry zero bytes.
 bool Storable(const DatRow& row, const DatProfile& p, QByteArrayView cipherKey)
 {
-    if (!cipherKey.isEmpty() && (row.key.contains('\0') || std::any_of(row.fields.cbegin(), row.fields.cend(),
-                                                                       [](const QByteArray& f) { return f.contains('\0'); })))
+    if (!cipherKey.isEmpty() &&
+        (row.key.contains('\0') ||
+            std::any_of(row.fields.cbegin(), row.fields.cend(), [](const QByteArray& f) { return f.contains('\0'); })))
         return false;
     const DatRead back = DatFile::ParseEntries(kStart.toByteArray().append(EntryText(row, p)).append(kCrLf), p);
     return back.skipped == 0 && back.rows.size() == 1 && back.rows.front() == row;
@@ -86,7 +87,7 @@ QList<QByteArray> SimpleItems(QByteArrayView body, QByteArrayView delimiter)
     return SplitAll(body, delimiter);
 }
 
-}  // namespace
+} // namespace
 
 namespace DatFile {
 
@@ -96,7 +97,8 @@ DatRead ParseEntries(QByteArrayView text, const DatProfile& p)
     if (!ValidProfile(p))
         return read;
     const qsizetype marker = text.indexOf(kStart);
-    QByteArrayView rest = marker >= 0 ? text.sliced(marker + kStart.size()) : text.sliced(qMin<qsizetype>(6, text.size()));
+    QByteArrayView rest =
+        marker >= 0 ? text.sliced(marker + kStart.size()) : text.sliced(qMin<qsizetype>(6, text.size()));
     while (rest.startsWith(kCrLf))
         rest = rest.sliced(kCrLf.size());
     qsizetype width = 0;
@@ -117,7 +119,7 @@ DatRead ParseEntries(QByteArrayView text, const DatProfile& p)
         QList<QByteArray> fields = SplitAll(entry.sliced(delim + p.delimiter.size()), p.subDelimiter);
         if (width == 0)
             width = fields.size();
-        fields.resize(width);  // extra fields go, missing ones read empty
+        fields.resize(width); // extra fields go, missing ones read empty
         read.rows.append(DatRow{entry.first(delim).toByteArray(), std::move(fields)});
     }
     return read;
@@ -148,7 +150,8 @@ DatRead DATGetEntries(const QString& path, const DatProfile& profile, QByteArray
     return read;
 }
 
-DatStatus DATSaveEntries(const DatTable& table, const QString& path, const DatProfile& profile, QByteArrayView cipherKey)
+DatStatus DATSaveEntries(
+    const DatTable& table, const QString& path, const DatProfile& profile, QByteArrayView cipherKey)
 {
     if (!ValidProfile(profile) || !AllStorable(table, profile, cipherKey))
         return DatStatus::NotStorable;
@@ -156,15 +159,15 @@ DatStatus DATSaveEntries(const DatTable& table, const QString& path, const DatPr
 }
 
 DatStatus DATAddItem(DatTable& table, const QString& path, const QByteArray& key, const QList<QByteArray>& data,
-                     const DatProfile& profile, QByteArrayView cipherKey)
+    const DatProfile& profile, QByteArrayView cipherKey)
 {
     const qsizetype width = table.isEmpty() ? qMax<qsizetype>(1, data.size()) : table.front().fields.size();
     if (data.size() > width)
         return DatStatus::TooManyFields;
     DatRow row{key, data};
     row.fields.resize(width);
-    auto match = std::find_if(table.begin(), table.end(),
-                              [&](const DatRow& r) { return r.key.compare(key, Qt::CaseInsensitive) == 0; });
+    auto match = std::find_if(
+        table.begin(), table.end(), [&](const DatRow& r) { return r.key.compare(key, Qt::CaseInsensitive) == 0; });
     if (match != table.end())
         row.key = match->key;
     if (!ValidProfile(profile) || !Storable(row, profile, cipherKey))
@@ -176,8 +179,8 @@ DatStatus DATAddItem(DatTable& table, const QString& path, const QByteArray& key
     return Write(table, path, profile, cipherKey);
 }
 
-DatStatus DATDeleteItem(DatTable& table, const QString& path, const QByteArray& key, const DatProfile& profile,
-                        QByteArrayView cipherKey)
+DatStatus DATDeleteItem(
+    DatTable& table, const QString& path, const QByteArray& key, const DatProfile& profile, QByteArrayView cipherKey)
 {
     if (table.removeIf([&](const DatRow& r) { return r.key == key; }) == 0)
         return DatStatus::NotFound;
@@ -209,4 +212,4 @@ DatStatus SimpleDATSave(const QList<QByteArray>& items, const QString& path, QBy
     return SafeFile::Write(path, QByteArray(text).append(kCrLf)) ? DatStatus::Ok : DatStatus::FileError;
 }
 
-}  // namespace DatFile
+} // namespace DatFile

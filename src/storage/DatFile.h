@@ -16,9 +16,9 @@
 
 struct DatProfile {
     QByteArrayView header;
-    QByteArrayView delimiter;     // between the key and the fields
-    QByteArrayView separator;     // after every entry
-    QByteArrayView subDelimiter;  // between two fields
+    QByteArrayView delimiter;    // between the key and the fields
+    QByteArrayView separator;    // after every entry
+    QByteArrayView subDelimiter; // between two fields
 };
 
 namespace DatProfiles {
@@ -30,14 +30,14 @@ inline constexpr DatProfile Standard{"VesperVovu DAT", "|-|-|", "|VCHTDV|", kDef
 inline constexpr DatProfile Emotions{"VesperVovu DAT", "]", "\r\n", "|"};
 // "catlist.dat", shipped with the client and only read: one entry per line, fields split at ";".
 inline constexpr DatProfile Category{"", ";", "\r\n", ";"};
-}  // namespace DatProfiles
+} // namespace DatProfiles
 
 struct DatRow {
     QByteArray key;
-    QList<QByteArray> fields;  // every row of a table has the same number of fields
+    QList<QByteArray> fields; // every row of a table has the same number of fields
     bool operator==(const DatRow&) const = default;
 };
-using DatTable = QList<DatRow>;  // empty: no entries
+using DatTable = QList<DatRow>; // empty: no entries
 
 struct DatRead {
     DatTable rows;
@@ -50,11 +50,11 @@ struct DatRead {
 
 enum class DatStatus {
     Ok,
-    NotFound,         // delete: no entry bears the key; nothing changed
-    NotStorable,      // the key or a field holds text the file uses as a separator (or would not read
-                      // back as itself): refused, nothing changed
-    TooManyFields,    // more values than the table has fields: refused, nothing changed
-    FileError,        // the file could not be written or deleted
+    NotFound,      // delete: no entry bears the key; nothing changed
+    NotStorable,   // the key or a field holds text the file uses as a separator (or would not read
+                   // back as itself): refused, nothing changed
+    TooManyFields, // more values than the table has fields: refused, nothing changed
+    FileError,     // the file could not be written or deleted
 };
 
 namespace DatFile {
@@ -62,30 +62,30 @@ namespace DatFile {
 // Reads a record file. A missing file is created empty and gives no entries.
 DatRead DATGetEntries(const QString& path, const DatProfile& profile, QByteArrayView cipherKey = {});
 // Rewrites the file from the table. Refuses a table holding an entry the file could not store.
-[[nodiscard]] DatStatus DATSaveEntries(const DatTable& table, const QString& path, const DatProfile& profile,
-                         QByteArrayView cipherKey = {});
+[[nodiscard]] DatStatus DATSaveEntries(
+    const DatTable& table, const QString& path, const DatProfile& profile, QByteArrayView cipherKey = {});
 // Adds the entry, or replaces the fields of the entry whose key matches without regard to letter
 // case (keeping its spelling), then rewrites the file. Fewer values than the table's fields leave
 // the rest empty; an empty table takes the width of the values.
 DatStatus DATAddItem(DatTable& table, const QString& path, const QByteArray& key, const QList<QByteArray>& data,
-                     const DatProfile& profile, QByteArrayView cipherKey = {});
+    const DatProfile& profile, QByteArrayView cipherKey = {});
 inline DatStatus DATUpdateItem(DatTable& table, const QString& path, const QByteArray& key,
-                               const QList<QByteArray>& data, const DatProfile& profile, QByteArrayView cipherKey = {})
+    const QList<QByteArray>& data, const DatProfile& profile, QByteArrayView cipherKey = {})
 {
     return DATAddItem(table, path, key, data, profile, cipherKey);
 }
 // Removes the entries whose key matches exactly, then rewrites the file, or deletes it when no
 // entry is left.
 DatStatus DATDeleteItem(DatTable& table, const QString& path, const QByteArray& key, const DatProfile& profile,
-                        QByteArrayView cipherKey = {});
+    QByteArrayView cipherKey = {});
 
 // Reads a simple list file; a missing or empty file gives no items.
 QList<QByteArray> SimpleDATLoad(const QString& path, QByteArrayView delimiter = DatProfiles::kDefaultDelimiter);
 // Refuses items that would not read back as themselves (holding the delimiter, say).
-[[nodiscard]] DatStatus SimpleDATSave(const QList<QByteArray>& items, const QString& path,
-                        QByteArrayView delimiter = DatProfiles::kDefaultDelimiter);
+[[nodiscard]] DatStatus SimpleDATSave(
+    const QList<QByteArray>& items, const QString& path, QByteArrayView delimiter = DatProfiles::kDefaultDelimiter);
 
 // The entries of record-file text (already deciphered); exposed for the tests and the fuzzer.
 DatRead ParseEntries(QByteArrayView text, const DatProfile& profile);
 
-}  // namespace DatFile
+} // namespace DatFile

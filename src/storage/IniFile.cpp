@@ -73,7 +73,7 @@ QByteArray LookupOr(const IniDocument& doc, QByteArrayView section, QByteArrayVi
     return value && !value->isEmpty() ? *value : def;
 }
 
-}  // namespace
+} // namespace
 
 IniDocument IniDocument::Parse(QByteArrayView text)
 {
@@ -82,7 +82,7 @@ IniDocument IniDocument::Parse(QByteArrayView text)
         doc.unreadable = true;
         return doc;
     }
-    QHash<QByteArray, qsizetype> index;  // lower-case name -> position in sections
+    QHash<QByteArray, qsizetype> index; // lower-case name -> position in sections
     QList<QByteArray>* current = &doc.preamble;
     qsizetype start = 0;
     while (start < text.size()) {
@@ -174,7 +174,7 @@ bool Save(const QString& path, const IniDocument& doc, SafeFile::Access access)
     return !doc.unreadable && SafeFile::Write(path, doc.Serialize(), access);
 }
 
-}  // namespace Ini
+} // namespace Ini
 
 QByteArray ReadIniValue(QByteArrayView section, QByteArrayView key, const QByteArray& def, const QString& file)
 {

@@ -111,7 +111,7 @@ std::optional<std::pair<QByteArray, QVariant>> DecodeElement(QByteArrayView line
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 QByteArray KeyedCollection::Fold(QByteArrayView key) const
 {

@@ -14,7 +14,7 @@ public:
     // A value is text (QByteArray), a number (qint64) or a list of texts (QList<QByteArray>).
     using Value = QVariant;
 
-    explicit KeyedCollection(Qt::CaseSensitivity keys = Qt::CaseSensitive) : cs_(keys) {}
+    explicit KeyedCollection(Qt::CaseSensitivity keys = Qt::CaseSensitive) : cs_(keys) { }
 
     bool Exists(QByteArrayView key) const;
     // Refuses a key that is already held.
@@ -48,7 +48,7 @@ private:
         Value value;
         bool live = true;
     };
-    QList<Slot> order_;                 // insertion order; removed slots are dead until compacted
-    QHash<QByteArray, qsizetype> index_;  // folded key -> position in order_
+    QList<Slot> order_;                  // insertion order; removed slots are dead until compacted
+    QHash<QByteArray, qsizetype> index_; // folded key -> position in order_
     qsizetype removed_ = 0;
 };

@@ -26,7 +26,7 @@ bool ParseBool(QByteArrayView text, bool* value)
     return ok;
 }
 
-}  // namespace
+} // namespace
 
 QByteArray MemIniFile::Composite(QByteArrayView section, QByteArrayView key)
 {
@@ -167,8 +167,8 @@ void MemIniFile::WriteBool(QByteArrayView section, QByteArrayView key, bool valu
     WriteString(section, key, value ? "True" : "False");
 }
 
-std::optional<QList<QByteArray>> MemIniFile::ReadSettingGroup(QByteArrayView section, QByteArrayView group,
-                                                                  const QByteArray& def) const
+std::optional<QList<QByteArray>> MemIniFile::ReadSettingGroup(
+    QByteArrayView section, QByteArrayView group, const QByteArray& def) const
 {
     const QByteArray g = group.toByteArray();
     const int count = ReadInt(section, g + "Count", 0);
@@ -181,8 +181,8 @@ std::optional<QList<QByteArray>> MemIniFile::ReadSettingGroup(QByteArrayView sec
     return items;
 }
 
-void MemIniFile::WriteSettingGroup(QByteArrayView section, QByteArrayView group,
-                                      const std::optional<QList<QByteArray>>& items)
+void MemIniFile::WriteSettingGroup(
+    QByteArrayView section, QByteArrayView group, const std::optional<QList<QByteArray>>& items)
 {
     const QByteArray g = group.toByteArray();
     WriteInt(section, g + "Count", items ? int(items->size()) : 0);
@@ -208,11 +208,11 @@ bool MemIniFile::UpdateFile()
 
     // Sections held in memory, by lower-case name; each is spelled as its first composite key in
     // plain byte order spells it, and written once however its keys spell it.
-    QMap<QByteArray, QByteArray> firstSpelling;  // composite key as spelled -> its section
+    QMap<QByteArray, QByteArray> firstSpelling; // composite key as spelled -> its section
     for (const Entry& e : std::as_const(entries_))
         firstSpelling.insert(e.section + '[' + e.key, e.section);
-    QList<QByteArray> sections;  // spelled, in the order of their first key
-    QHash<QByteArray, QList<const Entry*>> held;  // lower-case section -> its entries
+    QList<QByteArray> sections;                  // spelled, in the order of their first key
+    QHash<QByteArray, QList<const Entry*>> held; // lower-case section -> its entries
     for (const QByteArray& name : std::as_const(firstSpelling)) {
         if (!held.contains(name.toLower())) {
             held.insert(name.toLower(), {});

@@ -40,8 +40,8 @@ public:
     void WriteBool(QByteArrayView section, QByteArrayView key, bool value);
 
     // Items 1..count of a group ("BlendsCount", "Blends1" ...); nothing when the count is 0 or less.
-    std::optional<QList<QByteArray>> ReadSettingGroup(QByteArrayView section, QByteArrayView group,
-                                                      const QByteArray& def = {}) const;
+    std::optional<QList<QByteArray>> ReadSettingGroup(
+        QByteArrayView section, QByteArrayView group, const QByteArray& def = {}) const;
     // Nothing: the count becomes 0 and numbered keys stay.
     void WriteSettingGroup(QByteArrayView section, QByteArrayView group, const std::optional<QList<QByteArray>>& items);
 
@@ -59,7 +59,7 @@ private:
         QByteArray section;
         QByteArray key;
         QByteArray value;
-        bool written = false;  // changed through this store since the last load or UpdateFile
+        bool written = false; // changed through this store since the last load or UpdateFile
     };
     // A catalogue key's value as each of the typed reads gives it.
     struct CachedSetting {
@@ -77,7 +77,7 @@ private:
 
     QString filename_;
     QString problem_;
-    QHash<QByteArray, Entry> entries_;  // lower-case composite key -> entry as first spelled
+    QHash<QByteArray, Entry> entries_; // lower-case composite key -> entry as first spelled
     // By the catalogue entry's address; emptied by every change to entries_.
     mutable QHash<const SettingKey*, CachedSetting> cache_;
 };

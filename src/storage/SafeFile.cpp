@@ -21,7 +21,7 @@ bool IsSaveSuffix(const QString& suffix)
     return letters.match(suffix).hasMatch() && !wordLike.match(suffix).hasMatch();
 }
 
-}  // namespace
+} // namespace
 
 namespace SafeFile {
 
@@ -89,12 +89,12 @@ QStringList RemoveStaleTemporaries(const QString& dir, const QStringList& savedP
         if (dot < 1 || name[dot] != u'.' || !IsSaveSuffix(name.mid(dot + 1)))
             continue;
         const QString target = name.left(dot);
-        const bool ours = std::any_of(saved.cbegin(), saved.cend(),
-                                      [&](const QRegularExpression& re) { return re.match(target).hasMatch(); });
+        const bool ours = std::any_of(
+            saved.cbegin(), saved.cend(), [&](const QRegularExpression& re) { return re.match(target).hasMatch(); });
         if (ours && entry.lastModified().toUTC() < before && QFile::remove(entry.filePath()))
             removed.append(name);
     }
     return removed;
 }
 
-}  // namespace SafeFile
+} // namespace SafeFile

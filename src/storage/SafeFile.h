@@ -10,7 +10,7 @@
 
 namespace SafeFile {
 
-enum class Access { Normal, OwnerOnly };  // OwnerOnly for settings with passwords, account data and the like
+enum class Access { Normal, OwnerOnly }; // OwnerOnly for settings with passwords, account data and the like
 
 // Nothing when the file is missing or cannot be read; *missing tells the two apart, because a file
 // that exists but cannot be read must not be written over as if it were new.
@@ -27,4 +27,4 @@ QString KeepAside(const QString& path);
 // would type ("backup", "BACKUP", "Backup") is left alone. Returns the names removed.
 QStringList RemoveStaleTemporaries(const QString& dir, const QStringList& savedPatterns, std::chrono::seconds minAge);
 
-}  // namespace SafeFile
+} // namespace SafeFile

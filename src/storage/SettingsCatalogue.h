@@ -13,7 +13,7 @@
 struct SettingKey {
     QByteArrayView section;
     QByteArrayView key;
-    QByteArrayView def;  // as the file would hold it: "1", "True", "I'm not available" ...
+    QByteArrayView def; // as the file would hold it: "1", "True", "I'm not available" ...
 };
 
 // A value of the per-user store (QSettings, application "VesperVovu").
@@ -35,7 +35,7 @@ inline constexpr QByteArrayView kWindowText = "-2147483640";
 // Connection method: 0 none, 1 SOCKS 4, 2 SOCKS 4A, 3 SOCKS 5, 4 HTTP proxy; 4 at start-up when
 // "UseHTTPTC" is 2.
 inline constexpr SettingKey AccessType{"VVovu", "AccessType", "0"};
-inline constexpr SettingKey UseProxy{"VVovu", "UseProxy", "0"};  // 0 when the proxy mode is "None"
+inline constexpr SettingKey UseProxy{"VVovu", "UseProxy", "0"}; // 0 when the proxy mode is "None"
 inline constexpr SettingKey ProxyServer{"VVovu", "ProxyServer", ""};
 inline constexpr SettingKey ProxyPort{"VVovu", "ProxyPort", "0"};
 inline constexpr SettingKey ProxyAuthenticate{"VVovu", "ProxyAuthenticate", "0"};
@@ -45,7 +45,7 @@ inline constexpr SettingKey ProxyPassword{"VVovu", "ProxyPassword", ""};
 inline constexpr SettingKey UseHTTPTC{"VVovu", "UseHTTPTC", "0"};
 // The chat web host picked from the service's regional hosts; empty: the service's default host.
 inline constexpr SettingKey ServerName{"VVovu", "ServerName", ""};
-inline constexpr SettingKey YProtocol{"VVovu", "YProtocol", "2"};  // last protocol tab of the logon dialog
+inline constexpr SettingKey YProtocol{"VVovu", "YProtocol", "2"}; // last protocol tab of the logon dialog
 inline constexpr SettingKey AutoReconnect{"VVovu", "AutoReconnect", "1"};
 inline constexpr SettingKey AutoRetryJoin{"VVovu", "AutoRetryJoin", "0"};
 // Lines kept in the chat view; 0 means no limit ("Unlimited", a non-number or above 1000 store 0).
@@ -59,8 +59,8 @@ inline constexpr SettingKey AwayMessage{"VVovu", "AwayMessage", ""};
 inline constexpr SettingKey AwayState{"VVovu", "AwayState", "0"};
 inline constexpr SettingKey AutoAway{"VVovu", "AutoAway", "1"};
 inline constexpr SettingKey AutoAwayTime{"VVovu", "AutoAwayTime", "10"};  // idle minutes
-inline constexpr SettingKey InviteState{"VVovu", "InviteState", "1"};      // 0 none, 1 always, 2 friends only
-inline constexpr SettingKey PMWindowState{"VVovu", "PMWindowState", "1"};  // 0: PMs show in the chat view
+inline constexpr SettingKey InviteState{"VVovu", "InviteState", "1"};     // 0 none, 1 always, 2 friends only
+inline constexpr SettingKey PMWindowState{"VVovu", "PMWindowState", "1"}; // 0: PMs show in the chat view
 inline constexpr SettingKey PMFocus{"VVovu", "PMFocus", "1"};
 inline constexpr SettingKey PMBeep{"VVovu", "PMBeep", "0"};
 inline constexpr SettingKey SendColors{"VVovu", "SendColors", "1"};
@@ -70,12 +70,12 @@ inline constexpr SettingKey NotifyPM{"VVovu", "NotifyPM", "1"};
 inline constexpr SettingKey NotifyHighlight{"VVovu", "NotifyHighlight", "1"};
 inline constexpr SettingKey NotifyBuddyOnline{"VVovu", "NotifyBuddyOnline", "1"};
 inline constexpr SettingKey ReadPM{"VVovu", "ReadPM", "0"};
-inline constexpr SettingKey ReadAlias{"VVovu", "ReadAlias", "0"};  // the preferences dialog shows 1 when missing
+inline constexpr SettingKey ReadAlias{"VVovu", "ReadAlias", "0"}; // the preferences dialog shows 1 when missing
 inline constexpr SettingKey BuddyRead{"VVovu", "BuddyRead", "0"};
-inline constexpr SettingKey BuddyMovement{"VVovu", "BuddyMovement", "0"};  // ignore buddy movement
+inline constexpr SettingKey BuddyMovement{"VVovu", "BuddyMovement", "0"}; // ignore buddy movement
 inline constexpr SettingKey HighlightBuddies{"VVovu", "HighlightBuddies", "0"};
-inline constexpr SettingKey Movement{"VVovu", "Movement", "0"};    // ignore room enter and leave lines
-inline constexpr SettingKey Nicknames{"VVovu", "Nicknames", "0"};  // the preferences dialog shows 1 when missing
+inline constexpr SettingKey Movement{"VVovu", "Movement", "0"};   // ignore room enter and leave lines
+inline constexpr SettingKey Nicknames{"VVovu", "Nicknames", "0"}; // the preferences dialog shows 1 when missing
 inline constexpr SettingKey Smiley{"VVovu", "Smiley", "1"};
 inline constexpr SettingKey ShowAvatar{"VVovu", "ShowAvatar", "1"};
 inline constexpr SettingKey ShowGAvatar{"VVovu", "ShowGAvatar", "1"};
@@ -86,16 +86,16 @@ inline constexpr SettingKey AvatarClass{"VVovu", "AvatarClass", "0"};
 inline constexpr SettingKey Avatar{"VVovu", "Avatar", "0"};
 // The custom avatar's picture name, up to its ".jpg", ".wmf", ".emf" or ".bmp".
 inline constexpr SettingKey CustomAvatar{"VVovu", "CustomAvatar", ""};
-inline constexpr SettingKey EmoteSame{"VVovu", "EmoteSame", "0"};  // treat all text as an emote
+inline constexpr SettingKey EmoteSame{"VVovu", "EmoteSame", "0"}; // treat all text as an emote
 inline constexpr SettingKey VYPIgnoreFonts{"VVovu", "VYPIgnoreFonts", "0"};
 inline constexpr SettingKey VYPOverrideColors{"VVovu", "VYPOverrideColors", "0"};
-inline constexpr SettingKey VYPOverrideColor{"VVovu", "VYPOverrideColor", "0"};  // written beside the above; unread
+inline constexpr SettingKey VYPOverrideColor{"VVovu", "VYPOverrideColor", "0"}; // written beside the above; unread
 inline constexpr SettingKey IgnoreMacros{"VVovu", "IgnoreMacros", "0"};
 inline constexpr SettingKey IgnoreGuests{"VVovu", "IgnoreGuests", "1"};
-inline constexpr SettingKey YahooDice{"VVovu", "YahooDice", "0"};  // ignore dice; the dialog shows 1 when missing
-inline constexpr SettingKey LanguageFilter{"VVovu", "LanguageFilter", "0"};  // 0 none, 1 weak, 2 strong
+inline constexpr SettingKey YahooDice{"VVovu", "YahooDice", "0"}; // ignore dice; the dialog shows 1 when missing
+inline constexpr SettingKey LanguageFilter{"VVovu", "LanguageFilter", "0"}; // 0 none, 1 weak, 2 strong
 inline constexpr SettingKey AutoIgnore{"VVovu", "AutoIgnore", "0"};
-inline constexpr SettingKey LineRepeat{"VVovu", "LineRepeat", "5"};  // repeated lines that trigger auto-ignore
+inline constexpr SettingKey LineRepeat{"VVovu", "LineRepeat", "5"}; // repeated lines that trigger auto-ignore
 // Auto-ignore window in seconds (the dialog's box is preset to 15).
 inline constexpr SettingKey AutoIgnoreTimeout{"VVovu", "AutoIgnoreTimeout", "10"};
 inline constexpr SettingKey RestrictedBypass{"VVovu", "RestrictedBypass", "0"};
@@ -107,25 +107,25 @@ inline constexpr SettingKey FileTransfer{"VVovu", "FileTransfer", "1"};
 inline constexpr SettingKey FTPort{"VVovu", "FTPort", "0"};
 inline constexpr SettingKey FTAddress{"VVovu", "FTAddress", ""};
 inline constexpr SettingKey FTDownloadFolder{"VVovu", "FTDownloadFolder", ""};
-inline constexpr SettingKey Browser{"VVovu", "Browser", "0"};  // open links in the internal browser
+inline constexpr SettingKey Browser{"VVovu", "Browser", "0"}; // open links in the internal browser
 inline constexpr SettingKey Audio{"VVovu", "Audio", "1"};
-inline constexpr SettingKey SoundOverride{"VVovu", "SoundOverride", "0"};  // a sound cancels the one playing
+inline constexpr SettingKey SoundOverride{"VVovu", "SoundOverride", "0"}; // a sound cancels the one playing
 // Empty, or a missing folder: start-up makes it the program folder's "Sounds" and creates that.
 inline constexpr SettingKey Soundpath{"VVovu", "Soundpath", ""};
-inline constexpr SettingKey SoundDelimiter{"VVovu", "SoundDelimiter", "snd="};  // starts a sound name in text
+inline constexpr SettingKey SoundDelimiter{"VVovu", "SoundDelimiter", "snd="}; // starts a sound name in text
 inline constexpr SettingKey DisableAgent{"VVovu", "DisableAgent", "0"};
-inline constexpr SettingKey Character{"VVovu", "Character", "0"};  // speaking voice: 0 Merlin, 1 Peedy, 2 Robby, 3 Genie
+inline constexpr SettingKey Character{"VVovu", "Character", "0"}; // speaking voice: 0 Merlin, 1 Peedy, 2 Robby, 3 Genie
 // The speaking voice's rate, -10 (slow) to 10 (fast), and volume, 0 to 100.
 inline constexpr SettingKey SpeechRate{"VVovu", "SpeechRate", "0"};
 inline constexpr SettingKey SpeechVolume{"VVovu", "SpeechVolume", "100"};
 // The service's webcam host; the preparation and the data connection both use the port.
 inline constexpr SettingKey WebcamHost{"VVovu", "WebcamHost", "webcam.yahoo.com"};
 inline constexpr SettingKey WebcamPort{"VVovu", "WebcamPort", "5100"};
-inline constexpr SettingKey Gender{"VVovu", "Gender", "0"};        // 0 male, 1 female ("his"/"her")
+inline constexpr SettingKey Gender{"VVovu", "Gender", "0"}; // 0 male, 1 female ("his"/"her")
 inline constexpr SettingKey HideSmileys{"VVovu", "HideSmileys", "0"};
 inline constexpr SettingKey HideFonts{"VVovu", "HideFonts", "0"};
 inline constexpr SettingKey LogData{"VVovu", "LogData", "0"};
-inline constexpr SettingKey ICHTColorTag{"VVovu", "ICHTColorTag", "0"};  // iVovu: send colours as <color> tags
+inline constexpr SettingKey ICHTColorTag{"VVovu", "ICHTColorTag", "0"}; // iVovu: send colours as <color> tags
 inline constexpr SettingKey ICHTCustomEmote{"VVovu", "ICHTCustomEmote", "0"};
 inline constexpr SettingKey ICHTOverrideColor{"VVovu", "ICHTOverrideColor", "0"};
 inline constexpr SettingKey ICHTSendColor{"VVovu", "ICHTSendColor", "1"};
@@ -136,32 +136,32 @@ inline constexpr SettingKey FontBold{"VVovu", "FontBold", "False"};
 inline constexpr SettingKey FontItalic{"VVovu", "FontItalic", "False"};
 inline constexpr SettingKey FontUnderline{"VVovu", "FontUnderline", "False"};
 inline constexpr SettingKey FontStrikethru{"VVovu", "FontStrikethru", "False"};
-inline constexpr SettingKey TypingFontName{"VVovu", "TypingFontName", "MS Sans Serif"};  // the chat window's font list
+inline constexpr SettingKey TypingFontName{"VVovu", "TypingFontName", "MS Sans Serif"}; // the chat window's font list
 inline constexpr SettingKey CurrentBlend{"VVovu", "CurrentBlend", ""};
-inline constexpr SettingKey BlendCount{"VVovu", "BlendCount", "0"};  // colours ever added in the blend editor
+inline constexpr SettingKey BlendCount{"VVovu", "BlendCount", "0"}; // colours ever added in the blend editor
 // A setting group (ReadSettingGroup): "BlendsCount", "Blends1" ... name the colour blends.
 inline constexpr QByteArrayView BlendsGroup = "Blends";
-inline constexpr SettingKey RunOnceMessage{"VVovu", "RunOnceMessage", "True"};  // show the first-run notice
+inline constexpr SettingKey RunOnceMessage{"VVovu", "RunOnceMessage", "True"}; // show the first-run notice
 // The cipher keys (read with TextCipher::CipherKey: an empty value means the default). No dialog
 // writes them; they are settings so that no key is built into the program.
-inline constexpr SettingKey Encryptkey{"VVovu", "Encryptkey", "806172935"};       // "Crypt" private messages
-inline constexpr SettingKey SecureChannelKey{"VVovu", "SecureChannelKey", "718293046"};  // secure-channel control
-inline constexpr SettingKey PasswordKey{"VVovu", "PasswordKey", "QWZK"};          // remembered passwords
+inline constexpr SettingKey Encryptkey{"VVovu", "Encryptkey", "806172935"};             // "Crypt" private messages
+inline constexpr SettingKey SecureChannelKey{"VVovu", "SecureChannelKey", "718293046"}; // secure-channel control
+inline constexpr SettingKey PasswordKey{"VVovu", "PasswordKey", "QWZK"};                // remembered passwords
 
 // ---- "vchat.ini", section "VVovu", read and written straight in the file (ReadIniValue /
 // WriteIniValue), not through the store. The store's UpdateFile keeps what these writes left.
-inline constexpr SettingKey LastUser{"VVovu", "LastUser", ""};      // written at logon
-inline constexpr SettingKey BlendState{"VVovu", "BlendState", "0"};  // written by the toolbar
+inline constexpr SettingKey LastUser{"VVovu", "LastUser", ""};                       // written at logon
+inline constexpr SettingKey BlendState{"VVovu", "BlendState", "0"};                  // written by the toolbar
 inline constexpr SettingKey ColorUserName{"VVovu", "ColorUserName", "2828216"};      // other users' names
-inline constexpr SettingKey ColorMyUserName{"VVovu", "ColorMyUserName", "13434880"};  // the user's own name
+inline constexpr SettingKey ColorMyUserName{"VVovu", "ColorMyUserName", "13434880"}; // the user's own name
 inline constexpr SettingKey ColorHlt{"VVovu", "ColorHlt", "2828216"};                // highlighted names
-inline constexpr SettingKey ColorWBg{"VVovu", "ColorWBg", kWindowBackground};         // chat view background
-inline constexpr SettingKey ColorPmWBg{"VVovu", "ColorPmWBg", kWindowBackground};     // PM view background
+inline constexpr SettingKey ColorWBg{"VVovu", "ColorWBg", kWindowBackground};        // chat view background
+inline constexpr SettingKey ColorPmWBg{"VVovu", "ColorPmWBg", kWindowBackground};    // PM view background
 inline constexpr SettingKey ColorBdy{"VVovu", "ColorBdy", kWindowText};              // message body text
 // Text of chat lines and private messages, and of the client's own status lines.
 inline constexpr SettingKey ColorSpch{"VVovu", "ColorSpch", kWindowText};
 inline constexpr SettingKey ColorPM{"VVovu", "ColorPM", "12583104"};
-inline constexpr SettingKey ColorEmtn{"VVovu", "ColorEmtn", "12583104"};  // emotions
+inline constexpr SettingKey ColorEmtn{"VVovu", "ColorEmtn", "12583104"}; // emotions
 inline constexpr SettingKey ColorEmote{"VVovu", "ColorEmote", "12583104"};
 inline constexpr SettingKey ColorEnters{"VVovu", "ColorEnters", kWindowText};
 inline constexpr SettingKey ColorLeaves{"VVovu", "ColorLeaves", kWindowText};
@@ -175,9 +175,9 @@ inline constexpr SettingKey YchtSoundDelimiter{"YCHT", "SoundDelimiter", "aud="}
 inline constexpr SettingKey VservSoundDelimiter{"VSERV", "SoundDelimiter", "snd="};
 
 // ---- "vset.ini" (program folder, read directly)
-inline constexpr SettingKey YchtVersion{"YCHT", "Version", "358"};  // a value of 0 means 352
+inline constexpr SettingKey YchtVersion{"YCHT", "Version", "358"}; // a value of 0 means 352
 inline constexpr SettingKey DefFilter{"YCHT", "DefFilter", ""};
-inline constexpr SettingKey VchtUtf{"VCHT", "UTF", "1"};  // VesperServ emotes and macros go as UTF-8
+inline constexpr SettingKey VchtUtf{"VCHT", "UTF", "1"}; // VesperServ emotes and macros go as UTF-8
 // The MD5-crypt salt of the messenger authentication; another salt answers servers that use one.
 inline constexpr SettingKey MessengerCryptSalt{"YMSG", "CryptSalt", "$1$Qm7rTx0w$"};
 // Chat error texts: the key is the error number followed by "error".
@@ -185,7 +185,7 @@ inline constexpr SettingKey YErr{"YERR", "", "*** General Vovu Error"};
 
 // ---- "vverinfo.ini" (program folder, read directly). Server lists are the sections "Server-"
 // followed by the server type, one key per host; the default hosts are the deployment's.
-inline constexpr SettingKey RoomServer{"YCHT", "RoomServer", ""};  // empty: the service's chat web host
+inline constexpr SettingKey RoomServer{"YCHT", "RoomServer", ""}; // empty: the service's chat web host
 inline constexpr SettingKey YmsgdVersion{"YMSGD", "Version", "7"};
 // The service's web pages, section "WebHosts": configuration values, so tests point them at loopback.
 inline constexpr SettingKey MailPage{"WebHosts", "MailPage", "https://mail.yahoo.com/"};
@@ -211,12 +211,12 @@ inline constexpr SettingKey AvatarHost{"WebHosts", "AvatarHost", "http://127.0.0
 inline constexpr SettingKey UpdateCheck{"WebHosts", "UpdateCheck", ""};
 inline constexpr SettingKey LanguageFilterWords{"VesperVovu6", "LanguageFilter", "fuck,shit,asshole"};
 
-}  // namespace Setting
+} // namespace Setting
 
 // ---- the per-user store (QSettings, application "VesperVovu")
 namespace UserSetting {
 
-inline constexpr UserSettingKey LastServer{"General", "LastServer", "0"};  // last server tab
+inline constexpr UserSettingKey LastServer{"General", "LastServer", "0"}; // last server tab
 // The last room as name, ":" and number; a ":" within the last four characters gives the number.
 inline constexpr UserSettingKey LastRoom{"General", "LastRoom", "Generation X:1"};
 // Remembered logons. The passwords go to the desktop keyring (SecretStore) under these key names,
@@ -227,9 +227,9 @@ inline constexpr UserSettingKey IVovuRememberPass{"General", "iVovuRememberPass"
 inline constexpr UserSettingKey VSUserName{"General", "VSUserName", ""};
 inline constexpr UserSettingKey VSPassword{"General", "VSPassword", ""};
 inline constexpr UserSettingKey VSRememberPass{"General", "VSRememberPass", "0"};
-inline constexpr UserSettingKey LastIVovuServer{"General", "LastiVovuServer", ""};  // deployment's iVovu host
-inline constexpr UserSettingKey LastIVovuPort{"General", "LastiVovuPort", "8003"};  // the local iVovu door
-inline constexpr UserSettingKey LastVSServer{"General", "LastVSServer", ""};  // deployment's chat host
+inline constexpr UserSettingKey LastIVovuServer{"General", "LastiVovuServer", ""}; // deployment's iVovu host
+inline constexpr UserSettingKey LastIVovuPort{"General", "LastiVovuPort", "8003"}; // the local iVovu door
+inline constexpr UserSettingKey LastVSServer{"General", "LastVSServer", ""};       // deployment's chat host
 inline constexpr UserSettingKey LastVSPort{"General", "LastVSPort", "8001"};
 // The composer's size and style buttons; no default (missing leaves the buttons as they are).
 inline constexpr UserSettingKey ComposerFontSize{"General", "FontSize", ""};
@@ -237,10 +237,10 @@ inline constexpr UserSettingKey Bold{"General", "Bold", ""};
 inline constexpr UserSettingKey Italic{"General", "Italic", ""};
 inline constexpr UserSettingKey UnderLine{"General", "UnderLine", ""};
 inline constexpr UserSettingKey BlendEnabled{"General", "BlendEnabled", ""};
-inline constexpr UserSettingKey MacrosList{"General", "MacrosList", ""};  // whether the macro list shows
+inline constexpr UserSettingKey MacrosList{"General", "MacrosList", ""}; // whether the macro list shows
 inline constexpr UserSettingKey EmotionsList{"General", "EmotionsList", ""};
 inline constexpr UserSettingKey UserList{"General", "UserList", ""};
-inline constexpr UserSettingKey WindowState{"General", "WindowState", "2"};  // 2: maximised
+inline constexpr UserSettingKey WindowState{"General", "WindowState", "2"}; // 2: maximised
 // The font of lists and dialogs ("Other Items").
 inline constexpr UserSettingKey GeneralFontName{"Display", "GeneralFontName", "Arial"};
 inline constexpr UserSettingKey GeneralFontSize{"Display", "GeneralFontSize", "8.5"};
@@ -255,4 +255,4 @@ inline constexpr UserSettingKey ColorsStandard{"Colors", "Standard", "0,0,0,0,0,
 // One key per room; read whole at start-up, deleted whole when cleared.
 inline constexpr QByteArrayView RoomHistorySection = "RoomHistory";
 
-}  // namespace UserSetting
+} // namespace UserSetting

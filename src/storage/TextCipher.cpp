@@ -23,7 +23,7 @@ struct Codes {
     qint64 operator()(qint64 p) const { return static_cast<quint8>(bytes[p - 1]); }
 };
 
-}  // namespace
+} // namespace
 
 namespace TextCipher {
 
@@ -108,4 +108,4 @@ QByteArray CipherKey(const MemIniFile& settings, const SettingKey& key)
     return value.isEmpty() ? key.def.toByteArray() : value;
 }
 
-}  // namespace TextCipher
+} // namespace TextCipher

@@ -26,4 +26,4 @@ inline QByteArray CipherText(QByteArrayView text, QByteArrayView key, int n = 25
 // empty or missing ("Encryptkey", "SecureChannelKey", "PasswordKey").
 QByteArray CipherKey(const MemIniFile& settings, const SettingKey& key);
 
-}  // namespace TextCipher
+} // namespace TextCipher

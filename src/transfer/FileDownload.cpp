@@ -8,7 +8,7 @@ namespace {
 
 constexpr qint64 kSocketBuffer = 256 * 1024;
 
-}  // namespace
+} // namespace
 
 FileDownload::FileDownload(Endpoint from, QByteArray token, qint64 size, QString folder, QString name, QObject* parent)
     : QObject(parent), from_(std::move(from)), token_(std::move(token)), size_(size), folder_(std::move(folder)),
@@ -57,7 +57,7 @@ void FileDownload::Cancel()
 void FileDownload::OnConnected()
 {
     socket_.write("GET /" + token_ + " HTTP/1.0\r\nHost: " + EndpointText(from_.host, from_.port) +
-                  "\r\nUser-Agent: VesperVovu\r\n\r\n");
+        "\r\nUser-Agent: VesperVovu\r\n\r\n");
 }
 
 void FileDownload::OnReadyRead()
@@ -176,9 +176,9 @@ void FileDownload::Fail(const char* why)
     done_ = true;
     silence_.stop();
     socket_.abort();
-    part_.reset();  // removes the part file
+    part_.reset(); // removes the part file
     qCInfo(lcVovu) << "download of" << name_ << "failed:" << why;
     emit Finished(false, {});
 }
 
-}  // namespace Transfer
+} // namespace Transfer

@@ -20,11 +20,10 @@ class FileDownload : public QObject {
     Q_OBJECT
 public:
     static constexpr qsizetype kMaxHeadBytes = 8192;
-    static constexpr int kSilenceMs = 60000;  // no byte for this long ends the download
+    static constexpr int kSilenceMs = 60000; // no byte for this long ends the download
 
     // folder and name have passed SafeFileName and exist or are to be created by the caller.
-    FileDownload(Endpoint from, QByteArray token, qint64 size, QString folder, QString name,
-                 QObject* parent = nullptr);
+    FileDownload(Endpoint from, QByteArray token, qint64 size, QString folder, QString name, QObject* parent = nullptr);
     ~FileDownload() override;
 
     void Start();
@@ -58,4 +57,4 @@ private:
     qint64 received_ = 0;
 };
 
-}  // namespace Transfer
+} // namespace Transfer

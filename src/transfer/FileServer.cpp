@@ -11,13 +11,13 @@ namespace Transfer {
 namespace {
 
 constexpr qint64 kChunk = 64 * 1024;
-constexpr qint64 kHighWater = 256 * 1024;  // bytes queued in the socket before reading more
+constexpr qint64 kHighWater = 256 * 1024; // bytes queued in the socket before reading more
 constexpr int kFlushWaitMs = 10000;
 
 QByteArray ResponseHead(qint64 size)
 {
     return "HTTP/1.0 200 OK\r\nServer: VesperVovu " + QByteArray::number(VOVU_VERSION_MAJOR) +
-           "\r\nAccept-Ranges: bytes\r\nContent-Length: " + QByteArray::number(size) + "\r\n\r\n";
+        "\r\nAccept-Ranges: bytes\r\nContent-Length: " + QByteArray::number(size) + "\r\n\r\n";
 }
 
 // The token of "GET /<token> ..." (the request line only), or nothing for any other request.
@@ -36,7 +36,7 @@ std::optional<QByteArray> RequestedToken(const QByteArray& head)
     return token;
 }
 
-}  // namespace
+} // namespace
 
 class UploadConnection : public QObject {
 public:
@@ -53,7 +53,7 @@ public:
                 Refuse();
                 return;
             }
-            socket_->abort();  // a peer that never reads its last bytes
+            socket_->abort(); // a peer that never reads its last bytes
             Gone();
         });
         requestTimer_.start(FileServer::kRequestWaitMs);
@@ -67,7 +67,7 @@ private:
     void OnReadyRead()
     {
         if (!token_.isEmpty()) {
-            socket_->readAll();  // nothing more is expected from the peer
+            socket_->readAll(); // nothing more is expected from the peer
             return;
         }
         request_ += socket_->read(FileServer::kMaxRequestBytes - request_.size() + 1);
@@ -234,4 +234,4 @@ void FileServer::Ended(UploadConnection* connection)
     connections_.erase(connection);
 }
 
-}  // namespace Transfer
+} // namespace Transfer

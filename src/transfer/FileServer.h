@@ -60,4 +60,4 @@ private:
     std::map<UploadConnection*, std::unique_ptr<UploadConnection>> connections_;
 };
 
-}  // namespace Transfer
+} // namespace Transfer

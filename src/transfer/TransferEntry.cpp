@@ -5,15 +5,24 @@ namespace Transfer {
 QByteArray StatusText(Status status)
 {
     switch (status) {
-    case Status::Waiting: return "Waiting...";
-    case Status::Connected: return "Connected";
-    case Status::Moving: return {};
-    case Status::Completed: return "Completed";
-    case Status::Cancelled: return "Cancelled";
-    case Status::Error: return "Error";
-    case Status::Aborted: return "Aborted";
-    case Status::Declined: return "Declined";
-    case Status::Connecting: return "Connecting...";
+    case Status::Waiting:
+        return "Waiting...";
+    case Status::Connected:
+        return "Connected";
+    case Status::Moving:
+        return {};
+    case Status::Completed:
+        return "Completed";
+    case Status::Cancelled:
+        return "Cancelled";
+    case Status::Error:
+        return "Error";
+    case Status::Aborted:
+        return "Aborted";
+    case Status::Declined:
+        return "Declined";
+    case Status::Connecting:
+        return "Connecting...";
     }
     return {};
 }
@@ -25,9 +34,11 @@ bool IsOver(Status status)
     case Status::Cancelled:
     case Status::Error:
     case Status::Aborted:
-    case Status::Declined: return true;
-    default: return false;
+    case Status::Declined:
+        return true;
+    default:
+        return false;
     }
 }
 
-}  // namespace Transfer
+} // namespace Transfer

@@ -10,15 +10,15 @@ namespace Transfer {
 enum class Direction { Upload, Download };
 
 enum class Status {
-    Waiting,     // upload: offered, no request yet
-    Connected,   // upload: the peer's request arrived
-    Moving,      // bytes are moving
+    Waiting,   // upload: offered, no request yet
+    Connected, // upload: the peer's request arrived
+    Moving,    // bytes are moving
     Completed,
-    Cancelled,   // the connection closed early, or the user cancelled
-    Error,       // a socket, file or size failure
-    Aborted,     // upload: the peer aborted
-    Declined,    // upload: the peer declined
-    Connecting,  // download: accepted, not yet receiving
+    Cancelled,  // the connection closed early, or the user cancelled
+    Error,      // a socket, file or size failure
+    Aborted,    // upload: the peer aborted
+    Declined,   // upload: the peer declined
+    Connecting, // download: accepted, not yet receiving
 };
 
 // The texts the windows show: "Waiting...", "Connected", "" while moving, "Completed" ...
@@ -29,13 +29,13 @@ bool IsOver(Status status);
 struct Entry {
     Direction direction = Direction::Upload;
     QByteArray token;
-    QByteArray user;         // the peer
-    QString path;            // upload: the file sent; download: where it is saved
+    QByteArray user; // the peer
+    QString path;    // upload: the file sent; download: where it is saved
     QByteArray description;
     qint64 size = 0;
-    qint64 moved = 0;        // bytes sent or received so far
-    qint64 startedMs = 0;    // when bytes first moved (ms since the epoch); 0 not yet
+    qint64 moved = 0;     // bytes sent or received so far
+    qint64 startedMs = 0; // when bytes first moved (ms since the epoch); 0 not yet
     Status status = Status::Waiting;
 };
 
-}  // namespace Transfer
+} // namespace Transfer

@@ -23,10 +23,10 @@ QByteArray Lower(const QByteArray& name)
 
 constexpr int kMaxStandingAnswers = 16;
 
-}  // namespace
+} // namespace
 
-TransferManager::TransferManager(MemIniFile& settings, QString defaultFolder, SendPm send, LocalAddress local,
-                                 QObject* parent)
+TransferManager::TransferManager(
+    MemIniFile& settings, QString defaultFolder, SendPm send, LocalAddress local, QObject* parent)
     : QObject(parent), settings_(settings), defaultFolder_(std::move(defaultFolder)), send_(std::move(send)),
       local_(std::move(local)),
       server_(std::make_unique<FileServer>([this](const QByteArray& token) { return Claim(token); }))
@@ -113,7 +113,8 @@ void TransferManager::OfferFile(const QByteArray& to)
     emit SendDialogWanted(to);
 }
 
-std::optional<QString> TransferManager::SendFile(const QByteArray& to, const QString& path, const QByteArray& description)
+std::optional<QString> TransferManager::SendFile(
+    const QByteArray& to, const QString& path, const QByteArray& description)
 {
     if (to.isEmpty() || path.isEmpty())
         return QStringLiteral("No user or file given.");
@@ -184,8 +185,8 @@ std::optional<QString> TransferManager::Accept(const QByteArray& sender, const Q
     const QHostAddress here = local_ ? local_() : QHostAddress();
     send_(p.sender, AcceptanceText(QRandomGenerator::system()->bounded(10000000u), here.toString().toLatin1()));
 
-    auto download = std::make_unique<FileDownload>(*from, e.token, e.size, QFileInfo(*target).absolutePath(),
-                                                   QFileInfo(*target).fileName());
+    auto download = std::make_unique<FileDownload>(
+        *from, e.token, e.size, QFileInfo(*target).absolutePath(), QFileInfo(*target).fileName());
     const QByteArray token = e.token;
     connect(download.get(), &FileDownload::Progress, this, [this, token](qint64 received) {
         if (Entry* d = FindEntry(Direction::Download, token))
@@ -343,4 +344,4 @@ QString TransferManager::DownloadFolder() const
     return configured.isEmpty() ? defaultFolder_ : Text1252::ToUnicode(configured);
 }
 
-}  // namespace Transfer
+} // namespace Transfer

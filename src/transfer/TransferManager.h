@@ -13,8 +13,8 @@
 // HandlePrivateMessage only after the private-message road has applied the ignore list and the
 // away state.
 
-#include "transfer/TransferEntry.h"
 #include "transfer/FileServer.h"
+#include "transfer/TransferEntry.h"
 #include "transfer/TransferMessages.h"
 
 #include <QHostAddress>
@@ -34,7 +34,7 @@ class FileDownload;
 struct PendingOffer {
     QByteArray sender;
     Offer offer;
-    QString name;  // the offered name as checked
+    QString name; // the offered name as checked
 };
 
 class TransferManager : public QObject {
@@ -46,8 +46,8 @@ public:
 
     static constexpr int kMaxPendingOffers = 8;
 
-    TransferManager(MemIniFile& settings, QString defaultFolder, SendPm send, LocalAddress local,
-                    QObject* parent = nullptr);
+    TransferManager(
+        MemIniFile& settings, QString defaultFolder, SendPm send, LocalAddress local, QObject* parent = nullptr);
     ~TransferManager() override;
 
     // A received private message: true when it was a transfer message, which is then consumed
@@ -118,8 +118,8 @@ private:
     std::unique_ptr<FileServer> server_;
     std::deque<Entry> entries_;
     std::deque<PendingOffer> pending_;
-    std::map<QByteArray, bool> standing_;  // lower-case sender -> the answer for their next offer
-    std::map<QByteArray, std::unique_ptr<FileDownload>> downloads_;  // by lower-case token
+    std::map<QByteArray, bool> standing_; // lower-case sender -> the answer for their next offer
+    std::map<QByteArray, std::unique_ptr<FileDownload>> downloads_; // by lower-case token
 };
 
-}  // namespace Transfer
+} // namespace Transfer

@@ -36,17 +36,16 @@ bool IsToken(const QByteArray& token)
 {
     if (token.isEmpty() || token.size() > kMaxTokenBytes)
         return false;
-    return std::all_of(token.begin(), token.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    });
+    return std::all_of(token.begin(), token.end(),
+        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
 }
 
-}  // namespace
+} // namespace
 
 QByteArray OfferText(const Offer& offer)
 {
     const QByteArray payload = CodeHead(Code::Offer) + offer.name + '\0' + offer.token + '\0' + offer.address + '\0' +
-                               QByteArray::number(offer.size) + '\0' + offer.description;
+        QByteArray::number(offer.size) + '\0' + offer.description;
     return Wrapped(payload);
 }
 
@@ -101,9 +100,16 @@ std::optional<Message> ParsePayload(const QByteArray& payload)
         m.token = m.offer.token;
         break;
     }
-    case 1: m.code = Code::Decline; m.token = rest; break;
-    case 2: m.code = Code::Abort; m.token = rest; break;
-    default: return std::nullopt;
+    case 1:
+        m.code = Code::Decline;
+        m.token = rest;
+        break;
+    case 2:
+        m.code = Code::Abort;
+        m.token = rest;
+        break;
+    default:
+        return std::nullopt;
     }
     if (!IsToken(m.token))
         return std::nullopt;
@@ -190,4 +196,4 @@ QByteArray SizeText(qint64 bytes)
     return text + (kb ? "kb" : "mb");
 }
 
-}  // namespace Transfer
+} // namespace Transfer

@@ -18,9 +18,9 @@ namespace Transfer {
 enum class Code { Offer = 0, Decline = 1, Abort = 2 };
 
 struct Offer {
-    QByteArray name;         // the file's name without its folder
+    QByteArray name; // the file's name without its folder
     QByteArray token;
-    QByteArray address;      // "ip:port" of the sender's server
+    QByteArray address; // "ip:port" of the sender's server
     qint64 size = 0;
     QByteArray description;
     bool operator==(const Offer&) const = default;
@@ -28,8 +28,8 @@ struct Offer {
 
 struct Message {
     Code code = Code::Offer;
-    QByteArray token;  // of every code
-    Offer offer;       // code Offer only
+    QByteArray token; // of every code
+    Offer offer;      // code Offer only
     bool operator==(const Message&) const = default;
 };
 
@@ -69,4 +69,4 @@ std::optional<QString> FreeTarget(const QString& folder, const QString& name);
 // Sizes as the transfer windows write them: "500 bytes", "1.5kb", "3mb".
 QByteArray SizeText(qint64 bytes);
 
-}  // namespace Transfer
+} // namespace Transfer

@@ -48,6 +48,6 @@ void AliasRetrievalDialog::Start()
 {
     QString problem;
     if (!retrieval_.Start(Text1252::FromUnicode(user_->text().trimmed()), Text1252::FromUnicode(password_->text()),
-                          forget_->isChecked(), &problem))
+            forget_->isChecked(), &problem))
         message_->setText(problem);
 }

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 void AskBuddyText(QWidget* parent, const QString& title, const QString& label, const QString& text,
-                  std::function<void(const QByteArray&)> answer)
+    std::function<void(const QByteArray&)> answer)
 {
     auto* ask = new QInputDialog(parent);
     ask->setAttribute(Qt::WA_DeleteOnClose);
@@ -21,21 +21,21 @@ void AskBuddyText(QWidget* parent, const QString& title, const QString& label, c
     ask->setLabelText(label);
     ask->setTextValue(text);
     QObject::connect(ask, &QInputDialog::textValueSelected, ask,
-                     [answer](const QString& value) { answer(Text1252::FromUnicode(value)); });
+        [answer](const QString& value) { answer(Text1252::FromUnicode(value)); });
     ask->open();
 }
 
 void AskDenyMessage(QWidget* parent, const QString& why, std::function<void(const QByteArray&)> answer)
 {
     AskBuddyText(parent, QStringLiteral("Deny Add"),
-                 QStringLiteral("Enter the message you would like sent to \n the Person trying to add you explaining why "
-                                "you ") +
-                     why,
-                 QStringLiteral("Thanks, but no thanks."), std::move(answer));
+        QStringLiteral("Enter the message you would like sent to \n the Person trying to add you explaining why "
+                       "you ") +
+            why,
+        QStringLiteral("Thanks, but no thanks."), std::move(answer));
 }
 
-BuddyRequestDialog::BuddyRequestDialog(BuddyList& buddies, ProfileViewer& profiles, const QByteArray& alias,
-                                       QWidget* parent)
+BuddyRequestDialog::BuddyRequestDialog(
+    BuddyList& buddies, ProfileViewer& profiles, const QByteArray& alias, QWidget* parent)
     : QDialog(parent), buddies_(buddies), alias_(alias)
 {
     setWindowTitle(QStringLiteral("New Friend Alert"));

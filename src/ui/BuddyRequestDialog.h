@@ -15,7 +15,7 @@ class ProfileViewer;
 // A text asked for without a nested event loop: the answer comes through the callback (not at
 // all when cancelled).
 void AskBuddyText(QWidget* parent, const QString& title, const QString& label, const QString& text,
-                  std::function<void(const QByteArray&)> answer);
+    std::function<void(const QByteArray&)> answer);
 // The message sent with a refusal, asked with the reason's wording ("deny" or "are removing").
 void AskDenyMessage(QWidget* parent, const QString& why, std::function<void(const QByteArray&)> answer);
 

@@ -41,7 +41,7 @@ QIcon PresenceIcon(bool online)
     return QIcon(pixmap);
 }
 
-}  // namespace
+} // namespace
 
 BuddyWindow::BuddyWindow(VovuClient& client, QWidget* parent) : QWidget(parent, Qt::Window), client_(client)
 {
@@ -52,7 +52,8 @@ BuddyWindow::BuddyWindow(VovuClient& client, QWidget* parent) : QWidget(parent, 
     bold.setBold(true);
     heading_->setFont(bold);
     table_ = new QTableWidget(0, 4, this);
-    table_->setHorizontalHeaderLabels({QString(), QStringLiteral("Status"), QStringLiteral("Alias"), QStringLiteral("Group")});
+    table_->setHorizontalHeaderLabels(
+        {QString(), QStringLiteral("Status"), QStringLiteral("Alias"), QStringLiteral("Group")});
     table_->setColumnHidden(GroupNameColumn, true);
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->hide();
@@ -131,7 +132,8 @@ void BuddyWindow::Rebuild()
             item->setFont(font);
         } else {
             table_->item(i, StatusColumn)->setIcon(PresenceIcon(row.online));
-            table_->item(i, StatusColumn)->setToolTip(row.online ? QStringLiteral("Online") : QStringLiteral("Offline"));
+            table_->item(i, StatusColumn)
+                ->setToolTip(row.online ? QStringLiteral("Online") : QStringLiteral("Offline"));
             table_->item(i, AliasColumn)->setText(Text1252::ToUnicode(row.name));
             if (!selected.isEmpty() && row.name == selected)
                 table_->selectRow(i);
@@ -169,10 +171,10 @@ void BuddyWindow::AskBuddyToAdd()
     // A child of the window, the question stands above it although the window stays on top.
     QPointer<BuddyWindow> self(this);
     AskBuddyText(this, QStringLiteral("Add A Friend"), QStringLiteral("Alias to add as a friend"), {},
-                 [self](const QByteArray& name) {
-                     if (self)
-                         self->client_.Buddies().AddBuddy(name.trimmed());
-                 });
+        [self](const QByteArray& name) {
+            if (self)
+                self->client_.Buddies().AddBuddy(name.trimmed());
+        });
 }
 
 void BuddyWindow::ShowMenu(const QPoint& at)
@@ -187,15 +189,15 @@ void BuddyWindow::ShowMenu(const QPoint& at)
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QStringLiteral("Send Private Message"), this, [this, name] { emit PmWanted(name); });
-    QAction* profile = menu->addAction(QStringLiteral("Show profile for ") + shown, this,
-                                       [this, name] { client_.Profiles().ShowProfile(name); });
+    QAction* profile = menu->addAction(
+        QStringLiteral("Show profile for ") + shown, this, [this, name] { client_.Profiles().ShowProfile(name); });
     QAction* invite = menu->addAction(QStringLiteral("Invite ") + shown + QStringLiteral(" to your room"), this,
-                                      [this, name] { client_.Buddies().Invite(name); });
+        [this, name] { client_.Buddies().Invite(name); });
     QAction* go = menu->addAction(QStringLiteral("Go to ") + shown, this, [this, name] { Goto(name); });
     for (QAction* action : {profile, invite, go})
         action->setVisible(yahoo);
     menu->addAction(QStringLiteral("Delete this Friend"), this,
-                    [this, name, group] { client_.Buddies().DeleteBuddy(name, group); });
+        [this, name, group] { client_.Buddies().DeleteBuddy(name, group); });
     menu->popup(table_->viewport()->mapToGlobal(at));
 }
 
@@ -264,13 +266,13 @@ void BuddyWindow::ApplyTheme()
 {
     const QByteArray theme = client_.Settings().Read(Setting::PagerTheme).trimmed();
     const bool plain = !theme.isEmpty() && theme.size() <= 64 && !theme.contains("..") &&
-                       std::all_of(theme.cbegin(), theme.cend(), [](char c) {
-                           return std::isalnum(static_cast<unsigned char>(c)) || c == ' ' || c == '-' || c == '_' || c == '.';
-                       });
+        std::all_of(theme.cbegin(), theme.cend(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == ' ' || c == '-' || c == '_' || c == '.';
+        });
     QPixmap background;
     if (plain && theme.toLower() != "default")
-        background.load(client_.Paths().ProgramFile(QStringLiteral("skins/") + QString::fromLatin1(theme) +
-                                                    QStringLiteral("/background.bmp")));
+        background.load(client_.Paths().ProgramFile(
+            QStringLiteral("skins/") + QString::fromLatin1(theme) + QStringLiteral("/background.bmp")));
     QPalette palette = table_->viewport()->palette();
     palette.setBrush(QPalette::Base, background.isNull() ? QBrush(palette.color(QPalette::Base)) : QBrush(background));
     table_->viewport()->setPalette(palette);

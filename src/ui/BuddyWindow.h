@@ -59,6 +59,6 @@ private:
     QPushButton* goto_ = nullptr;
     QPushButton* edit_ = nullptr;
     QPushButton* done_ = nullptr;
-    QHash<QByteArray, QPointer<BuddyRequestDialog>> requests_;  // lower-case requester
+    QHash<QByteArray, QPointer<BuddyRequestDialog>> requests_; // lower-case requester
     QPointer<RemoveBuddyDialog> remove_;
 };

@@ -14,8 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-CannedTextEditor::CannedTextEditor(const Layout& layout, const CannedTextFields& start, bool nameLocked, Check save,
-                                   QWidget* parent)
+CannedTextEditor::CannedTextEditor(
+    const Layout& layout, const CannedTextFields& start, bool nameLocked, Check save, QWidget* parent)
     : QDialog(parent), save_(std::move(save))
 {
     setWindowTitle(layout.title);
@@ -32,10 +32,11 @@ CannedTextEditor::CannedTextEditor(const Layout& layout, const CannedTextFields&
             const QString tag = QString::fromLatin1(style);
             QAction* action = bar->addAction(tag == u"b" ? tr("Bold") : tag == u"i" ? tr("Italic") : tr("Underline"));
             connect(action, &QAction::triggered, this,
-                    [this, tag] { Wrap(u'<' + tag + u'>', QStringLiteral("</") + tag + u'>'); });
+                [this, tag] { Wrap(u'<' + tag + u'>', QStringLiteral("</") + tag + u'>'); });
         }
         auto* colours = new QMenu(tr("Color"), this);
-        for (const char* name : {"black", "blue", "aqua", "grey", "green", "lpink", "pink", "orange", "red", "yellow"}) {
+        for (const char* name :
+            {"black", "blue", "aqua", "grey", "green", "lpink", "pink", "orange", "red", "yellow"}) {
             const QString tag = u'<' + QString::fromLatin1(name) + u'>';
             colours->addAction(QString::fromLatin1(name), this, [this, tag] {
                 QTextCursor c = first_->textCursor();
@@ -81,8 +82,9 @@ QString CannedTextEditor::Problem() const
 
 void CannedTextEditor::accept()
 {
-    const CannedTextFields fields{Text1252::FromUnicode(name_->text().trimmed()), Text1252::FromUnicode(first_->toPlainText()),
-                                  second_ ? Text1252::FromUnicode(second_->toPlainText()) : QByteArray()};
+    const CannedTextFields fields{Text1252::FromUnicode(name_->text().trimmed()),
+        Text1252::FromUnicode(first_->toPlainText()),
+        second_ ? Text1252::FromUnicode(second_->toPlainText()) : QByteArray()};
     const QString refusal = save_(fields);
     problem_->setText(refusal);
     if (refusal.isEmpty())

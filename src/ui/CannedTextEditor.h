@@ -13,7 +13,7 @@ class QPlainTextEdit;
 struct CannedTextFields {
     QByteArray name;
     QByteArray first;
-    QByteArray second;  // the emotion's "other" text
+    QByteArray second; // the emotion's "other" text
 };
 
 class CannedTextEditor : public QDialog {
@@ -22,13 +22,13 @@ public:
     struct Layout {
         QString title;
         QString firstCaption;
-        QString secondCaption;  // empty: one text only
-        bool formatting = false;  // bold, italic, underline and the colour menu
+        QString secondCaption;   // empty: one text only
+        bool formatting = false; // bold, italic, underline and the colour menu
     };
     using Check = std::function<QString(const CannedTextFields&)>;
 
-    CannedTextEditor(const Layout& layout, const CannedTextFields& start, bool nameLocked, Check save,
-                     QWidget* parent = nullptr);
+    CannedTextEditor(
+        const Layout& layout, const CannedTextFields& start, bool nameLocked, Check save, QWidget* parent = nullptr);
     QLineEdit* NameBox() const { return name_; }
     QPlainTextEdit* FirstBox() const { return first_; }
     QPlainTextEdit* SecondBox() const { return second_; }

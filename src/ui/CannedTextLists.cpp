@@ -41,7 +41,7 @@ const DatRow* Row(const DatTable& rows, const QByteArray& name)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 CannedTextLists::CannedTextLists(VovuClient& client, std::function<QByteArray()> selectedUser, QWidget* parent)
     : QWidget(parent), client_(client), selectedUser_(std::move(selectedUser))
@@ -67,12 +67,13 @@ CannedTextLists::CannedTextLists(VovuClient& client, std::function<QByteArray()>
     connect(&canned, &CannedText::EmotionsChanged, this, &CannedTextLists::FillEmotions);
     connect(&canned, &CannedText::MacrosChanged, this, &CannedTextLists::FillMacros);
     connect(emotions_, &QListWidget::itemDoubleClicked, this,
-            [this] { client_.Compose().Canned().SendEmotion(SelectedEmotion(), {}); });
-    connect(macros_, &QListWidget::itemDoubleClicked, this, [this] { client_.Compose().Canned().SendMacro(SelectedMacro()); });
+        [this] { client_.Compose().Canned().SendEmotion(SelectedEmotion(), {}); });
+    connect(macros_, &QListWidget::itemDoubleClicked, this,
+        [this] { client_.Compose().Canned().SendMacro(SelectedMacro()); });
     connect(emotions_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { EmotionMenu()->popup(emotions_->mapToGlobal(at)); });
+        [this](const QPoint& at) { EmotionMenu()->popup(emotions_->mapToGlobal(at)); });
     connect(macros_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { MacroMenu()->popup(macros_->mapToGlobal(at)); });
+        [this](const QPoint& at) { MacroMenu()->popup(macros_->mapToGlobal(at)); });
     FillEmotions();
     FillMacros();
 }
@@ -114,9 +115,10 @@ QMenu* CannedTextLists::EmotionMenu()
     CannedText& canned = client_.Compose().Canned();
     const QByteArray name = SelectedEmotion();
     const QByteArray user = selectedUser_();
-    QAction* show = menu->addAction(tr("Display this Emotion"), this, [&canned, name] { canned.SendEmotion(name, {}); });
+    QAction* show =
+        menu->addAction(tr("Display this Emotion"), this, [&canned, name] { canned.SendEmotion(name, {}); });
     QAction* at = menu->addAction(user.isEmpty() ? tr("&Emote at") : tr("&Emote at ") + Text1252::ToUnicode(user), this,
-                                  [&canned, name, user] { canned.SendEmotion(name, user); });
+        [&canned, name, user] { canned.SendEmotion(name, user); });
     menu->addSeparator();
     menu->addAction(tr("Add Emotion..."), this, [this] { EditEmotion({}); });
     QAction* edit = menu->addAction(tr("Edit Emotion..."), this, [this, name] { EditEmotion(name); });
@@ -157,15 +159,15 @@ void CannedTextLists::EditMacro(const QByteArray& name)
     CannedText& canned = client_.Compose().Canned();
     const DatRow* row = Row(canned.Macros(), name);
     const bool adding = name.isEmpty();
-    auto* editor = new CannedTextEditor({adding ? tr("Add Design/Macro") : tr("Edit Macro - ") + Text1252::ToUnicode(name),
-                                         tr("Text:"), {}, true},
-                                        {name, row ? row->fields.value(0) : QByteArray(), {}}, !adding,
-                                        [&canned, adding](const CannedTextFields& f) {
-                                            // One line: the macro goes out as one emote.
-                                            const QByteArray text = f.first.simplified();
-                                            return adding ? canned.AddMacro(f.name, text) : canned.UpdateMacro(f.name, text);
-                                        },
-                                        this);
+    auto* editor = new CannedTextEditor(
+        {adding ? tr("Add Design/Macro") : tr("Edit Macro - ") + Text1252::ToUnicode(name), tr("Text:"), {}, true},
+        {name, row ? row->fields.value(0) : QByteArray(), {}}, !adding,
+        [&canned, adding](const CannedTextFields& f) {
+            // One line: the macro goes out as one emote.
+            const QByteArray text = f.first.simplified();
+            return adding ? canned.AddMacro(f.name, text) : canned.UpdateMacro(f.name, text);
+        },
+        this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->open();
 }
@@ -177,9 +179,10 @@ void CannedTextLists::EditEmotion(const QByteArray& name)
     const bool adding = name.isEmpty();
     auto* editor = new CannedTextEditor(
         {adding ? tr("Add Emotion") : tr("Edit Emotion - ") + Text1252::ToUnicode(name), tr("Emote @ Self Response:"),
-         tr("Emote @ Other Response:"), false},
+            tr("Emote @ Other Response:"), false},
         {name, row ? row->fields.value(0) : QByteArray(), row ? row->fields.value(1) : QByteArray()}, false,
-        [&canned, name](const CannedTextFields& f) { return canned.EditEmotion(name, f.name, f.first, f.second); }, this);
+        [&canned, name](const CannedTextFields& f) { return canned.EditEmotion(name, f.name, f.first, f.second); },
+        this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->open();
 }

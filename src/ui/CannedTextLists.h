@@ -27,8 +27,8 @@ public:
     QMenu* EmotionMenu();
     QMenu* MacroMenu();
 
-    void EditMacro(const QByteArray& name);     // empty: add a new one
-    void EditEmotion(const QByteArray& name);   // empty: add a new one
+    void EditMacro(const QByteArray& name);   // empty: add a new one
+    void EditEmotion(const QByteArray& name); // empty: add a new one
 
 private:
     void FillEmotions();

@@ -1,62 +1,62 @@
 #include "ui/ChatWindow.h"
 
+#include "client/ClientHandoffs.h"
+#include "client/VovuClient.h"
 #include "common/Text1252.h"
-#include "transfer/TransferManager.h"
+#include "composer/Away.h"
+#include "composer/Composer.h"
+#include "composer/ComposerHandoffs.h"
+#include "composer/Hotkeys.h"
+#include "composer/TextExpansion.h"
+#include "display/Avatars.h"
 #include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
-#include "users/RoomUserList.h"
-#include "composer/Away.h"
+#include "display/Links.h"
+#include "display/Smileys.h"
+#include "media/Media.h"
+#include "people/PrivateMessages.h"
 #include "people/ProfileViewer.h"
-#include "ui/BuddyRequestDialog.h"
-#include "ui/BuddyWindow.h"
-#include "ui/ProfileWindow.h"
-#include "composer/Composer.h"
-#include "composer/Hotkeys.h"
-#include "client/ClientHandoffs.h"
-#include "composer/ComposerHandoffs.h"
 #include "session/Connection.h"
 #include "session/Logon.h"
 #include "session/Prompter.h"
 #include "session/RetryBackoff.h"
 #include "session/SendData.h"
-#include "client/VovuClient.h"
-#include "composer/TextExpansion.h"
-#include "people/PrivateMessages.h"
-#include "display/Avatars.h"
-#include "display/Links.h"
-#include "display/Smileys.h"
-#include "media/Media.h"
 #include "storage/MemIniFile.h"
+#include "transfer/TransferManager.h"
+#include "ui/BuddyRequestDialog.h"
+#include "ui/BuddyWindow.h"
 #include "ui/CannedTextLists.h"
 #include "ui/HelpMenu.h"
 #include "ui/HotkeyCapture.h"
 #include "ui/LinksWindow.h"
 #include "ui/OnlineUsersWindow.h"
+#include "ui/ProfileWindow.h"
 #include "ui/SmileyPicker.h"
 #include "ui/SoundListWindow.h"
-#include "ui/ViewMenus.h"
 #include "ui/TextFader.h"
-#include "ui/TranscriptDialog.h"
 #include "ui/Toolbar.h"
+#include "ui/TranscriptDialog.h"
 #include "ui/UserListView.h"
+#include "ui/ViewMenus.h"
+#include "users/RoomUserList.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDialog>
-#include <QLabel>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QScrollBar>
-#include <QSplitter>
-#include <QVBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTextBrowser>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -65,10 +65,9 @@ class WindowHandoffs : public ClientComposerHandoffs {
 public:
     WindowHandoffs(ChatWindow& window, VovuClient& client)
         : ClientComposerHandoffs(client.Compose(), client.Ichat(), client.Pms(), client.Transfers()), window_(window)
-    {
-    }
+    { }
     void AskText(const QByteArray& title, const QByteArray& prompt, const QByteArray& initial,
-                 std::function<void(const QByteArray&)> answer) override
+        std::function<void(const QByteArray&)> answer) override
     {
         auto* dialog = new QInputDialog(&window_);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -76,7 +75,7 @@ public:
         dialog->setLabelText(Text1252::ToUnicode(prompt));
         dialog->setTextValue(Text1252::ToUnicode(initial));
         QObject::connect(dialog, &QInputDialog::textValueSelected, dialog,
-                         [answer](const QString& text) { answer(Text1252::FromUnicode(text)); });
+            [answer](const QString& text) { answer(Text1252::FromUnicode(text)); });
         dialog->open();
     }
     void SetInputText(const QByteArray& text) override
@@ -96,7 +95,7 @@ private:
 // The chat view's widget: a copy of a line cut for display gives the whole line.
 class ChatBrowser : public QTextBrowser {
 public:
-    ChatBrowser(const ChatView& view, QWidget* parent) : QTextBrowser(parent), view_(view) {}
+    ChatBrowser(const ChatView& view, QWidget* parent) : QTextBrowser(parent), view_(view) { }
 
 protected:
     QMimeData* createMimeDataFromSelection() const override
@@ -118,18 +117,29 @@ private:
 int DesktopKeyCode(const QKeyEvent& e)
 {
     switch (e.key()) {
-    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Backspace:
+        return 8;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    default: break;
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    default:
+        break;
     }
     if (e.key() >= Qt::Key_F1 && e.key() <= Qt::Key_F12)
         return 112 + (e.key() - Qt::Key_F1);
@@ -139,7 +149,7 @@ int DesktopKeyCode(const QKeyEvent& e)
     return e.text().isEmpty() || e.text().at(0) == u' ' ? 32 : 186;
 }
 
-}  // namespace
+} // namespace
 
 ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent), client_(client)
 {
@@ -170,7 +180,8 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
         fader->setAttribute(Qt::WA_DeleteOnClose);
         fader->show();
     });
-    BlendStore(client.Settings(), client.Paths().ConfigFile(QStringLiteral("blend.ini")), client.Compose(), client.Saves())
+    BlendStore(
+        client.Settings(), client.Paths().ConfigFile(QStringLiteral("blend.ini")), client.Compose(), client.Saves())
         .LoadCurrent();
     previewView_ = std::make_unique<ChatView>();
     preview_ = new QTextBrowser(this);
@@ -180,9 +191,8 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
     connect(&composer, &Composer::PreviewDue, this, &ChatWindow::ShowPreview);
     // New lines keep the view at its end unless the user scrolled up to read.
     QScrollBar* bar = view_->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
-        followEnd_ = value >= bar->maximum() - bar->pageStep() / 4;
-    });
+    connect(bar, &QScrollBar::valueChanged, this,
+        [this, bar](int value) { followEnd_ = value >= bar->maximum() - bar->pageStep() / 4; });
     connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
         if (followEnd_)
             bar->setValue(maximum);
@@ -199,9 +209,11 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
     paused_->setVisible(false);
     connect(menus_, &ViewMenus::PausedChanged, paused_, &QLabel::setVisible);
 
-    canned_ = new CannedTextLists(client, [this] { return SelectedUser(); }, this);
+    canned_ = new CannedTextLists(
+        client, [this] { return SelectedUser(); }, this);
     users_->SetEmotionSource([this] { return canned_->SelectedEmotion(); });
-    hotkeys_ = new HotkeyRunner(composer.Hotkeys(), [this] { return SelectedUser(); }, this);
+    hotkeys_ = new HotkeyRunner(
+        composer.Hotkeys(), [this] { return SelectedUser(); }, this);
     InstallHotkeys(input_);
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(view_);
@@ -252,9 +264,12 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
     });
     vovu->addSeparator();
     const std::pair<const char*, LoggedInPage> pages[] = {
-        {"Edit My Nickname", LoggedInPage::Nickname}, {"Edit My Identities", LoggedInPage::Identities},
-        {"My Account", LoggedInPage::Account},        {"My Yahoo!", LoggedInPage::MyYahoo},
-        {"Games", LoggedInPage::Games},               {"Finance", LoggedInPage::Finance},
+        {"Edit My Nickname", LoggedInPage::Nickname},
+        {"Edit My Identities", LoggedInPage::Identities},
+        {"My Account", LoggedInPage::Account},
+        {"My Yahoo!", LoggedInPage::MyYahoo},
+        {"Games", LoggedInPage::Games},
+        {"Finance", LoggedInPage::Finance},
     };
     for (const auto& [caption, page] : pages) {
         const LoggedInPage target = page;
@@ -276,10 +291,11 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
     QMenu* links = menuBar()->addMenu(tr("&Links"));
     links->addAction(tr("Recently Posted Links..."), this, &ChatWindow::ShowLinksWindow);
     links->addAction(tr("VesperVovu Avatar Repository"), this,
-                     [this] { client_.Links().OpenWebAddress(client_.Pictures().AvatarHost().toLatin1() + '/'); });
+        [this] { client_.Links().OpenWebAddress(client_.Pictures().AvatarHost().toLatin1() + '/'); });
     // The service's pages of "WebHosts"; they open in the desktop's browser.
     links->addSeparator();
-    for (const auto& [caption, key] : {std::pair{"Chat Home Page", &Setting::ChatPage}, std::pair{"Mail", &Setting::MailPage}}) {
+    for (const auto& [caption, key] :
+        {std::pair{"Chat Home Page", &Setting::ChatPage}, std::pair{"Mail", &Setting::MailPage}}) {
         const SettingKey* page = key;
         links->addAction(tr(caption), this, [this, page] { client_.Links().OpenWebAddress(client_.VerInfo(*page)); });
     }
@@ -291,7 +307,7 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
     buddyMenu->addAction(tr("Add A Friend..."), buddies_, &BuddyWindow::AskBuddyToAdd);
     buddyMenu->addAction(tr("Profile User..."), this, [this] {
         AskBuddyText(this, tr("Profile User:"), tr("User:"), {},
-                     [this](const QByteArray& name) { client_.Profiles().ShowProfile(name.trimmed()); });
+            [this](const QByteArray& name) { client_.Profiles().ShowProfile(name.trimmed()); });
     });
     QMenu* away = menuBar()->addMenu(tr("&Away"));
     connect(away, &QMenu::aboutToShow, this, [this, away] { FillAwayMenu(away); });
@@ -378,13 +394,13 @@ void ChatWindow::SaveFormatChoices(QSettings& userStore)
 {
     userStore.setValue(QStringLiteral("General/WindowState"), isMaximized() ? 2 : 0);
     for (const auto& [toggle, key] : {std::pair{showUsers_, &UserSetting::UserList},
-                                       std::pair{showEmotions_, &UserSetting::EmotionsList},
-                                       std::pair{showMacros_, &UserSetting::MacrosList}})
+             std::pair{showEmotions_, &UserSetting::EmotionsList}, std::pair{showMacros_, &UserSetting::MacrosList}})
         userStore.setValue(key->Path(), toggle->isChecked());
     userStore.sync();
 }
 
-void ChatWindow::ClearLists() {}
+void ChatWindow::ClearLists()
+{ }
 
 void ChatWindow::SetBaseTitle(const QString& title)
 {
@@ -430,7 +446,7 @@ bool ChatWindow::eventFilter(QObject* watched, QEvent* event)
         const QFontMetrics metrics(view_->font());
         const QSize size = view_->viewport()->size();
         client_.Display().MainView().SetScreenful(qsizetype(size.width() / qMax(1, metrics.averageCharWidth())) *
-                                                  (size.height() / qMax(1, metrics.lineSpacing())));
+            (size.height() / qMax(1, metrics.lineSpacing())));
     }
     if (watched != input_ || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
         return QMainWindow::eventFilter(watched, event);
@@ -526,8 +542,8 @@ SoundListWindow* ChatWindow::ShowSoundList(bool forInput)
     // One list at a time: a second request replaces the first.
     if (soundList_)
         soundList_->close();
-    soundList_ = SoundListWindow::Open(client_, forInput ? SoundListWindow::Purpose::Insert : SoundListWindow::Purpose::Send,
-                                       this);
+    soundList_ = SoundListWindow::Open(
+        client_, forInput ? SoundListWindow::Purpose::Insert : SoundListWindow::Purpose::Send, this);
     if (soundList_ && forInput) {
         connect(soundList_, &SoundListWindow::TagChosen, this, [this](const QByteArray& tag) {
             input_->insert(Text1252::ToUnicode(tag));
@@ -582,10 +598,10 @@ void ChatWindow::BuildSmileyPicker()
 {
     if (client_.Settings().ReadInt(Setting::HideSmileys) != 0)
         return;
-    const QList<SmileyPickerItem> items = ::BuildSmileyPicker(client_.Paths().ProgramFile(QStringLiteral("Smileys")),
-                                                              client_.Display().Renderer().SmileyTable());
+    const QList<SmileyPickerItem> items = ::BuildSmileyPicker(
+        client_.Paths().ProgramFile(QStringLiteral("Smileys")), client_.Display().Renderer().SmileyTable());
     if (items.isEmpty())
-        return;  // no pictures with codes: no button that opens nothing
+        return; // no pictures with codes: no button that opens nothing
     // Beside the style buttons, where a narrow window still shows it.
     smileys_ = new SmileyPicker(items, toolbar_);
     toolbar_->insertWidget(toolbar_->ColorBox(0), smileys_);

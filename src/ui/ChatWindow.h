@@ -79,7 +79,7 @@ public:
 
     // ShutdownView
     void SavePanelLayout() override;
-    void ClearAliasList() override {}
+    void ClearAliasList() override { }
     void LeaveFullScreen() override;
     void HideChatWindow() override;
     void SaveFormatChoices(QSettings& userStore) override;
@@ -139,5 +139,5 @@ private:
     QAction* showMacros_ = nullptr;
     QAction* showUsers_ = nullptr;
     bool pickerBuilt_ = false;
-    bool followEnd_ = true;  // the view follows new lines (the user has not scrolled up)
+    bool followEnd_ = true; // the view follows new lines (the user has not scrolled up)
 };

@@ -10,8 +10,8 @@ DesktopAlerts::DesktopAlerts(QWidget& chatWindow) : chat_(chatWindow)
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         // A tray entry needs an icon to show at all.
         const QIcon icon = QApplication::windowIcon().isNull()
-                               ? QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation)
-                               : QApplication::windowIcon();
+            ? QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation)
+            : QApplication::windowIcon();
         tray_ = std::make_unique<QSystemTrayIcon>(icon);
         tray_->setToolTip(QStringLiteral("VesperVovu"));
         tray_->show();

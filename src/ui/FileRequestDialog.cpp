@@ -25,7 +25,7 @@ QLabel* PlainLabel(const QString& text, QWidget* parent)
     return label;
 }
 
-}  // namespace
+} // namespace
 
 FileRequestDialog::FileRequestDialog(TransferManager& transfers, const PendingOffer& offer, QWidget* parent)
     : QDialog(parent), transfers_(transfers), sender_(offer.sender)
@@ -33,10 +33,11 @@ FileRequestDialog::FileRequestDialog(TransferManager& transfers, const PendingOf
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("File Transfer Request"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PlainLabel(Text1252::ToUnicode(offer.sender) +
-                                     tr(" has requested a file transfer session. Do you wish to accept?"),
-                                 this));
-    layout->addWidget(PlainLabel(offer.name + QStringLiteral(" (") + Text1252::ToUnicode(SizeText(offer.offer.size)) + QLatin1Char(')'), this));
+    layout->addWidget(PlainLabel(
+        Text1252::ToUnicode(offer.sender) + tr(" has requested a file transfer session. Do you wish to accept?"),
+        this));
+    layout->addWidget(PlainLabel(
+        offer.name + QStringLiteral(" (") + Text1252::ToUnicode(SizeText(offer.offer.size)) + QLatin1Char(')'), this));
     auto* description = new QPlainTextEdit(Text1252::ToUnicode(offer.offer.description), this);
     description->setReadOnly(true);
     description->setMaximumHeight(80);

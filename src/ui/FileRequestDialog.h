@@ -12,7 +12,8 @@ class QPushButton;
 class FileRequestDialog : public QDialog {
     Q_OBJECT
 public:
-    FileRequestDialog(Transfer::TransferManager& transfers, const Transfer::PendingOffer& offer, QWidget* parent = nullptr);
+    FileRequestDialog(
+        Transfer::TransferManager& transfers, const Transfer::PendingOffer& offer, QWidget* parent = nullptr);
 
     QPushButton* AcceptButton() const { return accept_; }
     QPushButton* DeclineButton() const { return decline_; }

@@ -41,7 +41,10 @@ bool IsFinishedText(const QString& progress)
 
 QString Clock(qint64 seconds)
 {
-    return seconds >= 3600 ? QStringLiteral("%1:%2:%3").arg(seconds / 3600).arg(seconds / 60 % 60, 2, 10, QChar(u'0')).arg(seconds % 60, 2, 10, QChar(u'0'))
+    return seconds >= 3600 ? QStringLiteral("%1:%2:%3")
+                                 .arg(seconds / 3600)
+                                 .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
+                                 .arg(seconds % 60, 2, 10, QChar(u'0'))
                            : QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QChar(u'0'));
 }
 
@@ -52,7 +55,7 @@ void SetCell(QTreeWidgetItem* row, int column, const QString& text)
         row->setText(column, text);
 }
 
-}  // namespace
+} // namespace
 
 FileTransfersWindow::RowTexts FileTransfersWindow::TextsOf(const Entry& e, qint64 nowMs)
 {
@@ -83,7 +86,8 @@ FileTransfersWindow::FileTransfersWindow(TransferManager& transfers, MemIniFile&
         layout->addWidget(new QLabel(tr(titles[i]), this));
         auto* list = new QTreeWidget(this);
         list->setColumnCount(6);
-        list->setHeaderLabels({tr("User"), tr("Filename"), tr("Progress"), tr("Speed"), tr("Time Left"), tr("Description")});
+        list->setHeaderLabels(
+            {tr("User"), tr("Filename"), tr("Progress"), tr("Speed"), tr("Time Left"), tr("Description")});
         list->setRootIsDecorated(false);
         list->setSelectionBehavior(QAbstractItemView::SelectRows);
         list->setSortingEnabled(false);
@@ -95,7 +99,8 @@ FileTransfersWindow::FileTransfersWindow(TransferManager& transfers, MemIniFile&
         list->setColumnWidth(LeftColumn, 70);
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         // A click on a column header sorts that list once by that column.
-        connect(list->header(), &QHeaderView::sectionClicked, list, [list](int column) { list->sortItems(column, Qt::AscendingOrder); });
+        connect(list->header(), &QHeaderView::sectionClicked, list,
+            [list](int column) { list->sortItems(column, Qt::AscendingOrder); });
         connect(list, &QTreeWidget::itemSelectionChanged, this, [this, list] {
             UseList(list);
             SelectionChanged();
@@ -104,7 +109,8 @@ FileTransfersWindow::FileTransfersWindow(TransferManager& transfers, MemIniFile&
             UseList(list);
             SelectionChanged();
         });
-        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) { ShowRowMenu(list, at); });
+        connect(list, &QWidget::customContextMenuRequested, this,
+            [this, list](const QPoint& at) { ShowRowMenu(list, at); });
         layout->addWidget(list, 1);
         lists_[i] = list;
     }
@@ -284,7 +290,7 @@ void FileTransfersWindow::ShowRowMenu(QTreeWidget* list, const QPoint& at)
         ->setEnabled(cancel_->isEnabled());
     menu.addAction(tr("Remove Transfer"), this, &FileTransfersWindow::RemoveSelected);
     menu.addAction(upload ? tr("Clear Uploaded and Erronous") : tr("Clear Downloaded and Erronous"), this,
-                   &FileTransfersWindow::ClearFinished);
+        &FileTransfersWindow::ClearFinished);
     menu.exec(list->viewport()->mapToGlobal(at));
 }
 
@@ -304,9 +310,9 @@ void FileTransfersWindow::OpenSendDialog(const QByteArray& to)
     // Offering a file tells the other user this machine's address. The box answers later, so no
     // nested event loop runs while it is open.
     auto* warning = new QMessageBox(QMessageBox::Warning, tr("File Transfer Warning"),
-                                    tr("VesperVovu uses your IP address to send and receive files from other users. "
-                                       "Are you sure you want to continue?"),
-                                    QMessageBox::Yes | QMessageBox::No, this);
+        tr("VesperVovu uses your IP address to send and receive files from other users. "
+           "Are you sure you want to continue?"),
+        QMessageBox::Yes | QMessageBox::No, this);
     warning->setAttribute(Qt::WA_DeleteOnClose);
     warning->button(QMessageBox::Yes)->setText(tr("&Yes"));
     warning->button(QMessageBox::No)->setText(tr("&No"));
@@ -317,7 +323,7 @@ void FileTransfersWindow::OpenSendDialog(const QByteArray& to)
             return;
         if (never->isChecked()) {
             settings_.Write(Setting::FTBypass, "1");
-            static_cast<void>(settings_.UpdateFile());  // a failed save only brings the warning back
+            static_cast<void>(settings_.UpdateFile()); // a failed save only brings the warning back
         }
         open();
     });

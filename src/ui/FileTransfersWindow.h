@@ -62,8 +62,8 @@ private:
     Transfer::TransferManager& transfers_;
     MemIniFile& settings_;
     QTreeWidget* lists_[2] = {};
-    QMap<QByteArray, QTreeWidgetItem*> rows_[2];  // by lower-case token
-    QSet<QByteArray> removed_[2];                   // rows the user took away
+    QMap<QByteArray, QTreeWidgetItem*> rows_[2]; // by lower-case token
+    QSet<QByteArray> removed_[2];                // rows the user took away
     int inUse_ = 0;
     QProgressBar* selectedBar_ = nullptr;
     QPushButton* cancel_ = nullptr;

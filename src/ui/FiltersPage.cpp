@@ -20,7 +20,7 @@ QString ActionCaption(int action)
     return action >= 0 && action < int(std::size(kActionCaptions)) ? QObject::tr(kActionCaptions[action]) : QString();
 }
 
-}  // namespace
+} // namespace
 
 FiltersPage::FiltersPage(UserFilters& filters, QWidget* parent) : QWidget(parent), filters_(filters)
 {
@@ -48,8 +48,8 @@ FiltersPage::FiltersPage(UserFilters& filters, QWidget* parent) : QWidget(parent
 
 void FiltersPage::Add()
 {
-    const UserFilters::CustomFilter added{UserFilters::FilterTextOf(Text1252::FromUnicode(text_->text())),
-                                          action_->currentData().toInt()};
+    const UserFilters::CustomFilter added{
+        UserFilters::FilterTextOf(Text1252::FromUnicode(text_->text())), action_->currentData().toInt()};
     const QString refusal = UserFilters::RefusalFor(added.text, added.action);
     if (!refusal.isEmpty()) {
         refusal_->setText(refusal);
@@ -76,8 +76,9 @@ void FiltersPage::Delete()
 
 void FiltersPage::Save(const QList<UserFilters::CustomFilter>& filters)
 {
-    refusal_->setText(filters_.SaveCustomFilters(filters) ? QString()
-                                                          : tr("The filters could not be saved to %1").arg(filters_.FilePath()));
+    refusal_->setText(filters_.SaveCustomFilters(filters)
+            ? QString()
+            : tr("The filters could not be saved to %1").arg(filters_.FilePath()));
     Fill();
 }
 

@@ -16,8 +16,8 @@
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,7 +28,8 @@ QString ReadmePath()
     const QString data = Startup::ShippedDataDir();
     if (data.isEmpty())
         return {};
-    for (const QString& candidate : {data + QStringLiteral("/../doc/vesper-vovu/README.md"), data + QStringLiteral("/../README.md")}) {
+    for (const QString& candidate :
+        {data + QStringLiteral("/../doc/vesper-vovu/README.md"), data + QStringLiteral("/../README.md")}) {
         if (QFile::exists(candidate))
             return QDir::cleanPath(candidate);
     }
@@ -37,7 +38,7 @@ QString ReadmePath()
 
 constexpr QLatin1String kGuideEnd("<!-- end of the user guide -->");
 
-}  // namespace
+} // namespace
 
 HelpMenu::HelpMenu(VovuClient& client, QMenu* menu, QWidget* window) : QObject(window), client_(client), window_(window)
 {
@@ -57,8 +58,8 @@ HelpMenu::HelpMenu(VovuClient& client, QMenu* menu, QWidget* window) : QObject(w
     }
     connect(update_, &UpdateCheck::Done, this, [this](std::optional<QString> newer, const QString& problem) {
         const QString text = newer ? tr("VesperVovu %1 is available (this is %2).").arg(*newer, VersionText())
-                             : problem.isEmpty() ? tr("This is the newest version: %1.").arg(VersionText())
-                                                 : tr("The update address gave no answer: %1").arg(problem);
+            : problem.isEmpty()    ? tr("This is the newest version: %1.").arg(VersionText())
+                                   : tr("The update address gave no answer: %1").arg(problem);
         client_.Ui().Inform(tr("VesperVovu updates"), text, !problem.isEmpty());
     });
     menu->addSeparator();
@@ -78,10 +79,10 @@ QString HelpMenu::UserGuideText()
 void HelpMenu::ShowAbout()
 {
     auto* box = new QMessageBox(QMessageBox::NoIcon, tr("About VesperVovu"),
-                                VersionText() + QStringLiteral("\n\n") +
-                                    tr("A chat client for room-chat servers (VCHT, YCHT), the YMSG messenger and "
-                                       "iVovu text servers.\nWeb pages open in your desktop's browser."),
-                                QMessageBox::Ok, window_);
+        VersionText() + QStringLiteral("\n\n") +
+            tr("A chat client for room-chat servers (VCHT, YCHT), the YMSG messenger and "
+               "iVovu text servers.\nWeb pages open in your desktop's browser."),
+        QMessageBox::Ok, window_);
     box->setObjectName(QStringLiteral("AboutBox"));
     box->setIconPixmap(window_->windowIcon().pixmap(64, 64));
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -113,7 +114,8 @@ void HelpMenu::OpenUserGuide(QWidget* parent, const QString& section)
         if (block.blockFormat().headingLevel() > 0 && block.text() == section) {
             // The heading at the top of the view, the cursor on it.
             view->setTextCursor(QTextCursor(block));
-            view->verticalScrollBar()->setValue(qRound(view->document()->documentLayout()->blockBoundingRect(block).top()));
+            view->verticalScrollBar()->setValue(
+                qRound(view->document()->documentLayout()->blockBoundingRect(block).top()));
             break;
         }
     }

@@ -30,8 +30,7 @@ void HotkeyCapture::keyPressEvent(QKeyEvent* event)
 
 HotkeyRunner::HotkeyRunner(Hotkeys& hotkeys, std::function<QByteArray()> target, QObject* parent)
     : QObject(parent), hotkeys_(hotkeys), target_(std::move(target))
-{
-}
+{ }
 
 void HotkeyRunner::InstallOn(QWidget* widget)
 {

@@ -61,14 +61,16 @@ void HotkeysPage::Fill()
 {
     list_->clear();
     for (const Hotkeys::Entry& e : client_.Compose().Hotkeys().Entries())
-        list_->addItem(Text1252::ToUnicode(e.display) + QStringLiteral("  \u2192  ") + Text1252::ToUnicode(e.command).simplified());
+        list_->addItem(Text1252::ToUnicode(e.display) + QStringLiteral("  \u2192  ") +
+            Text1252::ToUnicode(e.command).simplified());
 }
 
 void HotkeysPage::Add()
 {
-    const QByteArray command = Text1252::FromUnicode(command_->toPlainText()).replace("\r\n", "\n").replace('\n', "\r\n");
-    problem_->setText(client_.Compose().Hotkeys().Set(capture_->Code().value_or(0),
-                                                      Text1252::FromUnicode(capture_->text()), command));
+    const QByteArray command =
+        Text1252::FromUnicode(command_->toPlainText()).replace("\r\n", "\n").replace('\n', "\r\n");
+    problem_->setText(client_.Compose().Hotkeys().Set(
+        capture_->Code().value_or(0), Text1252::FromUnicode(capture_->text()), command));
     Fill();
 }
 

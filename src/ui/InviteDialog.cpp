@@ -44,8 +44,8 @@ void InviteDialog::Show(const Invitation& invitation)
     invitation_ = invitation;
     // Line breaks of the text stay; other control characters show as blanks.
     const QByteArray text = invitation.text.trimmed().isEmpty()
-                                ? invitation.inviter + " invites you to " + invitation.room
-                                : invitation.text;
+        ? invitation.inviter + " invites you to " + invitation.room
+        : invitation.text;
     QStringList shown;
     for (const QByteArray& line : text.left(kMaxShown).replace("\r\n", "\n").split('\n'))
         shown.append(ShownName(line));

@@ -22,8 +22,11 @@ LinksWindow::LinksWindow(RecentLinks& links, Composer& composer, QWidget* parent
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* buttons = new QHBoxLayout;
     const std::pair<const char*, void (LinksWindow::*)()> actions[] = {
-        {"Goto", &LinksWindow::Goto}, {"Copy", &LinksWindow::Copy}, {"Remove", &LinksWindow::Remove},
-        {"Post", &LinksWindow::Post}, {"Edit", &LinksWindow::Edit},
+        {"Goto", &LinksWindow::Goto},
+        {"Copy", &LinksWindow::Copy},
+        {"Remove", &LinksWindow::Remove},
+        {"Post", &LinksWindow::Post},
+        {"Edit", &LinksWindow::Edit},
     };
     for (const auto& [caption, slot] : actions) {
         auto* b = new QPushButton(tr(caption), this);
@@ -58,9 +61,8 @@ LinksWindow::LinksWindow(RecentLinks& links, Composer& composer, QWidget* parent
         menu->addAction(tr("Clear URL's"), this, [this] { links_.Clear(false); });
         menu->popup(list_->viewport()->mapToGlobal(at));
     });
-    connect(&links_, &RecentLinks::LinkAdded, this, [this](const QByteArray& link) {
-        list_->addItem(Text1252::ToUnicode(link));
-    });
+    connect(&links_, &RecentLinks::LinkAdded, this,
+        [this](const QByteArray& link) { list_->addItem(Text1252::ToUnicode(link)); });
     connect(&links_, &RecentLinks::ListChanged, this, &LinksWindow::Fill);
     Fill();
     resize(420, 320);

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kBytesRole = Qt::UserRole;
 
-}  // namespace
+} // namespace
 
 ListEditor::ListEditor(const QString& caption, QWidget* parent) : QWidget(parent)
 {
@@ -23,7 +23,7 @@ ListEditor::ListEditor(const QString& caption, QWidget* parent) : QWidget(parent
     buttons->addWidget(delete_);
     buttons->addStretch();
     addRow_ = new QHBoxLayout;
-    addRow_->addWidget(add_, 0, Qt::AlignLeft);  // alone in its row it keeps its own width
+    addRow_->addWidget(add_, 0, Qt::AlignLeft); // alone in its row it keeps its own width
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(caption_);

@@ -1,9 +1,9 @@
 #include "ui/LogonDialog.h"
 
+#include "client/VovuClient.h"
 #include "common/Text1252.h"
 #include "session/Prompter.h"
 #include "session/SecretStore.h"
-#include "client/VovuClient.h"
 #include "storage/IniFile.h"
 
 #include <QApplication>
@@ -34,8 +34,7 @@ struct ProtocolOption {
 };
 constexpr ProtocolOption kProtocols[] = {{"Java", "YCHT"}, {"DHTML", "YMSGD"}, {"Messenger", "YMSG9"}};
 
-
-}  // namespace
+} // namespace
 
 LogonDialog::LogonDialog(VovuClient& client, QWidget* parent) : QDialog(parent), client_(client)
 {
@@ -162,7 +161,8 @@ void LogonDialog::FillAliasList()
     }
     aliases_->setEnabled(true);
     aliasButton_->setText(tr("Add/Change"));
-    const QByteArray wanted = ReadIniValue("VVovu", "LastUser", {}, client_.Paths().ConfigFile(QStringLiteral("vchat.ini")));
+    const QByteArray wanted =
+        ReadIniValue("VVovu", "LastUser", {}, client_.Paths().ConfigFile(QStringLiteral("vchat.ini")));
     int selected = 0;
     for (const QByteArray& key : aliases.Keys()) {
         const QList<QByteArray> record = aliases.Item(key).value<QList<QByteArray>>();
@@ -228,7 +228,8 @@ void LogonDialog::TabSelected(int index)
     panel.server->setCurrentText(host);
     panel.port->setText(client_.UserValue(iv ? UserSetting::LastIVovuPort : UserSetting::LastVSPort));
     bool numeric = false;
-    const int remember = client_.UserValue(iv ? UserSetting::IVovuRememberPass : UserSetting::VSRememberPass).toInt(&numeric);
+    const int remember =
+        client_.UserValue(iv ? UserSetting::IVovuRememberPass : UserSetting::VSRememberPass).toInt(&numeric);
     if (numeric)
         panel.remember->setChecked(remember != 0);
     panel.user->setText(client_.UserValue(iv ? UserSetting::IVovuUserName : UserSetting::VSUserName));
@@ -270,7 +271,8 @@ void LogonDialog::RememberClicked(bool checked)
 void LogonDialog::LoadRememberedPasswords()
 {
     QPointer<LogonDialog> self(this);
-    for (auto [panel, key] : {std::pair{&ivovu_, UserSetting::IVovuPassword}, std::pair{&vesperServ_, UserSetting::VSPassword}}) {
+    for (auto [panel, key] :
+        {std::pair{&ivovu_, UserSetting::IVovuPassword}, std::pair{&vesperServ_, UserSetting::VSPassword}}) {
         if (!panel->remember->isChecked())
             continue;
         QLineEdit* box = panel->password;
@@ -320,8 +322,8 @@ void LogonDialog::LogOnWith(const LogonUrl& url)
     panel.password->setText(Text1252::ToUnicode(url.password.value_or(QByteArray())));
     // A remembered password belongs to the remembered user on the remembered server: an address
     // naming another user or server must not have it sent there.
-    const bool remembered = !rememberedUser.isEmpty() && panel.user->text().trimmed() == rememberedUser
-                            && panel.server->currentText().trimmed().compare(rememberedHost, Qt::CaseInsensitive) == 0;
+    const bool remembered = !rememberedUser.isEmpty() && panel.user->text().trimmed() == rememberedUser &&
+        panel.server->currentText().trimmed().compare(rememberedHost, Qt::CaseInsensitive) == 0;
     if (url.password || !remembered) {
         emit LogOnPressed();
         return;
@@ -329,12 +331,12 @@ void LogonDialog::LogOnWith(const LogonUrl& url)
     QPointer<LogonDialog> self(this);
     QLineEdit* box = panel.password;
     client_.Secrets().Read(QString::fromLatin1((iv ? UserSetting::IVovuPassword : UserSetting::VSPassword).key),
-                           [self, box](std::optional<QByteArray> password) {
-                               if (!self)
-                                   return;
-                               box->setText(Text1252::ToUnicode(password.value_or(QByteArray())));
-                               emit self->LogOnPressed();
-                           });
+        [self, box](std::optional<QByteArray> password) {
+            if (!self)
+                return;
+            box->setText(Text1252::ToUnicode(password.value_or(QByteArray())));
+            emit self->LogOnPressed();
+        });
 }
 
 void LogonDialog::ProtocolSelected(int option)
@@ -377,15 +379,15 @@ void LogonDialog::ShowReadAloudMenu(bool shown)
 void LogonDialog::ShowFirstRunNotice()
 {
     auto* box = new QMessageBox(QMessageBox::Information, tr("Welcome to VesperVovu"),
-                                tr("Pick a server type, type your name and press Log On.\n"
-                                   "The VesperServ tab is ready for the chat server on this computer."),
-                                QMessageBox::Ok, this);
+        tr("Pick a server type, type your name and press Log On.\n"
+           "The VesperServ tab is ready for the chat server on this computer."),
+        QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setCheckBox(new QCheckBox(tr("Show this in the future"), box));
     box->checkBox()->setChecked(true);
     connect(box, &QMessageBox::finished, this, [this, box](int) {
-        client_.Settings().WriteBool(Setting::RunOnceMessage.section, Setting::RunOnceMessage.key,
-                                     box->checkBox()->isChecked());
+        client_.Settings().WriteBool(
+            Setting::RunOnceMessage.section, Setting::RunOnceMessage.key, box->checkBox()->isChecked());
         client_.Saves().Note(client_.Settings().UpdateFile(), client_.Settings().Filename());
     });
     box->open();

@@ -1,9 +1,9 @@
 #pragma once
 // The logon dialog: three server types as tabs, the status line of start-up, "Log On".
 
+#include "client/Startup.h"
 #include "session/Logon.h"
 #include "session/LogonUrl.h"
-#include "client/Startup.h"
 
 #include <QDialog>
 
@@ -90,5 +90,5 @@ private:
     // A Yahoo! tab logon address's port and password, for the one "Log On" it presses.
     quint16 addressPort_ = 0;
     std::optional<QByteArray> addressPassword_;
-    QByteArray addressUser_;  // the alias list may be empty and disabled
+    QByteArray addressUser_; // the alias list may be empty and disabled
 };

@@ -38,7 +38,8 @@ namespace {
 QString ShownName(const QByteArray& name)
 {
     constexpr qsizetype kMax = 48;
-    return name.size() > kMax ? Text1252::ToUnicode(name.left(kMax)) + QStringLiteral("...") : Text1252::ToUnicode(name);
+    return name.size() > kMax ? Text1252::ToUnicode(name.left(kMax)) + QStringLiteral("...")
+                              : Text1252::ToUnicode(name);
 }
 
 void SetBackground(QWidget* w, ColorNumber color)
@@ -48,7 +49,7 @@ void SetBackground(QWidget* w, ColorNumber color)
     w->setPalette(p);
 }
 
-}  // namespace
+} // namespace
 
 PmWindow::PmWindow(VovuClient& client, PmConversation& conversation, bool withSmileys, QWidget* parent)
     : QWidget(parent, Qt::Window), client_(client), conversation_(conversation)
@@ -72,12 +73,13 @@ PmWindow::PmWindow(VovuClient& client, PmConversation& conversation, bool withSm
     transcript_->setOpenLinks(false);
     transcript_->setDocument(&conversation.Transcript().Document());
     connect(transcript_->document(), &QTextDocument::contentsChanged, transcript_,
-            [this] { transcript_->verticalScrollBar()->setValue(transcript_->verticalScrollBar()->maximum()); });
+        [this] { transcript_->verticalScrollBar()->setValue(transcript_->verticalScrollBar()->maximum()); });
     input_ = new QLineEdit(this);
     input_->setMaxLength(1000);
     // Hotkeys aim at the correspondent. The window's own keys (F1, Ctrl+S) come first: the filter
     // installed last runs first.
-    auto* hotkeys = new HotkeyRunner(client.Compose().Hotkeys(), [this] { return Text1252::FromUnicode(to_->currentText()).trimmed(); }, this);
+    auto* hotkeys = new HotkeyRunner(
+        client.Compose().Hotkeys(), [this] { return Text1252::FromUnicode(to_->currentText()).trimmed(); }, this);
     hotkeys->InstallOn(input_);
     input_->installEventFilter(this);
     input_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -103,7 +105,7 @@ PmWindow::PmWindow(VovuClient& client, PmConversation& conversation, bool withSm
             a->setVisible(false);
     connect(menus_, &ViewMenus::PrivateMessageWanted, &client.Pms(), &PrivateMessages::OpenPmWindow);
     connect(menus_, &ViewMenus::SaveTranscriptWanted, this,
-            [this] { SaveTranscriptDialog(this, conversation_.Transcript(), client_.Ui()); });
+        [this] { SaveTranscriptDialog(this, conversation_.Transcript(), client_.Ui()); });
 
     sendColors_ = new QCheckBox(tr("Send Colors"), this);
     sendColors_->setChecked(settings.ReadInt(Setting::SendColors) != 0);
@@ -123,8 +125,8 @@ PmWindow::PmWindow(VovuClient& client, PmConversation& conversation, bool withSm
 
     auto* buttons = new QHBoxLayout;
     if (withSmileys) {
-        const QList<SmileyPickerItem> items = BuildSmileyPicker(client.Paths().ProgramFile(QStringLiteral("Smileys")),
-                                                                client.Display().Renderer().SmileyTable());
+        const QList<SmileyPickerItem> items = BuildSmileyPicker(
+            client.Paths().ProgramFile(QStringLiteral("Smileys")), client.Display().Renderer().SmileyTable());
         if (!items.isEmpty()) {
             smileys_ = new SmileyPicker(items, this);
             buttons->addWidget(smileys_);
@@ -165,7 +167,8 @@ void PmWindow::SetProfileOpener(ProfileOpener open)
 {
     openProfile_ = std::move(open);
     profile_->setEnabled(bool(openProfile_));
-    profile_->setToolTip(openProfile_ ? tr("Show this user's profile") : tr("Profiles are not available in this version yet"));
+    profile_->setToolTip(
+        openProfile_ ? tr("Show this user's profile") : tr("Profiles are not available in this version yet"));
 }
 
 void PmWindow::SendTyped()
@@ -174,7 +177,8 @@ void PmWindow::SendTyped()
     const QByteArray to = Text1252::FromUnicode(to_->currentText()).trimmed();
     if (text.trimmed().isEmpty() || to.isEmpty())
         return;
-    client_.Pms().PrivateMessage(to, text, sendColors_->isChecked() ? PmType::Plain : PmType::Raw, &conversation_, true);
+    client_.Pms().PrivateMessage(
+        to, text, sendColors_->isChecked() ? PmType::Plain : PmType::Raw, &conversation_, true);
     input_->clear();
 }
 

@@ -43,14 +43,13 @@ void PmWindows::Opened(PmConversation* conversation)
     // Owned by the chat window, so the windows go when it goes; each is a window of its own.
     auto* window = new PmWindow(client_, *conversation, chat_.Smileys() != nullptr, &chat_);
     window->SetProfileOpener(openProfile_);
-    connect(window->Menus(), &ViewMenus::StatusText, chat_.statusBar(), [this](const QString& text) {
-        chat_.statusBar()->showMessage(text);
-    });
+    connect(window->Menus(), &ViewMenus::StatusText, chat_.statusBar(),
+        [this](const QString& text) { chat_.statusBar()->showMessage(text); });
     connect(conversation, &PmConversation::MessageArrived, window, [window] {
         window->ShowQuietly();
         const ChatView& transcript = window->Conversation().Transcript();
         qCDebug(lcVovu, "\"%s\" shows: %s", window->windowTitle().toUtf8().constData(),
-                transcript.LineText(transcript.LineCount() - 1).constData());
+            transcript.LineText(transcript.LineCount() - 1).constData());
     });
     connect(conversation, &PmConversation::ShowWanted, window, [window] {
         window->show();

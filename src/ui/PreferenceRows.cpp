@@ -26,27 +26,27 @@ constexpr const char* kIvovu = "iVovu servers";
 const PrefRow kRows[] = {
     // Connection and proxy. SOCKS 4 and 4A are not offered: the desktop's sockets do not speak them.
     {kConnection, S::AccessType, "Connection method", K::Choice, 0, 0,
-     {{"Direct (no proxy)", "0"}, {"SOCKS 5", "3"}, {"HTTP proxy", "4"}}},
+        {{"Direct (no proxy)", "0"}, {"SOCKS 5", "3"}, {"HTTP proxy", "4"}}},
     {kConnection, S::ProxyServer, "Proxy host", K::Host},
     {kConnection, S::ProxyPort, "Proxy port", K::Port},
     {kConnection, S::ProxyAuthenticate, "Use authentication", K::Flag},
     {kConnection, S::ProxyUser, "Proxy user", K::Text},
     {kConnection, S::ProxyPassword, "Proxy password", K::Secret, 0, 0, {}, nullptr,
-     "Kept in the desktop keyring, never in a file"},
+        "Kept in the desktop keyring, never in a file"},
     {kConnection, S::ServerName, "Room server (chat web host)", K::Host, 0, 0, {}, nullptr,
-     "Empty: the service's default chat web host"},
+        "Empty: the service's default chat web host"},
     {kConnection, S::AutoReconnect, "Reconnect after a lost connection", K::Flag},
 
     // Logon
     {kLogon, S::RunOnceMessage, "Show the welcome notice at start-up", K::Flag},
     {kLogon, S::AutoRetryJoin, "Retry joining a full room", K::Flag},
     {kLogon, S::InviteState, "Accept invitations", K::Choice, 0, 0,
-     {{"None", "0"}, {"Always", "1"}, {"Friends only", "2"}}},
+        {{"None", "0"}, {"Always", "1"}, {"Friends only", "2"}}},
     {kLogon, S::RestrictedBypass, "Do not ask before entering adult rooms", K::Flag},
 
     // Chat display
     {kDisplay, S::MaxDisplayLines, "Lines kept on screen", K::Choice, 0, 0,
-     {{"50", "50"}, {"100", "100"}, {"250", "250"}, {"500", "500"}, {"1000", "1000"}, {"Unlimited", "0"}}},
+        {{"50", "50"}, {"100", "100"}, {"250", "250"}, {"500", "500"}, {"1000", "1000"}, {"Unlimited", "0"}}},
     {kDisplay, S::Movement, "Hide room enter and leave lines", K::Flag},
     {kDisplay, S::BuddyMovement, "Hide buddies' enter and leave lines", K::Flag},
     {kDisplay, S::HighlightBuddies, "Highlight buddies", K::Flag},
@@ -64,7 +64,8 @@ const PrefRow kRows[] = {
     {kColours, S::FontSize, "Chat view font size", K::Number, 6, 72},
     {kColours, S::TypingFontName, "Input box font", K::Text},
     {kColours, S::ColorWBg, "Chat view background", K::Colour, 0, 0, {}, nullptr, "Empty: the desktop's colour"},
-    {kColours, S::ColorPmWBg, "Private message background", K::Colour, 0, 0, {}, nullptr, "Empty: the desktop's colour"},
+    {kColours, S::ColorPmWBg, "Private message background", K::Colour, 0, 0, {}, nullptr,
+        "Empty: the desktop's colour"},
     {kColours, S::ColorSpch, "Chat text and status lines", K::Colour, 0, 0, {}, nullptr, "Empty: the desktop's colour"},
     {kColours, S::ColorBdy, "Message body text", K::Colour, 0, 0, {}, nullptr, "Empty: the desktop's colour"},
     {kColours, S::ColorUserName, "Other users' names", K::Colour},
@@ -81,7 +82,8 @@ const PrefRow kRows[] = {
     {kPrivate, S::PMFocus, "Private message window on top", K::Flag},
     {kPrivate, S::PMBeep, "Beep on a private message", K::Flag},
     {kPrivate, S::SendColors, "Send colours in private messages", K::Flag},
-    {kPrivate, S::AwayState, "Away replies", K::Choice, 0, 0, {{"Off", "0"}, {"Everyone", "1"}, {"All but friends", "2"}}},
+    {kPrivate, S::AwayState, "Away replies", K::Choice, 0, 0,
+        {{"Off", "0"}, {"Everyone", "1"}, {"All but friends", "2"}}},
     {kPrivate, S::AwayMessage, "Away message", K::Text, 0, 0, {}, "is not available"},
     {kPrivate, S::AutoAway, "Go away when idle", K::Flag},
     {kPrivate, S::AutoAwayTime, "Idle minutes before away", K::Number, 5, 60},
@@ -101,7 +103,7 @@ const PrefRow kRows[] = {
     {kPictures, S::ShowGAvatar, "Show graphical avatars", K::Flag},
     {kPictures, S::AutoAvatar, "Fetch missing avatars from the repository", K::Flag},
     {kPictures, S::AvatarClass, "My avatar", K::Choice, 0, 0,
-     {{"None", "0"}, {"Text (one character)", "1"}, {"Graphical (a number)", "2"}, {"Custom picture", "9"}}},
+        {{"None", "0"}, {"Text (one character)", "1"}, {"Graphical (a number)", "2"}, {"Custom picture", "9"}}},
     {kPictures, S::Avatar, "Avatar character code or number", K::Number, 0, 255},
     {kPictures, S::CustomAvatar, "Custom avatar picture name", K::FileName},
 
@@ -116,7 +118,8 @@ const PrefRow kRows[] = {
     {kSounds, S::ReadAlias, "Say who wrote before reading aloud", K::Flag, 0, 0, {}, "1"},
     {kSounds, S::BuddyRead, "Say when a buddy comes online", K::Flag},
     {kSounds, S::DisableAgent, "No speaking", K::Flag},
-    {kSounds, S::Character, "Voice", K::Choice, 0, 0, {{"Merlin", "0"}, {"Peedy", "1"}, {"Robby", "2"}, {"Genie", "3"}}},
+    {kSounds, S::Character, "Voice", K::Choice, 0, 0,
+        {{"Merlin", "0"}, {"Peedy", "1"}, {"Robby", "2"}, {"Genie", "3"}}},
 
     // File transfer
     {kTransfer, S::FileTransfer, "Accept file transfers", K::Flag},
@@ -148,7 +151,7 @@ QString ProfileFolder(const QString& path, const QString& profileDir)
     return QDir::cleanPath(QDir(profileDir).absoluteFilePath(path));
 }
 
-}  // namespace
+} // namespace
 
 namespace PreferenceRows {
 
@@ -187,7 +190,7 @@ std::optional<QString> Validate(const PrefRow& row, const QString& text, const Q
     case PrefKind::Flag:
     case PrefKind::Choice:
     case PrefKind::Secret:
-        return std::nullopt;  // the widget offers nothing else
+        return std::nullopt; // the widget offers nothing else
     case PrefKind::Number: {
         bool ok = false;
         const int n = t.toInt(&ok);
@@ -213,7 +216,8 @@ std::optional<QString> Validate(const PrefRow& row, const QString& text, const Q
             return QStringLiteral("a host name without blanks, \"/\" or \"@\"");
         return std::nullopt;
     case PrefKind::FileName:
-        if (HasControl(text) || t.contains(u'/') || t.contains(u'\\') || t == QLatin1String("..") || t == QLatin1String("."))
+        if (HasControl(text) || t.contains(u'/') || t.contains(u'\\') || t == QLatin1String("..") ||
+            t == QLatin1String("."))
             return QStringLiteral("a picture name without folders");
         return std::nullopt;
     case PrefKind::Colour: {
@@ -244,8 +248,10 @@ QByteArray Stored(const PrefRow& row, const QString& text)
 {
     const QString t = text.trimmed();
     switch (row.kind) {
-    case PrefKind::Port: return t.isEmpty() ? QByteArray("0") : QByteArray::number(t.toInt());
-    case PrefKind::Number: return QByteArray::number(t.toInt());
+    case PrefKind::Port:
+        return t.isEmpty() ? QByteArray("0") : QByteArray::number(t.toInt());
+    case PrefKind::Number:
+        return QByteArray::number(t.toInt());
     case PrefKind::Colour: {
         if (t.isEmpty())
             return row.key.def.toByteArray();
@@ -258,8 +264,10 @@ QByteArray Stored(const PrefRow& row, const QString& text)
         const bool on = t == QLatin1String("1") || t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
         return words ? QByteArray(on ? "True" : "False") : QByteArray(on ? "1" : "0");
     }
-    case PrefKind::Folder: return t.toLocal8Bit();
-    default: return Text1252::FromUnicode(t);
+    case PrefKind::Folder:
+        return t.toLocal8Bit();
+    default:
+        return Text1252::FromUnicode(t);
     }
 }
 
@@ -274,15 +282,21 @@ QString Shown(const PrefRow& row, const QByteArray& stored)
         if (!ok)
             return {};
         const int r = int(v & 0xFF), g = int((v >> 8) & 0xFF), b = int((v >> 16) & 0xFF);
-        return QStringLiteral("#%1%2%3").arg(r, 2, 16, QLatin1Char('0')).arg(g, 2, 16, QLatin1Char('0'))
-            .arg(b, 2, 16, QLatin1Char('0')).toUpper();
+        return QStringLiteral("#%1%2%3")
+            .arg(r, 2, 16, QLatin1Char('0'))
+            .arg(g, 2, 16, QLatin1Char('0'))
+            .arg(b, 2, 16, QLatin1Char('0'))
+            .toUpper();
     }
-    case PrefKind::Port: return stored == "0" ? QString() : QString::fromLatin1(stored);
+    case PrefKind::Port:
+        return stored == "0" ? QString() : QString::fromLatin1(stored);
     case PrefKind::Flag:
         return QString::fromLatin1(stored == "1" || stored.compare("true", Qt::CaseInsensitive) == 0 ? "1" : "0");
-    case PrefKind::Folder: return QString::fromLocal8Bit(stored);
-    default: return Text1252::ToUnicode(stored);
+    case PrefKind::Folder:
+        return QString::fromLocal8Bit(stored);
+    default:
+        return Text1252::ToUnicode(stored);
     }
 }
 
-}  // namespace PreferenceRows
+} // namespace PreferenceRows

@@ -11,16 +11,16 @@
 #include <span>
 
 enum class PrefKind {
-    Flag,    // a check box; stored "1"/"0" (or "True"/"False" where the default is written so)
-    Number,  // whole number from min to max
-    Port,    // 1 to 65535, or empty for none (stored 0)
-    Choice,  // one of the options; the option's value is stored
-    Text,    // one line; control characters refused
-    Host,    // a host name: no blanks or control characters
-    FileName,  // a bare file name inside the profile: no folders
-    Colour,  // "#RRGGBB", or empty for the default; stored as red + 256 x green + 65536 x blue
-    Folder,  // a folder that must lie inside the profile folder
-    Secret,  // goes to the desktop keyring, never to a file
+    Flag,     // a check box; stored "1"/"0" (or "True"/"False" where the default is written so)
+    Number,   // whole number from min to max
+    Port,     // 1 to 65535, or empty for none (stored 0)
+    Choice,   // one of the options; the option's value is stored
+    Text,     // one line; control characters refused
+    Host,     // a host name: no blanks or control characters
+    FileName, // a bare file name inside the profile: no folders
+    Colour,   // "#RRGGBB", or empty for the default; stored as red + 256 x green + 65536 x blue
+    Folder,   // a folder that must lie inside the profile folder
+    Secret,   // goes to the desktop keyring, never to a file
 };
 
 struct PrefOption {
@@ -63,4 +63,4 @@ QByteArray Stored(const PrefRow& row, const QString& text);
 // And the text a stored value shows.
 QString Shown(const PrefRow& row, const QByteArray& stored);
 
-}  // namespace PreferenceRows
+} // namespace PreferenceRows

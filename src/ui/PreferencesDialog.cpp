@@ -3,13 +3,13 @@
 #include "client/VovuClient.h"
 #include "session/SecretStore.h"
 #include "storage/MemIniFile.h"
-#include "users/RoomUserList.h"
 #include "ui/FavouriteRoomsPage.h"
 #include "ui/FiltersPage.h"
 #include "ui/HotkeysPage.h"
 #include "ui/IgnoreListsPage.h"
 #include "ui/PreferenceRows.h"
 #include "ui/QuotesPage.h"
+#include "users/RoomUserList.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -54,7 +54,7 @@ QWidget* ColourField(QLineEdit* box, QWidget* parent)
     return holder;
 }
 
-}  // namespace
+} // namespace
 
 PreferencesDialog::PreferencesDialog(VovuClient& client, QWidget* parent) : QDialog(parent), client_(client)
 {
@@ -63,15 +63,14 @@ PreferencesDialog::PreferencesDialog(VovuClient& client, QWidget* parent) : QDia
     pages_ = new QListWidget(this);
     stack_ = new QStackedWidget(this);
     for (const QString& title : PreferenceRows::Pages()) {
-        QWidget* page = title == QLatin1String(PreferenceRows::kQuotesPage)    ? BuildQuotesPage()
-                        : title == QLatin1String(PreferenceRows::kHotkeysPage) ? BuildHotkeysPage()
-                        : title == QLatin1String(PreferenceRows::kFavouriteRoomsPage)
-                            ? new FavouriteRoomsPage(client_.Rooms(), this)
-                        : title == QLatin1String(PreferenceRows::kFiltersPage)
-                            ? new FiltersPage(client_.UserList().Filters(), this)
-                        : title == QLatin1String(PreferenceRows::kIgnoreListsPage)
-                            ? new IgnoreListsPage(client_.UserList(), client_.Session(), this)
-                            : BuildRowsPage(title);
+        QWidget* page = title == QLatin1String(PreferenceRows::kQuotesPage) ? BuildQuotesPage()
+            : title == QLatin1String(PreferenceRows::kHotkeysPage)          ? BuildHotkeysPage()
+            : title == QLatin1String(PreferenceRows::kFavouriteRoomsPage)
+            ? new FavouriteRoomsPage(client_.Rooms(), this)
+            : title == QLatin1String(PreferenceRows::kFiltersPage) ? new FiltersPage(client_.UserList().Filters(), this)
+            : title == QLatin1String(PreferenceRows::kIgnoreListsPage)
+            ? new IgnoreListsPage(client_.UserList(), client_.Session(), this)
+            : BuildRowsPage(title);
         page->setObjectName(title);
         stack_->addWidget(page);
         pages_->addItem(title);
@@ -214,8 +213,8 @@ void PreferencesDialog::Load()
         if (row.kind == PrefKind::Secret)
             continue;
         const QByteArray stored = ini.Contains(row.key.section, row.key.key)
-                                      ? ini.ReadString(row.key.section, row.key.key)
-                                      : PreferenceRows::DialogDefault(row, profile);
+            ? ini.ReadString(row.key.section, row.key.key)
+            : PreferenceRows::DialogDefault(row, profile);
         SetFieldText(row, PreferenceRows::Shown(row, stored));
     }
     QPointer<PreferencesDialog> self(this);
@@ -235,7 +234,8 @@ void PreferencesDialog::RestoreDefaults(const QString& page)
 {
     for (const PrefRow& row : PreferenceRows::Rows()) {
         if (page == QLatin1String(row.page))
-            SetFieldText(row, PreferenceRows::Shown(row, PreferenceRows::DialogDefault(row, client_.Paths().programDir)));
+            SetFieldText(
+                row, PreferenceRows::Shown(row, PreferenceRows::DialogDefault(row, client_.Paths().programDir)));
     }
     problem_->clear();
 }

@@ -58,5 +58,5 @@ private:
     QStackedWidget* stack_ = nullptr;
     QLabel* problem_ = nullptr;
     QDialogButtonBox* buttons_ = nullptr;
-    QHash<QString, QWidget*> fields_;  // key name -> field
+    QHash<QString, QWidget*> fields_; // key name -> field
 };

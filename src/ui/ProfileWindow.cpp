@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr const char* kFields[] = {"Last Updated", "Yahoo! ID", "Real Name", "Location",  "Age",
-                                   "Marital Status", "Gender", "Occupation"};
+constexpr const char* kFields[] = {
+    "Last Updated", "Yahoo! ID", "Real Name", "Location", "Age", "Marital Status", "Gender", "Occupation"};
 constexpr const char* kLinks[] = {"Email Address", "Home Page", "Cool Link 1", "Cool Link 2", "Cool Link 3"};
 
 QPlainTextEdit* TextBox(QWidget* parent)
@@ -26,7 +26,7 @@ QPlainTextEdit* TextBox(QWidget* parent)
     return box;
 }
 
-}  // namespace
+} // namespace
 
 ProfileWindow::ProfileWindow(VovuClient& client, QWidget* parent) : QWidget(parent, Qt::Window), client_(client)
 {
@@ -47,7 +47,7 @@ ProfileWindow::ProfileWindow(VovuClient& client, QWidget* parent) : QWidget(pare
     }
     for (const char* caption : kLinks) {
         auto* button = new QPushButton(this);
-        button->setEnabled(false);  // until a profile names an address
+        button->setEnabled(false); // until a profile names an address
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(QStringLiteral("text-align: left; color: #0000CC; text-decoration: underline;"));
@@ -89,7 +89,7 @@ ProfileWindow::ProfileWindow(VovuClient& client, QWidget* parent) : QWidget(pare
 
     ProfileViewer& profiles = client_.Profiles();
     connect(view, &QPushButton::clicked, this,
-            [this] { client_.Ui().OpenUrl(client_.Profiles().ProfileAddress(client_.Profiles().Name())); });
+        [this] { client_.Ui().OpenUrl(client_.Profiles().ProfileAddress(client_.Profiles().Name())); });
     connect(refresh_, &QPushButton::clicked, &profiles, &ProfileViewer::Refresh);
     connect(download_, &QPushButton::clicked, this, [this] {
         download_->hide();
@@ -98,8 +98,8 @@ ProfileWindow::ProfileWindow(VovuClient& client, QWidget* parent) : QWidget(pare
     connect(&profiles, &ProfileViewer::Loading, this, &ProfileWindow::Clear);
     connect(&profiles, &ProfileViewer::Loaded, this, &ProfileWindow::Show);
     connect(&profiles, &ProfileViewer::PictureLoaded, this, [this](const QImage& image) {
-        picture_->setPixmap(QPixmap::fromImage(image.scaled(picture_->size() - QSize(4, 4), Qt::KeepAspectRatio,
-                                                            Qt::SmoothTransformation)));
+        picture_->setPixmap(QPixmap::fromImage(
+            image.scaled(picture_->size() - QSize(4, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     });
     resize(560, 520);
 }
@@ -155,12 +155,12 @@ void ProfileWindow::Show(const ProfilePage& page)
     if (!page.complete)
         return;
     heading_->setText(Text1252::ToUnicode(client_.Profiles().Name() + "'s Profile"));
-    const QByteArray values[] = {page.lastUpdated, page.yahooId, page.realName,      page.location,
-                                 page.age,         page.maritalStatus, page.gender, page.occupation};
+    const QByteArray values[] = {page.lastUpdated, page.yahooId, page.realName, page.location, page.age,
+        page.maritalStatus, page.gender, page.occupation};
     for (int i = 0; i < fields_.size(); ++i)
         fields_[i].second->setText(Text1252::ToUnicode(values[i]));
-    const ProfileLink links[] = {page.emailLink, page.homePage, page.coolLinks.value(0), page.coolLinks.value(1),
-                                 page.coolLinks.value(2)};
+    const ProfileLink links[] = {
+        page.emailLink, page.homePage, page.coolLinks.value(0), page.coolLinks.value(1), page.coolLinks.value(2)};
     for (int i = 0; i < links_.size(); ++i)
         SetLink(links_[i].second, links[i]);
     hobbies_->setPlainText(Text1252::ToUnicode(page.hobbies));

@@ -6,8 +6,8 @@
 
 void QtPrompter::Inform(const QString& title, const QString& text, bool warning)
 {
-    auto* box = new QMessageBox(warning ? QMessageBox::Warning : QMessageBox::Information, title, text,
-                                QMessageBox::Ok, parent_);
+    auto* box = new QMessageBox(
+        warning ? QMessageBox::Warning : QMessageBox::Information, title, text, QMessageBox::Ok, parent_);
     // Texts carry names and words from the network: shown as written, never as HTML.
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -19,9 +19,8 @@ void QtPrompter::Ask(const QString& title, const QString& text, std::function<vo
     auto* box = new QMessageBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent_);
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(box, &QMessageBox::finished, box, [box, answer = std::move(answer)](int) {
-        answer(box->clickedButton() == box->button(QMessageBox::Yes));
-    });
+    QObject::connect(box, &QMessageBox::finished, box,
+        [box, answer = std::move(answer)](int) { answer(box->clickedButton() == box->button(QMessageBox::Yes)); });
     box->open();
 }
 

@@ -46,8 +46,8 @@ void QuotesPage::Fill()
 {
     list_->clear();
     for (const DatRow& row : client_.Compose().Canned().Quotes()) {
-        auto* item = new QListWidgetItem(Text1252::ToUnicode(row.key) + QStringLiteral(": ") +
-                                         Text1252::ToUnicode(row.fields.value(0)), list_);
+        auto* item = new QListWidgetItem(
+            Text1252::ToUnicode(row.key) + QStringLiteral(": ") + Text1252::ToUnicode(row.fields.value(0)), list_);
         item->setData(Qt::UserRole, row.key);
     }
 }
@@ -61,13 +61,13 @@ void QuotesPage::Edit(const QByteArray& name)
             text = row.fields.value(0);
     }
     const bool adding = name.isEmpty();
-    auto* editor = new CannedTextEditor({adding ? tr("Add Quote") : tr("Edit Quote"), tr("Quote:"), {}, false},
-                                        {name, text, {}}, !adding,
-                                        [&canned, adding](const CannedTextFields& f) {
-                                            return adding ? canned.AddQuote(f.name, f.first.simplified())
-                                                          : canned.UpdateQuote(f.name, f.first.simplified());
-                                        },
-                                        this);
+    auto* editor = new CannedTextEditor(
+        {adding ? tr("Add Quote") : tr("Edit Quote"), tr("Quote:"), {}, false}, {name, text, {}}, !adding,
+        [&canned, adding](const CannedTextFields& f) {
+            return adding ? canned.AddQuote(f.name, f.first.simplified())
+                          : canned.UpdateQuote(f.name, f.first.simplified());
+        },
+        this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->open();
 }

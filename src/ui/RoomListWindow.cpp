@@ -23,13 +23,13 @@
 namespace {
 
 constexpr int kTagRole = Qt::UserRole;
-constexpr int kTopRole = Qt::UserRole + 1;  // the top-level category's tag, for the warning
+constexpr int kTopRole = Qt::UserRole + 1; // the top-level category's tag, for the warning
 
-constexpr int kLineRole = Qt::UserRole;  // the list line as bytes: what a click is matched by
+constexpr int kLineRole = Qt::UserRole; // the list line as bytes: what a click is matched by
 
 using List = RoomListPages::List;
 
-}  // namespace
+} // namespace
 
 QString ShownName(QByteArrayView bytes)
 {
@@ -95,9 +95,9 @@ RoomListWindow::RoomListWindow(VovuClient& client, QWidget* parent) : QWidget(pa
     connect(&pages, &RoomListPages::ListChanged, this, [this](List list) { Refill(int(list)); });
     connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { OpenCategory(item); });
     connect(public_, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { Clicked(int(List::Public), item->data(kLineRole).toByteArray()); });
+        [this](QListWidgetItem* item) { Clicked(int(List::Public), item->data(kLineRole).toByteArray()); });
     connect(user_, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { Clicked(int(List::User), item->data(kLineRole).toByteArray()); });
+        [this](QListWidgetItem* item) { Clicked(int(List::User), item->data(kLineRole).toByteArray()); });
 }
 
 void RoomListWindow::showEvent(QShowEvent* event)
@@ -138,14 +138,15 @@ void RoomListWindow::OpenCategory(QTreeWidgetItem* item)
         return;
     item->setExpanded(true);
     MemIniFile& settings = client_.Settings();
-    if (!IsRestrictedCategory(item->data(0, kTopRole).toByteArray()) || settings.ReadInt(Setting::RestrictedBypass) > 0) {
+    if (!IsRestrictedCategory(item->data(0, kTopRole).toByteArray()) ||
+        settings.ReadInt(Setting::RestrictedBypass) > 0) {
         Request(item);
         return;
     }
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Parential Advisory Warning"),
-                                QStringLiteral("You are about to enter Adult Vovu, a restricted area of this chat site. "
-                                               "Its rooms are meant for adults only. Do you want to go on?"),
-                                QMessageBox::Ok | QMessageBox::Cancel, this);
+        QStringLiteral("You are about to enter Adult Vovu, a restricted area of this chat site. "
+                       "Its rooms are meant for adults only. Do you want to go on?"),
+        QMessageBox::Ok | QMessageBox::Cancel, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     auto* again = new QCheckBox(QStringLiteral("Do not show this warning again"), box);
     box->setCheckBox(again);
@@ -186,8 +187,7 @@ void RoomListWindow::Refill(int which)
 
 void RoomListWindow::Clicked(int which, const QByteArray& line)
 {
-    const auto choice = client_.Rooms().Pages().Click(List(which), line,
-                                                      Text1252::FromUnicode(number_->text()));
+    const auto choice = client_.Rooms().Pages().Click(List(which), line, Text1252::FromUnicode(number_->text()));
     if (choice.argument.isEmpty())
         return;
     emit RoomChosen(choice.argument, choice.name);

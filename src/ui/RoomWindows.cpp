@@ -55,7 +55,7 @@ void RoomWindows::OpenRoomList()
     if (!roomList_) {
         roomList_ = new RoomListWindow(client_, &chat_);
         connect(roomList_, &RoomListWindow::RoomChosen, this,
-                [this](const QByteArray& argument, const QByteArray&) { RoomChosen(argument); });
+            [this](const QByteArray& argument, const QByteArray&) { RoomChosen(argument); });
     }
     roomList_->show();
     roomList_->raise();
@@ -96,18 +96,22 @@ void RoomWindows::CreateRoom()
         create_->raise();
         return;
     }
-    chat_.Handoffs().AskText("Create Private Room", "Name of Room", s.Alias + "'s Private Room",
-                             [this](const QByteArray& name) { client_.Rooms().CreateRoom(NewRoom{name, {}, {}, false, false}); });
+    chat_.Handoffs().AskText(
+        "Create Private Room", "Name of Room", s.Alias + "'s Private Room", [this](const QByteArray& name) {
+            client_.Rooms().CreateRoom(NewRoom{name, {}, {}, false, false});
+        });
 }
 
 void RoomWindows::AskGotoUser()
 {
-    chat_.Handoffs().AskText("Goto User:", "Goto..", {}, [this](const QByteArray& name) { client_.Rooms().GotoUser(name); });
+    chat_.Handoffs().AskText(
+        "Goto User:", "Goto..", {}, [this](const QByteArray& name) { client_.Rooms().GotoUser(name); });
 }
 
 void RoomWindows::AskInviteUser()
 {
-    chat_.Handoffs().AskText("Invite User:", "Invite", {}, [this](const QByteArray& name) { client_.Rooms().Invite(name); });
+    chat_.Handoffs().AskText(
+        "Invite User:", "Invite", {}, [this](const QByteArray& name) { client_.Rooms().Invite(name); });
 }
 
 void RoomWindows::OpenGroups()
@@ -137,7 +141,8 @@ void RoomWindows::FillRoomsMenu(QMenu* menu)
     QAction* groups = menu->addAction(QStringLiteral("My Y! Groups"), this, &RoomWindows::OpenGroups);
     groups->setEnabled(client_.Session().Is(ProtocolKind::Ycht));
     if (!groups->isEnabled())
-        groups->setToolTip(QStringLiteral("Groups are rooms of the Yahoo! chat service: log on there with the Java protocol"));
+        groups->setToolTip(
+            QStringLiteral("Groups are rooms of the Yahoo! chat service: log on there with the Java protocol"));
     menu->addSeparator();
 
     QMenu* favourites = menu->addMenu(QStringLiteral("Favorite Rooms"));
@@ -152,7 +157,8 @@ void RoomWindows::FillRoomsMenu(QMenu* menu)
         needsConnection(favourites->addAction(ShownName(room), this, [this, room] { client_.Rooms().Join(room); }));
     favourites->addSeparator();
     favourites->addAction(QStringLiteral("Manage Favorite Rooms"), this, &RoomWindows::ManageFavouritesWanted);
-    QAction* add = menu->addAction(QStringLiteral("Add Current Room"), this, [this] { client_.Rooms().AddCurrentRoom(); });
+    QAction* add =
+        menu->addAction(QStringLiteral("Add Current Room"), this, [this] { client_.Rooms().AddCurrentRoom(); });
     add->setEnabled(!client_.Session().RoomName.isEmpty());
     if (!add->isEnabled())
         add->setToolTip(QStringLiteral("Enter a room first"));
@@ -191,7 +197,8 @@ void RoomWindows::ShowInvitation(const Invitation& invitation, bool newWindow)
     }
     window = new InviteDialog(invitation);
     invites_.insert(key, window);
-    connect(window, &InviteDialog::Accepted, this, [this](const Invitation& accepted) { client_.Rooms().Accept(accepted); });
+    connect(window, &InviteDialog::Accepted, this,
+        [this](const Invitation& accepted) { client_.Rooms().Accept(accepted); });
     connect(window, &InviteDialog::PmWanted, &chat_, &ChatWindow::StartPrivateMessage);
     connect(window, &QObject::destroyed, this, [this, key, inviter = invitation.inviter] {
         invites_.remove(key);

@@ -60,5 +60,5 @@ private:
     ServerRoomsWindow* serverRooms_ = nullptr;
     CreateRoomDialog* create_ = nullptr;
     GroupsWindow* groups_ = nullptr;
-    QHash<QByteArray, QPointer<InviteDialog>> invites_;  // by lower-case inviter
+    QHash<QByteArray, QPointer<InviteDialog>> invites_; // by lower-case inviter
 };

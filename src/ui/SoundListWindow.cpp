@@ -36,7 +36,8 @@ SoundListWindow::SoundListWindow(VovuClient& client, Purpose purpose, const QStr
         list_->setCurrentRow(0);
     connect(list_, &QListWidget::itemActivated, this, &SoundListWindow::Choose);
     choose_ = new QPushButton(purpose == Purpose::Send ? tr("Play") : tr("Insert"), this);
-    choose_->setToolTip(purpose == Purpose::Send ? tr("Send this sound to the room") : tr("Put this sound's tag into the input box"));
+    choose_->setToolTip(
+        purpose == Purpose::Send ? tr("Send this sound to the room") : tr("Put this sound's tag into the input box"));
     choose_->setDefault(true);
     preview_ = new QPushButton(tr("Preview"), this);
     preview_->setToolTip(tr("Play this sound here only"));

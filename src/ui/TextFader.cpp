@@ -1,10 +1,10 @@
 #include "ui/TextFader.h"
 
+#include "client/VovuClient.h"
 #include "common/Text1252.h"
 #include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
 #include "session/Prompter.h"
-#include "client/VovuClient.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -18,14 +18,14 @@
 #include <QVBoxLayout>
 
 TextFader::TextFader(VovuClient& client, QWidget* parent)
-    : QDialog(parent),
-      client_(client),
-      store_(client.Settings(), client.Paths().ConfigFile(QStringLiteral("blend.ini")), client.Compose(), client.Saves()),
+    : QDialog(parent), client_(client),
+      store_(
+          client.Settings(), client.Paths().ConfigFile(QStringLiteral("blend.ini")), client.Compose(), client.Saves()),
       previewView_(std::make_unique<ChatView>())
 {
     setWindowTitle(tr("Text Fader"));
     names_ = new QComboBox(this);
-    names_->setEditable(false);  // names come from Save As only
+    names_->setEditable(false); // names come from Save As only
     auto* saveAs = new QPushButton(tr("Save &As"), this);
     auto* remove = new QPushButton(tr("&Delete"), this);
 
@@ -83,7 +83,7 @@ TextFader::TextFader(VovuClient& client, QWidget* parent)
     LoadBlend(current);
 
     connect(names_, &QComboBox::textActivated, this,
-            [this](const QString& name) { LoadBlend(Text1252::FromUnicode(name)); });
+        [this](const QString& name) { LoadBlend(Text1252::FromUnicode(name)); });
     connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row < 0)
             return;
@@ -140,7 +140,8 @@ void TextFader::AddColor()
         list_->insertItem(row + 1, entry);
     else
         list_->addItem(entry);
-    client_.Settings().Write(Setting::BlendCount, QByteArray::number(client_.Settings().ReadInt(Setting::BlendCount) + 1));
+    client_.Settings().Write(
+        Setting::BlendCount, QByteArray::number(client_.Settings().ReadInt(Setting::BlendCount) + 1));
     UpdatePreview();
 }
 
@@ -199,8 +200,9 @@ void TextFader::UpdatePreview()
     const QList<ColorNumber> colors = Colors();
     if (colors.isEmpty())
         return;
-    client_.Display().DisplayVovuMessage({}, "<fade " + BlendStore::ListText(colors) + ">The quick brown fox jumped over the lazy dog</fade>",
-                                         *previewView_, 0, MsgKind::Plain, true, false);
+    client_.Display().DisplayVovuMessage({},
+        "<fade " + BlendStore::ListText(colors) + ">The quick brown fox jumped over the lazy dog</fade>", *previewView_,
+        0, MsgKind::Plain, true, false);
 }
 
 void TextFader::done(int result)

@@ -21,7 +21,7 @@ QIcon Swatch(ColorNumber color)
     return QIcon(pixmap);
 }
 
-}  // namespace
+} // namespace
 
 Toolbar::Toolbar(Composer& composer, QWidget* parent) : QToolBar(tr("Format"), parent), composer_(composer)
 {

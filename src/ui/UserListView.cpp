@@ -25,7 +25,7 @@ QPixmap DrawIcon(int number)
     const QPen outline(QColor(60, 60, 60), 1);
     p.setPen(outline);
     switch (number) {
-    case UserListModel::IconOffice:  // a building with windows
+    case UserListModel::IconOffice: // a building with windows
         p.setBrush(QColor(150, 150, 170));
         p.drawRect(3, 1, 10, 14);
         p.setBrush(QColor(255, 240, 140));
@@ -33,25 +33,25 @@ QPixmap DrawIcon(int number)
             for (int x = 5; x < 12; x += 4)
                 p.drawRect(x, y, 2, 2);
         break;
-    case UserListModel::IconBrb:  // a clock
+    case UserListModel::IconBrb: // a clock
         p.setBrush(Qt::white);
         p.drawEllipse(1, 1, 14, 14);
         p.drawLine(8, 8, 8, 3);
         p.drawLine(8, 8, 12, 8);
         break;
-    case UserListModel::IconFeet:  // two footprints
+    case UserListModel::IconFeet: // two footprints
         p.setBrush(QColor(190, 140, 100));
         p.drawEllipse(2, 4, 5, 9);
         p.drawEllipse(9, 2, 5, 9);
         break;
-    case UserListModel::IconDesk:  // a desk
+    case UserListModel::IconDesk: // a desk
         p.setBrush(QColor(160, 110, 60));
         p.drawRect(1, 6, 14, 3);
         p.drawLine(2, 9, 2, 15);
         p.drawLine(14, 9, 14, 15);
         p.drawRect(9, 9, 4, 4);
         break;
-    case UserListModel::IconHome: {  // a house
+    case UserListModel::IconHome: { // a house
         QPainterPath roof;
         roof.moveTo(1, 8);
         roof.lineTo(8, 1);
@@ -65,20 +65,20 @@ QPixmap DrawIcon(int number)
         p.drawRect(7, 11, 3, 4);
         break;
     }
-    case UserListModel::IconOffice2:  // a briefcase
+    case UserListModel::IconOffice2: // a briefcase
         p.setBrush(QColor(120, 80, 40));
         p.drawRoundedRect(1, 5, 14, 9, 2, 2);
         p.setBrush(Qt::NoBrush);
         p.drawRect(5, 2, 6, 3);
         break;
-    case UserListModel::IconPhone:  // a handset
+    case UserListModel::IconPhone: // a handset
         p.setPen(QPen(QColor(40, 40, 40), 3, Qt::SolidLine, Qt::RoundCap));
         p.drawArc(3, 3, 10, 12, 30 * 16, 120 * 16);
         p.setPen(outline);
         p.setBrush(QColor(40, 40, 40));
         p.drawRect(2, 11, 12, 4);
         break;
-    case UserListModel::IconVacation:  // the sun
+    case UserListModel::IconVacation: // the sun
         p.setPen(QPen(QColor(230, 150, 0), 1.5));
         for (int i = 0; i < 8; ++i) {
             p.save();
@@ -90,7 +90,7 @@ QPixmap DrawIcon(int number)
         p.setBrush(QColor(255, 210, 0));
         p.drawEllipse(4, 4, 8, 8);
         break;
-    case UserListModel::IconLunch:  // a cup
+    case UserListModel::IconLunch: // a cup
         p.setBrush(Qt::white);
         p.drawRect(3, 5, 8, 9);
         p.setBrush(Qt::NoBrush);
@@ -98,7 +98,7 @@ QPixmap DrawIcon(int number)
         p.drawLine(5, 1, 5, 3);
         p.drawLine(8, 1, 8, 3);
         break;
-    case UserListModel::IconSteppedOut:  // a door and an arrow
+    case UserListModel::IconSteppedOut: // a door and an arrow
         p.setBrush(QColor(170, 120, 70));
         p.drawRect(1, 1, 8, 14);
         p.setPen(QPen(QColor(0, 120, 0), 2));
@@ -106,7 +106,7 @@ QPixmap DrawIcon(int number)
         p.drawLine(12, 5, 15, 8);
         p.drawLine(12, 11, 15, 8);
         break;
-    case UserListModel::IconAway: {  // the moon
+    case UserListModel::IconAway: { // the moon
         QPainterPath moon;
         moon.addEllipse(2, 2, 12, 12);
         QPainterPath bite;
@@ -115,8 +115,8 @@ QPixmap DrawIcon(int number)
         p.drawPath(moon.subtracted(bite));
         break;
     }
-    case UserListModel::IconIgnored:  // a ticked box
-    case UserListModel::IconNormal:   // an empty box
+    case UserListModel::IconIgnored: // a ticked box
+    case UserListModel::IconNormal:  // an empty box
         p.setBrush(Qt::white);
         p.drawRect(2, 2, 12, 12);
         if (number == UserListModel::IconIgnored) {
@@ -125,14 +125,15 @@ QPixmap DrawIcon(int number)
             p.drawLine(7, 11, 12, 4);
         }
         break;
-    case UserListModel::IconWebcam:  // a camera
+    case UserListModel::IconWebcam: // a camera
         p.setBrush(QColor(70, 70, 90));
         p.drawRoundedRect(1, 4, 14, 10, 2, 2);
         p.drawRect(4, 2, 4, 2);
         p.setBrush(QColor(120, 180, 255));
         p.drawEllipse(5, 6, 6, 6);
         break;
-    default: break;
+    default:
+        break;
     }
     return pixmap;
 }
@@ -161,7 +162,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 QIcon UserListView::Icon(int number)
 {
@@ -205,7 +206,7 @@ void UserListView::mousePressEvent(QMouseEvent* event)
     QTableView::mousePressEvent(event);
     if (at.isValid() && event->button() == Qt::RightButton) {
         ShowUserMenu(users_, at.data(UserListModel::NameRole).toByteArray(), emotion_ ? emotion_() : QByteArray(),
-                     event->globalPosition().toPoint(), this);
+            event->globalPosition().toPoint(), this);
     }
 }
 
@@ -220,8 +221,8 @@ void UserListView::mouseDoubleClickEvent(QMouseEvent* event)
     QTableView::mouseDoubleClickEvent(event);
 }
 
-void ShowUserMenu(RoomUserList& users, const QByteArray& name, const QByteArray& emotion, const QPoint& at,
-                  QWidget* parent)
+void ShowUserMenu(
+    RoomUserList& users, const QByteArray& name, const QByteArray& emotion, const QPoint& at, QWidget* parent)
 {
     const UserMenu menu = BuildUserMenu(users, name, emotion);
     if (menu.items.isEmpty())
@@ -235,7 +236,8 @@ void ShowUserMenu(RoomUserList& users, const QByteArray& name, const QByteArray&
         QAction* action = popup->addAction(Text1252::ToUnicode(item.caption));
         action->setEnabled(item.enabled);
         const UserMenuItem::Kind kind = item.kind;
-        QObject::connect(action, &QAction::triggered, popup, [&users, menu, kind] { RunUserMenuItem(users, menu, kind); });
+        QObject::connect(
+            action, &QAction::triggered, popup, [&users, menu, kind] { RunUserMenuItem(users, menu, kind); });
     }
     popup->popup(at);
 }

@@ -37,5 +37,5 @@ private:
 
 // Opens the user menu for a name at a screen point; the chat view's name menu uses it too. It does
 // not wait: the menu deletes itself when it closes.
-void ShowUserMenu(RoomUserList& users, const QByteArray& name, const QByteArray& emotion, const QPoint& at,
-                  QWidget* parent);
+void ShowUserMenu(
+    RoomUserList& users, const QByteArray& name, const QByteArray& emotion, const QPoint& at, QWidget* parent);

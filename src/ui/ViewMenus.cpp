@@ -32,7 +32,7 @@ ViewMenus::ViewMenus(VovuClient& client, ChatView& view, QTextBrowser* browser, 
     });
     edit_->addAction(tr("Copy"), this, [this] {
         browser_->copy();
-        pause_->setChecked(false);  // copying ends a pause, so held lines flow again
+        pause_->setChecked(false); // copying ends a pause, so held lines flow again
     });
     edit_->addAction(tr("Select All"), browser_, &QTextBrowser::selectAll);
     edit_->addAction(tr("&Save transcript"), this, &ViewMenus::SaveTranscriptWanted);
@@ -44,7 +44,7 @@ ViewMenus::ViewMenus(VovuClient& client, ChatView& view, QTextBrowser* browser, 
 std::optional<ViewMenus::Hit> ViewMenus::HitAt(const QPoint& viewportPoint) const
 {
     const QPointF documentPoint(viewportPoint.x() + browser_->horizontalScrollBar()->value(),
-                                viewportPoint.y() + browser_->verticalScrollBar()->value());
+        viewportPoint.y() + browser_->verticalScrollBar()->value());
     const int position = view_.Document().documentLayout()->hitTest(documentPoint, Qt::ExactHit);
     if (position < 0)
         return std::nullopt;
@@ -71,8 +71,7 @@ QString ViewMenus::TooltipAt(const QPoint& viewportPoint) const
         return tr("Visit this URL");
     const LineSpan name = NoticeNameInLine(hit->line);
     if (name.Contains(hit->offset))
-        return tr("Send private message to ") +
-               Text1252::ToUnicode(hit->line.mid(name.start, name.end - name.start));
+        return tr("Send private message to ") + Text1252::ToUnicode(hit->line.mid(name.start, name.end - name.start));
     return {};
 }
 
@@ -115,10 +114,10 @@ QMenu* ViewMenus::RightClick(const QPoint& viewportPoint)
         if (const QByteArray link = LinkAt(*hit); !link.isEmpty()) {
             auto* menu = new QMenu(browser_);
             menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->addAction(tr("Goto ") + Text1252::ToUnicode(link), this,
-                            [this, link] { client_.Links().OpenWebAddress(link); });
+            menu->addAction(
+                tr("Goto ") + Text1252::ToUnicode(link), this, [this, link] { client_.Links().OpenWebAddress(link); });
             menu->addAction(tr("Copy Link to Clipboard"), this,
-                            [link] { QApplication::clipboard()->setText(Text1252::ToUnicode(link)); });
+                [link] { QApplication::clipboard()->setText(Text1252::ToUnicode(link)); });
             menu->popup(global);
             return menu;
         }
@@ -172,7 +171,9 @@ bool ViewMenus::eventFilter(QObject* watched, QEvent* event)
         auto* e = static_cast<QMouseEvent*>(event);
         return e->button() == Qt::LeftButton && DoubleClick(e->position().toPoint());
     }
-    case QEvent::ContextMenu: return true;
-    default: return false;
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
     }
 }

@@ -16,7 +16,7 @@ namespace {
 // The picture frame: 2400 by 1800 twips.
 constexpr QSize kFrame(160, 120);
 
-}  // namespace
+} // namespace
 
 WebcamWindow::WebcamWindow(std::unique_ptr<WebcamViewer> viewer, Prompter& ui, QWidget* parent)
     : QWidget(parent, Qt::Window), viewer_(std::move(viewer)), ui_(ui)
@@ -49,11 +49,11 @@ WebcamWindow::WebcamWindow(std::unique_ptr<WebcamViewer> viewer, Prompter& ui, Q
 
     connect(viewer_.get(), &WebcamViewer::StatusChanged, status_, &QLabel::setText);
     connect(viewer_.get(), &WebcamViewer::PictureChanged, this, [this](const QImage& image) {
-        picture_->setPixmap(QPixmap::fromImage(image).scaled(picture_->contentsRect().size(), Qt::KeepAspectRatio,
-                                                             Qt::SmoothTransformation));
+        picture_->setPixmap(QPixmap::fromImage(image).scaled(
+            picture_->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     });
-    connect(viewer_.get(), &WebcamViewer::Message, this,
-            [this](const QString& text) { ui_.Inform(windowTitle(), text); });
+    connect(
+        viewer_.get(), &WebcamViewer::Message, this, [this](const QString& text) { ui_.Inform(windowTitle(), text); });
     connect(viewer_.get(), &WebcamViewer::Finished, this, &QWidget::close);
     viewer_->Open();
 }

@@ -1,30 +1,30 @@
 #include "ui/Windows.h"
 
-#include "session/AliasRetrieval.h"
-#include "session/Logon.h"
 #include "client/ClientHandoffs.h"
 #include "client/VovuClient.h"
-#include "people/BuddyList.h"
+#include "common/SameName.h"
 #include "dispatch/ChatHandoffs.h"
 #include "display/DisplayPipeline.h"
-#include "messenger/Messenger.h"
 #include "ichat/IchatSession.h"
-#include "people/Notifications.h"
-#include "people/ProfileViewer.h"
-#include "ui/AliasRetrievalDialog.h"
-#include "ui/DesktopAlerts.h"
-#include "ui/PmWindows.h"
-#include "ui/FileTransfersWindow.h"
-#include "rooms/Rooms.h"
-#include "session/Connection.h"
-#include "ui/PreferenceRows.h"
-#include "ui/RoomWindows.h"
-#include "ui/WebcamWindow.h"
-#include "common/SameName.h"
-#include "session/Prompter.h"
 #include "media/Media.h"
 #include "media/Speech.h"
+#include "messenger/Messenger.h"
+#include "people/BuddyList.h"
+#include "people/Notifications.h"
+#include "people/ProfileViewer.h"
+#include "rooms/Rooms.h"
+#include "session/AliasRetrieval.h"
+#include "session/Connection.h"
+#include "session/Logon.h"
+#include "session/Prompter.h"
+#include "ui/AliasRetrievalDialog.h"
+#include "ui/DesktopAlerts.h"
+#include "ui/FileTransfersWindow.h"
+#include "ui/PmWindows.h"
+#include "ui/PreferenceRows.h"
 #include "ui/PreferencesDialog.h"
+#include "ui/RoomWindows.h"
+#include "ui/WebcamWindow.h"
 #include "ui/WindowGeometry.h"
 #include "users/RoomUserList.h"
 
@@ -43,9 +43,7 @@ void BackToLogon(LogonDialog& logon)
 
 class WindowMessengerHandoffs : public ClientMessengerHandoffs {
 public:
-    WindowMessengerHandoffs(VovuClient& client, LogonDialog& logon) : ClientMessengerHandoffs(client), logon_(logon)
-    {
-    }
+    WindowMessengerHandoffs(VovuClient& client, LogonDialog& logon) : ClientMessengerHandoffs(client), logon_(logon) { }
     void ShowLogonDialog() override { BackToLogon(logon_); }
 
 private:
@@ -54,25 +52,18 @@ private:
 
 class WindowChatHandoffs : public ClientChatHandoffs {
 public:
-    WindowChatHandoffs(VovuClient& client, LogonDialog& logon) : ClientChatHandoffs(client), logon_(logon)
-    {
-    }
+    WindowChatHandoffs(VovuClient& client, LogonDialog& logon) : ClientChatHandoffs(client), logon_(logon) { }
     void ShowLogonDialog() override { BackToLogon(logon_); }
 
 private:
     LogonDialog& logon_;
 };
 
-
-}  // namespace
+} // namespace
 
 Windows::Windows(VovuClient& client)
-    : client_(client),
-      chat_(client),
-      logon_(client),
-      background_(client),
-      logonFlow_(std::make_unique<::Logon>(client)),
-      retrieval_(std::make_unique<AliasRetrieval>(client, *logonFlow_))
+    : client_(client), chat_(client), logon_(client), background_(client),
+      logonFlow_(std::make_unique<::Logon>(client)), retrieval_(std::make_unique<AliasRetrieval>(client, *logonFlow_))
 {
     messengerHandoffs_ = std::make_unique<WindowMessengerHandoffs>(client, logon_);
     client.Messenger().SetHandoffs(messengerHandoffs_.get());
@@ -149,13 +140,13 @@ WebcamWindow* Windows::ViewWebcam(const QByteArray& name)
     }
     if (open.size() >= kMaxWebcams) {
         client_.Ui().Inform(QStringLiteral("VesperVovu"),
-                            tr("At most %1 webcams can be viewed at once; close one first.").arg(kMaxWebcams));
+            tr("At most %1 webcams can be viewed at once; close one first.").arg(kMaxWebcams));
         return nullptr;
     }
     const VovuSession& s = client_.Session();
     WebcamRequest request{s.Alias, 20, s.RoomBase, client_.Messenger().State().roomKey61, name};
-    auto* window = new WebcamWindow(std::make_unique<WebcamViewer>(std::move(request), client_.Media().WebcamEndpoint()),
-                                    client_.Ui(), &chat_);
+    auto* window = new WebcamWindow(
+        std::make_unique<WebcamViewer>(std::move(request), client_.Media().WebcamEndpoint()), client_.Ui(), &chat_);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     webcams_ = {open.begin(), open.end()};

@@ -1,13 +1,14 @@
 #include "users/AutoIgnore.h"
 
 #include "display/DisplayPipeline.h"
-#include "users/RoomUserList.h"
 #include "session/ProfilePaths.h"
 #include "storage/IniFile.h"
+#include "users/RoomUserList.h"
 
 #include <algorithm>
 
-AutoIgnore::AutoIgnore(const ProfilePaths& paths, RoomUserList& users) : paths_(paths), users_(users) {}
+AutoIgnore::AutoIgnore(const ProfilePaths& paths, RoomUserList& users) : paths_(paths), users_(users)
+{ }
 
 void AutoIgnore::ApplySettings()
 {
@@ -40,13 +41,17 @@ bool AutoIgnore::CheckAutoIgnore(const QByteArray& alias)
     if (alias.isEmpty() || users_.IsOwnAlias(alias) || !on_ || window_.isEmpty())
         return false;
     switch (users_.Ignore().Value(alias)) {
-    case UserIgnore::kIgnored: return true;
-    case UserIgnore::kNeverIgnored: return false;
-    default: break;
+    case UserIgnore::kIgnored:
+        return true;
+    case UserIgnore::kNeverIgnored:
+        return false;
+    default:
+        break;
     }
     window_.removeFirst();
     window_.append(Line{alias, users_.Now()});
-    const bool oneSender = std::all_of(window_.cbegin(), window_.cend(), [&alias](const Line& l) { return l.name == alias; });
+    const bool oneSender =
+        std::all_of(window_.cbegin(), window_.cend(), [&alias](const Line& l) { return l.name == alias; });
     if (!oneSender)
         return false;
     if (timeoutSeconds_ > 0 && window_.back().at - window_.front().at > qint64(timeoutSeconds_) * 1000)

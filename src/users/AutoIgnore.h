@@ -30,7 +30,7 @@ public:
 
 private:
     struct Line {
-        QByteArray name;  // empty: no line yet
+        QByteArray name; // empty: no line yet
         qint64 at = 0;
     };
     void Empty();
@@ -39,5 +39,5 @@ private:
     RoomUserList& users_;
     bool on_ = false;
     int timeoutSeconds_ = 10;
-    QList<Line> window_;  // oldest first
+    QList<Line> window_; // oldest first
 };

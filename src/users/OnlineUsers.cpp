@@ -1,11 +1,12 @@
 #include "users/OnlineUsers.h"
 
-#include "users/RoomUserList.h"
 #include "session/VovuSession.h"
+#include "users/RoomUserList.h"
 
 #include <algorithm>
 
-OnlineUsers::OnlineUsers(VovuSession& session, RoomUserList& users) : session_(session), users_(users) {}
+OnlineUsers::OnlineUsers(VovuSession& session, RoomUserList& users) : session_(session), users_(users)
+{ }
 
 void OnlineUsers::Request()
 {
@@ -33,8 +34,8 @@ QList<QByteArray> OnlineUsers::ParseNames(const QByteArray& answer, bool ichat)
         if (!name.isEmpty())
             names.append(name);
     }
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QByteArray& a, const QByteArray& b) { return a.toLower() < b.toLower(); });
+    std::stable_sort(
+        names.begin(), names.end(), [](const QByteArray& a, const QByteArray& b) { return a.toLower() < b.toLower(); });
     return names;
 }
 

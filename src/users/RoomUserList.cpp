@@ -27,15 +27,12 @@ qsizetype FindAttribute(const Attributes& attributes, QByteArrayView attribute)
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 RoomUserList::RoomUserList(SessionContext& client, DisplayPipeline& display, QObject* parent)
-    : QObject(parent),
-      client_(client),
-      display_(display),
-      clock_([] { return QDateTime::currentMSecsSinceEpoch(); }),
+    : QObject(parent), client_(client), display_(display), clock_([] { return QDateTime::currentMSecsSinceEpoch(); }),
       ignore_(client.IgnoreTable(), client.Paths().ProgramFile(QStringLiteral("vignore.dat")), client.Session(),
-              client.Ui(), *this),
+          client.Ui(), *this),
       flood_(client.Paths(), *this),
       filters_(client.Session(), client.Settings(), client.Paths(), client.Constants().defFilter, *this),
       online_(client.Session(), *this)
@@ -94,7 +91,8 @@ bool RoomUserList::AddUserName(const QByteArray& username, const QByteArray& nic
         attributes << "Nickname" << nickName;
     }
     if (webcam)
-        attributes << "Webcam" << "1";
+        attributes << "Webcam"
+                   << "1";
     attributes << "LastMessage" << QByteArray::number(Now()) << "ListKey" << key;
     table.Add(key, QVariant::fromValue(attributes));
     shownNames_.insert(name);
@@ -136,7 +134,9 @@ void RoomUserList::ClearRoom()
 void RoomUserList::PopulateUserList(const QByteArray& data)
 {
     const VovuSession& session = client_.Session();
-    const char separator = session.Is(ProtocolKind::Ycht) ? '\x01' : session.Is(ProtocolKind::Vcht) || session.Is(ProtocolKind::Ymsg) ? ',' : '\0';
+    const char separator = session.Is(ProtocolKind::Ycht)                  ? '\x01'
+        : session.Is(ProtocolKind::Vcht) || session.Is(ProtocolKind::Ymsg) ? ','
+                                                                           : '\0';
     model_.BeginBatch();
     ClearRoom();
     if (separator != '\0') {
@@ -272,7 +272,7 @@ QByteArray RoomUserList::Tooltip(QByteArrayView name) const
     if (!row)
         return {};
     return TooltipText(row->name, Now() - GetUserAttribute(row->key, "LastMessage").toLongLong(),
-                       GetUserAttribute(row->key, "location"));
+        GetUserAttribute(row->key, "location"));
 }
 
 // ---- ignoring from the list

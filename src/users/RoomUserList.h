@@ -4,8 +4,8 @@
 // list and following. It owns the ignore rules, the flood test, the word filters and the online
 // users window's list, which all work on the same users.
 
-#include "users/AutoIgnore.h"
 #include "display/DisplayHooks.h"
+#include "users/AutoIgnore.h"
 #include "users/OnlineUsers.h"
 #include "users/UserFilters.h"
 #include "users/UserIgnore.h"
@@ -126,5 +126,5 @@ private:
     QHash<QByteArray, int> nicknameCounts_;
     QSet<QByteArray> shownNames_;
     QSet<QByteArray> highlights_;
-    QSet<QByteArray> speechList_;  // lower case
+    QSet<QByteArray> speechList_; // lower case
 };

@@ -1,12 +1,12 @@
 #include "users/UserFilters.h"
 
 #include "display/MarkupText.h"
-#include "users/RoomUserList.h"
 #include "session/ProfilePaths.h"
 #include "session/VovuSession.h"
 #include "storage/DatFile.h"
 #include "storage/IniFile.h"
 #include "storage/MemIniFile.h"
+#include "users/RoomUserList.h"
 
 #include <algorithm>
 
@@ -29,7 +29,7 @@ QList<QByteArray> SplitWords(QByteArrayView list)
 void Censor(QByteArrayView word, QByteArray& search, const QList<qsizetype>& at, QByteArray& markup)
 {
     if (word.isEmpty())
-        return;  // it would be found at every position without moving on
+        return; // it would be found at every position without moving on
     for (qsizetype from = search.indexOf(word); from >= 0; from = search.indexOf(word, from + word.size())) {
         for (qsizetype i = from; i < from + word.size(); ++i) {
             search[i] = '*';
@@ -38,13 +38,12 @@ void Censor(QByteArrayView word, QByteArray& search, const QList<qsizetype>& at,
     }
 }
 
-}  // namespace
+} // namespace
 
 UserFilters::UserFilters(const VovuSession& session, const MemIniFile& settings, const ProfilePaths& paths,
-                         const QByteArray& roomFilter, RoomUserList& users)
+    const QByteArray& roomFilter, RoomUserList& users)
     : session_(session), settings_(settings), paths_(paths), roomFilter_(roomFilter), users_(users)
-{
-}
+{ }
 
 QString UserFilters::FilePath() const
 {
@@ -173,14 +172,14 @@ void RemoveEscapes(UserFilters::Visible& v, bool positions)
     VisiblePass pass(v, positions);
     UserFilters::Visible& out = pass.Out();
     qsizetype kept = 0;
-    qsizetype m = -2;  // the first "m" past the last position asked about; -1: there is none
+    qsizetype m = -2; // the first "m" past the last position asked about; -1: there is none
     for (qsizetype i = text.indexOf('['); i >= 0; i = text.indexOf('[', i + 1)) {
         if (i == 0 || (i > kept ? text[i - 1] : out.text.isEmpty() ? '\0' : out.text.back()) != kEsc)
             continue;
         if (m != -1 && m <= i)
             m = text.indexOf('m', i + 1);
         if (m < 0)
-            break;  // no escape from here on ends
+            break; // no escape from here on ends
         pass.Keep(kept, i);
         out.text.chop(1);
         if (positions)
@@ -192,7 +191,7 @@ void RemoveEscapes(UserFilters::Visible& v, bool positions)
     pass.Done();
 }
 
-}  // namespace
+} // namespace
 
 UserFilters::Visible UserFilters::VisibleText(QByteArrayView markup)
 {
@@ -209,7 +208,8 @@ UserFilters::Visible UserFilters::VisibleText(QByteArrayView markup, bool positi
             v.at[i] = i;
     }
     // The bold and italic tags go first, each over the whole text, then the escape codes.
-    for (QByteArrayView tag : {QByteArrayView("<b>"), QByteArrayView("<i>"), QByteArrayView("</b>"), QByteArrayView("</i>")})
+    for (QByteArrayView tag :
+        {QByteArrayView("<b>"), QByteArrayView("<i>"), QByteArrayView("</b>"), QByteArrayView("</i>")})
         RemoveTag(v, tag, positions);
     RemoveEscapes(v, positions);
     return v;
@@ -250,10 +250,16 @@ QByteArray UserFilters::FilterText(const QByteArray& alias, const QByteArray& te
         if (!search.contains(filter.text))
             continue;
         switch (filter.action) {
-        case FilterFromLine: Censor(filter.text, search, visible.at, result); break;
-        case DropLine: return users_.Ignore().IsNeverIgnored(alias) ? result : QByteArray();
-        case IgnorePoster: users_.SetIgnore(alias, true); return {};
-        default: break;
+        case FilterFromLine:
+            Censor(filter.text, search, visible.at, result);
+            break;
+        case DropLine:
+            return users_.Ignore().IsNeverIgnored(alias) ? result : QByteArray();
+        case IgnorePoster:
+            users_.SetIgnore(alias, true);
+            return {};
+        default:
+            break;
         }
     }
     if (language) {

@@ -16,19 +16,19 @@ struct VovuSession;
 class UserFilters {
 public:
     enum Action {
-        FilterFromLine = 0,  // the word becomes asterisks
-        DropLine = 1,        // the line is dropped, unless its sender is never ignored
-        IgnorePoster = 2,    // the sender is ignored and the line dropped
+        FilterFromLine = 0, // the word becomes asterisks
+        DropLine = 1,       // the line is dropped, unless its sender is never ignored
+        IgnorePoster = 2,   // the sender is ignored and the line dropped
     };
     struct CustomFilter {
-        QByteArray text;  // trimmed, lower case
+        QByteArray text; // trimmed, lower case
         int action = FilterFromLine;
         bool operator==(const CustomFilter&) const = default;
     };
 
     // roomFilter: the room filter's words ("DefFilter" of "vset.ini", read at start-up).
     UserFilters(const VovuSession& session, const MemIniFile& settings, const ProfilePaths& paths,
-                const QByteArray& roomFilter, RoomUserList& users);
+        const QByteArray& roomFilter, RoomUserList& users);
 
     // Start-up: the custom filters from "vfilter.dat" and the language filter's words from
     // "vverinfo.ini".
@@ -69,7 +69,7 @@ private:
     const MemIniFile& settings_;
     const ProfilePaths& paths_;
     const QByteArray& roomFilter_;
-    QByteArray roomWordsOf_;  // the room filter roomWords_ were split from
+    QByteArray roomWordsOf_; // the room filter roomWords_ were split from
     QList<QByteArray> roomWords_;
     RoomUserList& users_;
     QList<CustomFilter> custom_;

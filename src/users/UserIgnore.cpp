@@ -1,22 +1,21 @@
 #include "users/UserIgnore.h"
 
-#include "users/RoomUserList.h"
 #include "session/Prompter.h"
 #include "session/VovuSession.h"
 #include "storage/KeyedCollection.h"
+#include "users/RoomUserList.h"
 
 namespace {
 
 const QString kErrorTitle = QStringLiteral("VesperVovu");
 const QString kErrorText = QStringLiteral("Error occurred ignoring user");
 
-}  // namespace
+} // namespace
 
-UserIgnore::UserIgnore(KeyedCollection& table, QString file, const VovuSession& session, Prompter& prompter,
-                       RoomUserList& users)
+UserIgnore::UserIgnore(
+    KeyedCollection& table, QString file, const VovuSession& session, Prompter& prompter, RoomUserList& users)
     : table_(table), file_(std::move(file)), session_(session), prompter_(prompter), users_(users)
-{
-}
+{ }
 
 QString UserIgnore::FilePath() const
 {
@@ -33,8 +32,8 @@ void UserIgnore::EnsureLoaded()
         return;
     QString keptAside;
     if (table.LoadFromFile(FilePath(), 0, &keptAside) == KeyedCollection::LoadResult::Unreadable) {
-        prompter_.Inform(kErrorTitle, QStringLiteral("The ignore list could not be read and was kept aside as ") + keptAside,
-                         true);
+        prompter_.Inform(
+            kErrorTitle, QStringLiteral("The ignore list could not be read and was kept aside as ") + keptAside, true);
     }
 }
 
@@ -60,8 +59,7 @@ QList<QByteArray> UserIgnore::Names(int value)
     return names;
 }
 
-std::optional<bool> UserIgnore::SetIgnoreState(const QByteArray& name, int action, bool noServerCommand,
-                                               bool noEmotion)
+std::optional<bool> UserIgnore::SetIgnoreState(const QByteArray& name, int action, bool noServerCommand, bool noEmotion)
 {
     const QByteArray key = name.toLower();
     if (key.isEmpty())

@@ -18,11 +18,11 @@ class UserIgnore {
 public:
     static constexpr int kIgnored = 1;
     static constexpr int kNeverIgnored = -1;
-    static constexpr int kRemove = 0;  // the action that takes a name out
+    static constexpr int kRemove = 0; // the action that takes a name out
 
     // table: the client's ignore table, kept in file ("vignore.dat" of the program folder).
-    UserIgnore(KeyedCollection& table, QString file, const VovuSession& session, Prompter& prompter,
-               RoomUserList& users);
+    UserIgnore(
+        KeyedCollection& table, QString file, const VovuSession& session, Prompter& prompter, RoomUserList& users);
 
     // 1 ignored, -1 never ignored, 0 neither. On iVovu: 1 for a name in the session's set.
     int Value(QByteArrayView name);

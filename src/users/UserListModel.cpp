@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-UserListModel::UserListModel(QObject* parent) : QAbstractTableModel(parent) {}
+UserListModel::UserListModel(QObject* parent) : QAbstractTableModel(parent)
+{ }
 
 void UserListModel::Clear()
 {
@@ -45,8 +46,8 @@ bool UserListModel::Less(const Row& a, const Row& b) const
 
 qsizetype UserListModel::InsertPosition(const Row& row) const
 {
-    const auto it = std::upper_bound(rows_.cbegin(), rows_.cend(), row,
-                                     [this](const Row& a, const Row& b) { return Less(a, b); });
+    const auto it =
+        std::upper_bound(rows_.cbegin(), rows_.cend(), row, [this](const Row& a, const Row& b) { return Less(a, b); });
     return it - rows_.cbegin();
 }
 
@@ -166,16 +167,22 @@ QVariant UserListModel::data(const QModelIndex& index, int role) const
         return {};
     const Row& row = rows_[index.row()];
     switch (role) {
-    case IconRole: return row.icon;
-    case BoldRole: return row.active;
-    case KeyRole: return row.key;
-    case NameRole: return row.name;
-    default: break;
+    case IconRole:
+        return row.icon;
+    case BoldRole:
+        return row.active;
+    case KeyRole:
+        return row.key;
+    case NameRole:
+        return row.name;
+    default:
+        break;
     }
     if (index.column() != NameColumn)
         return {};
     switch (role) {
-    case Qt::DisplayRole: return ShownText(row.text);
+    case Qt::DisplayRole:
+        return ShownText(row.text);
     case Qt::ForegroundRole:
         if (row.active && colour_)
             return colour_(row.own);
@@ -191,7 +198,8 @@ QVariant UserListModel::data(const QModelIndex& index, int role) const
             lines.append(ShownText(line));
         return lines.join(u'\n');
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 

@@ -15,10 +15,10 @@ class UserListModel : public QAbstractTableModel {
 public:
     enum Column { IconColumn, NameColumn, ColumnCount };
     enum Role {
-        IconRole = Qt::UserRole + 1,  // int: the icon number, 0 for none
-        BoldRole,                     // bool: the user is active
-        KeyRole,                      // QByteArray: the lower-case name
-        NameRole,                     // QByteArray: the name as it arrived
+        IconRole = Qt::UserRole + 1, // int: the icon number, 0 for none
+        BoldRole,                    // bool: the user is active
+        KeyRole,                     // QByteArray: the lower-case name
+        NameRole,                    // QByteArray: the name as it arrived
     };
     // Icon numbers of the list's image list; 1 to 11 are the away states.
     enum Icon {
@@ -34,18 +34,18 @@ public:
         IconLunch,
         IconSteppedOut,
         IconAway,
-        IconIgnored,  // 12 "Checked"
-        IconNormal,   // 13 "UnChecked"
-        IconWebcam,   // 14
+        IconIgnored, // 12 "Checked"
+        IconNormal,  // 13 "UnChecked"
+        IconWebcam,  // 14
     };
 
     struct Row {
-        QByteArray key;   // lower-case name
-        QByteArray name;  // the name in its own case
-        QByteArray text;  // the name cell's text
+        QByteArray key;  // lower-case name
+        QByteArray name; // the name in its own case
+        QByteArray text; // the name cell's text
         int icon = NoIcon;
         bool active = true;
-        bool own = false;  // the user's own alias: drawn in its own colour
+        bool own = false; // the user's own alias: drawn in its own colour
     };
 
     explicit UserListModel(QObject* parent = nullptr);
@@ -63,7 +63,7 @@ public:
     bool Add(Row row);
     bool Remove(QByteArrayView key);
     const Row* Find(QByteArrayView key) const;
-    int RowOf(QByteArrayView key) const;  // -1 when absent
+    int RowOf(QByteArrayView key) const; // -1 when absent
     const Row& At(int row) const { return rows_[row]; }
     void SetText(QByteArrayView key, const QByteArray& text);
     void SetIcon(QByteArrayView key, int icon);
@@ -86,7 +86,7 @@ private:
     void RowChanged(int row, Column column);
 
     QList<Row> rows_;
-    QHash<QByteArray, int> index_;  // key -> row
+    QHash<QByteArray, int> index_; // key -> row
     int sortColumn_ = NameColumn;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     bool batch_ = false;

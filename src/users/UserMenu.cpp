@@ -1,7 +1,7 @@
 #include "users/UserMenu.h"
 
-#include "users/RoomUserList.h"
 #include "session/SessionContext.h"
+#include "users/RoomUserList.h"
 
 const UserMenuItem* UserMenu::Item(UserMenuItem::Kind kind) const
 {
@@ -28,21 +28,30 @@ UserMenu BuildUserMenu(RoomUserList& users, const QByteArray& name, const QByteA
         items.append({K::EmoteAt, selectedEmotion + " at " + name});
     items.append({K::Follow, (users.IsFollowed(name) ? "Stop following " : "Follow ") + name});
     switch (state) {
-    case UserIgnore::kIgnored: items.append({K::Ignore, "Stop ignoring " + name, true, UserIgnore::kRemove}); break;
+    case UserIgnore::kIgnored:
+        items.append({K::Ignore, "Stop ignoring " + name, true, UserIgnore::kRemove});
+        break;
     case UserIgnore::kNeverIgnored:
         items.append({K::Ignore, "Stop never ignoring " + name, true, UserIgnore::kRemove});
         break;
-    default: items.append({K::Ignore, "Ignore " + name, true, UserIgnore::kIgnored}); break;
+    default:
+        items.append({K::Ignore, "Ignore " + name, true, UserIgnore::kIgnored});
+        break;
     }
     switch (state) {
-    case UserIgnore::kIgnored: items.append({K::NeverIgnore, "Never ignore " + name, false, UserIgnore::kNeverIgnored}); break;
+    case UserIgnore::kIgnored:
+        items.append({K::NeverIgnore, "Never ignore " + name, false, UserIgnore::kNeverIgnored});
+        break;
     case UserIgnore::kNeverIgnored:
         items.append({K::NeverIgnore, "Allow ignoring of " + name, true, UserIgnore::kRemove});
         break;
-    default: items.append({K::NeverIgnore, "Never ignore " + name, true, UserIgnore::kNeverIgnored}); break;
+    default:
+        items.append({K::NeverIgnore, "Never ignore " + name, true, UserIgnore::kNeverIgnored});
+        break;
     }
     items.append({K::Highlight, (users.IsHighlighted(name) ? "Stop highlighting " : "Highlight ") + name});
-    items.append({K::ReadAloud, users.IsSpeechListed(name) ? "Stop reading " + name + "' s lines" : "Read " + name + " aloud"});
+    items.append(
+        {K::ReadAloud, users.IsSpeechListed(name) ? "Stop reading " + name + "' s lines" : "Read " + name + " aloud"});
     items.append({K::Profile, "Profile " + name});
     items.append({K::SendFile, "Send File to " + name});
     if (users.IsRoomUser(name) && users.GetUserAttribute(name, "Webcam").toInt() > 0)
@@ -60,8 +69,12 @@ void RunUserMenuItem(RoomUserList& users, const UserMenu& menu, UserMenuItem::Ki
     const QByteArray& name = menu.name;
     UserListActions& actions = users.Actions();
     switch (kind) {
-    case UserMenuItem::SendPm: actions.StartPm(name); break;
-    case UserMenuItem::EmoteAt: actions.PerformEmotion(menu.emotion, name); break;
+    case UserMenuItem::SendPm:
+        actions.StartPm(name);
+        break;
+    case UserMenuItem::EmoteAt:
+        actions.PerformEmotion(menu.emotion, name);
+        break;
     case UserMenuItem::Follow: {
         if (!users.IsFollowed(name)) {
             users.FollowUser(name);
@@ -73,14 +86,32 @@ void RunUserMenuItem(RoomUserList& users, const UserMenu& menu, UserMenuItem::Ki
             actions.SendData(name, Command::StopFollow);
         break;
     }
-    case UserMenuItem::Ignore: users.SetIgnore(name, item->action == UserIgnore::kIgnored); break;
-    case UserMenuItem::NeverIgnore: users.Ignore().SetIgnoreState(name, item->action, false, true); break;
-    case UserMenuItem::Highlight: users.SetHighlight(name, !users.IsHighlighted(name)); break;
-    case UserMenuItem::ReadAloud: users.SetSpeechListed(name, !users.IsSpeechListed(name)); break;
-    case UserMenuItem::Profile: actions.ShowProfile(name); break;
-    case UserMenuItem::SendFile: actions.SendFile(name); break;
-    case UserMenuItem::ViewWebcam: actions.ViewWebcam(name); break;
-    case UserMenuItem::AddFriend: actions.AddFriend(name); break;
-    case UserMenuItem::SecureChannel: actions.RequestSecureChannel(name); break;
+    case UserMenuItem::Ignore:
+        users.SetIgnore(name, item->action == UserIgnore::kIgnored);
+        break;
+    case UserMenuItem::NeverIgnore:
+        users.Ignore().SetIgnoreState(name, item->action, false, true);
+        break;
+    case UserMenuItem::Highlight:
+        users.SetHighlight(name, !users.IsHighlighted(name));
+        break;
+    case UserMenuItem::ReadAloud:
+        users.SetSpeechListed(name, !users.IsSpeechListed(name));
+        break;
+    case UserMenuItem::Profile:
+        actions.ShowProfile(name);
+        break;
+    case UserMenuItem::SendFile:
+        actions.SendFile(name);
+        break;
+    case UserMenuItem::ViewWebcam:
+        actions.ViewWebcam(name);
+        break;
+    case UserMenuItem::AddFriend:
+        actions.AddFriend(name);
+        break;
+    case UserMenuItem::SecureChannel:
+        actions.RequestSecureChannel(name);
+        break;
     }
 }

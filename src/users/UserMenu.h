@@ -12,8 +12,8 @@ struct UserMenuItem {
         SendPm,
         EmoteAt,
         Follow,
-        Ignore,       // carries its action: 1 ignore, 0 take out
-        NeverIgnore,  // carries its action: -1 never ignore, 0 take out
+        Ignore,      // carries its action: 1 ignore, 0 take out
+        NeverIgnore, // carries its action: -1 never ignore, 0 take out
         Highlight,
         ReadAloud,
         Profile,
@@ -31,8 +31,8 @@ struct UserMenuItem {
 
 struct UserMenu {
     QByteArray name;
-    QByteArray emotion;  // the emotion selected in the chat window's list, or empty
-    QList<UserMenuItem> items;  // empty: no menu (no name, or one's own)
+    QByteArray emotion;        // the emotion selected in the chat window's list, or empty
+    QList<UserMenuItem> items; // empty: no menu (no name, or one's own)
 
     const UserMenuItem* Item(UserMenuItem::Kind kind) const;
 };

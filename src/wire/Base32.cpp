@@ -22,7 +22,7 @@ int DecodeValue(quint8 c)
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 QByteArray Base32Encode(QByteArrayView text)
 {

@@ -40,35 +40,35 @@ enum class RoomPacket : quint8 {
 // kind. On room chat most of them are also the packet type; SendData maps the others.
 enum class Command : int {
     Login = 1,
-    BuddyStates = 10,          // ask the messenger server for the buddies' states again
-    Join = 17,                 // join a room
-    Invite = 23,               // invite a user to the current room
-    Away = 33,                 // set own away status
+    BuddyStates = 10, // ask the messenger server for the buddies' states again
+    Join = 17,        // join a room
+    Invite = 23,      // invite a user to the current room
+    Away = 33,        // set own away status
     Talk = 65,
     Emote = 67,
     PrivateMessage = 69,
-    BuddyListRequest = 85,     // ask the messenger server for the buddy list
-    Ping = 98,                 // keep-alive
-    CommandLine = 113,         // a text command line
+    BuddyListRequest = 85, // ask the messenger server for the buddy list
+    Ping = 98,             // keep-alive
+    CommandLine = 113,     // a text command line
     AddBuddy = 131,
     RemoveBuddy = 132,
-    RejectBuddy = 134,         // turn down someone's request to add the user
+    RejectBuddy = 134, // turn down someone's request to add the user
     MessengerChatLogon = 150,
-    EmoteAt = 162,             // an emote aimed at a user
-    IgnoreAdd = 165,           // the server-side ignore list (iVovu)
+    EmoteAt = 162,   // an emote aimed at a user
+    IgnoreAdd = 165, // the server-side ignore list (iVovu)
     IgnoreRemove = 166,
-    GotoUser = 198,            // go to a user's room
-    Think = 199,               // a quote sent as a thought (iVovu)
-    RoomUsers = 200,           // the current room's user list
+    GotoUser = 198,  // go to a user's room
+    Think = 199,     // a quote sent as a thought (iVovu)
+    RoomUsers = 200, // the current room's user list
     RoomList = 201,
-    DisplayAvatars = 202,      // avatar display preference (iVovu)
-    RoomCommand = 203,         // room management ("VCHT")
-    ServerName = 204,          // ask the server's name (iVovu)
+    DisplayAvatars = 202, // avatar display preference (iVovu)
+    RoomCommand = 203,    // room management ("VCHT")
+    ServerName = 204,     // ask the server's name (iVovu)
     CreateRoom = 205,
-    StopFollow = 207,          // stop following a user (iVovu)
-    UserPrefs = 208,           // user preferences (iVovu)
+    StopFollow = 207, // stop following a user (iVovu)
+    UserPrefs = 208,  // user preferences (iVovu)
     MessengerChatLogoff = 209,
-    SystemCommand = 210,       // system text ("VCHT")
+    SystemCommand = 210, // system text ("VCHT")
     MessengerLogoff = 211,
     MessengerAuthAnswer = 212, // the answer to the messenger's authentication challenge
 };
@@ -77,19 +77,19 @@ enum class Command : int {
 enum class YmsgService : quint8 {
     BuddiesOn = 1,
     BuddiesOff = 2,
-    Away = 3,              // out: set away; in: a buddy's state changed
+    Away = 3, // out: set away; in: a buddy's state changed
     Back = 4,
-    Message = 6,           // private message ("Messenger" logon)
+    Message = 6, // private message ("Messenger" logon)
     BuddyStates = 10,
     NewMail = 11,
-    ContactNew = 15,       // someone added the user, or denied the user's request
-    WebLogon = 30,         // logon ("DHTML" logon)
+    ContactNew = 15, // someone added the user, or denied the user's request
+    WebLogon = 30,   // logon ("DHTML" logon)
     Logoff = 31,
-    WebMessage = 32,       // private message ("DHTML" logon)
+    WebMessage = 32, // private message ("DHTML" logon)
     Error = 75,
     AuthAnswer = 84,
     BuddyList = 85,
-    AuthRequest = 87,      // logon ("Messenger" logon): asks for the challenge
+    AuthRequest = 87, // logon ("Messenger" logon): asks for the challenge
     AddBuddy = 131,
     RemoveBuddy = 132,
     RejectBuddy = 134,
@@ -100,10 +100,16 @@ enum class YmsgService : quint8 {
     ChatInvite = 157,
     ChatLogoff = 160,
     ChatPing = 161,
-    ChatMessage = 168,     // room text or emote
+    ChatMessage = 168, // room text or emote
     ChatCreate = 169,
 };
 
 // The number on the wire, for the places that write or print it.
-constexpr int CodeNumber(Command code) { return static_cast<int>(code); }
-constexpr quint8 TypeByte(RoomPacket type) { return static_cast<quint8>(type); }
+constexpr int CodeNumber(Command code)
+{
+    return static_cast<int>(code);
+}
+constexpr quint8 TypeByte(RoomPacket type)
+{
+    return static_cast<quint8>(type);
+}

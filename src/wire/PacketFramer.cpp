@@ -49,7 +49,7 @@ qsizetype MarkerStartAtEnd(QByteArrayView bytes, QByteArrayView marker)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<QByteArray> NextPacket(PendingBytes& pending, const FrameLayout& layout)
 {

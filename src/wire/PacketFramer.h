@@ -23,10 +23,10 @@
 #include <optional>
 
 struct FrameLayout {
-    QByteArrayView marker;     // tag + 0x00, five bytes
-    qsizetype headerSize;      // bytes before the body
-    qsizetype lengthOffset;    // offset of the big-endian body length
-    quint16 maxBody = 0xFFFF;  // a larger length word marks no header
+    QByteArrayView marker;    // tag + 0x00, five bytes
+    qsizetype headerSize;     // bytes before the body
+    qsizetype lengthOffset;   // offset of the big-endian body length
+    quint16 maxBody = 0xFFFF; // a larger length word marks no header
 };
 
 // Received bytes not yet taken: the start of a partial packet, or up to four bytes that may be

@@ -12,7 +12,7 @@ constexpr std::array<std::pair<ProtocolKind, const char*>, 4> kTags{{
     {ProtocolKind::Ivovu, "iVovu"},
 }};
 
-}  // namespace
+} // namespace
 
 QByteArray KindTag(ProtocolKind kind)
 {

@@ -24,12 +24,12 @@ QByteArray Utf8ToLatin(QByteArrayView text)
     QByteArray out;
     out.reserve(text.size());
     const qsizetype n = text.size();
-    qsizetype run = 0;  // bytes from here on stay as they are; copied whole at the next pair
+    qsizetype run = 0; // bytes from here on stay as they are; copied whole at the next pair
     for (qsizetype i = 0; i < n; ++i) {
         const auto b = static_cast<quint8>(text[i]);
         if ((b == 0xC2 || b == 0xC3) && i + 1 < n) {
             const auto next = static_cast<quint8>(text[i + 1]);
-            if (next == 0xC2)  // "0xC2 0xC2" is not UTF-8: the text is someone's 8-bit text
+            if (next == 0xC2) // "0xC2 0xC2" is not UTF-8: the text is someone's 8-bit text
                 return text.toByteArray();
             // Only a continuation byte makes a pair; anything else leaves both bytes as they are.
             if (next >= 0x80 && next <= 0xBF) {

@@ -1,6 +1,5 @@
 #include "wire/YCHT.h"
 
-
 #include <QVarLengthArray>
 #include <bit>
 #include <cstring>
@@ -36,7 +35,7 @@ void FindSeparators(QByteArrayView body, Cuts& cuts)
 {
     const auto* const bytes = reinterpret_cast<const quint8*>(body.data());
     const qsizetype size = body.size();
-    qsizetype next = 0;  // separators do not overlap: "\xC0\xC0\x80" has one, at 1
+    qsizetype next = 0; // separators do not overlap: "\xC0\xC0\x80" has one, at 1
     const auto consider = [&](qsizetype at) {
         if (at >= next && at + 1 < size && bytes[at + 1] == 0x80) {
             cuts.append(at);
@@ -59,7 +58,7 @@ void FindSeparators(QByteArrayView body, Cuts& cuts)
     }
 }
 
-}  // namespace
+} // namespace
 
 quint16 YchtVersionFromSetting(const QByteArray& value)
 {

@@ -17,7 +17,7 @@ inline constexpr QByteArrayView FieldSeparator{"\xC0\x80", 2};
 // One received packet as the dispatcher gets it.
 struct VovuPacket {
     quint8 type = 0;
-    qint16 status = 0;  // 0 and 1 are normal; packets with any other status never reach the dispatcher
+    qint16 status = 0; // 0 and 1 are normal; packets with any other status never reach the dispatcher
     Fields fields;
     bool operator==(const VovuPacket&) const = default;
 };
@@ -27,8 +27,8 @@ quint16 YchtVersionFromSetting(const QByteArray& value);
 
 // What a room-chat header carries besides the type and the length.
 struct RoomChatHeader {
-    bool vcht = false;         // the "VCHT" tag and its fixed version; else "YCHT"
-    quint16 ychtVersion = 0;   // the version word of "YCHT" headers
+    bool vcht = false;       // the "VCHT" tag and its fixed version; else "YCHT"
+    quint16 ychtVersion = 0; // the version word of "YCHT" headers
 };
 
 inline constexpr qsizetype kRoomChatHeaderSize = 16;

@@ -9,7 +9,7 @@ namespace {
 constexpr qsizetype kHeaderSize = 20;
 constexpr QByteArrayView kMarker{"YMSG\0", 5};
 
-}  // namespace
+} // namespace
 
 QByteArray BuildVersionBytes(bool messengerMode, quint16 dhtmlVersion)
 {

@@ -12,17 +12,17 @@
 
 // One received packet as the messenger dispatcher gets it.
 struct YmsgPacket {
-    quint8 service = 0;   // the low byte of the service word: 0x01A8 is 168
+    quint8 service = 0; // the low byte of the service word: 0x01A8 is 168
     quint32 status = 0;
-    QByteArray sessionId;  // four bytes
-    Fields fields;         // key, value, key, value ... as ReadYmsgFields gives them
+    QByteArray sessionId; // four bytes
+    Fields fields;        // key, value, key, value ... as ReadYmsgFields gives them
     bool operator==(const YmsgPacket&) const = default;
 };
 
 // What an outbound messenger header carries besides the service and the length.
 struct YmsgHeader {
-    QByteArray versionBytes;  // offsets 4 to 7, four bytes
-    QByteArray sessionId;     // as the server gave it; padded or cut to four bytes
+    QByteArray versionBytes; // offsets 4 to 7, four bytes
+    QByteArray sessionId;    // as the server gave it; padded or cut to four bytes
 };
 
 // Offsets 4 to 7 of an outbound header: the "Messenger" logon mode, or "DHTML" with its version.

@@ -18,15 +18,20 @@ quint8 At(QByteArrayView bytes, qsizetype i)
 enum class Part : quint8 { H, U, C };
 
 struct Order {
-    int n;        // the challenge byte whose low four bits pick the check character
+    int n; // the challenge byte whose low four bits pick the check character
     Part parts[3];
 };
 
 // By the challenge's byte 15 modulo 8.
 constexpr Order kOrders[8] = {
-    {7, {Part::H, Part::U, Part::C}},  {9, {Part::U, Part::C, Part::H}},  {15, {Part::C, Part::H, Part::U}},
-    {1, {Part::U, Part::H, Part::C}},  {3, {Part::H, Part::C, Part::U}},  {7, {Part::H, Part::U, Part::C}},
-    {9, {Part::U, Part::C, Part::H}},  {15, {Part::C, Part::H, Part::U}},
+    {7, {Part::H, Part::U, Part::C}},
+    {9, {Part::U, Part::C, Part::H}},
+    {15, {Part::C, Part::H, Part::U}},
+    {1, {Part::U, Part::H, Part::C}},
+    {3, {Part::H, Part::C, Part::U}},
+    {7, {Part::H, Part::U, Part::C}},
+    {9, {Part::U, Part::C, Part::H}},
+    {15, {Part::C, Part::H, Part::U}},
 };
 
 QByteArray Signed(char check, const Order& order, QByteArrayView h, QByteArrayView u, QByteArrayView c)
@@ -37,7 +42,7 @@ QByteArray Signed(char check, const Order& order, QByteArrayView h, QByteArrayVi
     return s;
 }
 
-}  // namespace
+} // namespace
 
 QByteArray Mac64Encode(QByteArrayView bytes)
 {
@@ -47,7 +52,7 @@ QByteArray Mac64Encode(QByteArrayView bytes)
     for (qsizetype i = 0; i < bytes.size(); i += 3) {
         const qsizetype have = std::min<qsizetype>(3, bytes.size() - i);
         const quint32 group = quint32(At(bytes, i)) << 16 | (have > 1 ? quint32(At(bytes, i + 1)) << 8 : 0u) |
-                              (have > 2 ? quint32(At(bytes, i + 2)) : 0u);
+            (have > 2 ? quint32(At(bytes, i + 2)) : 0u);
         for (int k = 0; k < 4; ++k)
             out.append(k <= have ? kAlphabet[(group >> (18 - 6 * k)) & 0x3F] : '-');
         onLine += 4;
@@ -66,13 +71,13 @@ QByteArray AuthKeyOf(QByteArrayView secret)
     return Mac64Encode(QCryptographicHash::hash(secret, QCryptographicHash::Md5)).left(kKeyLength);
 }
 
-std::optional<YmsgAuthAnswer> YmsgAuthResponse(QByteArrayView loginId, QByteArrayView h1, QByteArrayView h2,
-                                               QByteArrayView challenge)
+std::optional<YmsgAuthAnswer> YmsgAuthResponse(
+    QByteArrayView loginId, QByteArrayView h1, QByteArrayView h2, QByteArrayView challenge)
 {
     if (challenge.size() < 16)
         return std::nullopt;
     const Order& order = kOrders[At(challenge, 15) % 8];
     const char check = challenge[At(challenge, order.n) % 16];
     return YmsgAuthAnswer{AuthKeyOf(Signed(check, order, h1, loginId, challenge)),
-                          AuthKeyOf(Signed(check, order, h2, loginId, challenge))};
+        AuthKeyOf(Signed(check, order, h2, loginId, challenge))};
 }

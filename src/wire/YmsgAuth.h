@@ -26,5 +26,5 @@ struct YmsgAuthAnswer {
 
 // The order of the parts and the check character come from the challenge's bytes 15 and n; a
 // challenge shorter than 16 bytes gives nothing.
-std::optional<YmsgAuthAnswer> YmsgAuthResponse(QByteArrayView loginId, QByteArrayView h1, QByteArrayView h2,
-                                               QByteArrayView challenge);
+std::optional<YmsgAuthAnswer> YmsgAuthResponse(
+    QByteArrayView loginId, QByteArrayView h1, QByteArrayView h2, QByteArrayView challenge);

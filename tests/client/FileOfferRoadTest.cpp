@@ -23,7 +23,8 @@ TEST(FileOfferRoad, OffersPassTheIgnoreListAndTheAwayState)
         bool reaches;
     } cases[] = {
         {"anyone", [](TestClient&) {}, true},
-        {"ignored sender", [](TestClient& t) { t.client.UserList().Ignore().SetIgnoreState("carla", 1, true, true); }, false},
+        {"ignored sender", [](TestClient& t) { t.client.UserList().Ignore().SetIgnoreState("carla", 1, true, true); },
+            false},
         {"away from all", [](TestClient& t) { t.client.Settings().Write(Setting::AwayState, "1"); }, false},
         {"transfers off", [](TestClient& t) { t.client.Settings().Write(Setting::FileTransfer, "0"); }, false},
     };
@@ -37,4 +38,4 @@ TEST(FileOfferRoad, OffersPassTheIgnoreListAndTheAwayState)
     }
 }
 
-}  // namespace
+} // namespace

@@ -1,6 +1,6 @@
-#include "support/FakeDesktop.h"
 #include "client/Startup.h"
 #include "storage/IniFile.h"
+#include "support/FakeDesktop.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -18,7 +18,7 @@ struct FakeStartupView : StartupView {
         calls.append(enabled ? QStringLiteral("enable") : QStringLiteral("disable"));
     }
     void SetStatus(const QString& text) override { statuses.append(text); }
-    void ProcessEvents() override {}
+    void ProcessEvents() override { }
     void ApplyChatViewFont(const QString& family, int size) override { font = family + u' ' + QString::number(size); }
     void ShowReadAloudMenu(bool shown) override { readAloud = shown; }
     void ShowFirstRunNotice() override { calls.append(QStringLiteral("firstrun")); }
@@ -53,14 +53,18 @@ TEST(Startup, EmptyProfileIsSeededAndLeavesTheDialogWaiting)
     EXPECT_TRUE(QFileInfo(t.client.Paths().ProgramFile(QStringLiteral("Smileys"))).isDir());
     EXPECT_TRUE(QFileInfo::exists(t.client.Paths().ProgramFile(QStringLiteral("vverinfo.ini"))));
     EXPECT_TRUE(QFileInfo(t.client.Paths().configDir).isDir());
-    EXPECT_EQ(ReadIniValue("Server-VesperServ", "127.0.0.1", {}, t.client.Paths().ProgramFile(QStringLiteral("vverinfo.ini"))), "8001");
+    EXPECT_EQ(ReadIniValue(
+                  "Server-VesperServ", "127.0.0.1", {}, t.client.Paths().ProgramFile(QStringLiteral("vverinfo.ini"))),
+        "8001");
 
-    EXPECT_EQ(view.calls, (QStringList{QStringLiteral("disable"), QStringLiteral("show"), QStringLiteral("enable"),
-                                       QStringLiteral("firstrun")}));
+    EXPECT_EQ(view.calls,
+        (QStringList{
+            QStringLiteral("disable"), QStringLiteral("show"), QStringLiteral("enable"), QStringLiteral("firstrun")}));
     ASSERT_FALSE(view.statuses.isEmpty());
     EXPECT_EQ(view.statuses.front(), QStringLiteral("Please wait..Loading Server Interfaces"));
     EXPECT_EQ(view.statuses.back(),
-              QStringLiteral("Click Log On to add your credentials for Yahoo! Vovu. Or select your preferred chat server type!"));
+        QStringLiteral(
+            "Click Log On to add your credentials for Yahoo! Vovu. Or select your preferred chat server type!"));
     EXPECT_EQ(view.font, QStringLiteral("Arial 11"));
     EXPECT_TRUE(view.readAloud);
     EXPECT_EQ(t.client.Settings().Read(Setting::AwayMessage), "I'm not available");
@@ -74,17 +78,20 @@ TEST(Startup, WithAliasesTheStatusLineSaysPickAServer)
     view.aliases = true;
     Startup::Run(t.client, view);
     EXPECT_EQ(view.statuses.back(),
-              QStringLiteral("Select server type, and press Log On to enter chat. Press F1 for more help"));
+        QStringLiteral("Select server type, and press Log On to enter chat. Press F1 for more help"));
 }
 
 TEST(Startup, ShippedFilesDoNotOverwriteTheUsersOwn)
 {
     TestClient t;
     QDir().mkpath(t.client.Paths().programDir);
-    WriteFile(t.client.Paths().ProgramFile(QStringLiteral("vverinfo.ini")), "[Server-VesperServ]\r\nchat.example=9000\r\n");
+    WriteFile(
+        t.client.Paths().ProgramFile(QStringLiteral("vverinfo.ini")), "[Server-VesperServ]\r\nchat.example=9000\r\n");
     FakeStartupView view;
     Startup::Run(t.client, view);
-    EXPECT_EQ(ReadIniValue("Server-VesperServ", "chat.example", {}, t.client.Paths().ProgramFile(QStringLiteral("vverinfo.ini"))), "9000");
+    EXPECT_EQ(ReadIniValue("Server-VesperServ", "chat.example", {},
+                  t.client.Paths().ProgramFile(QStringLiteral("vverinfo.ini"))),
+        "9000");
 }
 
 TEST(Startup, SmileysFileBecomesAFolderThatReceivesThePictures)
@@ -133,10 +140,10 @@ TEST(Startup, StaleTemporaryCopiesOfSavesAreCleared)
     QDir().mkpath(paths.configDir);
     QDir().mkpath(paths.programDir);
     const QStringList stale = {paths.ConfigFile(QStringLiteral("vchat.ini.hGtRwQ")),
-                               paths.ConfigFile(QStringLiteral("VesperVovu.conf.pLmNkB")),
-                               paths.ProgramFile(QStringLiteral("yaliases.dat.ZxCvBn"))};
-    const QStringList kept = {paths.ConfigFile(QStringLiteral("vchat.ini.backup")),
-                              paths.ProgramFile(QStringLiteral("smileys.txt.hGtRwQ"))};
+        paths.ConfigFile(QStringLiteral("VesperVovu.conf.pLmNkB")),
+        paths.ProgramFile(QStringLiteral("yaliases.dat.ZxCvBn"))};
+    const QStringList kept = {
+        paths.ConfigFile(QStringLiteral("vchat.ini.backup")), paths.ProgramFile(QStringLiteral("smileys.txt.hGtRwQ"))};
     for (const QString& path : stale + kept) {
         WriteFile(path, "half");
         QFile f(path);
@@ -159,7 +166,8 @@ TEST(PendingUpdate, AppliedOnlyForAProgramRunFromItsProgramFolder)
     WriteFile(dir.filePath(QStringLiteral("vchat.exe.new")), "new");
 
     // Installed elsewhere: the files stay as they are.
-    EXPECT_FALSE(Startup::ApplyPendingUpdate(dir.path(), QStringLiteral("/usr/bin/vchat"), QStringLiteral("vchat.exe.new")));
+    EXPECT_FALSE(
+        Startup::ApplyPendingUpdate(dir.path(), QStringLiteral("/usr/bin/vchat"), QStringLiteral("vchat.exe.new")));
     EXPECT_EQ(ReadFile(program), "old");
 
     EXPECT_TRUE(Startup::ApplyPendingUpdate(dir.path(), program, QStringLiteral("vchat.exe.new")));
@@ -183,4 +191,4 @@ TEST(PendingUpdate, NotAppliedWhileAnotherProcessRunsTheProgram)
     other.waitForFinished();
 }
 
-}  // namespace
+} // namespace

@@ -13,13 +13,24 @@ TEST(SameName, ContainsNameAsLowerCaseCopiesWould)
         QByteArray text;
         QByteArray name;
     } cases[] = {
-        {"hello ME there", "me"}, {"xMeX", "mE"},  {"me", "me"},      {"m", "me"},          {"", ""},
-        {"abc", ""},              {"", "a"},       {"ab", "abc"},     {"AbAbAc", "abac"},   {"\xC9t\xE9", "\xE9T"},
-        {"\xC9t\xE9", "\xC9T"},   {"a[b", "A{B"},  {"1@2", "1`2"},    {"zZ", "Z"},
+        {"hello ME there", "me"},
+        {"xMeX", "mE"},
+        {"me", "me"},
+        {"m", "me"},
+        {"", ""},
+        {"abc", ""},
+        {"", "a"},
+        {"ab", "abc"},
+        {"AbAbAc", "abac"},
+        {"\xC9t\xE9", "\xE9T"},
+        {"\xC9t\xE9", "\xC9T"},
+        {"a[b", "A{B"},
+        {"1@2", "1`2"},
+        {"zZ", "Z"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ContainsName(c.text, c.name), c.text.toLower().contains(c.name.toLower()))
             << c.text.toHex(' ').data() << " / " << c.name.toHex(' ').data();
 }
 
-}  // namespace
+} // namespace

@@ -1,5 +1,5 @@
-#include "common/Fields.h"
 #include "common/Text1252.h"
+#include "common/Fields.h"
 
 #include <gtest/gtest.h>
 
@@ -30,4 +30,4 @@ TEST(Fields, MissingFieldsReadEmpty)
     EXPECT_EQ(f[-1], "");
 }
 
-}  // namespace
+} // namespace

@@ -35,9 +35,9 @@ TEST(WebEncoding, FormEncodeRoundTripsThroughTheStrictDecoder)
     for (int i = 0; i < 256; ++i)
         all.append(static_cast<char>(i));
     QByteArray encoded = FormEncode(all);
-    EXPECT_EQ(encoded.count('%'), 256 - 62 - 1);  // all but letters, digits and the blank
+    EXPECT_EQ(encoded.count('%'), 256 - 62 - 1); // all but letters, digits and the blank
     encoded.replace('+', "%20");
     EXPECT_EQ(PercentDecodeStrict(encoded), all);
 }
 
-}  // namespace
+} // namespace

@@ -1,9 +1,9 @@
 // Named blends: names in the settings' "Blends" group, colours in "blend.ini"; closing the editor
 // hands the blend to the composer.
-#include "support/FakeDesktop.h"
 #include "composer/BlendStore.h"
 #include "composer/Composer.h"
 #include "storage/IniFile.h"
+#include "support/FakeDesktop.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +16,7 @@ const QList<ColorNumber> kSunset = {Rgb(255, 0, 0), Rgb(0, 0, 255), Rgb(10, 20, 
 BlendStore StoreOf(TestClient& t, const QString& file = {})
 {
     return BlendStore(t.client.Settings(), file.isEmpty() ? t.ConfigFile(QStringLiteral("blend.ini")) : file,
-                      t.client.Compose(), t.client.Saves());
+        t.client.Compose(), t.client.Saves());
 }
 
 TEST(BlendStore, SaveAsWritesNameAndColours)
@@ -65,7 +65,7 @@ TEST(BlendStore, AFailedSaveIsToldOnce)
 {
     TestClient t;
     const QString blocked = t.dir.filePath(QStringLiteral("blend.ini"));
-    ASSERT_TRUE(QDir(t.dir.path()).mkpath(QStringLiteral("blend.ini")));  // a folder where the file goes
+    ASSERT_TRUE(QDir(t.dir.path()).mkpath(QStringLiteral("blend.ini"))); // a folder where the file goes
     BlendStore store = StoreOf(t, blocked);
     store.Commit("<default>", kSunset);
     store.Commit("<default>", kSunset);
@@ -92,4 +92,4 @@ TEST(BlendStore, EntryText)
     EXPECT_EQ(BlendStore::ListText({Rgb(255, 0, 0), Rgb(0, 0, 255)}), "#FF0000,#0000FF");
 }
 
-}  // namespace
+} // namespace

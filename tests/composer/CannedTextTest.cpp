@@ -11,10 +11,10 @@
 #include <QFile>
 #include <QSet>
 #include <functional>
-#include <string>
-#include <vector>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -29,7 +29,7 @@ QByteArray FileBytes(const QString& path)
 }
 
 struct Fixture {
-    explicit Fixture(const QByteArray& kind = "YCHT") : server(kind), k(kind, server) {}
+    explicit Fixture(const QByteArray& kind = "YCHT") : server(kind), k(kind, server) { }
     Composer& Compose() { return k.t.client.Compose(); }
     CannedText& Canned() { return Compose().Canned(); }
     // What a piece of work sends, as "type:body" with the field separator shown as "|".
@@ -37,13 +37,14 @@ struct Fixture {
     {
         const qsizetype before = server.Packets().size();
         work();
-        SendData(k.t.client, "marker", Command(0x7e));  // a type nothing else sends
+        SendData(k.t.client, "marker", Command(0x7e)); // a type nothing else sends
         server.WaitForPackets(before + 1);
         std::vector<std::string> out;
         const auto packets = server.Packets();
         for (qsizetype i = before; i < packets.size(); ++i) {
             if (packets[i].type != 0x7e)
-                out.push_back((QByteArray::number(packets[i].type, 16) + ':' + QByteArray(packets[i].body).replace("\xC0\x80", "|").replace('\x01', '|'))
+                out.push_back((QByteArray::number(packets[i].type, 16) + ':' +
+                    QByteArray(packets[i].body).replace("\xC0\x80", "|").replace('\x01', '|'))
                                   .toStdString());
         }
         return out;
@@ -63,7 +64,7 @@ TEST(CannedText, MacroFileWrittenAndReadBack)
     EXPECT_EQ(f.Canned().AddMacro("hello", "<b>hi all</b>"), QString());
     EXPECT_EQ(f.Canned().AddMacro("brb", "be right back"), QString());
     EXPECT_EQ(FileBytes(f.Canned().MacrosFile()),
-              "VesperVovu DAT\r\n%START%\r\nhello|-|-|<b>hi all</b>|VCHTDV|brb|-|-|be right back|VCHTDV|\r\n");
+        "VesperVovu DAT\r\n%START%\r\nhello|-|-|<b>hi all</b>|VCHTDV|brb|-|-|be right back|VCHTDV|\r\n");
     CannedText again(f.Compose());
     again.LoadMacros();
     EXPECT_EQ(again.Macros(), f.Canned().Macros());
@@ -86,13 +87,13 @@ TEST(CannedText, EditorRefusals)
         {[&] { return f.Canned().AddMacro("name", "t"); }, "Please enter a response"},
         {[&] { return f.Canned().AddMacro("Hello", "other text"); }, "This Macro is already defined"},
         {[&] { return f.Canned().AddMacro("pipes", "a|VCHTDV|b"); },
-         "The macro holds characters its file keeps as separators; please remove them."},
+            "The macro holds characters its file keeps as separators; please remove them."},
         {[&] { return f.Canned().AddEmotion("w", "self", "other"); }, "Please enter a emotion"},
         {[&] { return f.Canned().AddEmotion("nod", "s", "other"); }, "Please enter a self response"},
         {[&] { return f.Canned().AddEmotion("nod", "self", "o"); }, "Please enter a other response"},
         {[&] { return f.Canned().AddEmotion("wave", "self", "other"); }, "This emotion is already defined"},
         {[&] { return f.Canned().AddEmotion("a]b", "self", "other"); },
-         "The emotion holds characters its file keeps as separators; please remove them."},
+            "The emotion holds characters its file keeps as separators; please remove them."},
         {[&] { return f.Canned().AddQuote("", "text"); }, "Please enter a name and a quote"},
         {[&] { return f.Canned().AddQuote("WISE", "Be brave."); }, "Cannot add duplicate quote by same name"},
     };
@@ -110,11 +111,11 @@ TEST(CannedText, EmotionsDifferingInCaseAreTwoEntries)
     // Accepted: emotion names keep their case, and the other entry stays as it was.
     ASSERT_EQ(f.Canned().AddEmotion("Wave", "Waves\r\nbig", "Waves\nat %n"), QString());
     EXPECT_EQ(FileBytes(f.Canned().EmotionsFile()),
-              "VesperVovu DAT\r\n%START%\r\nwave]waves|waves at %n\r\nWave]Waves big|Waves at %n\r\n\r\n");
+        "VesperVovu DAT\r\n%START%\r\nwave]waves|waves at %n\r\nWave]Waves big|Waves at %n\r\n\r\n");
     // Renaming onto a name that exists is refused; renaming to a new one moves the entry.
     EXPECT_EQ(f.Canned().EditEmotion("Wave", "salute", "salutes", "salutes %n"), QString());
     EXPECT_EQ(f.Canned().EditEmotion("salute", "wave", "x1", "y1"),
-              QStringLiteral("This emotion is already defined, please use a different name when renaming"));
+        QStringLiteral("This emotion is already defined, please use a different name when renaming"));
     CannedText again(f.Compose());
     again.LoadEmotions();
     ASSERT_EQ(again.Emotions().size(), 2);
@@ -211,12 +212,14 @@ TEST(Hotkeys, FileSetRunRemove)
     Hotkeys& keys = f.Compose().Hotkeys();
     EXPECT_EQ(keys.Set(108810, "Ctrl+A", "/me waves at %N"), QString());
     EXPECT_EQ(keys.Set(1941840, "F5", ":grins"), QString());
-    EXPECT_EQ(FileBytes(keys.FilePath()), "108810~;~Ctrl+A~;~/me waves at %N\xC0\x80" "1941840~;~F5~;~:grins\r\n");
+    EXPECT_EQ(FileBytes(keys.FilePath()),
+        "108810~;~Ctrl+A~;~/me waves at %N\xC0\x80"
+        "1941840~;~F5~;~:grins\r\n");
     // Alt+B and Ctrl+Shift+X share a code: the second never takes the first's place.
     ASSERT_EQ(keys.Set(*HotkeyKeys::Code(Qt::Key_B, Qt::AltModifier), "Alt+B", ":one"), QString());
     EXPECT_THAT(keys.Set(*HotkeyKeys::Code(Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier), "Ctrl+Shift+X", ":two")
                     .toStdString(),
-                HasSubstr("Alt+B already runs"));
+        HasSubstr("Alt+B already runs"));
     EXPECT_THAT(keys.Set(108810, "Ctrl+A", "a~;~b").toStdString(), HasSubstr("may not hold"));
     ASSERT_TRUE(keys.Remove(*HotkeyKeys::Code(Qt::Key_B, Qt::AltModifier)));
 
@@ -236,4 +239,4 @@ TEST(Hotkeys, FileSetRunRemove)
     EXPECT_FALSE(QFile::exists(keys.FilePath()));
 }
 
-}  // namespace
+} // namespace

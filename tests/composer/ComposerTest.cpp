@@ -1,9 +1,9 @@
 // The composer without a connection: the encoder's markup, the avatar extension tag, the sent-line
 // history, name completion and the preview timer.
-#include "support/FakeDesktop.h"
-#include "users/RoomUserList.h"
 #include "composer/Composer.h"
 #include "client/VovuClient.h"
+#include "support/FakeDesktop.h"
+#include "users/RoomUserList.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ TEST(Composer, EncoderMarkup)
         const char* kind;
         const char* font;
         const char* size;
-        const char* buttons;  // b bold, i italic, u underline, r reversed
+        const char* buttons; // b bold, i italic, u underline, r reversed
         QList<int> colors;
         const char* text;
         Command code;
@@ -34,7 +34,9 @@ TEST(Composer, EncoderMarkup)
         {"VCHT", "<Default>", "10", "r", {}, "waves", Command::Emote, "<font size=\"10\">sevaw"},
         {"YCHT", "<Default>", "10", "", {}, "hi", Command::CommandLine, ""},
         {"YCHT", "<Default>", "10", "", {}, "", Command::Talk, ""},
-        {"YCHT", "<Default>", "10", "", {0, 15, 9}, "x", Command::Talk, "<alt #000000,#0000FF,#FFFFFF>" "<font size=\"10\">x</alt>"},
+        {"YCHT", "<Default>", "10", "", {0, 15, 9}, "x", Command::Talk,
+            "<alt #000000,#0000FF,#FFFFFF>"
+            "<font size=\"10\">x</alt>"},
         {"iVovu", "Arial", "10", "bir", {4, 1}, "a\x1b[1mbc", Command::Talk, "<I><B><blue>cba</B></I>" + QByteArray()},
     };
     for (const Row& r : rows) {
@@ -167,4 +169,4 @@ TEST(Composer, EmptyBlendSwitchesTheBlendButtonOff)
     EXPECT_FALSE(k.Format().blend);
 }
 
-}  // namespace
+} // namespace

@@ -1,11 +1,11 @@
 // Typed lines through the composer to the exact bytes a fake server receives, for "YCHT", "VCHT"
 // and "YMSG": fonts, styles, colours, blends, letter effects, emotes, sound tags and away.
+#include "client/VovuClient.h"
+#include "composer/Composer.h"
 #include "composer/Connected.h"
 #include "display/DisplayPipeline.h"
-#include "composer/Composer.h"
 #include "session/Connection.h"
 #include "session/SendData.h"
-#include "client/VovuClient.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ struct WireCase {
     Toolbar toolbar;
     // The text field as each kind carries it (after "Lobby:3" 0x01 on the room kinds).
     QByteArray text;
-    int type;  // 0x41 talk, 0x43 emote
+    int type; // 0x41 talk, 0x43 emote
 };
 
 void Apply(Composer& c, const Toolbar& s)
@@ -65,7 +65,7 @@ const WireCase kCases[] = {
     {"caf\xe9", "caf\xe9", {}, F + "caf\xc3\xa9", 0x41},
 };
 
-class RoomWire : public testing::TestWithParam<const char*> {};
+class RoomWire : public testing::TestWithParam<const char*> { };
 
 TEST_P(RoomWire, TypedLinesGiveExactPackets)
 {
@@ -98,8 +98,9 @@ TEST(ComposerWire, WholeRoomPacketsInHex)
     const Row rows[] = {
         // "YCHT" 358, type 0x41, 29 bytes: Lobby:3 0x01 <font size="10">hi
         {"YCHT", "hi", "59434854 00000166 00000041 0000001a 4c6f6262793a3301 3c666f6e742073697a653d22313022 3e 6869"},
-        {"VCHT", ":waves", "56434854 00000064 00000043 0000001d 4c6f6262793a3301 3c666f6e742073697a653d22313022 3e "
-                           "7761766573"},
+        {"VCHT", ":waves",
+            "56434854 00000064 00000043 0000001d 4c6f6262793a3301 3c666f6e742073697a653d22313022 3e "
+            "7761766573"},
     };
     for (const Row& r : rows) {
         FakeVovuServer server(r.kind);
@@ -137,7 +138,9 @@ TEST(ComposerWire, SpeakingWhileAwayFirstComesBack)
         ASSERT_TRUE(server.WaitForPackets(before + 2));
         const auto packets = server.Packets();
         EXPECT_EQ(packets[before].type, 0x21);
-        EXPECT_EQ(Hex(packets[before].body), Hex("Lobby:3\xc0\x80" "0\xc0\x80 "));
+        EXPECT_EQ(Hex(packets[before].body),
+            Hex("Lobby:3\xc0\x80"
+                "0\xc0\x80 "));
         EXPECT_EQ(Hex(packets[before + 1].body), Hex("Lobby:3\x01" + F + "back"));
         EXPECT_FALSE(k.t.client.Session().IsAway);
     }
@@ -189,8 +192,9 @@ TEST(ComposerWire, MessengerRoomTalk)
         EXPECT_EQ(packet.service, 168);
         const QByteArray sep = "\xc0\x80";
         // Class 0 with capitals in the alias: the extension tag keeps them for the messenger.
-        EXPECT_EQ(Hex(packet.body), Hex("1" + sep + "Bob" + sep + "104" + sep + "Lobby:3" + sep + "117" + sep + r.text +
-                                        "<font ext ;;IJ>" + sep + "124" + sep + r.talkKind + sep));
+        EXPECT_EQ(Hex(packet.body),
+            Hex("1" + sep + "Bob" + sep + "104" + sep + "Lobby:3" + sep + "117" + sep + r.text + "<font ext ;;IJ>" +
+                sep + "124" + sep + r.talkKind + sep));
     }
 }
 
@@ -212,4 +216,4 @@ TEST(ComposerWire, MessengerAwayFollowsWhatWasSent)
     EXPECT_FALSE(k.t.client.Session().IsAway);
 }
 
-}  // namespace
+} // namespace

@@ -2,11 +2,11 @@
 // A test client of one protocol kind connected to a loopback fake server, past its login packet,
 // in room "Lobby:3", with two smiley codes.
 
-#include "support/FakeDesktop.h"
-#include "support/FakeServers.h"
+#include "client/VovuClient.h"
 #include "display/DisplayPipeline.h"
 #include "session/Connection.h"
-#include "client/VovuClient.h"
+#include "support/FakeDesktop.h"
+#include "support/FakeServers.h"
 
 #include <string>
 
@@ -30,4 +30,3 @@ inline std::string Hex(const QByteArray& b)
 {
     return b.toHex(' ').toStdString();
 }
-

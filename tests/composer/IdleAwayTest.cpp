@@ -1,9 +1,9 @@
 // The idle timer on an injected clock (auto-away, keep-alive ping, logon watchdog), the away
 // command and menu, and whether the user counts as away for a sender.
-#include "composer/Connected.h"
 #include "composer/Away.h"
 #include "composer/Composer.h"
 #include "composer/ComposerHandoffs.h"
+#include "composer/Connected.h"
 #include "composer/IdleTimer.h"
 #include "session/SendData.h"
 
@@ -29,7 +29,7 @@ struct Handoffs : ComposerHandoffs {
         calls.append("alias " + loginId + '|' + message);
     }
     void AskText(const QByteArray& title, const QByteArray& prompt, const QByteArray& initial,
-                 std::function<void(const QByteArray&)> done) override
+        std::function<void(const QByteArray&)> done) override
     {
         calls.append("ask " + title + '|' + prompt + '|' + initial);
         done(answer);
@@ -55,7 +55,7 @@ struct Idle {
         now = At(time);
         const qsizetype before = server.Packets().size();
         k.t.client.Compose().Idle().Tick();
-        SendData(k.t.client, "marker", Command(0x7e));  // a type nothing else sends
+        SendData(k.t.client, "marker", Command(0x7e)); // a type nothing else sends
         server.WaitForPackets(before + 1);
         QList<int> types;
         const auto packets = server.Packets();
@@ -128,11 +128,13 @@ TEST(IdleTimer, SilentYchtLogonFailsAfterAMinute)
     i.k.t.client.Compose().Idle().Tick();
     EXPECT_FALSE(i.k.t.client.Compose().Idle().IsActive());
     EXPECT_FALSE(i.k.t.client.Connection().IsConnected());
-    EXPECT_THAT(i.k.t.lines, testing::Contains(testing::HasSubstr(
-                                 "<b><font color=#FF0000>*** VesperVovu was unable to log into Yahoo! Vovu with the "
-                                 "authentication info recorded. Please readd your account information and try again")));
-    EXPECT_EQ(i.handoffs.calls, QList<QByteArray>{"alias bobby|Please reenter the account information for the account "
-                                                  "you were trying to log on as and press Add Alias"});
+    EXPECT_THAT(i.k.t.lines,
+        testing::Contains(
+            testing::HasSubstr("<b><font color=#FF0000>*** VesperVovu was unable to log into Yahoo! Vovu with the "
+                               "authentication info recorded. Please readd your account information and try again")));
+    EXPECT_EQ(i.handoffs.calls,
+        QList<QByteArray>{"alias bobby|Please reenter the account information for the account "
+                          "you were trying to log on as and press Add Alias"});
 }
 
 TEST(IdleTimer, MessengerLogonIsNotWatched)
@@ -165,11 +167,17 @@ TEST(Away, CheckifIsAway)
         bool away;
     };
     const Row rows[] = {
-        {"0", "zed", false}, {"1", "amy", true}, {"2", "AMY", false}, {"2", "zed", true}, {"2", "", true}, {"7", "amy", true},
+        {"0", "zed", false},
+        {"1", "amy", true},
+        {"2", "AMY", false},
+        {"2", "zed", true},
+        {"2", "", true},
+        {"7", "amy", true},
     };
     for (const Row& r : rows) {
         i.k.t.client.Settings().Write(Setting::AwayState, r.state);
-        EXPECT_EQ(CheckifIsAway(i.k.t.client.Settings(), i.k.t.client.Compose(), r.sender), r.away) << r.state << ' ' << r.sender;
+        EXPECT_EQ(CheckifIsAway(i.k.t.client.Settings(), i.k.t.client.Compose(), r.sender), r.away)
+            << r.state << ' ' << r.sender;
     }
 }
 
@@ -184,7 +192,10 @@ TEST(Away, MenuCustomMessageAsksFirst)
     i.handoffs.answer = "at the dentist";
     ChooseAwayState(i.k.t.client, i.k.t.client.Compose(), 10);
     ASSERT_TRUE(i.server.WaitForPackets(before + 1));
-    EXPECT_EQ(i.server.Packets().last().body, "Lobby:3\xc0\x80" "10\xc0\x80" "at the dentist");
+    EXPECT_EQ(i.server.Packets().last().body,
+        "Lobby:3\xc0\x80"
+        "10\xc0\x80"
+        "at the dentist");
     ChooseAwayState(i.k.t.client, i.k.t.client.Compose(), 0);
     EXPECT_EQ(i.handoffs.calls.last(), "clear replied");
 }
@@ -208,4 +219,4 @@ TEST(Away, WebMessengerAnnouncesInTheRoom)
     EXPECT_EQ(p[before + 3].service, 4);
 }
 
-}  // namespace
+} // namespace

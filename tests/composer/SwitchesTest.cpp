@@ -1,15 +1,15 @@
 // Every slash command through ParseSwitch once, with its effect; the usage texts as written; the
 // dice; the dictionary lookup; command scripts.
-#include "composer/Connected.h"
-#include "support/FakeHttpServer.h"
-#include "users/RoomUserList.h"
-#include "composer/Composer.h"
+#include "composer/Switches.h"
 #include "client/ClientHandoffs.h"
+#include "composer/Composer.h"
 #include "composer/ComposerHandoffs.h"
+#include "composer/Connected.h"
 #include "composer/IdleTimer.h"
 #include "session/SendData.h"
-#include "composer/Switches.h"
 #include "session/Version.h"
+#include "support/FakeHttpServer.h"
+#include "users/RoomUserList.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,8 +25,8 @@ struct RecordingHandoffs : ClientComposerHandoffs {
     using ClientComposerHandoffs::ClientComposerHandoffs;
     QList<QByteArray> calls;
     std::optional<QByteArray> quote;
-    void SendPrivateMessage(SessionContext&, const QByteArray& user, const QByteArray& text,
-                            const QByteArray& style) override
+    void SendPrivateMessage(
+        SessionContext&, const QByteArray& user, const QByteArray& text, const QByteArray& style) override
     {
         calls.append("pm " + user + '|' + text + '|' + style);
     }
@@ -70,7 +70,7 @@ struct Fixture {
         if (expected) {
             server.WaitForPackets(before + expected);
         } else if (k.t.client.Connection().IsConnected()) {
-            SendData(k.t.client, "marker", Command(0x7e));  // a type nothing else sends
+            SendData(k.t.client, "marker", Command(0x7e)); // a type nothing else sends
             server.WaitForPackets(before + 1);
         }
         QList<QByteArray> out;
@@ -152,10 +152,16 @@ TEST(Switches, CommandsThatSend)
         {"YCHT", "/goto carol", {"71:goto carol"}},
         {"YCHT", "/JOIN Den", {"71:join Den"}},
         {"YCHT", "/invite carol", {"17:carol"}},
-        {"YCHT", "/away lunch", {"21:Lobby:3\xc0\x80" "10\xc0\x80lunch"}},
+        {"YCHT", "/away lunch",
+            {"21:Lobby:3\xc0\x80"
+             "10\xc0\x80lunch"}},
         {"VCHT", "/users", {"c8:Lobby:3"}},
-        {"VCHT", "/unban dave", {"cb:unban\x02" "dave"}},
-        {"VCHT", "/mute dave 5", {"cb:mute\x02" "dave 5"}},
+        {"VCHT", "/unban dave",
+            {"cb:unban\x02"
+             "dave"}},
+        {"VCHT", "/mute dave 5",
+            {"cb:mute\x02"
+             "dave 5"}},
         {"VCHT", "/system restart", {"d2:restart"}},
         {"VCHT", "/join Den", {"11:Den"}},
         {"VCHT", "/buddy add dave", {"71:buddy add dave"}},
@@ -170,11 +176,17 @@ TEST(Switches, AwayOnAndOff)
 {
     Fixture f;
     f.Ini().Write(Setting::AwayMessage, "gone fishing");
-    EXPECT_EQ(f.Run("/away ON", 1), QList<QByteArray>{"21:Lobby:3\xc0\x80" "10\xc0\x80gone fishing"});
+    EXPECT_EQ(f.Run("/away ON", 1),
+        QList<QByteArray>{"21:Lobby:3\xc0\x80"
+                          "10\xc0\x80gone fishing"});
     EXPECT_EQ(f.Ini().Read(Setting::AwayState), "1");
     EXPECT_TRUE(f.k.t.client.Session().IsAway);
     // Coming back: the line's own "back" first, then the command's.
-    EXPECT_EQ(f.Run("/away off", 2), (QList<QByteArray>{"21:Lobby:3\xc0\x80" "0\xc0\x80 ", "21:Lobby:3\xc0\x80" "0\xc0\x80 "}));
+    EXPECT_EQ(f.Run("/away off", 2),
+        (QList<QByteArray>{"21:Lobby:3\xc0\x80"
+                           "0\xc0\x80 ",
+            "21:Lobby:3\xc0\x80"
+            "0\xc0\x80 "}));
     EXPECT_EQ(f.Ini().Read(Setting::AwayState), "0");
     EXPECT_TRUE(f.Run("/away").isEmpty());
 }
@@ -216,8 +228,8 @@ TEST(Switches, QuoteIsSentAsAThought)
 
 TEST(Switches, UsageWhenTheArgumentIsMissing)
 {
-    for (const char* line : {"/tell", "/tell bob", "/tell bob   ", "/follow", "/goto", "/join", "/invite", "/ignore add",
-                             "/ignore bob x"}) {
+    for (const char* line : {"/tell", "/tell bob", "/tell bob   ", "/follow", "/goto", "/join", "/invite",
+             "/ignore add", "/ignore bob x"}) {
         Fixture f;
         EXPECT_TRUE(f.Run(line).isEmpty()) << line;
         EXPECT_THAT(f.View().toStdString(), HasSubstr("Usage:")) << line;
@@ -264,18 +276,21 @@ TEST(Switches, UsageTextsAsWritten)
         QByteArray text;
     };
     const Row rows[] = {
-        {"Ignore", t + "Usage:\r\n" + t + "\tignore add (alias) [optional Reason]\r\n" + t +
-                       "\tignore remove (alias) [optional Reason]\r\n"},
-        {"roll", t + "Usage:\r\n" + t + "\troll [optional #dice]:[optional #sides]\r\n" + t +
-                     "\texamples: /roll 6; /roll 6:5\r\n"},
+        {"Ignore",
+            t + "Usage:\r\n" + t + "\tignore add (alias) [optional Reason]\r\n" + t +
+                "\tignore remove (alias) [optional Reason]\r\n"},
+        {"roll",
+            t + "Usage:\r\n" + t + "\troll [optional #dice]:[optional #sides]\r\n" + t +
+                "\texamples: /roll 6; /roll 6:5\r\n"},
         {"logout", t + "Usage:\r\n" + t + "\tlogoff (logs you off chat)\r\n"},
         {"quit", t + "Usage:\r\n" + t + "\texit (unloads VesperVovu)\r\n"},
         {"version", t + "Usage:\r\n" + t + "\tversion (this returns version info for VesperVovu)\r\n"},
         {"stopfollow", t + "Usage:\r\n" + t + "\tstopfollow (alias)\r\n"},
         {"tell", t + "Usage:\r\n" + t + "\ttell (alias) (message)\r\n"},
-        {"help", t + "Usage:\r\n" + t + "\thelp (command)\r\n" + t +
-                     "\tProvides basic help on command line switches in Vesperchat, where 'command' is one of the "
-                     "following keywords: ignore, ask, join, roll, think, follow, stopfollow, tell, goto,  version, cls"},
+        {"help",
+            t + "Usage:\r\n" + t + "\thelp (command)\r\n" + t +
+                "\tProvides basic help on command line switches in Vesperchat, where 'command' is one of the "
+                "following keywords: ignore, ask, join, roll, think, follow, stopfollow, tell, goto,  version, cls"},
     };
     for (const Row& r : rows)
         EXPECT_EQ(Switches::UsageText(r.word, "C0C0C0"), r.text) << r.word;
@@ -287,7 +302,7 @@ TEST(Switches, RollDice)
 {
     struct Row {
         const char* arg;
-        QList<const char*> patterns;  // one per emote
+        QList<const char*> patterns; // one per emote
     };
     const Row rows[] = {
         {"", {"^\x1b\\[30mrolls \x1b\\[1m1\x1b\\[x1m die: \x1b\\[38m\x1b\\[1m[1-6]$"}},
@@ -329,11 +344,11 @@ TEST(Switches, DictionaryEntryFromPage)
     Fixture f;
     Switches& s = f.Compose().Commands();
     EXPECT_EQ(s.DictionaryEntry("<html>No entries found that match your query.</html>"),
-              "No entries found that match your query.");
+        "No entries found that match your query.");
     EXPECT_EQ(s.DictionaryEntry("<html><b>Main Entry:</b> cat\n<br>Function: <i>noun</i><br>\nline two\nrest"),
-              "Main Entry:\x1b[x1m cat\r\nFunction: \x1b[2mnoun\x1b[x2m\r\nline two");
+        "Main Entry:\x1b[x1m cat\r\nFunction: \x1b[2mnoun\x1b[x2m\r\nline two");
     EXPECT_EQ(s.DictionaryEntry("<html>main entry: dog &amp; co<br>abcde\nsecond\nthird"),
-              "main entry: dog & co\r\nabcdesecond");
+        "main entry: dog & co\r\nabcdesecond");
     EXPECT_EQ(s.DictionaryEntry("<html>nothing here</html>"), "");
 }
 
@@ -345,7 +360,7 @@ TEST(Switches, DefineFormEncodesTheWordAndShowsTheEntry)
         return FakeHttpResponse{200, "OK", {}, "<html><b>Main Entry:</b> rock &amp; roll\n<br>Function: noun<br>\nx\n"};
     });
     f.k.t.WriteProgramFile(QStringLiteral("vverinfo.ini"),
-                           "[WebHosts]\r\nDictionaryHost=http://127.0.0.1:" + QByteArray::number(web.Port()) + "\r\n");
+        "[WebHosts]\r\nDictionaryHost=http://127.0.0.1:" + QByteArray::number(web.Port()) + "\r\n");
     f.Run("/define rock & roll#1");
     ASSERT_TRUE(fake::WaitUntil([&] { return f.View().contains("rock & roll"); }));
     ASSERT_EQ(web.Requests().size(), 1);
@@ -369,7 +384,8 @@ TEST(Switches, CommandScripts)
 
     Fixture h;
     const qsizetype hBefore = h.server.Packets().size();
-    h.Compose().Commands().RunCommandScript("/* skip;\r\nthis */hello;\r\n// note\r\n/echo hi %n;\r\n/goto %Ncarol", "bob");
+    h.Compose().Commands().RunCommandScript(
+        "/* skip;\r\nthis */hello;\r\n// note\r\n/echo hi %n;\r\n/goto %Ncarol", "bob");
     ASSERT_TRUE(h.server.WaitForPackets(hBefore + 2));
     const auto packets = h.server.Packets();
     EXPECT_EQ(packets[packets.size() - 2].body, "Lobby:3\x01<font size=\"10\">hello");
@@ -377,4 +393,4 @@ TEST(Switches, CommandScripts)
     EXPECT_EQ(h.handoffs.calls, QList<QByteArray>{"input hi bob"});
 }
 
-}  // namespace
+} // namespace

@@ -3,8 +3,8 @@
 
 #include "composer/Composer.h"
 #include "composer/TextExpansion.h"
-#include "display/MarkupCodes.h"
 #include "display/Avatars.h"
+#include "display/MarkupCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +60,7 @@ TEST(TextExpansion, VariablesAreReplacedOnceWithoutRegardToCase)
         {"%t", false, false, "02:07:09 " + pm},
         {"@randomuser", false, false, "<B>bob (Bobby)</B>"},
         {"100% sure @ home", false, false, "100% sure @ home"},
-        {"%n's %n", false, true,
-         "\x1b[38m\x1b[1mBob\x1b[36m\x1b[x1m's \x1b[38m\x1b[1mBob\x1b[36m\x1b[x1m"},
+        {"%n's %n", false, true, "\x1b[38m\x1b[1mBob\x1b[36m\x1b[x1m's \x1b[38m\x1b[1mBob\x1b[36m\x1b[x1m"},
     };
     for (const auto& c : cases) {
         ExpansionContext x = Context();
@@ -69,8 +68,10 @@ TEST(TextExpansion, VariablesAreReplacedOnceWithoutRegardToCase)
         EXPECT_EQ(ExpandMessageVariables(c.text, "Bob", c.plain, x).toStdString(), c.out) << c.text;
     }
     ExpansionContext x = Context();
-    EXPECT_EQ(ExpandMessageVariables("@date", "", false, x), l.toString(x.now.date(), QStringLiteral("MMM d yyyy")).toLatin1());
-    EXPECT_EQ(ExpandMessageVariables("@day", "", false, x), l.toString(x.now.date(), QStringLiteral("dddd")).toLatin1());
+    EXPECT_EQ(ExpandMessageVariables("@date", "", false, x),
+        l.toString(x.now.date(), QStringLiteral("MMM d yyyy")).toLatin1());
+    EXPECT_EQ(
+        ExpandMessageVariables("@day", "", false, x), l.toString(x.now.date(), QStringLiteral("dddd")).toLatin1());
 }
 
 TEST(TextExpansion, RandomUserIsOneOfTheFirstRowsButTheLast)
@@ -132,8 +133,11 @@ TEST(TextExpansion, TypedSmileysStayTalkWithTheShippedTable)
         int type;
         const char* ends;
     } cases[] = {
-        {":)", 0x41, ":)"}, {":-P hi", 0x41, ":-P hi"}, {":D", 0x41, ":D"},
-        {":'(", 0x41, ":'("}, {":waves", 0x43, "waves"},
+        {":)", 0x41, ":)"},
+        {":-P hi", 0x41, ":-P hi"},
+        {":D", 0x41, ":D"},
+        {":'(", 0x41, ":'("},
+        {":waves", 0x43, "waves"},
     };
     for (const auto& c : cases) {
         const qsizetype before = server.Packets().size();
@@ -144,4 +148,4 @@ TEST(TextExpansion, TypedSmileysStayTalkWithTheShippedTable)
     }
 }
 
-}  // namespace
+} // namespace

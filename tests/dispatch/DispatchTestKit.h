@@ -8,24 +8,23 @@
 #include "support/FakeDesktop.h"
 #include "support/FakeServers.h"
 using fake::WaitUntil;
-#include "support/FakeServers.h"
+#include "dispatch/ChatHandoffs.h"
 #include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
-#include "users/RoomUserList.h"
-#include "dispatch/ChatHandoffs.h"
 #include "session/Connection.h"
 #include "session/RetryBackoff.h"
-#include "wire/YCHT.h"
 #include "storage/IniFile.h"
+#include "support/FakeServers.h"
+#include "users/RoomUserList.h"
+#include "wire/YCHT.h"
 
 #include <QByteArrayList>
-#include <gtest/gtest.h>
 #include <QTcpSocket>
+#include <gtest/gtest.h>
 
 // Every hand-off as one line of text: "What arg|arg|arg".
 struct RecordingHandoffs : ChatHandoffs {
-    void ProcessIncomingIM(const QByteArray& sender, const QByteArray& text,
-                           const QByteArray& secureData) override
+    void ProcessIncomingIM(const QByteArray& sender, const QByteArray& text, const QByteArray& secureData) override
     {
         Note("IM", {sender, text, secureData});
     }
@@ -72,7 +71,7 @@ struct RecordingOffers : FileOfferHandler {
 // remembers the ports asked for (the reconnect after a log-off goes to the fixed port 8001).
 class RedirectedSocket : public QTcpSocket {
 public:
-    RedirectedSocket(quint16 realPort, QList<quint16>* asked) : realPort_(realPort), asked_(asked) {}
+    RedirectedSocket(quint16 realPort, QList<quint16>* asked) : realPort_(realPort), asked_(asked) { }
     void connectToHost(const QString& host, quint16 port, OpenMode mode, NetworkLayerProtocol protocol) override
     {
         asked_->append(port);
@@ -158,7 +157,7 @@ struct DispatchFixture {
             [this] { return std::make_unique<RedirectedSocket>(server.Port(), &portsAsked); });
         t.client.Connection().ConnectVovu("127.0.0.1", 8002);
         const bool up = server.WaitForPackets(1);
-        t.client.Display().MainView().Clear();  // the connection's own status lines are not under test
+        t.client.Display().MainView().Clear(); // the connection's own status lines are not under test
         return up;
     }
     // The packets the client sent on the latest connection after its login, "type:body".

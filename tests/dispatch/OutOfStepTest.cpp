@@ -21,7 +21,7 @@ TEST(OutOfStep, TheGoodLineAfterALyingLengthShowsWithinASecond)
     const struct {
         const char* kind;
         quint16 length;
-        bool atOnce;  // 0x8000 and more is no header; below, the stall gives it up
+        bool atOnce; // 0x8000 and more is no header; below, the stall gives it up
     } cases[] = {{"VCHT", 0xFFFF, true}, {"VCHT", 0x7000, false}, {"YCHT", 0x7000, false}};
     for (const auto& c : cases) {
         DispatchFixture f(c.kind);
@@ -59,4 +59,4 @@ TEST(OutOfStep, ATalkLineCarryingAWholePacketIsOneTalkLine)
     EXPECT_TRUE(lines[0].endsWith("injected")) << lines[0].toStdString();
 }
 
-}  // namespace
+} // namespace

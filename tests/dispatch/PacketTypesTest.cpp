@@ -16,8 +16,8 @@ struct PacketCase {
     const char* what;
     quint8 type;
     QList<QByteArray> fields;
-    QByteArrayList lines;  // of the main view
-    QByteArrayList calls;  // hand-offs
+    QByteArrayList lines; // of the main view
+    QByteArrayList calls; // hand-offs
     QStringList boxes = {};
     QList<SettingValue> settings = {};
 };
@@ -27,7 +27,7 @@ void PrintTo(const PacketCase& c, std::ostream* os)
     *os << c.what;
 }
 
-class PacketTypes : public ::testing::TestWithParam<PacketCase> {};
+class PacketTypes : public ::testing::TestWithParam<PacketCase> { };
 
 TEST_P(PacketTypes, ReachTheirHandlers)
 {
@@ -43,39 +43,39 @@ TEST_P(PacketTypes, ReachTheirHandlers)
 
 const QByteArray kMe = "me";
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PacketTypes,
+INSTANTIATE_TEST_SUITE_P(Table, PacketTypes,
     ::testing::Values(
         PacketCase{"logged out", 0x02, {"You were logged out"}, {}, {}, {"VesperVovu|You were logged out"}},
         PacketCase{"user leaves", 0x12, {"Lobby:3", "bob"}, {"bob leaves"}, {}},
         PacketCase{"user leaves unannounced", 0x12, {"Lobby:3", "bob"}, {}, {}, {}, {{&Setting::Movement, "1"}}},
         PacketCase{"invited notice", 0x17, {"carol has been invited to join this room"},
-                   {"carol has been invited to join this room"}, {}},
+            {"carol has been invited to join this room"}, {}},
         PacketCase{"invitation", 0x17, {"Come and chat", "Den:1", "carol"}, {}, {"Invite carol|Den:1|Come and chat"}},
         PacketCase{"invitation without text", 0x17, {"", "Den:1", "carol"}, {}, {}},
         PacketCase{"away status", 0x21, {"bob", "Lobby:3", "10", "gone fishing"}, {}, {"Away 10|bob|gone fishing"}},
         PacketCase{"away status that is no number", 0x21, {"bob", "Lobby:3", "x", "gone"}, {}, {}},
         PacketCase{"talk", 0x41, {"Lobby:3", "bob", "hello"}, {"bob says, hello"}, {"Sounds hello"}},
         PacketCase{"talk with avatar", 0x41, {"Lobby:3", "bob", "hello", "av7"}, {"bob says, hello"},
-                   {"Sounds hello", "Avatar av7"}},
+            {"Sounds hello", "Avatar av7"}},
         PacketCase{"talk as the emote setting says", 0x41, {"Lobby:3", "bob", "hello"}, {"bob: hello"},
-                   {"Sounds hello"}, {}, {{&Setting::EmoteSame, "1"}}},
+            {"Sounds hello"}, {}, {{&Setting::EmoteSame, "1"}}},
         PacketCase{"talk of one field", 0x41, {"Server says hi"}, {"Server says hi"}, {}},
         PacketCase{"blank talk", 0x41, {"Lobby:3", "bob", " \t  "}, {}, {}},
         PacketCase{"talk of empty styles only", 0x41, {"Lobby:3", "bob", "\x1b[^^m \x1b[!^^m"}, {}, {}},
         PacketCase{"talk: tabs and empty styles", 0x41, {"Lobby:3", "bob", "a\tb\x1b[^^m\x1b[!^^mc"},
-                   {"bob says, a bc"}, {"Sounds a bc"}},
+            {"bob says, a bc"}, {"Sounds a bc"}},
         PacketCase{"talk ending in CR LF", 0x41, {"Lobby:3", "bob", "hi\r\n"}, {"bob says, hi"}, {"Sounds hi"}},
         PacketCase{"talk of just CR LF keeps it", 0x41, {"Lobby:3", "bob", "\r\n"}, {}, {"Sounds \r\n"}},
         PacketCase{"emote-style talk", 0x42, {"Lobby:3", "bob", "ponders\tthis"}, {"bob ponders this"},
-                   {"Sounds ponders this"}},
+            {"Sounds ponders this"}},
         PacketCase{"blank emote-style talk", 0x42, {"Lobby:3", "bob", "\t"}, {}, {}},
         PacketCase{"emote", 0x43, {"Lobby:3", "bob", "waves\r\n"}, {"bob waves"}, {"Sounds waves"}},
         PacketCase{"emote with avatar", 0x43, {"Lobby:3", "bob", "waves", "av2"}, {"bob waves"},
-                   {"Sounds waves", "Avatar av2"}},
+            {"Sounds waves", "Avatar av2"}},
         PacketCase{"blank emote of three fields", 0x43, {"Lobby:3", "bob", "  "}, {}, {}},
-        PacketCase{"emote snippet codes", 0x43, {"Lobby:3", "bob", "\x1b[%m\x1b[38m\x1b[1mhugs \x1b[*m\x1b[36m\x1b[x1mall"},
-                   {"bob hugs all"}, {"Sounds \x1b[%m\x1b[38m\x1b[1mhugs \x1b[*m\x1b[36m\x1b[x1mall"}},
+        PacketCase{"emote snippet codes", 0x43,
+            {"Lobby:3", "bob", "\x1b[%m\x1b[38m\x1b[1mhugs \x1b[*m\x1b[36m\x1b[x1mall"}, {"bob hugs all"},
+            {"Sounds \x1b[%m\x1b[38m\x1b[1mhugs \x1b[*m\x1b[36m\x1b[x1mall"}},
         PacketCase{"notice with icon", 0x44, {"The room is moderated"}, {"  The room is moderated"}, {}},
         PacketCase{"ticker notice", 0x44, {"Stock TICKER up"}, {}, {}},
         PacketCase{"messenger notice with icon", 0x44, {"Get Messenger"}, {}, {}},
@@ -85,26 +85,26 @@ INSTANTIATE_TEST_SUITE_P(
         PacketCase{"dice", 0x47, {"bob", "bob rolled 6"}, {"bob rolled 6"}, {}},
         PacketCase{"dice hidden", 0x47, {"bob", "bob rolled 6"}, {}, {}, {}, {{&Setting::YahooDice, "1"}}},
         PacketCase{"dice shown at 0 and below", 0x47, {"bob", "bob rolled 6"}, {"bob rolled 6"}, {}, {},
-                   {{&Setting::YahooDice, "-1"}}},
+            {{&Setting::YahooDice, "-1"}}},
         PacketCase{"buddy list", 0x68, {kMe, "amy", "1", "ben", "0", "cy"}, {}, {"Buddies me|amy=1|ben=0|cy="}},
         PacketCase{"new mail", 0x69, {"3"}, {"You have 3 new messages in Yahoo! Mail ( https://mail.yahoo.com/ )"}, {}},
         PacketCase{"server line", 0x7A, {"Server text"}, {"Server text"}, {}},
         PacketCase{"event with icon", 0x7C, {"1", "bob", "danced"}, {"  bob danced"}, {"Sounds danced"}},
-        PacketCase{"event with icon and lead text", 0x7C, {"2", "bob", "danced", "*"}, {"  bob *danced"},
-                   {"Sounds danced"}},
+        PacketCase{
+            "event with icon and lead text", 0x7C, {"2", "bob", "danced", "*"}, {"  bob *danced"}, {"Sounds danced"}},
         PacketCase{"event whose icon is no number", 0x7C, {"x", "bob", "danced"}, {}, {"Sounds danced"}},
         PacketCase{"event of one field", 0x7C, {"Just text"}, {"Just text"}, {}},
         PacketCase{"room user list", 0xC8, {"Lobby:3", "", "amy,ben"}, {"Currently Logged in:", "amy,ben"}, {}},
         PacketCase{"room list", 0xC9, {"a", "b", "Lobby:1,Den:2"}, {}, {"RoomList Lobby:1,Den:2"}},
         PacketCase{"address for the own browser", 0xDB, {"https://example.com/"}, {}, {"Browser https://example.com/"},
-                   {}, {{&Setting::Browser, "1"}}},
+            {}, {{&Setting::Browser, "1"}}},
         PacketCase{"server text", 0xDC, {"Hello there"}, {"Hello there"}, {}},
         PacketCase{"unlisted: logged on elsewhere", 0x1E, {"You are Logged on elsewhere"},
-                   {"You are Logged on elsewhere"}, {}, {"VesperVovu|Yahoo! Vovu: You are Logged on elsewhere"}},
+            {"You are Logged on elsewhere"}, {}, {"VesperVovu|Yahoo! Vovu: You are Logged on elsewhere"}},
         PacketCase{"unlisted: other text", 0x1E, {"whatever"}, {}, {}},
         PacketCase{"unlisted without fields", 0x1E, {}, {}, {}},
-        PacketCase{"unlisted: log-off on a server without auto reconnect", 0x1E, {"Logoff successful"}, {},
-                   {"Logon"}, {}, {{&Setting::AutoReconnect, "0"}}}),
+        PacketCase{"unlisted: log-off on a server without auto reconnect", 0x1E, {"Logoff successful"}, {}, {"Logon"},
+            {}, {{&Setting::AutoReconnect, "0"}}}),
     [](const auto& info) {
         QByteArray name = info.param.what;
         for (char& ch : name) {
@@ -160,7 +160,9 @@ TEST(PacketTypes, TalkSetsTheCurrentMessageAndOtherPacketsClearIt)
 TEST(PacketTypes, ALeavingUserLeavesTheListAndIsFollowed)
 {
     DispatchFixture f;
-    f.users.PopulateUserList(QByteArray("me\x01" "bob\x01" "amy"));
+    f.users.PopulateUserList(QByteArray("me\x01"
+                                        "bob\x01"
+                                        "amy"));
     f.Session().FollowedUser = "BOB";
     f.Feed(0x12, {"Lobby:3", "bob"});
     EXPECT_EQ(f.ListNames(), (QByteArrayList{"amy", "me"}));
@@ -223,7 +225,8 @@ TEST(PrivateMessages, TheClientsRoadShowsThemInAConversationOrTheMainView)
 TEST(PrivateMessages, AFileOfferReachesTheOfferHandlingUnshown)
 {
     DispatchFixture f;
-    const QByteArray offer = ExtensionTag({"", "", kFileOfferMark.toByteArray(), Base32Encode("http://10.0.0.2:8080/f")});
+    const QByteArray offer =
+        ExtensionTag({"", "", kFileOfferMark.toByteArray(), Base32Encode("http://10.0.0.2:8080/f")});
     f.Feed(0x45, {"bob", "me", "file for you " + offer});
     EXPECT_EQ(f.offers.offers, QByteArrayList{"bob|http://10.0.0.2:8080/f"});
     EXPECT_TRUE(f.ViewLines().isEmpty());
@@ -231,4 +234,4 @@ TEST(PrivateMessages, AFileOfferReachesTheOfferHandlingUnshown)
     EXPECT_EQ(f.Session().LastPmSender, "bob");
 }
 
-}  // namespace
+} // namespace

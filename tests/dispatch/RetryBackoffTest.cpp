@@ -67,4 +67,4 @@ TEST(RetryBackoff, AnActionMayScheduleAgain)
     EXPECT_EQ(retry.Attempts(), 3);
 }
 
-}  // namespace
+} // namespace

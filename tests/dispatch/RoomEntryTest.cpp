@@ -1,7 +1,7 @@
 // Room-entered packets (0x11): the client's own entry, other users' arrivals, quiet mode, room
 // names, voice rooms, full rooms and the retried join.
-#include "session/Receive.h"
 #include "DispatchTestKit.h"
+#include "session/Receive.h"
 
 #include "display/MarkupColors.h"
 #include "session/SendData.h"
@@ -24,10 +24,15 @@ TEST(OwnEntry, ShowsTopicPeopleAndFillsTheList)
 {
     DispatchFixture f;
     QByteArrayList captions;
-    QObject::connect(&f.t.client.Display(), &DisplayPipeline::RoomCaptionChanged,
-                     [&](const QByteArray& c) { captions.append(c); });
-    f.Feed(0x11, {"Lobby:12", "Welcome to the Lobby", kAd, "0", QByteArray("me\x01" "bob\x02" "1\x01" "carol"), "",
-                  "extra"});
+    QObject::connect(
+        &f.t.client.Display(), &DisplayPipeline::RoomCaptionChanged, [&](const QByteArray& c) { captions.append(c); });
+    f.Feed(0x11,
+        {"Lobby:12", "Welcome to the Lobby", kAd, "0",
+            QByteArray("me\x01"
+                       "bob\x02"
+                       "1\x01"
+                       "carol"),
+            "", "extra"});
 
     EXPECT_EQ(f.ViewLines(), (QByteArrayList{"Welcome to the Lobby", "You see here:", "me, bob, carol"}));
     EXPECT_EQ(FirstColour(f, 0), QColor(255, 0, 0));
@@ -52,14 +57,20 @@ TEST(OwnEntry, TheRoomButtonShowsTheRoomEntered)
     EXPECT_EQ(f.Session().RoomCaption, "Den:4");
     const auto away = EncodeCommand(f.t.client, "2", Command::Away);
     ASSERT_TRUE(away.has_value());
-    EXPECT_TRUE(away->bytes.mid(16).startsWith("Den:4\xC0\x80" "2")) << away->bytes.toStdString();
+    EXPECT_TRUE(away->bytes.mid(16).startsWith("Den:4\xC0\x80"
+                                               "2"))
+        << away->bytes.toStdString();
 }
 
 TEST(OwnEntry, ALongTopicGoesToAWarningBox)
 {
     DispatchFixture f;
     const QByteArray topic(60, 't');
-    f.Feed(0x11, {"Lobby:12", topic, kAd, "0", "me\x01" "bob", ""});
+    f.Feed(0x11,
+        {"Lobby:12", topic, kAd, "0",
+            "me\x01"
+            "bob",
+            ""});
     EXPECT_EQ(f.ViewLines(), QByteArrayList{topic});
     EXPECT_EQ(f.Boxes(), QStringList{QStringLiteral("VesperVovu|") + QString::fromLatin1(topic)});
     EXPECT_EQ(f.ListNames(), (QByteArrayList{"bob", "me"}));
@@ -71,7 +82,12 @@ TEST(OwnEntry, AGuestInTheRoomDoesNotDropTheEntry)
 {
     DispatchFixture f;
     f.Ignore("bob", UserIgnore::kIgnored);
-    f.Feed(0x11, {"Lobby:12", "Topic", kAd, "0", QByteArray("me\x01" "amy.guest\x01" "bob"), ""});
+    f.Feed(0x11,
+        {"Lobby:12", "Topic", kAd, "0",
+            QByteArray("me\x01"
+                       "amy.guest\x01"
+                       "bob"),
+            ""});
     EXPECT_EQ(f.Session().RoomName, "Lobby:12");
     EXPECT_EQ(f.ViewLines(), (QByteArrayList{"Topic", "You see here:", "me, amy.guest, bob"}));
     EXPECT_EQ(f.ListNames(), (QByteArrayList{"amy.guest", "bob", "me"}));
@@ -145,7 +161,9 @@ TEST(Arrivals, QuietModeKeepsTheRoomAsItIs)
 // An arrival without a name is nobody's.
 TEST(Arrivals, ANamelessArrivalShowsNothing)
 {
-    for (const QByteArray& name : {QByteArray(), QByteArray("\x02" "1")}) {
+    for (const QByteArray& name : {QByteArray(),
+             QByteArray("\x02"
+                        "1")}) {
         DispatchFixture f;
         f.Feed(0x11, {"Lobby:3", "", "", "0", name});
         EXPECT_TRUE(f.ViewLines().isEmpty()) << f.ViewLines().join('/').toStdString();
@@ -167,12 +185,17 @@ TEST(RoomNames, NameAndNumber)
 {
     const struct {
         QByteArray field;
-        QByteArray base;  // empty: the name is not taken
+        QByteArray base; // empty: the name is not taken
         int number;
     } cases[] = {
-        {"Lobby:12", "Lobby", 12}, {"Ab:7", "Ab", 7},           {"Chat Room:123", "Chat Room", 123},
-        {"x:", "x", 0},           {"Lobby", "", 0},             {"Lobby:12345", "", 0},
-        {"Lo:ng Name", "", 0},    {"Room 1:2345", "Room 1", 2345},
+        {"Lobby:12", "Lobby", 12},
+        {"Ab:7", "Ab", 7},
+        {"Chat Room:123", "Chat Room", 123},
+        {"x:", "x", 0},
+        {"Lobby", "", 0},
+        {"Lobby:12345", "", 0},
+        {"Lo:ng Name", "", 0},
+        {"Room 1:2345", "Room 1", 2345},
     };
     for (const auto& c : cases) {
         DispatchFixture f;
@@ -264,8 +287,8 @@ TEST(RoomFull, TheQuestionDoesNotBlock)
     VovuClient client(ProfilePaths::ForProfile(dir.path()), prompter, secrets);
     client.Session().Kind = ProtocolKind::Ycht;
     client.Session().LoginId = "me";
-    ReceiveVovuData(client, fake::VovuPacketBytes("YCHT", 0x11, {kFull, "Lobby:7"}) +
-                                fake::VovuPacketBytes("YCHT", 0x7A, {"Next packet"}));
+    ReceiveVovuData(client,
+        fake::VovuPacketBytes("YCHT", 0x11, {kFull, "Lobby:7"}) + fake::VovuPacketBytes("YCHT", 0x7A, {"Next packet"}));
     ASSERT_TRUE(prompter.pending);
     EXPECT_EQ(client.Display().MainView().LineText(0), "Next packet");
     EXPECT_TRUE(client.Session().JoinTarget.isEmpty());
@@ -365,4 +388,4 @@ TEST(ModeratedEvent, NoEventPortMeansTheUsualOne)
     EXPECT_FALSE(f.Session().EventActive);
 }
 
-}  // namespace
+} // namespace

@@ -22,17 +22,50 @@ QByteArray Offer()
 }
 
 const SenderPacket kSenderPackets[] = {
-    {"talk", 0x41, [](const QByteArray& s) { return QList<QByteArray>{"Lobby:3", s, "hi there"}; }},
-    {"emote-style talk", 0x42, [](const QByteArray& s) { return QList<QByteArray>{"Lobby:3", s, "ponders"}; }},
-    {"emote", 0x43, [](const QByteArray& s) { return QList<QByteArray>{"Lobby:3", s, "waves"}; }},
-    {"private message", 0x45, [](const QByteArray& s) { return QList<QByteArray>{s, "me", "psst"}; }},
-    {"file offer", 0x45, [](const QByteArray& s) { return QList<QByteArray>{s, "me", "take " + Offer()}; }},
-    {"invitation", 0x17, [](const QByteArray& s) { return QList<QByteArray>{"Join me", "Den:1", s}; }},
-    {"away status", 0x21, [](const QByteArray& s) { return QList<QByteArray>{s, "Lobby:3", "2", ""}; }},
-    {"dice", 0x47, [](const QByteArray& s) { return QList<QByteArray>{s, s + " rolls 4"}; }},
-    {"event", 0x7C, [](const QByteArray& s) { return QList<QByteArray>{"1", s, "jumps"}; }},
-    {"arrival", 0x11, [](const QByteArray& s) { return QList<QByteArray>{"Lobby:3", "", "", "0", s}; }},
-    {"departure", 0x12, [](const QByteArray& s) { return QList<QByteArray>{"Lobby:3", s}; }},
+    {"talk", 0x41,
+        [](const QByteArray& s) {
+            return QList<QByteArray>{"Lobby:3", s, "hi there"};
+        }},
+    {"emote-style talk", 0x42,
+        [](const QByteArray& s) {
+            return QList<QByteArray>{"Lobby:3", s, "ponders"};
+        }},
+    {"emote", 0x43,
+        [](const QByteArray& s) {
+            return QList<QByteArray>{"Lobby:3", s, "waves"};
+        }},
+    {"private message", 0x45,
+        [](const QByteArray& s) {
+            return QList<QByteArray>{s, "me", "psst"};
+        }},
+    {"file offer", 0x45,
+        [](const QByteArray& s) {
+            return QList<QByteArray>{s, "me", "take " + Offer()};
+        }},
+    {"invitation", 0x17,
+        [](const QByteArray& s) {
+            return QList<QByteArray>{"Join me", "Den:1", s};
+        }},
+    {"away status", 0x21,
+        [](const QByteArray& s) {
+            return QList<QByteArray>{s, "Lobby:3", "2", ""};
+        }},
+    {"dice", 0x47,
+        [](const QByteArray& s) {
+            return QList<QByteArray>{s, s + " rolls 4"};
+        }},
+    {"event", 0x7C,
+        [](const QByteArray& s) {
+            return QList<QByteArray>{"1", s, "jumps"};
+        }},
+    {"arrival", 0x11,
+        [](const QByteArray& s) {
+            return QList<QByteArray>{"Lobby:3", "", "", "0", s};
+        }},
+    {"departure", 0x12,
+        [](const QByteArray& s) {
+            return QList<QByteArray>{"Lobby:3", s};
+        }},
 };
 
 struct SenderCase {
@@ -101,7 +134,8 @@ TEST(SenderRules, OtherFieldsAreNoSenders)
 TEST(SenderRules, SendersBecomeActive)
 {
     DispatchFixture f;
-    f.users.PopulateUserList(QByteArray("bob\x01" "amy"));
+    f.users.PopulateUserList(QByteArray("bob\x01"
+                                        "amy"));
     f.users.Model().SetActive("bob", false);
     f.users.Model().SetActive("amy", false);
     f.now += 5000;
@@ -118,16 +152,28 @@ TEST(Flood, AFlooderIsIgnored)
         const char* what;
         quint8 type;
         std::function<QList<QByteArray>(int i)> fields;
-        QByteArray shown;  // how the first line shows
+        QByteArray shown; // how the first line shows
     } cases[] = {
-        {"talk", 0x41, [](int i) { return QList<QByteArray>{"Lobby:3", "bob", "line " + QByteArray::number(i)}; },
-         "bob says, line 1"},
-        {"emote-style", 0x42, [](int i) { return QList<QByteArray>{"Lobby:3", "bob", "hmm " + QByteArray::number(i)}; },
-         "bob hmm 1"},
-        {"emote", 0x43, [](int i) { return QList<QByteArray>{"Lobby:3", "bob", "waves " + QByteArray::number(i)}; },
-         "bob waves 1"},
-        {"dice", 0x47, [](int i) { return QList<QByteArray>{"bob", "bob rolls " + QByteArray::number(i)}; },
-         "bob rolls 1"},
+        {"talk", 0x41,
+            [](int i) {
+                return QList<QByteArray>{"Lobby:3", "bob", "line " + QByteArray::number(i)};
+            },
+            "bob says, line 1"},
+        {"emote-style", 0x42,
+            [](int i) {
+                return QList<QByteArray>{"Lobby:3", "bob", "hmm " + QByteArray::number(i)};
+            },
+            "bob hmm 1"},
+        {"emote", 0x43,
+            [](int i) {
+                return QList<QByteArray>{"Lobby:3", "bob", "waves " + QByteArray::number(i)};
+            },
+            "bob waves 1"},
+        {"dice", 0x47,
+            [](int i) {
+                return QList<QByteArray>{"bob", "bob rolls " + QByteArray::number(i)};
+            },
+            "bob rolls 1"},
     };
     for (const auto& c : cases) {
         DispatchFixture f;
@@ -135,7 +181,9 @@ TEST(Flood, AFlooderIsIgnored)
         f.SetInFile(Setting::AutoIgnore, "1");
         f.SetInFile(Setting::LineRepeat, "3");
         f.SetInFile(Setting::AutoIgnoreTimeout, "10");
-        f.users.PopulateUserList(QByteArray("me\x01" "bob\x01" "amy"));
+        f.users.PopulateUserList(QByteArray("me\x01"
+                                            "bob\x01"
+                                            "amy"));
         for (int i = 1; i <= 4; ++i) {
             f.Feed(c.type, c.fields(i));
             f.now += 1000;
@@ -155,9 +203,11 @@ TEST(Flood, SlowLinesAndOtherSendersDoNotFlood)
     f.SetInFile(Setting::AutoIgnore, "1");
     f.SetInFile(Setting::LineRepeat, "3");
     f.SetInFile(Setting::AutoIgnoreTimeout, "10");
-    f.users.PopulateUserList(QByteArray("me\x01" "bob\x01" "amy"));
-    const QList<std::pair<QByteArray, int>> lines = {{"bob", 0}, {"bob", 1}, {"amy", 1}, {"bob", 1},
-                                                      {"bob", 6}, {"bob", 6}};
+    f.users.PopulateUserList(QByteArray("me\x01"
+                                        "bob\x01"
+                                        "amy"));
+    const QList<std::pair<QByteArray, int>> lines = {
+        {"bob", 0}, {"bob", 1}, {"amy", 1}, {"bob", 1}, {"bob", 6}, {"bob", 6}};
     int n = 0;
     for (const auto& [sender, wait] : lines) {
         f.now += wait * 1000;
@@ -183,8 +233,8 @@ TEST(WordFilters, OnTheWayToTheView)
     EXPECT_TRUE(WriteIniValue("YCHT", "DefFilter", "spam", f.t.ProgramFile(QStringLiteral("vset.ini"))));
     f.t.client.LoadProtocolConstants();
     f.users.LoadSettings();
-    ASSERT_TRUE(f.users.Filters().SaveCustomFilters(
-        {{"darn", UserFilters::FilterFromLine}, {"buy now", UserFilters::IgnorePoster}, {"meh", UserFilters::DropLine}}));
+    ASSERT_TRUE(f.users.Filters().SaveCustomFilters({{"darn", UserFilters::FilterFromLine},
+        {"buy now", UserFilters::IgnorePoster}, {"meh", UserFilters::DropLine}}));
     f.Set(Setting::LanguageFilter, "2");
     f.Feed(0x01, {"", "heck,gosh"});
     EXPECT_EQ(f.users.Filters().LanguageWords(), (QList<QByteArray>{"heck", "gosh"}));
@@ -196,8 +246,8 @@ TEST(WordFilters, OnTheWayToTheView)
     f.Feed(0x45, {"seller", "me", "BUY NOW"});
     f.Feed(0x45, {"amy", "me", "darn it"});
     EXPECT_EQ(f.ViewLines(), (QByteArrayList{"bob says, oh ****, oh ****", "bob ****"}));
-    EXPECT_EQ(f.hand.calls,
-              (QByteArrayList{"Sounds oh ****, oh ****", "Sounds ****", "Sounds **** it", "IM amy|**** it|"}));
+    EXPECT_EQ(
+        f.hand.calls, (QByteArrayList{"Sounds oh ****, oh ****", "Sounds ****", "Sounds **** it", "IM amy|**** it|"}));
     EXPECT_TRUE(f.users.Ignore().IsIgnored("seller"));
     EXPECT_FALSE(f.users.Ignore().IsIgnored("me"));
 }
@@ -210,4 +260,4 @@ TEST(WordFilters, TheClientsOwnLinesPass)
     EXPECT_EQ(f.ViewLines(), QByteArrayList{"Me says, darn"});
 }
 
-}  // namespace
+} // namespace

@@ -1,7 +1,7 @@
 // Packets that make the client talk back to the server or reconnect, over a loopback server; the
 // error status of a header; and floods that must not freeze or crash the client.
-#include "session/Receive.h"
 #include "DispatchTestKit.h"
+#include "session/Receive.h"
 
 #include "session/SendData.h"
 
@@ -143,7 +143,7 @@ TEST(ErrorStatus, ShowsTheErrorLineInstead)
         f.Session().LastRoomRequest = "Busy:1";
         f.Feed(0x11, {"Busy:1", "Topic", "http://chat.example/ad.html", "0", "me", ""}, c.status);
         EXPECT_EQ(f.t.lines, QByteArrayList{c.line});
-        EXPECT_EQ(f.ViewLines().size(), 1);  // the error line, and nothing of the packet
+        EXPECT_EQ(f.ViewLines().size(), 1); // the error line, and nothing of the packet
         EXPECT_EQ(f.Session().RoomName, "Lobby:3");
     }
     DispatchFixture f;
@@ -164,7 +164,8 @@ TEST(Floods, AHugeRoomWithControlBytes)
         if (i % 10 == 0)
             name += junk;
         if (i % 7 == 0)
-            name += "\x02" "1";
+            name += "\x02"
+                    "1";
         names.append(name);
     }
     const QList<QByteArray> fields{"Big:1", "Topic", "http://chat.example/ad.html", "0", names.join('\x01'), ""};
@@ -183,8 +184,8 @@ TEST(Floods, AHugeRoomWithControlBytes)
 TEST(Floods, PacketsWithoutTheirFields)
 {
     DispatchFixture f;
-    const quint8 types[] = {0x01, 0x02, 0x11, 0x12, 0x17, 0x21, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46,
-                            0x47, 0x68, 0x69, 0x7A, 0x7C, 0xC8, 0xC9, 0xDB, 0xDC, 0x1E, 0xFF};
+    const quint8 types[] = {0x01, 0x02, 0x11, 0x12, 0x17, 0x21, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x68, 0x69,
+        0x7A, 0x7C, 0xC8, 0xC9, 0xDB, 0xDC, 0x1E, 0xFF};
     for (const quint8 type : types) {
         f.Feed(type, {});
         f.Feed(type, {""});
@@ -209,4 +210,4 @@ TEST(Floods, ManyPacketsInOneChunk)
     EXPECT_EQ(lines.last(), "bob says, line 1999");
 }
 
-}  // namespace
+} // namespace

@@ -62,16 +62,16 @@ TEST(ChatLog, AppendsStampedLinesPerTargetAndDay)
     now = now.addSecs(1);
     EXPECT_TRUE(log.Append("VCHT", "Lobby:1", "B says, two\r\nlines"));
     EXPECT_TRUE(log.Append("VCHT", "bob", "bob tells you, hi"));
-    now = now.addSecs(2);  // past midnight: a new file
+    now = now.addSecs(2); // past midnight: a new file
     EXPECT_TRUE(log.Append("VCHT", "Lobby:1", "A says, next day"));
     EXPECT_TRUE(log.Append("VCHT", "../../../escape", "x"));
     log.Flush();
 
     EXPECT_EQ(FilesUnder(dir.path()),
-              (QStringList{u"VCHT/Lobby:1/2026-03-04.log"_s, u"VCHT/Lobby:1/2026-03-05.log"_s,
-                           u"VCHT/_.._.._escape/2026-03-05.log"_s, u"VCHT/bob/2026-03-04.log"_s}));
+        (QStringList{u"VCHT/Lobby:1/2026-03-04.log"_s, u"VCHT/Lobby:1/2026-03-05.log"_s,
+            u"VCHT/_.._.._escape/2026-03-05.log"_s, u"VCHT/bob/2026-03-04.log"_s}));
     EXPECT_EQ(ReadAll(dir.filePath(u"VCHT/Lobby:1/2026-03-04.log"_s)),
-              "[23:59:58] A says, hello\r\n[23:59:59] B says, two  lines\r\n");
+        "[23:59:58] A says, hello\r\n[23:59:59] B says, two  lines\r\n");
     EXPECT_EQ(ReadAll(dir.filePath(u"VCHT/Lobby:1/2026-03-05.log"_s)), "[00:00:01] A says, next day\r\n");
     EXPECT_EQ(ReadAll(dir.filePath(u"VCHT/bob/2026-03-04.log"_s)), "[23:59:59] bob tells you, hi\r\n");
 }
@@ -100,7 +100,7 @@ TEST(ChatLog, FailsCleanlyWhenTheFolderCannotBeMade)
 {
     QTemporaryDir dir;
     QFile blocker(dir.filePath(u"logs"_s));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
     blocker.close();
     ChatLog log(dir.filePath(u"logs"_s));
     EXPECT_FALSE(log.Append("VCHT", "Lobby:1", "x"));
@@ -124,7 +124,7 @@ TEST(ChatLog, BufferedLinesReachTheFileInOrderWhenTheLoopIsFreeAndWhenTheLogEnds
         ASSERT_TRUE(log->Append("VCHT", "Lobby:1", "line " + QByteArray::number(i)));
         expected += "[10:00:00] line " + QByteArray::number(i) + "\r\n";
     }
-    log.reset();  // the client ends before the loop runs again
+    log.reset(); // the client ends before the loop runs again
     EXPECT_EQ(ReadAll(file), expected);
 }
 
@@ -140,7 +140,7 @@ protected:
         QByteArrayList lines;
         for (const QByteArray& l : ReadAll(LogsDir() + u'/' + relative).split('\n')) {
             if (!l.isEmpty())
-                lines.append(l.mid(11).chopped(1));  // "[HH:mm:ss] " ... "\r"
+                lines.append(l.mid(11).chopped(1)); // "[HH:mm:ss] " ... "\r"
         }
         return lines;
     }
@@ -156,7 +156,7 @@ TEST_F(ChatLogRoad, RoomLinesAndPrivateMessagesAreLoggedWhenSet)
     Pipeline().DisplayText({}, "bob", "psst", MsgKind::PmInMainView);
     Pipeline().DisplayText({}, "bob", "ok", MsgKind::OwnPmEcho);
     Pipeline().DisplayText({}, "carol", "pm window", MsgKind::PrivateMessage);
-    Pipeline().PrintText("Connecting...", 0);  // system lines are not logged
+    Pipeline().PrintText("Connecting...", 0); // system lines are not logged
     Pipeline().DisplayText({}, "../x", "sneaky", MsgKind::PmInMainView);
 
     const QString day = Today();
@@ -174,4 +174,4 @@ TEST_F(ChatLogRoad, NothingIsLoggedByDefault)
     EXPECT_FALSE(QDir(LogsDir()).exists());
 }
 
-}  // namespace
+} // namespace

@@ -12,7 +12,7 @@ TEST(ChatView, LinesAreParagraphs)
     ChatView view;
     EXPECT_EQ(view.LineCount(), 0);
     view.InsertText("first line that is long enough to wrap in any narrow window\r\nsecond\n");
-    EXPECT_EQ(view.LineCount(), 2);  // the empty paragraph after the last end is not a line
+    EXPECT_EQ(view.LineCount(), 2); // the empty paragraph after the last end is not a line
     view.InsertText("third");
     EXPECT_EQ(view.LineCount(), 3);
     EXPECT_EQ(view.LineText(1), "second");
@@ -27,7 +27,7 @@ TEST(ChatView, LinesAreParagraphs)
     EXPECT_EQ(TextOf(view), "third");
     view.CaretToEnd();
     view.InsertText(" \x80\xe9");
-    EXPECT_EQ(view.LineText(0), "third \x80\xe9");  // bytes survive the document unchanged
+    EXPECT_EQ(view.LineText(0), "third \x80\xe9"); // bytes survive the document unchanged
     view.Clear();
     EXPECT_EQ(view.Length(), 0);
     view.InsertText("again");
@@ -42,7 +42,8 @@ QByteArray PictureAs(const char* format, const char* blip)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
-    return "{\\rtf1{\\pict\\" + QByteArray(blip) + "\\picw7\\pich3{\\*\\blipuid 0011}\r\n" + bytes.toHex() + "\r\n}\\par}";
+    return "{\\rtf1{\\pict\\" + QByteArray(blip) + "\\picw7\\pich3{\\*\\blipuid 0011}\r\n" + bytes.toHex() +
+        "\r\n}\\par}";
 }
 
 TEST(ChatView, PicturesFromPictureText)
@@ -55,8 +56,8 @@ TEST(ChatView, PicturesFromPictureText)
     EXPECT_FALSE(view.InsertPicture("no picture here"));
     EXPECT_EQ(view.Length(), 3);
 
-    const auto decoded = DecodePictureText("{\\pict\\pngblip\\picwgoal300\\pichgoal150\\picscalex50 " +
-                                           PictureAs("PNG", "pngblip").mid(20));
+    const auto decoded = DecodePictureText(
+        "{\\pict\\pngblip\\picwgoal300\\pichgoal150\\picscalex50 " + PictureAs("PNG", "pngblip").mid(20));
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->image.size(), QSize(7, 3));
     EXPECT_EQ(decoded->displaySize, QSizeF(10, 10));
@@ -89,4 +90,4 @@ TEST(ChatView, Transcripts)
     EXPECT_FALSE(html.contains("vovu-picture:"));
 }
 
-}  // namespace
+} // namespace

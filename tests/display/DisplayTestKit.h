@@ -2,12 +2,12 @@
 // Helpers of the display tests: a client on a temporary profile, recording fakes of the hooks,
 // and the runs of a chat view in a form that compares and prints well.
 
+#include "client/VovuClient.h"
 #include "common/Text1252.h"
 #include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
 #include "session/Prompter.h"
 #include "session/SecretStore.h"
-#include "client/VovuClient.h"
 #include "storage/IniFile.h"
 
 #include <QDir>
@@ -20,8 +20,8 @@
 // One run of a view as a test reads it.
 struct ViewRun {
     std::string text;
-    std::string style;  // letters b i u ^ for bold, italic, underline, superscript
-    std::string color;  // "RRGGBB", or "" for the view's own colour
+    std::string style; // letters b i u ^ for bold, italic, underline, superscript
+    std::string color; // "RRGGBB", or "" for the view's own colour
     std::string face;
     double size = 0;
     std::string link;
@@ -83,23 +83,26 @@ inline std::string TextOf(const ChatView& view)
 class RecordingPrompter : public Prompter {
 public:
     void Inform(const QString& title, const QString& text, bool warning) override { informed.append(text); }
-    void Ask(const QString&, const QString&, std::function<void(bool)>) override {}
-    void Beep() override {}
-    void OpenUrl(const QUrl&) override {}
+    void Ask(const QString&, const QString&, std::function<void(bool)>) override { }
+    void Beep() override { }
+    void OpenUrl(const QUrl&) override { }
     QStringList informed;
 };
 
 // Room users as a plain table; records what the pipeline asks it to change.
 class FakeRoomUsers : public RoomUserDirectory {
 public:
-    QMap<QByteArray, QMap<QByteArray, QByteArray>> users;  // lower-case name -> attribute -> value
+    QMap<QByteArray, QMap<QByteArray, QByteArray>> users; // lower-case name -> attribute -> value
     QMap<QByteArray, int> nicknameCounts;
     QSet<QByteArray> highlighted;
     QSet<QByteArray> speechList;
-    QList<std::pair<QByteArray, bool>> added;  // name, isEnter
+    QList<std::pair<QByteArray, bool>> added; // name, isEnter
     QList<std::pair<QByteArray, QByteArray>> properNames;
 
-    void Add(const QByteArray& name, QMap<QByteArray, QByteArray> attributes = {}) { users[name.toLower()] = attributes; }
+    void Add(const QByteArray& name, QMap<QByteArray, QByteArray> attributes = {})
+    {
+        users[name.toLower()] = attributes;
+    }
     bool IsRoomUser(QByteArrayView name) const override { return users.contains(name.toByteArray().toLower()); }
     QByteArray GetUserAttribute(QByteArrayView name, QByteArrayView attribute) const override
     {
@@ -110,13 +113,20 @@ public:
         const auto it = nicknameCounts.find(nick.toByteArray());
         return it == nicknameCounts.end() ? std::nullopt : std::optional<int>(*it);
     }
-    bool IsHighlighted(QByteArrayView name) const override { return highlighted.contains(name.toByteArray().toLower()); }
-    bool IsSpeechListed(QByteArrayView name) const override { return speechList.contains(name.toByteArray().toLower()); }
+    bool IsHighlighted(QByteArrayView name) const override
+    {
+        return highlighted.contains(name.toByteArray().toLower());
+    }
+    bool IsSpeechListed(QByteArrayView name) const override
+    {
+        return speechList.contains(name.toByteArray().toLower());
+    }
     void AddUserName(const QByteArray& name, bool isEnter, const QByteArray& nick) override
     {
         added.append({name, isEnter});
         if (!IsRoomUser(name))
-            Add(name, nick.isEmpty() ? QMap<QByteArray, QByteArray>{} : QMap<QByteArray, QByteArray>{{"NickName", nick}});
+            Add(name,
+                nick.isEmpty() ? QMap<QByteArray, QByteArray>{} : QMap<QByteArray, QByteArray>{{"NickName", nick}});
     }
     void SetProperName(const QByteArray& name, const QByteArray& proper) override
     {
@@ -125,7 +135,10 @@ public:
     }
 };
 
-class RecordingHooks : public AvatarDisplay, public LinkRecorder, public SoundPlayer, public SpeechOutput,
+class RecordingHooks : public AvatarDisplay,
+                       public LinkRecorder,
+                       public SoundPlayer,
+                       public SpeechOutput,
                        public FileOfferHandler {
 public:
     QList<QByteArray> avatars, smileysAsked, links, sounds;
@@ -140,7 +153,10 @@ public:
     }
     void AddWebLink(const QByteArray& link) override { links.append(link); }
     void APIPlaySound(const QByteArray& name, bool isParsed) override { sounds.append(name); }
-    void MSAgentSpeak(const QByteArray& text, const QByteArray& sender, bool) override { spoken.append({sender, text}); }
+    void MSAgentSpeak(const QByteArray& text, const QByteArray& sender, bool) override
+    {
+        spoken.append({sender, text});
+    }
     void FileOfferReceived(const QByteArray& sender, const QByteArray& data) override { offers.append({sender, data}); }
 };
 
@@ -171,8 +187,8 @@ protected:
     // A colour key is read straight from the file, then loaded into the pipeline.
     void SetColor(const SettingKey& key, ColorNumber c)
     {
-        EXPECT_TRUE(WriteIniValue(key.section, key.key, QByteArray::number(c),
-                                  client->Paths().ConfigFile(QStringLiteral("vchat.ini"))));
+        EXPECT_TRUE(WriteIniValue(
+            key.section, key.key, QByteArray::number(c), client->Paths().ConfigFile(QStringLiteral("vchat.ini"))));
         Pipeline().LoadSettings();
     }
     std::string Hex(ColorNumber c) const { return ColorToHex(c).toStdString(); }

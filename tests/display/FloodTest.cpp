@@ -30,12 +30,12 @@ QList<int> Range(int from, int to)
     return r;
 }
 
-class Flood : public DisplayFixture {};
+class Flood : public DisplayFixture { };
 
 TEST_F(Flood, ViewAndLogKeepArrivalOrderAndTheLogLosesNothing)
 {
     constexpr int kLines = 2000;
-    constexpr int kFrameEvery = 500;  // lines between two frames: faster than the view shows them
+    constexpr int kFrameEvery = 500; // lines between two frames: faster than the view shows them
     Set(Setting::LogChats, "1");
     Set(Setting::MaxDisplayLines, "250");
     Session().Kind = ProtocolKind::Vcht;
@@ -45,15 +45,14 @@ TEST_F(Flood, ViewAndLogKeepArrivalOrderAndTheLogLosesNothing)
 
     // Every line that enters the document, as it enters.
     QByteArray entered;
-    QObject::connect(&Main().Document(), &QTextDocument::contentsChange, [&](int from, int, int added) {
-        entered += Main().Document().toPlainText().mid(from, added).toLatin1();
-    });
+    QObject::connect(&Main().Document(), &QTextDocument::contentsChange,
+        [&](int from, int, int added) { entered += Main().Document().toPlainText().mid(from, added).toLatin1(); });
 
     QByteArray stream;
     for (int i = 0; i < kLines; ++i) {
-        stream += fake::VovuPacketBytes("VCHT", 0x41, {"Flood:1", "user" + QByteArray::number(i % 200),
-                                                       "line " + QByteArray::number(i) + " see www.example.com/" +
-                                                           QByteArray::number(i)});
+        stream += fake::VovuPacketBytes("VCHT", 0x41,
+            {"Flood:1", "user" + QByteArray::number(i % 200),
+                "line " + QByteArray::number(i) + " see www.example.com/" + QByteArray::number(i)});
         if ((i + 1) % kFrameEvery == 0) {
             // As the socket hands it over, then a frame.
             for (qsizetype at = 0; at < stream.size(); at += 1460)
@@ -80,7 +79,7 @@ TEST_F(Flood, ViewAndLogKeepArrivalOrderAndTheLogLosesNothing)
 
     // The log, after a normal end of the client: every line, in arrival order.
     const QString log = client->Paths().ProgramFile(u"logs/VCHT/Flood:1/"_s) +
-                        QDate::currentDate().toString(u"yyyy-MM-dd"_s) + u".log"_s;
+        QDate::currentDate().toString(u"yyyy-MM-dd"_s) + u".log"_s;
     client.reset();
     QFile file(log);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -101,9 +100,9 @@ TEST(ChatViewFrames, GatheringShowsWhatImmediateShows)
     };
     struct Step {
         const char* what;
-        QByteArray text;  // appended to both
-        int drop;         // then the first lines dropped from both
-        bool frame;       // then a frame
+        QByteArray text; // appended to both
+        int drop;        // then the first lines dropped from both
+        bool frame;      // then a frame
     };
     const Step steps[] = {
         {"one line", "a1\n", 0, false},
@@ -175,4 +174,4 @@ TEST(ChatViewFrames, ALongLineIsCutForDisplayAndWholeForCopy)
     }
 }
 
-}  // namespace
+} // namespace

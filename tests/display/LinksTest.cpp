@@ -12,8 +12,8 @@ namespace {
 
 TEST(Links, FindLinkInLineCompletesButAnExactMatchWins)
 {
-    const QList<QByteArray> recent = {"http://a.com/long/path", "http://bank.com", "http://bank.com.evil.example/",
-                                      "www.x.org/one", "www.x.org/two"};
+    const QList<QByteArray> recent = {
+        "http://a.com/long/path", "http://bank.com", "http://bank.com.evil.example/", "www.x.org/one", "www.x.org/two"};
     const struct {
         const char* name;
         QByteArray line;
@@ -39,7 +39,7 @@ TEST(Links, OnlyWebAndMailAddressesOpen)
 {
     const struct {
         const char* link;
-        const char* url;  // empty: refused
+        const char* url; // empty: refused
     } cases[] = {
         {"http://q.com/a?b=1", "http://q.com/a?b=1"},
         {"https://q.com", "https://q.com"},
@@ -68,7 +68,7 @@ TEST_F(RecentLinksTest, ListKeepsDistinctLinksInItsFileAndStartsOverPast401)
     QSignalSpy added(&links, &RecentLinks::LinkAdded);
     links.AddWebLink("http://a.com");
     links.AddWebLink("http://b.com");
-    links.AddWebLink("http://a.com");  // already there: nothing changes
+    links.AddWebLink("http://a.com"); // already there: nothing changes
     EXPECT_EQ(links.Links(), (QList<QByteArray>{"http://a.com", "http://b.com"}));
     EXPECT_EQ(added.count(), 2);
     EXPECT_EQ(DatFile::SimpleDATLoad(File()), links.Links());
@@ -106,7 +106,7 @@ TEST(Links, WhatThePointerIsOverInALine)
         QByteArray notice;
         QByteArray word;
     } cases[] = {
-        {"ann says, see http://q.com now", 16, "http://q.com", "", "http"},  // a word stops at a colon
+        {"ann says, see http://q.com now", 16, "http://q.com", "", "http"}, // a word stops at a colon
         {"ann says, see http://q.com now", 27, "", "", "now"},
         {"Your buddy Bob is online", 12, "", "Bob", "Bob"},
         {"Your buddy Bob leaves", 11, "", "Bob", "Bob"},
@@ -126,4 +126,4 @@ TEST(Links, WhatThePointerIsOverInALine)
     }
 }
 
-}  // namespace
+} // namespace

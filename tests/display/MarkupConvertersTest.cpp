@@ -1,9 +1,9 @@
-#include "display/TagParser.h"
+#include "common/WebEncoding.h"
 #include "display/MarkupCodes.h"
 #include "display/MarkupColors.h"
-#include "common/WebEncoding.h"
 #include "display/MarkupLinks.h"
 #include "display/MarkupText.h"
+#include "display/TagParser.h"
 #include "storage/MemIniFile.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +57,8 @@ TEST(MarkupCodes, FontTagsAndSnippets)
     EXPECT_EQ(GetFontHTML("Arial", 10.5, 0), "<font face=\"Arial\" color=\"#000000\" size=\"10.5\" >");
     // Sizes are written in the general number format, whole or not.
     for (double size : {0.0, -0.0, 8.0, -3.0, 999999.0, 1e6, 2.25, 1e-7})
-        EXPECT_EQ(GetFontHTML("A", size, 0), "<font face=\"A\" color=\"#000000\" size=\"" + QByteArray::number(size) + "\" >");
+        EXPECT_EQ(GetFontHTML("A", size, 0),
+            "<font face=\"A\" color=\"#000000\" size=\"" + QByteArray::number(size) + "\" >");
     EXPECT_EQ(TextColorTag(0xFF), "<font color=\"#FF0000\">");
 
     MemIniFile settings;
@@ -154,9 +155,18 @@ TEST(MarkupEncoding, FormEncode)
 TEST(MarkupEncoding, PercentDecode)
 {
     const Case cases[] = {
-        {"%41", "A"},      {"x%2", "x2"},          {"x%", "x"},     {"%zz", "zz"},
-        {"a+b", "a+b"},    {"%4", "4"},            {"%4g", "4g"},   {"&quot;hi&quot;", "\"hi\""},
-        {"a&nbsp;b", "a b"}, {"&copy;", "\xa9"}, {"&QUOT;", "&QUOT;"}, {"%e9t%E9", "\xe9t\xe9"},
+        {"%41", "A"},
+        {"x%2", "x2"},
+        {"x%", "x"},
+        {"%zz", "zz"},
+        {"a+b", "a+b"},
+        {"%4", "4"},
+        {"%4g", "4g"},
+        {"&quot;hi&quot;", "\"hi\""},
+        {"a&nbsp;b", "a b"},
+        {"&copy;", "\xa9"},
+        {"&QUOT;", "&QUOT;"},
+        {"%e9t%E9", "\xe9t\xe9"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PercentDecode(c.in), c.out) << c.in.constData();
@@ -206,4 +216,4 @@ TEST(MarkLinks, EnclosesLinks)
         EXPECT_EQ(Show(MarkLinks(c.in)), Show(c.out)) << c.in.constData();
 }
 
-}  // namespace
+} // namespace

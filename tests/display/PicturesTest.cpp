@@ -45,10 +45,9 @@ std::string Rendered(const MarkupRenderer& r, QByteArrayView markup)
 {
     RenderOptions o;
     o.smileys = true;
-    const RenderResult result =
-        r.Render(markup, o, [](RenderEvent kind, const QByteArray& name) {
-            return kind == RenderEvent::Smiley ? '[' + name + ']' : QByteArray();
-        });
+    const RenderResult result = r.Render(markup, o, [](RenderEvent kind, const QByteArray& name) {
+        return kind == RenderEvent::Smiley ? '[' + name + ']' : QByteArray();
+    });
     std::string out;
     for (const FragmentPiece& p : result.fragment.pieces)
         out += (p.picture.isEmpty() ? p.text : p.picture).toStdString();
@@ -69,7 +68,8 @@ TEST(Smileys, TableFromLinesKeepsOrderAndTrims)
     const QList<SmileyEntry> shipped = LoadSmileyTable(ShippedData(QStringLiteral("smileys.txt")));
     ASSERT_GE(shipped.size(), 30);
     for (const SmileyEntry& e : shipped)
-        EXPECT_TRUE(QFileInfo::exists(ShippedData(QStringLiteral("Smileys/") + QString::fromLatin1(e.picture) + ".png")))
+        EXPECT_TRUE(
+            QFileInfo::exists(ShippedData(QStringLiteral("Smileys/") + QString::fromLatin1(e.picture) + ".png")))
             << e.picture.toStdString();
 }
 
@@ -77,7 +77,7 @@ TEST(Smileys, CodesMatchLongestFirstBesidePunctuationAndNotInsideWords)
 {
     MarkupRenderer r;
     r.SetSmileyTable({{":)", "smile"}, {":))", "laugh"}, {":D", "grin"}, {"8-)", "cool"}, {":o", "surprise"},
-                      {":o)", "clown"}, {"(y)", "yes"}, {"O:-)", "angel"}});
+        {":o)", "clown"}, {"(y)", "yes"}, {"O:-)", "angel"}});
     const struct {
         const char* text;
         const char* shown;
@@ -87,14 +87,14 @@ TEST(Smileys, CodesMatchLongestFirstBesidePunctuationAndNotInsideWords)
         {"hi:),", "hi[smile],"},
         {"(:)", "([smile]"},
         {"well.:D!", "well.[grin]!"},
-        {":Done", ":Done"},          // ":D" ends in a letter that runs on
-        {"x:D", "x[grin]"},          // starts with ":", so a letter before it is fine
+        {":Done", ":Done"}, // ":D" ends in a letter that runs on
+        {"x:D", "x[grin]"}, // starts with ":", so a letter before it is fine
         {"a 8-) b", "a [cool] b"},
-        {"18-)", "18-)"},            // starts with a digit right after one
+        {"18-)", "18-)"}, // starts with a digit right after one
         {":o)", "[clown]"},
         {":ok", ":ok"},
         {"so(y)", "so[yes]"},
-        {"HELLO:-)", "HELLO:-)"},    // no such code; "O:-)" inside the word does not match
+        {"HELLO:-)", "HELLO:-)"}, // no such code; "O:-)" inside the word does not match
         {"hey O:-)", "hey [angel]"},
         {"<b>:)</b>", "[smile]"},
     };
@@ -160,7 +160,7 @@ TEST_F(SmileyCache, PickerTakesTheLastCodeAndRunsInColumnsOfEleven)
     WriteFile(Dir("Smileys/nocode.png"), Png({3, 3}));
     table.append(ParseSmileyTable({"smile,:),:-)"}));
     const QList<SmileyPickerItem> items = BuildSmileyPicker(Dir("Smileys"), table);
-    ASSERT_EQ(items.size(), 26);  // smile listed once, nocode left out
+    ASSERT_EQ(items.size(), 26); // smile listed once, nocode left out
     const auto smile = std::find_if(items.begin(), items.end(), [](const auto& i) { return i.name == "smile"; });
     ASSERT_NE(smile, items.end());
     EXPECT_EQ(smile->code, ":-)");
@@ -198,7 +198,8 @@ TEST(StdAvatars, RecordsAreReadOnlyWhenTheirHeadersHold)
         {"second", padded + padded, 2, true},
         {"past the end", padded, 2, false},
         {"short file", padded.left(40), 1, false},
-        {"length past the record", Record(1, kStdAvatarRecord, good).leftJustified(2 * kStdAvatarRecord, '\0'), 1, false},
+        {"length past the record", Record(1, kStdAvatarRecord, good).leftJustified(2 * kStdAvatarRecord, '\0'), 1,
+            false},
         {"length past the file", Record(1, quint32(good.size()) + 1, good), 1, false},
         {"zero header", QByteArray(kStdAvatarRecord, '\0'), 1, false},
         {"two dimensions", Record(2, quint32(good.size()), good).leftJustified(kStdAvatarRecord, '\0'), 1, false},
@@ -236,13 +237,13 @@ protected:
         Pipeline().SetAvatars(&Client().Pictures());
         QDir().mkpath(client->Paths().ProgramFile(QStringLiteral("support")));
         QFile::copy(ShippedData(QStringLiteral("support/stdavs.dat")),
-                    client->Paths().ProgramFile(QStringLiteral("support/stdavs.dat")));
+            client->Paths().ProgramFile(QStringLiteral("support/stdavs.dat")));
     }
     VovuClient& Client() { return *client; }
     void UseHost(const FakeHttpServer& host)
     {
-        EXPECT_TRUE(WriteIniValue("WebHosts", "AvatarHost", host.Url(""),
-                                  client->Paths().ProgramFile(QStringLiteral("vverinfo.ini"))));
+        EXPECT_TRUE(WriteIniValue(
+            "WebHosts", "AvatarHost", host.Url(""), client->Paths().ProgramFile(QStringLiteral("vverinfo.ini"))));
     }
     Avatars& Pics() { return client->Pictures(); }
     int PictureCount()
@@ -335,8 +336,14 @@ TEST_F(AvatarView, DownloadsStoreOnlySoundPictures)
         bool asked;
         bool stored;
     } cases[] = {
-        {"Good", true, true}, {"junk", true, false},  {"gone", true, false}, {"huge", true, false},
-        {"giant", true, false}, {"../evil", false, false}, {".hidden", false, false}, {"a\\b", false, false},
+        {"Good", true, true},
+        {"junk", true, false},
+        {"gone", true, false},
+        {"huge", true, false},
+        {"giant", true, false},
+        {"../evil", false, false},
+        {".hidden", false, false},
+        {"a\\b", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -378,4 +385,4 @@ TEST_F(AvatarView, RequestsAreBounded)
     EXPECT_EQ(Pics().Requested().size(), kMaxAvatarRequests);
 }
 
-}  // namespace
+} // namespace

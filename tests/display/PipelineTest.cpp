@@ -23,7 +23,10 @@ protected:
         SetColor(Setting::ColorSpch, kSpch);
         SetColor(Setting::ColorHlt, kHlt);
     }
-    ViewRun Name(const char* name, ColorNumber c = kName, double size = 11) { return {name, "b", Hex(c), "Arial", size, ""}; }
+    ViewRun Name(const char* name, ColorNumber c = kName, double size = 11)
+    {
+        return {name, "b", Hex(c), "Arial", size, ""};
+    }
     ViewRun Text(const char* text, ColorNumber c) { return {text, "", Hex(c), "Arial", 11, ""}; }
     ViewRun Text(const char* text, const std::string& hex) { return {text, "", hex, "Arial", 11, ""}; }
     static ViewRun End() { return {"\n", "", "", "", 0, ""}; }
@@ -67,8 +70,8 @@ TEST_F(DisplayRoad, NameColours)
         int userType;
         ViewRun name;
     } cases[] = {
-        {"Bob", 0, Name("Bob", kHlt, 13)},  // highlighted: two points larger
-        {"ME", 0, Name("ME", kMine)},        // own name wins over highlighting
+        {"Bob", 0, Name("Bob", kHlt, 13)}, // highlighted: two points larger
+        {"ME", 0, Name("ME", kMine)},      // own name wins over highlighting
         {"Sue", 2, Name("Sue", Rgb(0, 0x80, 0))},
         {"Sue", 0, Name("Sue")},
     };
@@ -132,8 +135,8 @@ TEST_F(DisplayRoad, ReaderChoicesApplyToOtherPeoplesText)
     Set(Setting::VYPOverrideColors, "1");
     Set(Setting::VYPIgnoreFonts, "1");
     Pipeline().DisplayText({}, "Bob", "\x1b[31m<font face=\"Impact\" size=\"30\">x<fade #FF0000,#00FF00>yz</fade>", 65);
-    EXPECT_EQ(RunsOf(Main()),
-              (std::vector<ViewRun>{Name("Bob"), Text(" says, ", WindowText()), Text("xyz", kSpch), End()}));
+    EXPECT_EQ(
+        RunsOf(Main()), (std::vector<ViewRun>{Name("Bob"), Text(" says, ", WindowText()), Text("xyz", kSpch), End()}));
 }
 
 TEST_F(DisplayRoad, LineLimitCutsAQuarterOfTheMainView)
@@ -176,7 +179,8 @@ TEST_F(DisplayRoad, ExtensionTagAvatars)
     Pipeline().DisplayText({}, "Bob", "hi<font ext !;J%2Ej%41ck>", 65);
     Pipeline().DisplayText({}, "Bob", "hi<font ext $;1>", 65);
     Pipeline().DisplayText({}, "Bob", "hi<font ext ^>", 65);
-    EXPECT_EQ(hooks.avatars, (QList<QByteArray>{AvatarCode('^', "1A"), AvatarCode('#', "5"), AvatarCode('!', "J.jAck")}));
+    EXPECT_EQ(
+        hooks.avatars, (QList<QByteArray>{AvatarCode('^', "1A"), AvatarCode('#', "5"), AvatarCode('!', "J.jAck")}));
     EXPECT_EQ(TextOf(Main()), "Bob says, hi\nBob says, hi\nBob says, hi\nBob says, hi\nBob says, hi\n");
 }
 
@@ -186,10 +190,10 @@ TEST_F(DisplayRoad, ExtensionTagNamesOnlyTheSender)
     users.Add("nick", {{"NickName", "N"}});
     const QByteArray bob = "<font ext ^;1A;" + Base32Encode("BoB") + '>';
     Pipeline().DisplayText({}, "bob", "hi" + bob, 65);
-    Pipeline().DisplayText({}, "bob", "again" + bob, 65);  // set once only
-    Pipeline().DisplayText({}, "eve", "hi<font ext ;;" + Base32Encode("BOB") + '>', 65);  // no renaming of others
-    Pipeline().DisplayText({}, "nick", "hi<font ext ;;" + Base32Encode("NICK") + '>', 65);  // has a nickname
-    Pipeline().DisplayText({}, "zed", "hi<font ext ;;" + Base32Encode("ZED") + '>', 65);    // not in the room
+    Pipeline().DisplayText({}, "bob", "again" + bob, 65);                                  // set once only
+    Pipeline().DisplayText({}, "eve", "hi<font ext ;;" + Base32Encode("BOB") + '>', 65);   // no renaming of others
+    Pipeline().DisplayText({}, "nick", "hi<font ext ;;" + Base32Encode("NICK") + '>', 65); // has a nickname
+    Pipeline().DisplayText({}, "zed", "hi<font ext ;;" + Base32Encode("ZED") + '>', 65);   // not in the room
     EXPECT_EQ(users.properNames, (QList<std::pair<QByteArray, QByteArray>>{{"BoB", "BoB"}}));
 }
 
@@ -197,7 +201,7 @@ TEST_F(DisplayRoad, ExtensionTagFileOffers)
 {
     const QByteArray offer = "hi<font ext ;;51;" + Base32Encode("offer data") + '>';
     Pipeline().DisplayText({}, "Bob", offer, 69);
-    Pipeline().DisplayText({}, "Bob", offer, 65);  // only in private messages
+    Pipeline().DisplayText({}, "Bob", offer, 65); // only in private messages
     Set(Setting::FileTransfer, "0");
     Pipeline().DisplayText({}, "Bob", offer, 69);
     EXPECT_EQ(hooks.offers, (QList<std::pair<QByteArray, QByteArray>>{{"Bob", "offer data"}}));
@@ -217,8 +221,9 @@ TEST_F(DisplayRoad, WhenToSpeak)
     Pipeline().DisplayText({}, "me", "own", 69);
     Set(Setting::DisableAgent, "1");
     Pipeline().DisplayText({}, "Bob", "disabled", 65);
-    EXPECT_EQ(hooks.spoken, (QList<std::pair<QByteArray, QByteArray>>{
-                                {"Bob", "hello there"}, {"Bob", "emote"}, {"Sue", "pm"}, {"Sue", "pm in main"}}));
+    EXPECT_EQ(hooks.spoken,
+        (QList<std::pair<QByteArray, QByteArray>>{
+            {"Bob", "hello there"}, {"Bob", "emote"}, {"Sue", "pm"}, {"Sue", "pm in main"}}));
 }
 
 TEST_F(DisplayRoad, EnterNotices)
@@ -231,12 +236,17 @@ TEST_F(DisplayRoad, EnterNotices)
     Pipeline().entersMsg("a,b", false, {});
     Pipeline().entersMsg("0", false, {});
     Pipeline().entersMsg("Quiet", true, {});
-    Pipeline().entersMsg("Cam\x02" "1", false, {});
+    Pipeline().entersMsg("Cam\x02"
+                         "1",
+        false, {});
     EXPECT_EQ(TextOf(Main()), "Bob enters\nCam enters\n");
     EXPECT_EQ(RunsOf(Main())[1], (ViewRun{" ", "", Hex(kEmote), "Arial", 11, ""}));
     EXPECT_EQ(RunsOf(Main())[2], (ViewRun{"enters", "b", "008000", "Arial", 11, ""}));
-    EXPECT_EQ(users.added, (QList<std::pair<QByteArray, bool>>{
-                               {"Bob", true}, {"old", false}, {"Quiet", true}, {"Cam\x02" "1", true}}));
+    EXPECT_EQ(users.added,
+        (QList<std::pair<QByteArray, bool>>{{"Bob", true}, {"old", false}, {"Quiet", true},
+            {"Cam\x02"
+             "1",
+                true}}));
 
     Main().Clear();
     Set(Setting::Nicknames, "1");
@@ -278,11 +288,11 @@ TEST_F(DisplayRoad, RoomSummary)
 TEST_F(DisplayRoad, SimpleTextAndPrintText)
 {
     Pipeline().DisplaySimpleText(nullptr, "styled", Rgb(1, 2, 3), "Courier", 9,
-                                  {.bold = true, .italic = true, .underline = true, .lfCr = false, .noSmileys = true});
+        {.bold = true, .italic = true, .underline = true, .lfCr = false, .noSmileys = true});
     Pipeline().PrintText(" more", Rgb(4, 5, 6));
-    EXPECT_EQ(RunsOf(Main()), (std::vector<ViewRun>{{"styled", "biu", "010203", "Courier", 9, ""},
-                                                   {" more", "", "040506", "Arial", 11, ""},
-                                                   End()}));
+    EXPECT_EQ(RunsOf(Main()),
+        (std::vector<ViewRun>{
+            {"styled", "biu", "010203", "Courier", 9, ""}, {" more", "", "040506", "Arial", 11, ""}, End()}));
 }
 
 TEST_F(DisplayRoad, EventIcons)
@@ -316,17 +326,18 @@ TEST_F(DisplayRoad, ComposerPreview)
     EXPECT_FALSE(Pipeline().ComposerPreview(composer, "x", {}));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 // An avatar display that writes into the main view itself, as the no-avatar mark does.
 class WritingAvatars : public AvatarDisplay {
 public:
-    explicit WritingAvatars(DisplayPipeline& p) : pipeline(p) {}
+    explicit WritingAvatars(DisplayPipeline& p) : pipeline(p) { }
     void DisplayAvatar(const QByteArray&) override
     {
-        pipeline.DisplaySimpleText(nullptr, "\x80  ", Rgb(0, 0, 0), "Arial", 6, {.italic = true, .lfCr = false, .noSmileys = true});
+        pipeline.DisplaySimpleText(
+            nullptr, "\x80  ", Rgb(0, 0, 0), "Arial", 6, {.italic = true, .lfCr = false, .noSmileys = true});
     }
     DisplayPipeline& pipeline;
 };
@@ -341,4 +352,4 @@ TEST_F(DisplayRoad, AvatarStandsBeforeItsLine)
     EXPECT_EQ(RunsOf(Main())[0], (ViewRun{"\x80  ", "i", "000000", "Arial", 6, ""}));
 }
 
-}  // namespace
+} // namespace

@@ -15,9 +15,9 @@ TEST(BlendPalette, EndsAndMiddle)
     BlendPalette palette;
     const QByteArray list = "#000000,#FFFFFF";
     EXPECT_EQ(ColorToHex(palette.BlendColor(list, 0, 3)), "000000");
-    EXPECT_EQ(ColorToHex(palette.BlendColor(list, 1, 3)), "7F7F7F");  // entry 64
-    EXPECT_EQ(ColorToHex(palette.BlendColor(list, 2, 3)), "FDFDFD");  // entry 127
-    EXPECT_EQ(ColorToHex(palette.BlendColor(list, 9, 3)), "FDFDFD");  // past the end: the last
+    EXPECT_EQ(ColorToHex(palette.BlendColor(list, 1, 3)), "7F7F7F"); // entry 64
+    EXPECT_EQ(ColorToHex(palette.BlendColor(list, 2, 3)), "FDFDFD"); // entry 127
+    EXPECT_EQ(ColorToHex(palette.BlendColor(list, 9, 3)), "FDFDFD"); // past the end: the last
     EXPECT_EQ(ColorToHex(palette.BlendColor(list, 0, 1)), "000000");
     // Three colours: entry 64 sits exactly on the middle colour.
     EXPECT_EQ(ColorToHex(palette.BlendColor("#FF0000,#00FF00,#0000FF", 1, 3)), "00FF00");
@@ -29,15 +29,14 @@ TEST(BlendPalette, EndsAndMiddle)
 
 TEST(ApplyBlend, OneCodePerVisibleCharacter)
 {
-    EXPECT_EQ(Show(ApplyBlend("abc", "#000000,#FFFFFF")),
-              Show("\x1b[#000000ma\x1b[#7F7F7Fmb\x1b[#FDFDFDmc"));
+    EXPECT_EQ(Show(ApplyBlend("abc", "#000000,#FFFFFF")), Show("\x1b[#000000ma\x1b[#7F7F7Fmb\x1b[#FDFDFDmc"));
     EXPECT_EQ(Show(ApplyBlend("a", "#FF0000,#0000FF")), Show("\x1b[#FF0000ma"));
     EXPECT_EQ(Show(ApplyBlend("abc", "#00FF00")), Show("\x1b[#00FF00mabc"));
     EXPECT_EQ(ApplyBlend("", "#000000,#FFFFFF"), "");
     EXPECT_EQ(ApplyBlend("abc", ""), "abc");
     // Smileys and escape codes keep their places and take no colour; n counts a, b, c only.
     EXPECT_EQ(Show(ApplyBlend("a:)\x1b[1mb\x1b[#^Arial;10;mc", "#000000,#FFFFFF", {":)"})),
-              Show("\x1b[#000000ma:)\x1b[1m\x1b[#7F7F7Fmb\x1b[#^Arial;10;m\x1b[#FDFDFDmc"));
+        Show("\x1b[#000000ma:)\x1b[1m\x1b[#7F7F7Fmb\x1b[#^Arial;10;m\x1b[#FDFDFDmc"));
     // The text is UTF-8 decoded first: one visible character.
     EXPECT_EQ(Show(ApplyBlend("\xc3\xa9", "#000000,#FFFFFF")), Show("\x1b[#000000m\xe9"));
 }
@@ -45,8 +44,8 @@ TEST(ApplyBlend, OneCodePerVisibleCharacter)
 TEST(ApplyAlternatingColors, TakesColoursInTurn)
 {
     const QList<QByteArray> escapes{"\x1b[#FF0000m", "\x1b[#0000FFm"};
-    EXPECT_EQ(Show(ApplyAlternatingColors(escapes, "ab\x1b[1mc")),
-              Show("\x1b[#FF0000ma\x1b[#0000FFmb\x1b[1m\x1b[#FF0000mc"));
+    EXPECT_EQ(
+        Show(ApplyAlternatingColors(escapes, "ab\x1b[1mc")), Show("\x1b[#FF0000ma\x1b[#0000FFmb\x1b[1m\x1b[#FF0000mc"));
     EXPECT_EQ(ApplyAlternatingColors({}, "abc"), "abc");
 }
 
@@ -84,4 +83,4 @@ TEST(LetterGames, BackwardsText)
     EXPECT_EQ(BackwardsText("", true), "");
 }
 
-}  // namespace
+} // namespace

@@ -27,7 +27,7 @@ RtfContent ReadRtf(const QByteArray& rtf)
     QList<Group> stack;
     Dest dest = Dest::Body;
     int r = 0, g = 0, b = 0;
-    bool component = false;  // an entry without colour words is the reader's own colour
+    bool component = false; // an entry without colour words is the reader's own colour
     QByteArray hex;
     for (qsizetype i = 0; i < rtf.size(); ++i) {
         const char c = rtf[i];
@@ -107,7 +107,7 @@ RtfContent ReadRtf(const QByteArray& rtf)
     return out;
 }
 
-class Transcript : public DisplayFixture {};
+class Transcript : public DisplayFixture { };
 
 TEST_F(Transcript, RtfKeepsTextColoursAndPictures)
 {
@@ -143,4 +143,4 @@ TEST_F(Transcript, RtfKeepsTextColoursAndPictures)
     EXPECT_EQ(p.readAll(), "ann says, hello {there} caf\xe9  \r\nbob waves\r\n");
 }
 
-}  // namespace
+} // namespace

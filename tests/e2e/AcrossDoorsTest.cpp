@@ -2,8 +2,8 @@
 // door of one vesperserv, in one room, with private messages kept for a user who is offline and
 // buddies whose presence reaches the user who added them.
 
-#include "support/VchtTestClient.h"
 #include "Programs.h"
+#include "support/VchtTestClient.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -23,7 +23,7 @@ QString Address(const Server& server, bool messenger, const char* name)
     return (messenger ? u"ymsg://%1:pw@127.0.0.1:%2/"_s : u"vcht://%1@127.0.0.1:%2/"_s)
                .arg(QLatin1StringView(name))
                .arg(messenger ? server.messenger : server.vcht) +
-           kRoom;
+        kRoom;
 }
 
 // A raw VCHT user in the room tells the test who has arrived or left.
@@ -35,11 +35,17 @@ struct Watcher {
     }
     bool Arrived(QByteArrayView name)
     {
-        return client.WaitFor(0x11, [&](const Fields& f) { return f[4] == name; }, kTimeoutMs).has_value();
+        return client
+            .WaitFor(
+                0x11, [&](const Fields& f) { return f[4] == name; }, kTimeoutMs)
+            .has_value();
     }
     bool Left(QByteArrayView name)
     {
-        return client.WaitFor(0x12, [&](const Fields& f) { return f[1] == name; }, kTimeoutMs).has_value();
+        return client
+            .WaitFor(
+                0x12, [&](const Fields& f) { return f[1] == name; }, kTimeoutMs)
+            .has_value();
     }
 };
 
@@ -49,7 +55,7 @@ struct Pairing {
     bool bMessenger;
 };
 
-class RoomAcrossDoors : public testing::TestWithParam<Pairing> {};
+class RoomAcrossDoors : public testing::TestWithParam<Pairing> { };
 
 // Messenger ids are lower case, so every user here has a lower-case name.
 // A enters while B is in the room and says its line; B goes and comes back saying its own while
@@ -67,24 +73,24 @@ TEST_P(RoomAcrossDoors, EachLogsTheOthersLine)
     const QString typeA = p.aMessenger ? u"YMSG"_s : u"VCHT"_s, typeB = p.bMessenger ? u"YMSG"_s : u"VCHT"_s;
     const QByteArray lineA = "first from A, 17", lineB = "and B answers, 23";
 
-    auto b = std::make_unique<Program>(QStringLiteral(VCHAT_PROGRAM),
-                                       QStringList{u"--profile"_s, profileB, Address(server, p.bMessenger, "bert")});
+    auto b = std::make_unique<Program>(
+        QStringLiteral(VCHAT_PROGRAM), QStringList{u"--profile"_s, profileB, Address(server, p.bMessenger, "bert")});
     ASSERT_TRUE(watcher.Arrived("bert")) << b->output.toStdString() << server.program.output.toStdString();
 
-    Program a(QStringLiteral(VCHAT_PROGRAM), {u"--profile"_s, profileA, u"--say"_s, QString::fromLatin1(lineA),
-                                              Address(server, p.aMessenger, "anna")});
+    Program a(QStringLiteral(VCHAT_PROGRAM),
+        {u"--profile"_s, profileA, u"--say"_s, QString::fromLatin1(lineA), Address(server, p.aMessenger, "anna")});
     ASSERT_TRUE(watcher.Arrived("anna")) << a.output.toStdString();
-    EXPECT_TRUE(fake::WaitUntil([&] { return ChatLogOf(profileB, typeB, kRoom).contains("] anna says, " + lineA + "\r\n"); },
-                                kTimeoutMs))
+    EXPECT_TRUE(fake::WaitUntil(
+        [&] { return ChatLogOf(profileB, typeB, kRoom).contains("] anna says, " + lineA + "\r\n"); }, kTimeoutMs))
         << "B's log: " << ChatLogOf(profileB, typeB, kRoom).toStdString() << "\nB: " << b->output.toStdString();
 
     b.reset();
     ASSERT_TRUE(watcher.Left("bert"));
     b = std::make_unique<Program>(QStringLiteral(VCHAT_PROGRAM),
-                                  QStringList{u"--profile"_s, profileB, u"--say"_s, QString::fromLatin1(lineB),
-                                              Address(server, p.bMessenger, "bert")});
-    EXPECT_TRUE(fake::WaitUntil([&] { return ChatLogOf(profileA, typeA, kRoom).contains("] bert says, " + lineB + "\r\n"); },
-                                kTimeoutMs))
+        QStringList{
+            u"--profile"_s, profileB, u"--say"_s, QString::fromLatin1(lineB), Address(server, p.bMessenger, "bert")});
+    EXPECT_TRUE(fake::WaitUntil(
+        [&] { return ChatLogOf(profileA, typeA, kRoom).contains("] bert says, " + lineB + "\r\n"); }, kTimeoutMs))
         << "A's log: " << ChatLogOf(profileA, typeA, kRoom).toStdString() << "\nA: " << a.output.toStdString()
         << "\nB: " << b->output.toStdString();
     EXPECT_EQ(a.process.state(), QProcess::Running);
@@ -92,9 +98,9 @@ TEST_P(RoomAcrossDoors, EachLogsTheOthersLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, RoomAcrossDoors,
-                         testing::Values(Pairing{"BothOnMessenger", true, true}, Pairing{"VchtAndMessenger", false, true},
-                                         Pairing{"MessengerAndVcht", true, false}),
-                         [](const testing::TestParamInfo<Pairing>& info) { return std::string(info.param.what); });
+    testing::Values(Pairing{"BothOnMessenger", true, true}, Pairing{"VchtAndMessenger", false, true},
+        Pairing{"MessengerAndVcht", true, false}),
+    [](const testing::TestParamInfo<Pairing>& info) { return std::string(info.param.what); });
 
 // A tells B while B is offline; the server keeps the message and B, logging on later, shows it
 // in its PM window (and logs it under A's name).
@@ -109,14 +115,15 @@ TEST(EndToEnd, PrivateMessageWaitsForTheNextLogon)
     const QByteArray text = "kept for you, 31";
 
     Program a(QStringLiteral(VCHAT_PROGRAM),
-              {u"--profile"_s, profileA, u"--say"_s, u"/tell bert "_s + QString::fromLatin1(text), Address(server, true, "anna")});
+        {u"--profile"_s, profileA, u"--say"_s, u"/tell bert "_s + QString::fromLatin1(text),
+            Address(server, true, "anna")});
     ASSERT_TRUE(watcher.Arrived("anna")) << a.output.toStdString();
     ASSERT_TRUE(fake::WaitUntil([&] { return server.KeptMessages().contains(text); }, kTimeoutMs))
         << a.output.toStdString() << server.program.output.toStdString();
 
     Program b(QStringLiteral(VCHAT_PROGRAM), {u"--profile"_s, profileB, Address(server, true, "bert")});
-    EXPECT_TRUE(fake::WaitUntil([&] { return ChatLogOf(profileB, u"YMSG"_s, u"anna"_s).contains("] anna: " + text); },
-                                kTimeoutMs))
+    EXPECT_TRUE(fake::WaitUntil(
+        [&] { return ChatLogOf(profileB, u"YMSG"_s, u"anna"_s).contains("] anna: " + text); }, kTimeoutMs))
         << "B's log: " << ChatLogOf(profileB, u"YMSG"_s, u"anna"_s).toStdString() << "\nB: " << b.output.toStdString();
     // Delivered once: the server no longer keeps it.
     EXPECT_TRUE(fake::WaitUntil([&] { return !server.KeptMessages().contains(text); }, kTimeoutMs));
@@ -133,22 +140,23 @@ TEST(EndToEnd, AcceptedBuddyShowsOnline)
     QTemporaryDir dirA, dirB;
     const QString profileA = MakeProfile(dirA), profileB = MakeProfile(dirB);
 
-    auto b = std::make_unique<Program>(QStringLiteral(VCHAT_PROGRAM),
-                                       QStringList{u"--profile"_s, profileB, Address(server, true, "bert")});
+    auto b = std::make_unique<Program>(
+        QStringLiteral(VCHAT_PROGRAM), QStringList{u"--profile"_s, profileB, Address(server, true, "bert")});
     ASSERT_TRUE(watcher.Arrived("bert")) << b->output.toStdString();
     Program a(QStringLiteral(VCHAT_PROGRAM),
-              {u"--profile"_s, profileA, u"--say"_s, u"/buddy add bert be my buddy"_s, Address(server, true, "anna")},
-              {u"QT_LOGGING_RULES=vovu.debug=true"_s});
+        {u"--profile"_s, profileA, u"--say"_s, u"/buddy add bert be my buddy"_s, Address(server, true, "anna")},
+        {u"QT_LOGGING_RULES=vovu.debug=true"_s});
     EXPECT_TRUE(fake::WaitUntil([&] { return a.Said("buddy bert is online"); }, kTimeoutMs)) << a.output.toStdString();
 
     b.reset();
-    EXPECT_TRUE(fake::WaitUntil([&] { return a.Said("buddy bert has gone offline"); }, kTimeoutMs)) << a.output.toStdString();
-    b = std::make_unique<Program>(QStringLiteral(VCHAT_PROGRAM),
-                                  QStringList{u"--profile"_s, profileB, Address(server, true, "bert")});
+    EXPECT_TRUE(fake::WaitUntil([&] { return a.Said("buddy bert has gone offline"); }, kTimeoutMs))
+        << a.output.toStdString();
+    b = std::make_unique<Program>(
+        QStringLiteral(VCHAT_PROGRAM), QStringList{u"--profile"_s, profileB, Address(server, true, "bert")});
     EXPECT_TRUE(fake::WaitUntil([&] { return a.output.count("buddy bert is online") == 2; }, kTimeoutMs))
         << a.output.toStdString();
 }
 
-}  // namespace
+} // namespace
 
 #endif

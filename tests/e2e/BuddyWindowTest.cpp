@@ -26,23 +26,26 @@ TEST(EndToEnd, BuddyWindowFollowsAnAcceptedBuddy)
     const QString profileA = MakeProfile(dirA), profileB = MakeProfile(dirB);
     const QStringList debug{u"QT_LOGGING_RULES=vovu.debug=true"_s};
 
-    auto b = std::make_unique<Program>(QStringLiteral(VCHAT_PROGRAM),
-                                       QStringList{u"--profile"_s, profileB, MessengerAddress(server, "bert")}, debug);
-    ASSERT_TRUE(fake::WaitUntil([&] { return server.program.Said("bert entered Lobby:1"); }, kTimeoutMs)) << b->output.toStdString();
+    auto b = std::make_unique<Program>(
+        QStringLiteral(VCHAT_PROGRAM), QStringList{u"--profile"_s, profileB, MessengerAddress(server, "bert")}, debug);
+    ASSERT_TRUE(fake::WaitUntil([&] { return server.program.Said("bert entered Lobby:1"); }, kTimeoutMs))
+        << b->output.toStdString();
     Program a(QStringLiteral(VCHAT_PROGRAM),
-              {u"--profile"_s, profileA, u"--say"_s, u"/buddy add bert be my buddy"_s, MessengerAddress(server, "anna")},
-              debug);
+        {u"--profile"_s, profileA, u"--say"_s, u"/buddy add bert be my buddy"_s, MessengerAddress(server, "anna")},
+        debug);
 
     EXPECT_TRUE(fake::WaitUntil([&] { return b->Said("buddy request window: anna"); }, kTimeoutMs))
         << b->output.toStdString();
-    ASSERT_TRUE(fake::WaitUntil([&] { return a.Said("buddy window: bert online"); }, kTimeoutMs)) << a.output.toStdString();
+    ASSERT_TRUE(fake::WaitUntil([&] { return a.Said("buddy window: bert online"); }, kTimeoutMs))
+        << a.output.toStdString();
 
     const qsizetype before = a.output.size();
     b.reset();
-    EXPECT_TRUE(fake::WaitUntil([&] { return a.output.mid(before).contains("buddy window: bert offline"); }, kTimeoutMs))
+    EXPECT_TRUE(
+        fake::WaitUntil([&] { return a.output.mid(before).contains("buddy window: bert offline"); }, kTimeoutMs))
         << a.output.toStdString();
 }
 
-}  // namespace
+} // namespace
 
 #endif

@@ -3,8 +3,8 @@
 // server keeps the offer for her sign-in) and she declines it; Anna offers Bert 50 MB, he has
 // said yes beforehand, and the file he saves is the one she sent. Bert's transfer list holds both.
 
-#include "support/VchtTestClient.h"
 #include "Programs.h"
+#include "support/VchtTestClient.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -47,7 +47,10 @@ TEST(EndToEnd, FileOfferedDeclinedAcceptedAndFetched)
     ASSERT_TRUE(watcher.LogOn("Watcher"));
     ASSERT_TRUE(watcher.Join("Lobby:1").has_value());
     const auto arrived = [&](const char* name) {
-        return watcher.WaitFor(0x11, [name](const Fields& f) { return f[4] == name; }, kTimeoutMs).has_value();
+        return watcher
+            .WaitFor(
+                0x11, [name](const Fields& f) { return f[4] == name; }, kTimeoutMs)
+            .has_value();
     };
 
     QTemporaryDir files, dirA, dirB;
@@ -58,22 +61,23 @@ TEST(EndToEnd, FileOfferedDeclinedAcceptedAndFetched)
     const QStringList debug{u"QT_LOGGING_RULES=vovu.debug=true"_s};
 
     Program b(QStringLiteral(VCHAT_PROGRAM),
-              {u"--profile"_s, profileB, u"--say"_s, u"/file accept anna"_s, u"--say"_s, u"/file send anna "_s + small,
-               address.arg(u"bert"_s)},
-              debug);
+        {u"--profile"_s, profileB, u"--say"_s, u"/file accept anna"_s, u"--say"_s, u"/file send anna "_s + small,
+            address.arg(u"bert"_s)},
+        debug);
     ASSERT_TRUE(arrived("bert")) << b.output.toStdString();
     ASSERT_TRUE(fake::WaitUntil([&] { return b.Said("transfer: upload small.txt to anna Waiting..."); }, kTimeoutMs))
         << b.output.toStdString();
 
     Program a(QStringLiteral(VCHAT_PROGRAM),
-              {u"--profile"_s, profileA, u"--say"_s, u"/file decline bert"_s, u"--say"_s, u"/file send bert "_s + big,
-               address.arg(u"anna"_s)},
-              debug);
+        {u"--profile"_s, profileA, u"--say"_s, u"/file decline bert"_s, u"--say"_s, u"/file send bert "_s + big,
+            address.arg(u"anna"_s)},
+        debug);
     ASSERT_TRUE(arrived("anna")) << a.output.toStdString();
 
     EXPECT_TRUE(fake::WaitUntil([&] { return b.Said("transfer: upload small.txt to anna Declined"); }, kTimeoutMs))
         << b.output.toStdString() << a.output.toStdString();
-    ASSERT_TRUE(fake::WaitUntil([&] { return b.Said("transfer: download big.bin from anna Completed"); }, 2 * kTimeoutMs))
+    ASSERT_TRUE(
+        fake::WaitUntil([&] { return b.Said("transfer: download big.bin from anna Completed"); }, 2 * kTimeoutMs))
         << b.output.toStdString() << a.output.toStdString();
     EXPECT_TRUE(fake::WaitUntil([&] { return a.Said("transfer: upload big.bin to bert Completed"); }, kTimeoutMs))
         << a.output.toStdString();
@@ -84,6 +88,6 @@ TEST(EndToEnd, FileOfferedDeclinedAcceptedAndFetched)
     EXPECT_EQ(b.process.state(), QProcess::Running);
 }
 
-}  // namespace
+} // namespace
 
 #endif

@@ -83,8 +83,8 @@ TEST(EndToEnd, IvovuAndVchtClientsShareARoom)
 {
     QTemporaryDir data;
     Program server(QStringLiteral(VESPERSERV_PROGRAM),
-                   {u"--port"_s, u"0"_s, u"--ivovu-port"_s, u"0"_s, u"--ycht-port"_s, u"off"_s, u"--messenger-port"_s,
-                    u"off"_s, u"--web-port"_s, u"off"_s, u"--data-dir"_s, data.path()});
+        {u"--port"_s, u"0"_s, u"--ivovu-port"_s, u"0"_s, u"--ycht-port"_s, u"off"_s, u"--messenger-port"_s, u"off"_s,
+            u"--web-port"_s, u"off"_s, u"--data-dir"_s, data.path()});
     const quint16 port = LoggedPort(server, u"listening on 127\\.0\\.0\\.1:(\\d+)"_s);
     const quint16 ivovuPort = LoggedPort(server, u"iVovu door on 127\\.0\\.0\\.1:(\\d+)"_s);
     ASSERT_TRUE(port && ivovuPort) << server.output.toStdString();
@@ -94,10 +94,15 @@ TEST(EndToEnd, IvovuAndVchtClientsShareARoom)
     ASSERT_TRUE(watcher.LogOn("Watcher"));
     ASSERT_TRUE(watcher.Join("Lobby:1").has_value());
     const auto arrived = [&](const char* name) {
-        return watcher.WaitFor(0x11, [name](const Fields& f) { return f[4] == name; }, kTimeoutMs).has_value();
+        return watcher
+            .WaitFor(
+                0x11, [name](const Fields& f) { return f[4] == name; }, kTimeoutMs)
+            .has_value();
     };
     const auto said = [&](const char* name, const QByteArray& line) {
-        return watcher.WaitFor(0x41, [&](const Fields& f) { return f[1] == name && f[2].contains(line); }, kTimeoutMs)
+        return watcher
+            .WaitFor(
+                0x41, [&](const Fields& f) { return f[1] == name && f[2].contains(line); }, kTimeoutMs)
             .has_value();
     };
 
@@ -111,32 +116,34 @@ TEST(EndToEnd, IvovuAndVchtClientsShareARoom)
     ASSERT_TRUE(arrived("Vic")) << v.output.toStdString();
     const QByteArray fromI = "hello from iVovu, 7";
     Program i(QStringLiteral(VCHAT_PROGRAM),
-              {u"--profile"_s, profileI, u"--say"_s, QString::fromLatin1(fromI),
-               u"ivovu://Ivy@127.0.0.1:"_s + QString::number(ivovuPort) + u'/' + room});
+        {u"--profile"_s, profileI, u"--say"_s, QString::fromLatin1(fromI),
+            u"ivovu://Ivy@127.0.0.1:"_s + QString::number(ivovuPort) + u'/' + room});
     ASSERT_TRUE(arrived("Ivy")) << i.output.toStdString() << server.output.toStdString();
     EXPECT_TRUE(said("Ivy", fromI)) << i.output.toStdString();
-    EXPECT_TRUE(fake::WaitUntil([&] { return Log(profileV, u"VCHT"_s, room).contains("] Ivy says, " + fromI); }, kTimeoutMs))
+    EXPECT_TRUE(
+        fake::WaitUntil([&] { return Log(profileV, u"VCHT"_s, room).contains("] Ivy says, " + fromI); }, kTimeoutMs))
         << "Vic's log: " << Log(profileV, u"VCHT"_s, room).toStdString();
 
     // A VCHT user who speaks as it enters: the iVovu user logs that line.
     const QByteArray fromC = "hello from VCHT, 9";
     Program c(QStringLiteral(VCHAT_PROGRAM),
-              {u"--profile"_s, profileC, u"--say"_s, QString::fromLatin1(fromC), vcht.arg(u"Cam"_s)});
+        {u"--profile"_s, profileC, u"--say"_s, QString::fromLatin1(fromC), vcht.arg(u"Cam"_s)});
     ASSERT_TRUE(said("Cam", fromC)) << c.output.toStdString();
     EXPECT_TRUE(fake::WaitUntil([&] { return Log(profileI, u"iVovu"_s, room).contains(fromC); }, kTimeoutMs))
         << "Ivy's log: " << Log(profileI, u"iVovu"_s, room).toStdString() << "\nIvy: " << i.output.toStdString();
 
     // A private message to the iVovu user arrives as a tell and is logged under its sender.
     watcher.SendFields(0x45, {"Watcher\x01Ivy\x01psst, Ivy"});
-    EXPECT_TRUE(fake::WaitUntil([&] { return Log(profileI, u"iVovu"_s, u"Watcher"_s).contains("psst, Ivy"); }, kTimeoutMs))
+    EXPECT_TRUE(
+        fake::WaitUntil([&] { return Log(profileI, u"iVovu"_s, u"Watcher"_s).contains("psst, Ivy"); }, kTimeoutMs))
         << "Ivy's logs: " << Log(profileI, u"iVovu"_s, u"Watcher"_s).toStdString();
 
     // An iVovu user's tell reaches the VCHT user as a private message, logged under its sender.
     QTemporaryDir dirT;
     const QString profileT = MakeProfile(dirT);
     Program t(QStringLiteral(VCHAT_PROGRAM),
-              {u"--profile"_s, profileT, u"--say"_s, u"/tell Vic psst, Vic"_s,
-               u"ivovu://Tia@127.0.0.1:"_s + QString::number(ivovuPort) + u'/' + room});
+        {u"--profile"_s, profileT, u"--say"_s, u"/tell Vic psst, Vic"_s,
+            u"ivovu://Tia@127.0.0.1:"_s + QString::number(ivovuPort) + u'/' + room});
     EXPECT_TRUE(fake::WaitUntil([&] { return Log(profileV, u"VCHT"_s, u"Tia"_s).contains("psst, Vic"); }, kTimeoutMs))
         << "Vic's logs: " << Log(profileV, u"VCHT"_s, u"Tia"_s).toStdString() << "\nTia: " << t.output.toStdString();
 
@@ -144,6 +151,6 @@ TEST(EndToEnd, IvovuAndVchtClientsShareARoom)
     EXPECT_EQ(v.process.state(), QProcess::Running);
 }
 
-}  // namespace
+} // namespace
 
 #endif

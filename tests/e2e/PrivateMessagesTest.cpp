@@ -3,8 +3,8 @@
 // window shows) and B's chat log has it; A's log has the echo. While B is away, B answers a
 // sender once, however many messages come.
 
-#include "support/VchtTestClient.h"
 #include "Programs.h"
+#include "support/VchtTestClient.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +23,18 @@ QString Address(const Server& server, bool messenger, const char* name)
     return (messenger ? u"ymsg://%1:pw@127.0.0.1:%2/"_s : u"vcht://%1@127.0.0.1:%2/"_s)
                .arg(QLatin1StringView(name))
                .arg(messenger ? server.messenger : server.vcht) +
-           kRoom;
+        kRoom;
 }
 
 bool Arrived(VchtTestClient& watcher, QByteArrayView name)
 {
-    return watcher.WaitFor(0x11, [&](const Fields& f) { return f[4] == name; }, kTimeoutMs).has_value();
+    return watcher
+        .WaitFor(
+            0x11, [&](const Fields& f) { return f[4] == name; }, kTimeoutMs)
+        .has_value();
 }
 
-class PrivateMessageDoors : public testing::TestWithParam<bool> {};
+class PrivateMessageDoors : public testing::TestWithParam<bool> { };
 
 TEST_P(PrivateMessageDoors, ShowsInThePmWindowAndTheLog)
 {
@@ -48,13 +51,13 @@ TEST_P(PrivateMessageDoors, ShowsInThePmWindowAndTheLog)
     ASSERT_TRUE(Arrived(watcher, "bert")) << b.output.toStdString();
     const QByteArray text = "hello bert, in private 51";
     Program a(QStringLiteral(VCHAT_PROGRAM),
-              {u"--profile"_s, profileA, u"--say"_s, u"/tell bert "_s + QString::fromLatin1(text),
-               Address(server, messenger, "anna")});
+        {u"--profile"_s, profileA, u"--say"_s, u"/tell bert "_s + QString::fromLatin1(text),
+            Address(server, messenger, "anna")});
 
     EXPECT_TRUE(fake::WaitUntil([&] { return b.Said("\"PM: anna\" shows: anna: " + text); }, kTimeoutMs))
         << "B: " << b.output.toStdString() << "\nA: " << a.output.toStdString();
-    EXPECT_TRUE(fake::WaitUntil([&] { return ChatLogOf(profileB, type, u"anna"_s).contains("] anna: " + text + "\r\n"); },
-                                kTimeoutMs))
+    EXPECT_TRUE(fake::WaitUntil(
+        [&] { return ChatLogOf(profileB, type, u"anna"_s).contains("] anna: " + text + "\r\n"); }, kTimeoutMs))
         << "B's log: " << ChatLogOf(profileB, type, u"anna"_s).toStdString();
     // A's own message is echoed in its main view, and logged under B.
     EXPECT_TRUE(fake::WaitUntil(
@@ -64,7 +67,7 @@ TEST_P(PrivateMessageDoors, ShowsInThePmWindowAndTheLog)
 }
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, PrivateMessageDoors, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Messenger" : "Vcht"; });
+    [](const testing::TestParamInfo<bool>& info) { return info.param ? "Messenger" : "Vcht"; });
 
 TEST(EndToEnd, AwayUserAnswersEachSenderOnce)
 {
@@ -86,8 +89,12 @@ TEST(EndToEnd, AwayUserAnswersEachSenderOnce)
     VchtTestClient raw;
     ASSERT_TRUE(raw.Connect(server.vcht) && raw.LogOn("dora"));
     for (const char* text : {"one", "two", "three"})
-        raw.Send(0x45, "dora\x01" "bert\x01" + QByteArray(text));
-    ASSERT_TRUE(raw.WaitFor(0x45, [&](const Fields& f) { return f[0] == "bert" && f[2].contains(away); }, kTimeoutMs))
+        raw.Send(0x45,
+            "dora\x01"
+            "bert\x01" +
+                QByteArray(text));
+    ASSERT_TRUE(raw.WaitFor(
+        0x45, [&](const Fields& f) { return f[0] == "bert" && f[2].contains(away); }, kTimeoutMs))
         << b.output.toStdString();
     ASSERT_TRUE(fake::WaitUntil([&] { return b.output.count("refused a private message from dora") == 3; }, kTimeoutMs))
         << b.output.toStdString();
@@ -100,15 +107,15 @@ TEST(EndToEnd, AwayUserAnswersEachSenderOnce)
 
     // A vchat user gets the reply too, in its PM window and its log.
     Program a(QStringLiteral(VCHAT_PROGRAM),
-              {u"--profile"_s, profileA, u"--say"_s, u"/tell bert are you there?"_s, Address(server, false, "anna")},
-              {kDebug});
+        {u"--profile"_s, profileA, u"--say"_s, u"/tell bert are you there?"_s, Address(server, false, "anna")},
+        {kDebug});
     EXPECT_TRUE(fake::WaitUntil([&] { return a.Said("\"PM: bert\" shows: bert: " + away); }, kTimeoutMs))
         << "A: " << a.output.toStdString() << "\nB: " << b.output.toStdString();
-    EXPECT_TRUE(fake::WaitUntil([&] { return ChatLogOf(profileA, u"VCHT"_s, u"bert"_s).contains("] bert: " + away); },
-                                kTimeoutMs));
+    EXPECT_TRUE(fake::WaitUntil(
+        [&] { return ChatLogOf(profileA, u"VCHT"_s, u"bert"_s).contains("] bert: " + away); }, kTimeoutMs));
     EXPECT_EQ(b.output.count("away reply to anna"), 1);
 }
 
-}  // namespace
+} // namespace
 
 #endif

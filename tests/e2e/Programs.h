@@ -25,7 +25,7 @@ inline constexpr int kTimeoutMs = 60000;
 // A program started by the test; killed when the test ends, however it ends.
 struct Program {
     QProcess process;
-    QByteArray output;  // standard output and error, as far as read
+    QByteArray output; // standard output and error, as far as read
 
     explicit Program(const QString& path, const QStringList& arguments, const QStringList& environment = {})
     {
@@ -59,11 +59,10 @@ struct Server {
 
     explicit Server(bool withMessenger = true)
         : program(QStringLiteral(VESPERSERV_PROGRAM),
-                  {u"--address"_s, u"127.0.0.1"_s, u"--port"_s, u"0"_s, u"--messenger-port"_s,
-                   withMessenger ? u"0"_s : u"off"_s, u"--ycht-port"_s, u"off"_s, u"--web-port"_s, u"off"_s,
-                   u"--data-dir"_s, data.path()})
-    {
-    }
+              {u"--address"_s, u"127.0.0.1"_s, u"--port"_s, u"0"_s, u"--messenger-port"_s,
+                  withMessenger ? u"0"_s : u"off"_s, u"--ycht-port"_s, u"off"_s, u"--web-port"_s, u"off"_s,
+                  u"--data-dir"_s, data.path()})
+    { }
     // Waits for the doors' ports in the server's log.
     bool Started(bool withMessenger = true)
     {
@@ -122,6 +121,6 @@ inline QByteArray ChatLogOf(const QString& profile, const QString& serverType, c
     return all;
 }
 
-}  // namespace e2e
+} // namespace e2e
 
 #endif

@@ -31,7 +31,6 @@
 #include <QTest>
 #include <QTreeWidget>
 
-
 using namespace Qt::StringLiterals;
 using namespace e2e;
 
@@ -46,11 +45,9 @@ struct RoomServer {
 
     RoomServer()
         : program(QStringLiteral(VESPERSERV_PROGRAM),
-                  {u"--address"_s, u"127.0.0.1"_s, u"--port"_s, u"0"_s, u"--messenger-port"_s, u"off"_s,
-                   u"--ycht-port"_s, u"off"_s, u"--ivovu-port"_s, u"off"_s, u"--web-port"_s, u"0"_s,
-                   u"--data-dir"_s, data.path()})
-    {
-    }
+              {u"--address"_s, u"127.0.0.1"_s, u"--port"_s, u"0"_s, u"--messenger-port"_s, u"off"_s, u"--ycht-port"_s,
+                  u"off"_s, u"--ivovu-port"_s, u"off"_s, u"--web-port"_s, u"0"_s, u"--data-dir"_s, data.path()})
+    { }
     bool Started()
     {
         const QRegularExpression room(u"listening on 127\\.0\\.0\\.1:(\\d+)"_s);
@@ -128,8 +125,10 @@ TEST(RoomsEndToEnd, FindRoomsInviteAndLogOnAgain)
     RoomServer server;
     ASSERT_TRUE(server.Started()) << server.program.output.toStdString();
     QTemporaryDir dirB, dirC;
-    Program bea(QStringLiteral(VCHAT_PROGRAM), {u"--profile"_s, MakeProfile(dirB), server.Address(u"Bea"_s, u"Music:1"_s)});
-    Program cid(QStringLiteral(VCHAT_PROGRAM), {u"--profile"_s, MakeProfile(dirC), server.Address(u"Cid"_s, u"Sports:2"_s)});
+    Program bea(
+        QStringLiteral(VCHAT_PROGRAM), {u"--profile"_s, MakeProfile(dirB), server.Address(u"Bea"_s, u"Music:1"_s)});
+    Program cid(
+        QStringLiteral(VCHAT_PROGRAM), {u"--profile"_s, MakeProfile(dirC), server.Address(u"Cid"_s, u"Sports:2"_s)});
 
     WindowedClient ann(server, u"Ann"_s, u"Lobby:1"_s);
     ASSERT_TRUE(ann.InRoom("Lobby:1"));
@@ -177,8 +176,8 @@ TEST(RoomsEndToEnd, FindRoomsInviteAndLogOnAgain)
     ASSERT_TRUE(dee.InRoom("Lobby:1"));
     ann.Client().Rooms().Invite("Dee");
     InviteDialog* invite = nullptr;
-    ASSERT_TRUE(fake::WaitUntil([&] { return (invite = dee.windows.RoomDialogs().InviteWindow("Ann")) != nullptr; },
-                                kTimeoutMs));
+    ASSERT_TRUE(fake::WaitUntil(
+        [&] { return (invite = dee.windows.RoomDialogs().InviteWindow("Ann")) != nullptr; }, kTimeoutMs));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(invite));
     EXPECT_EQ(invite->windowTitle(), u"Invite Request"_s);
     EXPECT_TRUE(invite->Text()->text().contains(u"Sports:2"_s)) << invite->Text()->text().toStdString();
@@ -234,16 +233,16 @@ TEST(RoomsEndToEnd, FindRoomsInviteAndLogOnAgain)
     ASSERT_TRUE(fake::WaitUntil(
         [&] {
             return !entered.isEmpty() && ann.Client().Connection().IsConnected() &&
-                   ann.Client().Session().RoomName == "Sports:2";
+                ann.Client().Session().RoomName == "Sports:2";
         },
         kTimeoutMs))
-        << ann.t.Boxes().join(u'\n').toStdString() << "\n" << ann.t.lines.join('\n').toStdString()
-        << server.program.output.toStdString();
+        << ann.t.Boxes().join(u'\n').toStdString() << "\n"
+        << ann.t.lines.join('\n').toStdString() << server.program.output.toStdString();
     EXPECT_TRUE(ann.windows.Chat().isVisible());
     EXPECT_EQ(bea.process.state(), QProcess::Running);
     EXPECT_EQ(cid.process.state(), QProcess::Running);
 }
 
-}  // namespace
+} // namespace
 
 #endif

@@ -1,8 +1,8 @@
 // End to end: a vesperserv and two real vchat programs on loopback. A says a line as it enters the
 // room; B shows it, and with "LogChats" set its chat log holds it under A's name.
 
-#include "support/VchtTestClient.h"
 #include "Programs.h"
+#include "support/VchtTestClient.h"
 
 #include <gtest/gtest.h>
 
@@ -37,27 +37,33 @@ TEST(EndToEnd, TwoClientsTalkThroughVesperServ)
 
     Program b(QStringLiteral(VCHAT_PROGRAM), {u"--profile"_s, profileB, address.arg(u"B"_s)});
     const auto arrived = [&](const char* name) {
-        return watcher.WaitFor(0x11, [name](const Fields& f) { return f[4] == name; }, kTimeoutMs).has_value();
+        return watcher
+            .WaitFor(
+                0x11, [name](const Fields& f) { return f[4] == name; }, kTimeoutMs)
+            .has_value();
     };
     ASSERT_TRUE(arrived("B")) << b.output.toStdString();
 
     const QByteArray line = "hello from A, 42";
     Program a(QStringLiteral(VCHAT_PROGRAM),
-              {u"--profile"_s, profileA, u"--say"_s, QString::fromLatin1(line), address.arg(u"A"_s)});
+        {u"--profile"_s, profileA, u"--say"_s, QString::fromLatin1(line), address.arg(u"A"_s)});
     ASSERT_TRUE(arrived("A")) << a.output.toStdString();
-    EXPECT_TRUE(watcher.WaitFor(0x41, [&](const Fields& f) { return f[1] == "A" && f[2].contains(line); }, kTimeoutMs))
+    EXPECT_TRUE(watcher.WaitFor(
+        0x41, [&](const Fields& f) { return f[1] == "A" && f[2].contains(line); }, kTimeoutMs))
         << a.output.toStdString();
 
-    EXPECT_TRUE(fake::WaitUntil([&] { return RoomLog(profileB, room).contains("] A says, " + line + "\r\n"); }, kTimeoutMs))
+    EXPECT_TRUE(
+        fake::WaitUntil([&] { return RoomLog(profileB, room).contains("] A says, " + line + "\r\n"); }, kTimeoutMs))
         << "B's log: " << RoomLog(profileB, room).toStdString() << "\nB: " << b.output.toStdString();
     // A sees its own line come back from the server and logs it too.
-    EXPECT_TRUE(fake::WaitUntil([&] { return RoomLog(profileA, room).contains("] A says, " + line + "\r\n"); }, kTimeoutMs))
+    EXPECT_TRUE(
+        fake::WaitUntil([&] { return RoomLog(profileA, room).contains("] A says, " + line + "\r\n"); }, kTimeoutMs))
         << "A's log: " << RoomLog(profileA, room).toStdString();
     // Both programs are still running: nothing on the way made them end.
     EXPECT_EQ(a.process.state(), QProcess::Running);
     EXPECT_EQ(b.process.state(), QProcess::Running);
 }
 
-}  // namespace
+} // namespace
 
 #endif

@@ -35,10 +35,30 @@ namespace {
 
 // The server's groups: rooms named "*g." and the group's name.
 const QList<QByteArray> kGroups = {
-    "Knitters",      "Amateur Astronomers", "Bread Bakers",  "Chess Club",     "Classic Cars",   "Cyclists",
-    "Folk Dancers",  "Garden Swap",         "Hill Walkers",  "Jazz Records",   "Model Railways", "Origami",
-    "Photo Walks",   "Poetry Circle",       "Pottery",       "Quiz Night",     "Rock Climbing",  "Sailing",
-    "Sci-Fi Books",  "Sourdough",           "Stamp Trading", "Table Tennis",   "Watercolours",   "Woodworking",
+    "Knitters",
+    "Amateur Astronomers",
+    "Bread Bakers",
+    "Chess Club",
+    "Classic Cars",
+    "Cyclists",
+    "Folk Dancers",
+    "Garden Swap",
+    "Hill Walkers",
+    "Jazz Records",
+    "Model Railways",
+    "Origami",
+    "Photo Walks",
+    "Poetry Circle",
+    "Pottery",
+    "Quiz Night",
+    "Rock Climbing",
+    "Sailing",
+    "Sci-Fi Books",
+    "Sourdough",
+    "Stamp Trading",
+    "Table Tennis",
+    "Watercolours",
+    "Woodworking",
 };
 
 QString RoomsFile(const QTemporaryDir& dir)
@@ -60,11 +80,10 @@ struct YchtServer {
 
     YchtServer()
         : program(QStringLiteral(VESPERSERV_PROGRAM),
-                  {u"--address"_s, u"127.0.0.1"_s, u"--port"_s, u"0"_s, u"--messenger-port"_s, u"off"_s,
-                   u"--ycht-port"_s, u"0"_s, u"--ivovu-port"_s, u"off"_s, u"--web-port"_s, u"0"_s, u"--data-dir"_s,
-                   data.path(), u"--rooms"_s, RoomsFile(data)})
-    {
-    }
+              {u"--address"_s, u"127.0.0.1"_s, u"--port"_s, u"0"_s, u"--messenger-port"_s, u"off"_s, u"--ycht-port"_s,
+                  u"0"_s, u"--ivovu-port"_s, u"off"_s, u"--web-port"_s, u"0"_s, u"--data-dir"_s, data.path(),
+                  u"--rooms"_s, RoomsFile(data)})
+    { }
     bool Started()
     {
         const QRegularExpression room(u"YCHT door on 127\\.0\\.0\\.1:(\\d+)"_s);
@@ -175,7 +194,8 @@ TEST(YchtRoomsEndToEnd, ARoomCreatedWithTheDialogIsOpenOnTheServer)
     const auto category = list->Tree()->findItems(u"General Vovu"_s, Qt::MatchExactly);
     ASSERT_EQ(category.size(), 1);
     list->OpenCategory(category.first());
-    ASSERT_TRUE(fake::WaitUntil([&] { return FindLine(list->UserList(), u"Ann's Den:1 (0)"_s) != nullptr; }, kTimeoutMs))
+    ASSERT_TRUE(
+        fake::WaitUntil([&] { return FindLine(list->UserList(), u"Ann's Den:1 (0)"_s) != nullptr; }, kTimeoutMs))
         << list->StatusPanel()->text().toStdString();
     ClickItem(list->UserList(), list->UserList()->visualItemRect(FindLine(list->UserList(), u"Ann's Den:1 (0)"_s)));
     ASSERT_TRUE(ann.InRoom("Ann's Den:1"));
@@ -201,14 +221,16 @@ TEST(YchtRoomsEndToEnd, TheGroupsWindowPagesAndJoinsAGroupRoom)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_EQ(window->windowTitle(), u"Yahoo! Groups"_s);
     QListWidget* list = window->List();
-    ASSERT_TRUE(fake::WaitUntil([&] { return list->count() == 20; }, kTimeoutMs)) << window->StatusLabel()->text().toStdString();
+    ASSERT_TRUE(fake::WaitUntil([&] { return list->count() == 20; }, kTimeoutMs))
+        << window->StatusLabel()->text().toStdString();
     EXPECT_EQ(window->CountLabel()->text(), u"1 - 20 of 24"_s);
     EXPECT_TRUE(window->NextButton()->isVisible());
     EXPECT_FALSE(window->PreviousButton()->isVisible());
     Shot(*window, u"groups.png"_s);
 
     QTest::mouseClick(window->NextButton(), Qt::LeftButton);
-    ASSERT_TRUE(fake::WaitUntil([&] { return list->count() == 4; }, kTimeoutMs)) << window->StatusLabel()->text().toStdString();
+    ASSERT_TRUE(fake::WaitUntil([&] { return list->count() == 4; }, kTimeoutMs))
+        << window->StatusLabel()->text().toStdString();
     EXPECT_EQ(window->CountLabel()->text(), u"21 - 24 of 24"_s);
     EXPECT_FALSE(window->NextButton()->isVisible());
     EXPECT_TRUE(window->PreviousButton()->isVisible());
@@ -223,6 +245,6 @@ TEST(YchtRoomsEndToEnd, TheGroupsWindowPagesAndJoinsAGroupRoom)
     EXPECT_FALSE(window->isVisible());
 }
 
-}  // namespace
+} // namespace
 
 #endif

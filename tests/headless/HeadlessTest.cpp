@@ -1,12 +1,12 @@
 // The core in a process without a desktop, as the server and the fuzz targets run it: a
 // QCoreApplication, no QGuiApplication. This program has its own main for that reason.
-#include "support/FakeDesktop.h"
-#include "support/FakeServers.h"
 #include "display/DisplayPipeline.h"
 #include "display/MarkupColors.h"
 #include "session/Receive.h"
-#include "wire/YCHT.h"
 #include "storage/IniFile.h"
+#include "support/FakeDesktop.h"
+#include "support/FakeServers.h"
+#include "wire/YCHT.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST(WithoutADesktop, AClientLoadsItsColoursAndReceives)
 {
     TestClient t;
     ASSERT_TRUE(WriteIniValue("VVovu", "ColorWBg", QByteArray::number(kSystemWindowBackground),
-                  t.client.Paths().ConfigFile(QStringLiteral("vchat.ini"))));
+        t.client.Paths().ConfigFile(QStringLiteral("vchat.ini"))));
     t.client.Display().LoadSettings();
     EXPECT_EQ(t.client.Display().Colors().windowBackground, Rgb(0xFF, 0xFF, 0xFF));
     EXPECT_EQ(t.client.Display().Colors().windowText, Rgb(0, 0, 0));
@@ -40,7 +40,7 @@ TEST(WithoutADesktop, AClientLoadsItsColoursAndReceives)
     EXPECT_EQ(packets, 1);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

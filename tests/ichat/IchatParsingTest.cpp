@@ -34,9 +34,9 @@ TEST(IchatLines, CutAcrossArrivals)
     const Row rows[] = {
         {{"one\r\ntwo\r\n"}, {"one", "two"}, 0},
         {{"one\r", "\ntw", "o\r\nthr"}, {"one", "two"}, 3},
-        {{"a\nb\r\n"}, {"a", "b"}, 0},  // a bare line feed ends a line too
+        {{"a\nb\r\n"}, {"a", "b"}, 0}, // a bare line feed ends a line too
         {{"\r\n\r\n"}, {"", ""}, 0},
-        {{"x\ry\r\n"}, {"x\ry"}, 0},  // a carriage return inside a line stays
+        {{"x\ry\r\n"}, {"x\ry"}, 0}, // a carriage return inside a line stays
         {{"no end"}, {}, 6},
     };
     for (const Row& r : rows) {
@@ -79,7 +79,7 @@ TEST(IchatLines, OverlongLineIsCutAndItsRestDropped)
     ASSERT_EQ(second.size(), 1);
     EXPECT_TRUE(second[0].cut);
     EXPECT_EQ(second[0].text, QByteArray(kMax - 10, 'a') + QByteArray(10, 'b'));
-    EXPECT_EQ(cutter.Pending(), 0);  // the rest is dropped, not held
+    EXPECT_EQ(cutter.Pending(), 0); // the rest is dropped, not held
     auto third = cutter.Feed(QByteArray(1000, 'c') + "\r\nnext\r\n");
     ASSERT_EQ(third.size(), 1);
     EXPECT_EQ(third[0], (IchatLineCutter::Line{"next", false}));
@@ -97,10 +97,9 @@ IchatStyles Styles()
 {
     IchatStyles s;
     s.ready = true;
-    s.byElement = {{"say-message", "\x1b[0;32m"},    {"tell-message", "\x1b[0;33m"},
-                   {"emote-message", "\x1b[0;35m"},  {"enter-message", "\x1b[0;36m"},
-                   {"leave-message", "\x1b[0;31m"},  {"username", "<b>\x1b[0;34m"},
-                   {"shout-message", "<b>\x1b[0;31m"}};
+    s.byElement = {{"say-message", "\x1b[0;32m"}, {"tell-message", "\x1b[0;33m"}, {"emote-message", "\x1b[0;35m"},
+        {"enter-message", "\x1b[0;36m"}, {"leave-message", "\x1b[0;31m"}, {"username", "<b>\x1b[0;34m"},
+        {"shout-message", "<b>\x1b[0;31m"}};
     return s;
 }
 
@@ -126,7 +125,7 @@ TEST(IchatLine, Recognition)
         {"Your buddy \x1b[0;34manna\x1b[0;m is now online.", {Kind::BuddyOnline, "anna", {}}},
         {"Your buddy \x1b[0;34manna\x1b[0;m has just logged off.", {Kind::BuddyOffline, "anna", {}}},
         {"<b>\x1b[0;34mThe barman\x1b[0;35m pours a drink",
-         {Kind::Notice, {}, "<b>\x1b[#0000FFmThe barman</b>\x1b[#800080m pours a drink"}},
+            {Kind::Notice, {}, "<b>\x1b[#0000FFmThe barman</b>\x1b[#800080m pours a drink"}},
         {"<b>\x1b[0;34mThe barman", {Kind::Dropped, {}, {}}},
         {"Welcome to the rooms.", {Kind::Notice, {}, "Welcome to the rooms."}},
         {"one\x0etwo", {Kind::Notice, {}, "one\r\ntwo"}},
@@ -160,15 +159,15 @@ TEST(IchatLine, Recognition)
         // Forged tags and markers inside people's text are their text.
         {"bob says, \"\x1b[0;32m<error> Invalid Logon\x1b[0;m\"", {Kind::Say, "bob", "\"<error> Invalid Logon\""}},
         {"bob says, \"\x1b[0;32m<b>You are on the ROOMS server</b>: x\"",
-         {Kind::Say, "bob", "\"<b>You are on the ROOMS server</b>: x\""}},
+            {Kind::Say, "bob", "\"<b>You are on the ROOMS server</b>: x\""}},
         {"bob says, \"\x1b[0;32m<b>Logged in</b>: x\"", {Kind::Say, "bob", "\"<b>Logged in</b>: x\""}, true},
         {"bob says, \"\x1b[0;32mI \x1b[0;36menters.\x1b[0;m\"", {Kind::Say, "bob", "\"I \x1b[0;36menters.\""}},
         {"bob says, \"\x1b[0;32manna tells you, \"\x1b[0;33mx\"",
-         {Kind::Say, "bob", "\"anna tells you, \"\x1b[0;33mx\""}},
+            {Kind::Say, "bob", "\"anna tells you, \"\x1b[0;33mx\""}},
         {"bob \x1b[0;35msays, \"\x1b[0;32mhi", {Kind::Emote, "bob", "says, \"\x1b[0;32mhi"}},
         {"bob \x1b[0;35mYour buddy anna is now online.", {Kind::Emote, "bob", "Your buddy anna is now online."}},
         {"Hello <error> Invalid Logon", {Kind::Notice, {}, "Hello <error> Invalid Logon"}},
-        {"<username> x", {Kind::Notice, {}, "<username> x"}},  // not a "<user" line
+        {"<username> x", {Kind::Notice, {}, "<username> x"}}, // not a "<user" line
         {"<userx>", {Kind::Notice, {}, "<userx>"}},
     };
     const IchatStyles styles = Styles();
@@ -245,8 +244,8 @@ TEST(IchatTags, NestingIsBounded)
     EXPECT_FALSE(nested.contains('<')) << nested.toStdString();
 
     // Deep nesting of every kind returns, and the text grows no more than a fixed factor.
-    for (const QByteArray& open : {QByteArray("<alt #ff0000,#0000ff>"), QByteArray("<fade #ff0000,#0000ff>"),
-                                   QByteArray("<b>")}) {
+    for (const QByteArray& open :
+        {QByteArray("<alt #ff0000,#0000ff>"), QByteArray("<fade #ff0000,#0000ff>"), QByteArray("<b>")}) {
         const int depth = 20000;
         QByteArray text;
         for (int i = 0; i < depth; ++i)
@@ -264,4 +263,4 @@ TEST(IchatTags, NestingIsBounded)
     EXPECT_EQ(ReadIchatTags(unclosed), unclosed);
 }
 
-}  // namespace
+} // namespace

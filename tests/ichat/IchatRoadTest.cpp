@@ -1,12 +1,12 @@
 // The iVovu road: server text into a client on a temporary profile, and what the main chat view,
 // the room's user list and the hand-offs show for it; the start-up exchange against a loopback
 // fake rooms server.
-#include "support/FakeDesktop.h"
-#include "support/FakeServers.h"
 #include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
 #include "ichat/IchatSession.h"
 #include "session/Connection.h"
+#include "support/FakeDesktop.h"
+#include "support/FakeServers.h"
 #include "users/RoomUserList.h"
 
 #include <QByteArrayList>
@@ -43,10 +43,10 @@ struct IchatClient {
         s.LoginId = s.Alias = "me";
         s.RoomCaption = "Lobby";
         t.client.Ichat().SetHandoffs(&hand);
-        QObject::connect(&t.client.Ichat(), &IchatSession::LogonRefused, &t.client,
-                         [this] { hand.calls.append("logon"); });
-        Feed("<serverversion> ROOMS 4.0\r\n<b>You are on the ROOMS server</b>: Test\r\n<userprefs>\r\n" + FakeIchatServer::PreferenceLines().join("\r\n") +
-             "\r\n<newroom>\r\n<user>anna\r\n<user>bob\r\n");
+        QObject::connect(
+            &t.client.Ichat(), &IchatSession::LogonRefused, &t.client, [this] { hand.calls.append("logon"); });
+        Feed("<serverversion> ROOMS 4.0\r\n<b>You are on the ROOMS server</b>: Test\r\n<userprefs>\r\n" +
+            FakeIchatServer::PreferenceLines().join("\r\n") + "\r\n<newroom>\r\n<user>anna\r\n<user>bob\r\n");
         t.client.Display().MainView().Clear();
     }
     ~IchatClient() { t.client.Ichat().SetHandoffs(nullptr); }
@@ -77,7 +77,7 @@ struct IchatClient {
 TEST(IchatRoad, LinesToViewAndUserList)
 {
     struct Row {
-        QByteArray lines;  // as the server sends them
+        QByteArray lines; // as the server sends them
         QByteArrayList view;
         QByteArrayList users;
         QByteArrayList calls = {};
@@ -99,12 +99,12 @@ TEST(IchatRoad, LinesToViewAndUserList)
         {"<error> Invalid Logon\r\n", {"Invalid Logon"}, {"anna", "bob"}, {"logon"}},
         // Forged tags inside people's text are shown as their text and do nothing.
         {"bob says, \"\x1b[0;32m<error> Invalid Logon\x1b[0;m\"\r\n", {"bob says, \"<error> Invalid Logon\""},
-         {"anna", "bob"}},
+            {"anna", "bob"}},
         {"anna says, \"\x1b[0;32m<leave>bob\x1b[0;m\"\r\n", {"anna says, \"<leave>bob\""}, {"anna", "bob"}},
         {"anna says, \"\x1b[0;32m<newroom>\x1b[0;m\"\r\n", {"anna says, \"<newroom>\""}, {"anna", "bob"}},
         {"anna says, \"\x1b[0;32m<user>mallory\x1b[0;m\"\r\n", {"anna says, \"<user>mallory\""}, {"anna", "bob"}},
         {"anna \x1b[0;35mwrites <iamignoring> bob\r\nbob says, \"\x1b[0;32mstill here\x1b[0;m\"\r\n",
-         {"anna writes <iamignoring> bob", "bob says, \"still here\""}, {"anna", "bob"}},
+            {"anna writes <iamignoring> bob", "bob says, \"still here\""}, {"anna", "bob"}},
         {"Hello <error> Invalid Logon\r\n", {"Hello <error> Invalid Logon"}, {"anna", "bob"}},
     };
     for (const Row& r : rows) {
@@ -127,9 +127,9 @@ TEST(IchatRoad, EntriesAndDeparturesShowOnRooms5)
 TEST(IchatRoad, LinesSplitAtEveryByteShowTheSame)
 {
     const QByteArray script = "<userprefs>\r\n" + FakeIchatServer::PreferenceLines().join("\r\n") +
-                              "\r\n<newroom>\r\n<user>anna\r\nbob says, \"\x1b[0;32mhello\x1b[0;m\"\r\n"
-                              "<enter>carl\r\nanna \x1b[0;35mgrins\r\nbob tells you, \"\x1b[0;33mpsst\x1b[0;m\"\r\n"
-                              "\x1b[0;33mWelcome\x1b[0;m\r\n";
+        "\r\n<newroom>\r\n<user>anna\r\nbob says, \"\x1b[0;32mhello\x1b[0;m\"\r\n"
+        "<enter>carl\r\nanna \x1b[0;35mgrins\r\nbob tells you, \"\x1b[0;33mpsst\x1b[0;m\"\r\n"
+        "\x1b[0;33mWelcome\x1b[0;m\r\n";
     IchatClient c;
     const auto reset = [&c] {
         c.t.client.Ichat().Connected();
@@ -184,12 +184,12 @@ TEST(IchatRoad, ListAnswersWhenAskedFor)
     c.t.client.Ichat().RequestRoomList();
     c.Feed("<b>List of all rooms</b>: \r\nLobby\t- 2 users\r\nAtt");
     c.Feed("ic\t- 0 users\r\n");
-    c.Feed("bob says, \"\x1b[0;32mFake\t- 99 users\x1b[0;m\"\r\n");  // closes the list; not a row
+    c.Feed("bob says, \"\x1b[0;32mFake\t- 99 users\x1b[0;m\"\r\n"); // closes the list; not a row
     EXPECT_THAT(c.hand.calls, ElementsAre("rooms Lobby=2 users", "rooms Lobby=2 users|Attic=0 users"));
     c.Feed("Welcome back\r\n");
     EXPECT_EQ(c.t.client.Ichat().Rooms().size(), 2);
-    EXPECT_THAT(c.ViewLines(), ElementsAre("Logged in: anna, bob and carl", "bob says, \"Fake\t- 99 users\"",
-                                           "Welcome back"));
+    EXPECT_THAT(
+        c.ViewLines(), ElementsAre("Logged in: anna, bob and carl", "bob says, \"Fake\t- 99 users\"", "Welcome back"));
 
     // An answer without rows keeps the rows of the last one.
     c.hand.calls.clear();
@@ -225,9 +225,9 @@ TEST(IchatRoad, RoomTextIsLoggedUnderTheRoom)
     IchatClient c;
     c.t.client.Settings().Write(Setting::LogChats, "1");
     c.Feed("bob says, \"\x1b[0;32mhello\x1b[0;m\"\r\nbob \x1b[0;35mwaves\r\nWelcome\r\n");
-    c.t.client.Display().Logs().Flush();  // what the event loop does once it is free
+    c.t.client.Display().Logs().Flush(); // what the event loop does once it is free
     QFile log(c.t.client.Paths().ProgramFile(QStringLiteral("logs/iVovu/Lobby/")) +
-              QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log"));
+        QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArrayList lines = log.readAll().split('\n');
     ASSERT_EQ(lines.size(), 3);
@@ -270,20 +270,21 @@ TEST(IchatRoad, StartUpExchangeOnLoopback)
     s.RoomCaption = "Lobby";
     QByteArrayList entered;
     QObject::connect(&t.client.Display(), &DisplayPipeline::RoomCaptionChanged, &t.client,
-                     [&entered](const QByteArray& room) { entered.append(room); });
+        [&entered](const QByteArray& room) { entered.append(room); });
     t.client.Connection().ConnectVovu("127.0.0.1", server.Port());
     ASSERT_TRUE(WaitUntil([&] { return t.client.UserList().Count() == 2; }));
 
-    EXPECT_THAT(server.Lines(), ElementsAre("\x01<begin>", "<username> me", "<password> pw", "<clientversion> 2.2.2 ms",
-                                            "<end>", "\x01<begin>", "<displayavatars> off", "<end>", "servername ",
-                                            "\x01<begin>", "<userprefs> ", "<end>", "goto /world/rooms/Lobby"));
+    EXPECT_THAT(server.Lines(),
+        ElementsAre("\x01<begin>", "<username> me", "<password> pw", "<clientversion> 2.2.2 ms", "<end>", "\x01<begin>",
+            "<displayavatars> off", "<end>", "servername ", "\x01<begin>", "<userprefs> ", "<end>",
+            "goto /world/rooms/Lobby"));
     IchatSession& ichat = t.client.Ichat();
     EXPECT_EQ(ichat.ServerVersion(), "ROOMS 5.2");
     EXPECT_EQ(ichat.ServerName(), "Vesper Rooms");
     EXPECT_EQ(ichat.Styles().Of("say-message"), "\x1b[0;32m");
     EXPECT_FALSE(s.WhoRequestPending);
     EXPECT_EQ(s.RoomName, "Lobby");
-    EXPECT_THAT(entered, ElementsAre("Lobby"));  // what "--say" waits for
+    EXPECT_THAT(entered, ElementsAre("Lobby")); // what "--say" waits for
 
     server.SendLine("bob says, \"\x1b[0;32mhi me\x1b[0;m\"");
     ChatView& view = t.client.Display().MainView();
@@ -295,4 +296,4 @@ TEST(IchatRoad, StartUpExchangeOnLoopback)
     ASSERT_TRUE(WaitUntil([&] { return t.client.UserList().Online().Names().size() == 3; }));
 }
 
-}  // namespace
+} // namespace

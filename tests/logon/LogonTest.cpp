@@ -1,15 +1,15 @@
 // Logons on loopback: VesperServ against a fake room server, Yahoo! "Java" with a web login that
 // sets the service's cookies, and the alias retrieval page.
 
+#include "session/Logon.h"
 #include "display/DisplayPipeline.h"
-#include "users/RoomUserList.h"
 #include "session/AliasRetrieval.h"
 #include "session/Connection.h"
-#include "session/Logon.h"
 #include "storage/IniFile.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeHttpServer.h"
 #include "support/FakeServers.h"
+#include "users/RoomUserList.h"
 
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -36,7 +36,8 @@ struct RecordingView {
 // the test lets it: so the login packet is sent after the web login has answered.
 class HeldSocket : public QTcpSocket {
 public:
-    HeldSocket(quint16 realPort, QList<quint16>* asked, const bool* go) : realPort_(realPort), asked_(asked), go_(go) {}
+    HeldSocket(quint16 realPort, QList<quint16>* asked, const bool* go)
+        : realPort_(realPort), asked_(asked), go_(go) { }
     void connectToHost(const QString& host, quint16 port, OpenMode mode, NetworkLayerProtocol protocol) override
     {
         asked_->append(port);
@@ -156,7 +157,8 @@ TEST(Logon, YahooJavaSendsTheCookiesOfTheWebLogin)
     bool webDone = false;
     QList<quint16> ports;
     t.client.Connection().SetSocketFactory([&] { return std::make_unique<HeldSocket>(chat.Port(), &ports, &webDone); });
-    t.client.Aliases().Add("vesper_fan", QVariant::fromValue(QByteArrayList{"acct", "vesper_fan", "vesper_fan", "Y=old", "s3cret"}));
+    t.client.Aliases().Add(
+        "vesper_fan", QVariant::fromValue(QByteArrayList{"acct", "vesper_fan", "vesper_fan", "Y=old", "s3cret"}));
     Logon logon(t.client);
     QObject::connect(&logon, &Logon::WebLoginDone, [&] { webDone = true; });
     RecordingView view(logon);
@@ -221,7 +223,8 @@ struct RetrievalFixture {
 TEST(AliasRetrieval, StoresEveryIdentityWithOneCookieAndPassword)
 {
     RetrievalFixture f;
-    f.t.client.Aliases().Add("Other_One", QVariant::fromValue(QByteArrayList{"acct", "Other_One", "My Other", "Y=old", ""}));
+    f.t.client.Aliases().Add(
+        "Other_One", QVariant::fromValue(QByteArrayList{"acct", "Other_One", "My Other", "Y=old", ""}));
     f.web.Handle([](const FakeHttpRequest&) {
         return WithCookies("ok\nBEGIN IDENTITIES\nvesper_fan,Other_One,third\nEND IDENTITIES\nLogin=acct\n");
     });
@@ -240,7 +243,8 @@ TEST(AliasRetrieval, StoresEveryIdentityWithOneCookieAndPassword)
 
     // The file keeps the records without the password; the keyring holds it.
     KeyedCollection stored(Qt::CaseInsensitive);
-    ASSERT_EQ(stored.LoadFromFile(f.t.ProgramFile(QStringLiteral("yaliases.dat")), 1), KeyedCollection::LoadResult::Loaded);
+    ASSERT_EQ(
+        stored.LoadFromFile(f.t.ProgramFile(QStringLiteral("yaliases.dat")), 1), KeyedCollection::LoadResult::Loaded);
     EXPECT_EQ(stored.Item("third").value<QByteArrayList>().value(4), "");
     std::optional<QByteArray> secret;
     f.t.secrets.Read(Logon::AliasSecretKey("THIRD"), [&](std::optional<QByteArray> s) { secret = s; });
@@ -250,7 +254,8 @@ TEST(AliasRetrieval, StoresEveryIdentityWithOneCookieAndPassword)
 TEST(AliasRetrieval, ForgetLogonKeepsTheRecordsInMemoryOnly)
 {
     RetrievalFixture f;
-    f.web.Handle([](const FakeHttpRequest&) { return WithCookies("BEGIN IDENTITIES\nsolo\nEND IDENTITIES\nLogin=acct\n"); });
+    f.web.Handle(
+        [](const FakeHttpRequest&) { return WithCookies("BEGIN IDENTITIES\nsolo\nEND IDENTITIES\nLogin=acct\n"); });
     QString problem;
     ASSERT_TRUE(f.retrieval.Start("solo", "s3cret", true, &problem));
     ASSERT_TRUE(WaitUntil([&] { return !f.account.isEmpty(); }));
@@ -271,7 +276,7 @@ TEST(AliasRetrieval, FailuresGiveTheButtonBackWithTheReason)
     ASSERT_TRUE(f.retrieval.Start("solo", "s3cret", false, &problem));
     ASSERT_TRUE(WaitUntil([&] { return !f.failure.isEmpty(); }));
     EXPECT_EQ(f.failure,
-              QStringLiteral("Invalid Yahoo! Vovu Logon. Please verify that your credentials are accurate and retry."));
+        QStringLiteral("Invalid Yahoo! Vovu Logon. Please verify that your credentials are accurate and retry."));
 
     // A page that is not what is expected changes nothing, and still says why.
     f.failure.clear();
@@ -282,7 +287,8 @@ TEST(AliasRetrieval, FailuresGiveTheButtonBackWithTheReason)
 
     // A refused port.
     f.failure.clear();
-    EXPECT_TRUE(WriteIniValue("WebHosts", "LoginHost", "http://127.0.0.1:1", f.t.ProgramFile(QStringLiteral("vverinfo.ini"))));
+    EXPECT_TRUE(
+        WriteIniValue("WebHosts", "LoginHost", "http://127.0.0.1:1", f.t.ProgramFile(QStringLiteral("vverinfo.ini"))));
     ASSERT_TRUE(f.retrieval.Start("solo", "s3cret", false, &problem));
     ASSERT_TRUE(WaitUntil([&] { return !f.failure.isEmpty(); }));
 }
@@ -290,19 +296,22 @@ TEST(AliasRetrieval, FailuresGiveTheButtonBackWithTheReason)
 TEST(LoggedInPages, NameTheUserButNeverCarryThePassword)
 {
     TestClient t;
-    EXPECT_TRUE(WriteIniValue("WebHosts", "LoginHost", "https://login.example", t.ProgramFile(QStringLiteral("vverinfo.ini"))));
-    EXPECT_TRUE(WriteIniValue("WebHosts", "ProfileHost", "http://profiles.example", t.ProgramFile(QStringLiteral("vverinfo.ini"))));
+    EXPECT_TRUE(
+        WriteIniValue("WebHosts", "LoginHost", "https://login.example", t.ProgramFile(QStringLiteral("vverinfo.ini"))));
+    EXPECT_TRUE(WriteIniValue(
+        "WebHosts", "ProfileHost", "http://profiles.example", t.ProgramFile(QStringLiteral("vverinfo.ini"))));
     t.client.Session().LoginId = "vesper fan";
     t.client.Session().Password = "s3cret";
     const QByteArray nick = LoggedInPageUrl(t.client, LoggedInPage::Nickname).toEncoded();
-    EXPECT_EQ(nick.toStdString(), "https://login.example/config/login?.tries=1&.src=chat&.last=&promo=&lg=&.intl=&.bypass=&.chkP=Y"
-                    "&.done=http://profiles.example/config/seinn%3F.idname=vesper+fan&login=vesper+fan");
-    for (LoggedInPage page : {LoggedInPage::Identities, LoggedInPage::Account, LoggedInPage::MyYahoo, LoggedInPage::Games,
-                              LoggedInPage::Finance}) {
+    EXPECT_EQ(nick.toStdString(),
+        "https://login.example/config/login?.tries=1&.src=chat&.last=&promo=&lg=&.intl=&.bypass=&.chkP=Y"
+        "&.done=http://profiles.example/config/seinn%3F.idname=vesper+fan&login=vesper+fan");
+    for (LoggedInPage page : {LoggedInPage::Identities, LoggedInPage::Account, LoggedInPage::MyYahoo,
+             LoggedInPage::Games, LoggedInPage::Finance}) {
         const QByteArray url = LoggedInPageUrl(t.client, page).toEncoded();
         EXPECT_FALSE(url.contains("s3cret")) << url.constData();
         EXPECT_FALSE(url.contains("passwd")) << url.constData();
     }
 }
 
-}  // namespace
+} // namespace

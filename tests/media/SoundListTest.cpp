@@ -15,8 +15,10 @@ TEST_F(SoundList_, TagsByServerType)
         QString file;
         QByteArray tag;
     } cases[] = {
-        {ProtocolKind::Ycht, "ding.wav", "<aud=ding>"},   {ProtocolKind::Ymsg, "Ding.WAV", "<aud=Ding>"},
-        {ProtocolKind::Vcht, "ding.wav", "<snd=ding>"},   {ProtocolKind::Ivovu, "tada.mp3", "<snd=tada.mp3>"},
+        {ProtocolKind::Ycht, "ding.wav", "<aud=ding>"},
+        {ProtocolKind::Ymsg, "Ding.WAV", "<aud=Ding>"},
+        {ProtocolKind::Vcht, "ding.wav", "<snd=ding>"},
+        {ProtocolKind::Ivovu, "tada.mp3", "<snd=tada.mp3>"},
         {ProtocolKind::Ycht, "horn.mp3", "<aud=horn.mp3>"},
     };
     for (const Case& c : cases) {
@@ -30,7 +32,7 @@ TEST_F(SoundList_, SendsTheTagAndTheNameAsRoomTalk)
     fake::FakeVovuServer server;
     t.client.Connection().ConnectVovu("127.0.0.1", server.Port());
     ASSERT_TRUE(server.WaitForPackets(1));
-    LogOnSession(t.client.Session(), ProtocolKind::Ycht, "me", "Me", "Lobby:3");  // as the room entry leaves it
+    LogOnSession(t.client.Session(), ProtocolKind::Ycht, "me", "Me", "Lobby:3"); // as the room entry leaves it
     SendSoundToRoom(t.client, QStringLiteral("ding.wav"));
     ASSERT_TRUE(server.WaitForPackets(2));
     EXPECT_EQ(server.Packets()[1].type, 0x41);
@@ -51,7 +53,8 @@ TEST(SoundListFolder, AMissingFolderGivesTheBoxText)
 {
     const auto listed = SoundListFiles(QStringLiteral("/no/such/folder"));
     ASSERT_TRUE(std::holds_alternative<QString>(listed));
-    EXPECT_TRUE(std::get<QString>(listed).startsWith(QStringLiteral("Your sound path specified in Preferences is invalid.")));
+    EXPECT_TRUE(
+        std::get<QString>(listed).startsWith(QStringLiteral("Your sound path specified in Preferences is invalid.")));
 }
 
-}  // namespace
+} // namespace

@@ -18,15 +18,14 @@ void PrintTo(const NameCase& c, std::ostream* os)
     *os << '"' << c.name.left(40).toStdString() << (c.name.size() > 40 ? "...\"" : "\"");
 }
 
-class SoundNameCheck : public ::testing::TestWithParam<NameCase> {};
+class SoundNameCheck : public ::testing::TestWithParam<NameCase> { };
 
 TEST_P(SoundNameCheck, GivesTheFileOrNothing)
 {
     EXPECT_EQ(SoundTag::CheckedFileName(GetParam().name), GetParam().file);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SoundNameCheck,
+INSTANTIATE_TEST_SUITE_P(Table, SoundNameCheck,
     ::testing::Values(
         // Good names: a bare name is a wave file; the audio extensions stay, in any case.
         NameCase{"ding", QByteArray("ding.wav")}, NameCase{"ding.wav", QByteArray("ding.wav")},
@@ -75,13 +74,13 @@ TEST(SoundTagFile, OnlyRegularFilesDirectlyInsideTheFolder)
 
     const QString ding = QFileInfo(sounds + QStringLiteral("/Ding.wav")).canonicalFilePath();
     EXPECT_EQ(SoundTag::FileInFolder("ding.wav", sounds), ding);  // names compare without case
-    EXPECT_EQ(SoundTag::FileInFolder("alias.wav", sounds), ding);  // a link that stays inside
+    EXPECT_EQ(SoundTag::FileInFolder("alias.wav", sounds), ding); // a link that stays inside
     EXPECT_EQ(SoundTag::FileInFolder("escape.wav", sounds), std::nullopt);
-    EXPECT_EQ(SoundTag::FileInFolder("sub.wav", sounds), std::nullopt);  // a folder
+    EXPECT_EQ(SoundTag::FileInFolder("sub.wav", sounds), std::nullopt); // a folder
     EXPECT_EQ(SoundTag::FileInFolder("missing.wav", sounds), std::nullopt);
     EXPECT_EQ(SoundTag::FileInFolder("../secret.wav", sounds), std::nullopt);
-    EXPECT_EQ(SoundTag::FileInFolder("ding", sounds), std::nullopt);  // a name, not a checked file name
+    EXPECT_EQ(SoundTag::FileInFolder("ding", sounds), std::nullopt); // a name, not a checked file name
     EXPECT_EQ(SoundTag::FileInFolder("ding.wav", root.filePath(QStringLiteral("none"))), std::nullopt);
 }
 
-}  // namespace
+} // namespace

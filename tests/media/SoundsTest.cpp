@@ -27,12 +27,12 @@ TEST_F(Sounds_, SettingsAndServerTypes)
         QStringList played;
     } cases[] = {
         {ProtocolKind::Ycht, "1", "<aud=tada>", {"tada.wav"}},
-        {ProtocolKind::Ycht, "1", "<AUD=bell>", {"Bell.WAV"}},  // names compare without case
+        {ProtocolKind::Ycht, "1", "<AUD=bell>", {"Bell.WAV"}}, // names compare without case
         {ProtocolKind::Ycht, "1", "<aud=horn.mp3>", {"horn.mp3"}},
-        {ProtocolKind::Ycht, "1", "<snd=tada>", {}},  // VesperServ's delimiter on Yahoo chat
+        {ProtocolKind::Ycht, "1", "<snd=tada>", {}}, // VesperServ's delimiter on Yahoo chat
         {ProtocolKind::Vcht, "1", "<snd=tada>", {"tada.wav"}},
         {ProtocolKind::Ymsg, "1", "<aud=tada>", {"tada.wav"}},
-        {ProtocolKind::Ivovu, "1", "<snd=tada>", {}},  // the whole line plays only on the chat services
+        {ProtocolKind::Ivovu, "1", "<snd=tada>", {}}, // the whole line plays only on the chat services
         {ProtocolKind::Ycht, "0", "<aud=tada>", {}},  // "Audio" off
         {ProtocolKind::Ycht, "1", "<aud=../tada>", {}},
         {ProtocolKind::Ycht, "1", "<aud=missing>", {}},
@@ -93,7 +93,7 @@ TEST_F(Sounds_, ABurstOfAThousandTagsKeepsTheQueueBounded)
         const char* names[] = {"ding", "tada", "bell", "horn.mp3"};
         for (int i = 0; i < 1000; ++i) {
             media().Sounds().PlayEmbeddedSounds(QByteArray("x <aud=") + names[i % 4] + '>');
-            ASSERT_TRUE(sink->played.isEmpty());  // nothing starts per tag: the start waits for the burst's end
+            ASSERT_TRUE(sink->played.isEmpty()); // nothing starts per tag: the start waits for the burst's end
         }
         ASSERT_TRUE(Settle());
         EXPECT_EQ(sink->played.size(), 1) << cutsOff.toStdString();
@@ -133,4 +133,4 @@ TEST(SoundFolder, StartUpMakesTheProgramFoldersSoundsWhenTheSettingNamesNoFolder
     }
 }
 
-}  // namespace
+} // namespace

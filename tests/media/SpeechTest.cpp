@@ -3,8 +3,8 @@
 
 #include "display/DisplayPipeline.h"
 #include "display/MarkupRenderer.h"
-#include "messenger/Messenger.h"
 #include "media/SpokenText.h"
+#include "messenger/Messenger.h"
 #include "users/RoomUserList.h"
 
 namespace {
@@ -34,8 +34,7 @@ TEST_P(SpokenTextTable, SaysWhatAReaderSees)
     EXPECT_EQ(SpokenText({c.sender, c.text, c.direct, c.readAlias}, renderer, "aud="), c.spoken);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SpokenTextTable,
+INSTANTIATE_TEST_SUITE_P(Table, SpokenTextTable,
     ::testing::Values(
         // The sender's name first with "ReadAlias"; all in lower case.
         SpokenCase{"sue", "hi there", false, true, QByteArray("sue hello there")},
@@ -44,16 +43,18 @@ INSTANTIATE_TEST_SUITE_P(
         SpokenCase{"sue", "that was funny lol", false, false, QByteArray("that was funny lol")},
         SpokenCase{"sue", "lol ok", false, false, QByteArray("laughs aloud ok")},
         SpokenCase{"sue", "hi hi you", false, false, QByteArray("hello hi you")},
-        SpokenCase{"sue", "wb icq lmao x", false, false, QByteArray("welcome back i seeq you laughing my aches away x")},
+        SpokenCase{
+            "sue", "wb icq lmao x", false, false, QByteArray("welcome back i seeq you laughing my aches away x")},
         SpokenCase{"sue", "this is high", false, false, QByteArray("this is high")},
         // Markup goes: escape codes, font codes, tags; a sound tag is no word.
         SpokenCase{"sue", "\x1b[1mbold\x1b[x1m \x1b[#FF0000mred", false, false, QByteArray("bold red")},
         SpokenCase{"sue", "\x1b[#^Arial;12;mplain <b>strong</b>", false, false, QByteArray("plain strong")},
         SpokenCase{"sue", "<font face=\"Arial\" size=\"12\">big</font> <fade #ff0000,#0000ff>fade</fade>", false, false,
-                   QByteArray("big fade")},
+            QByteArray("big fade")},
         SpokenCase{"sue", "listen <aud=ding> now", false, false, QByteArray("listen now")},
         // Links are not read out.
-        SpokenCase{"sue", "see http://example.com/a_b and www.example.org now", false, false, QByteArray("see and now")},
+        SpokenCase{
+            "sue", "see http://example.com/a_b and www.example.org now", false, false, QByteArray("see and now")},
         // Smiley codes read as their picture's name; names with "_" read as words.
         SpokenCase{"sue", "nice :) see you ;)", false, false, QByteArray("nice smile see you wink")},
         SpokenCase{"big_bad_wolf", "hungry:(", false, true, QByteArray("big bad wolf hungry sad")},
@@ -165,4 +166,4 @@ TEST(SpeechHeadless, AClientWithoutAVoiceSaysWhy)
     EXPECT_FALSE(t.client.Media().Speech().Speaking());
 }
 
-}  // namespace
+} // namespace

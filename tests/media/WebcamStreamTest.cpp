@@ -19,14 +19,17 @@ using Event = WebcamStream::Event;
 
 TEST(WebcamRequests, PreparationPacketOfAFiveCharacterTarget)
 {
-    EXPECT_EQ(Webcam::PreparationRequest("alice")->toHex(' '), QByteArray("08 00 01 00 00 00 00 07 67 3d 61 6c 69 63 65"));
+    EXPECT_EQ(
+        Webcam::PreparationRequest("alice")->toHex(' '), QByteArray("08 00 01 00 00 00 00 07 67 3d 61 6c 69 63 65"));
 }
 
 TEST(WebcamRequests, ImageRequestLines)
 {
     const WebcamRequest r{"me", 20, "Lobby", "k61", "alice"};
-    const QByteArray body = "a=2\r\nc=us\r\ne=20\r\nu=me\r\nt=k61\r\nr=Lobby\r\ni=127.0.0.1\r\ng=alice\r\no=w-2-5-1\r\np=2\r\n";
-    EXPECT_EQ(Webcam::ImageRequest(r, "127.0.0.1"), QByteArray("\x08\x00\x01\x00\x00\x00\x00", 7) + char(body.size()) + body);
+    const QByteArray body =
+        "a=2\r\nc=us\r\ne=20\r\nu=me\r\nt=k61\r\nr=Lobby\r\ni=127.0.0.1\r\ng=alice\r\no=w-2-5-1\r\np=2\r\n";
+    EXPECT_EQ(
+        Webcam::ImageRequest(r, "127.0.0.1"), QByteArray("\x08\x00\x01\x00\x00\x00\x00", 7) + char(body.size()) + body);
 }
 
 // Values that would break the request's lines or its one-byte length give no request.
@@ -57,10 +60,10 @@ QByteArray Jpeg()
 TEST(WebcamStreamFrames, FramesComeOutWholeWhateverTheReads)
 {
     const QByteArray stream = FakeWebcamServer::Frame(3, {}) + FakeWebcamServer::Frame(1, {}) +
-                              FakeWebcamServer::Frame(0, Jpeg()) + FakeWebcamServer::Frame(0, "xx" + Jpeg()) +
-                              FakeWebcamServer::Frame(9, "unknown kind");
+        FakeWebcamServer::Frame(0, Jpeg()) + FakeWebcamServer::Frame(0, "xx" + Jpeg()) +
+        FakeWebcamServer::Frame(9, "unknown kind");
     const QList<Event> expected = {{Event::RequestingAccess, {}, 0}, {Event::ReceivingImages, {}, 0},
-                                   {Event::Picture, Jpeg(), 0}, {Event::Picture, Jpeg(), 0}};
+        {Event::Picture, Jpeg(), 0}, {Event::Picture, Jpeg(), 0}};
     for (int size = 1; size <= 40; ++size) {
         WebcamStream s;
         QList<Event> events;
@@ -80,25 +83,27 @@ TEST(WebcamStreamFrames, PayloadKinds)
         QByteArray payload;
         Event event;
     } cases[] = {
-        {"junk" + jpeg, {Event::Picture, jpeg, 0}},                   // from 6 before "JFIF"
-        {jpeg.mid(2), {Event::NoPicture, {}, 0}},                     // "JFIF" too near the start: never before it
+        {"junk" + jpeg, {Event::Picture, jpeg, 0}}, // from 6 before "JFIF"
+        {jpeg.mid(2), {Event::NoPicture, {}, 0}},   // "JFIF" too near the start: never before it
         {"\xFF\xD8\xFF\xE1 Exif", {Event::Picture, "\xFF\xD8\xFF\xE1 Exif", 0}},
         {"jp2 Kakadu JFIF", {Event::Jpeg2000, {}, 0}},
         {"nothing", {Event::NoPicture, {}, 0}},
     };
     for (const Case& c : cases) {
         WebcamStream s;
-        EXPECT_EQ(s.Append(FakeWebcamServer::Frame(0, c.payload)), QList<Event>{c.event}) << c.payload.left(12).toStdString();
+        EXPECT_EQ(s.Append(FakeWebcamServer::Frame(0, c.payload)), QList<Event>{c.event})
+            << c.payload.left(12).toStdString();
     }
 }
 
 TEST(WebcamStreamFrames, JunkIsSkippedToTheNextHeader)
 {
     WebcamStream s;
-    const QByteArray junk = "GARBAGE\x0d\x01\x04 more";  // one 13 that no 5 follows
+    const QByteArray junk = "GARBAGE\x0d\x01\x04 more"; // one 13 that no 5 follows
     const QList<Event> events = s.Append(junk + FakeWebcamServer::Frame(1, {}) + "zz" + FakeWebcamServer::Frame(3, {}));
-    EXPECT_EQ(events, (QList<Event>{{Event::Junk, {}, junk.size()}, {Event::ReceivingImages, {}, 0},
-                                    {Event::Junk, {}, 2}, {Event::RequestingAccess, {}, 0}}));
+    EXPECT_EQ(events,
+        (QList<Event>{{Event::Junk, {}, junk.size()}, {Event::ReceivingImages, {}, 0}, {Event::Junk, {}, 2},
+            {Event::RequestingAccess, {}, 0}}));
 }
 
 // A frame over the bound ends the stream as soon as its header is read: nothing of it is kept.
@@ -116,4 +121,4 @@ TEST(WebcamStreamFrames, AHugeFrameEndsTheStream)
     EXPECT_TRUE(s.Append(FakeWebcamServer::Frame(1, {})).isEmpty());
 }
 
-}  // namespace
+} // namespace

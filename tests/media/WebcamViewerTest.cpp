@@ -54,7 +54,8 @@ TEST(WebcamViewer_, PicturesSplitAtOddPlacesAllArriveAndTheEndClosesTheViewing)
     // What the service heard: the preparation request, then the image request with the data
     // connection's own address.
     EXPECT_EQ(server.PreparationReceived(), QByteArray("<RVWCFG>\x08\x00\x01\x00\x00\x00\x00\x07g=alice", 23));
-    const QByteArray body = "a=2\r\nc=us\r\ne=20\r\nu=me\r\nt=k61\r\nr=Lobby\r\ni=127.0.0.1\r\ng=alice\r\no=w-2-5-1\r\np=2\r\n";
+    const QByteArray body =
+        "a=2\r\nc=us\r\ne=20\r\nu=me\r\nt=k61\r\nr=Lobby\r\ni=127.0.0.1\r\ng=alice\r\no=w-2-5-1\r\np=2\r\n";
     EXPECT_EQ(server.DataReceived(), QByteArray("<REQIMG>\x08\x00\x01\x00\x00\x00\x00", 15) + char(body.size()) + body);
 
     QTemporaryDir dir;
@@ -67,15 +68,16 @@ TEST(WebcamViewer_, AHugeFrameEndsTheViewingWithAMessage)
 {
     FakeWebcamServer server;
     QByteArray huge = FakeWebcamServer::Frame(0, QByteArray(64, 'x'));
-    huge[4] = char(0x10);  // 268 MB announced
+    huge[4] = char(0x10); // 268 MB announced
     server.script = FakeWebcamServer::Cut(Pictures(1) + huge, {4096});
     ViewerRun run(server);
     ASSERT_TRUE(WaitUntil([&] { return !run.messages.isEmpty(); }));
     EXPECT_EQ(run.viewer.Pictures(), 1);
-    EXPECT_TRUE(run.viewer.Status().startsWith(QStringLiteral("Viewing ended: the webcam server sent a frame of 268435520 bytes")))
+    EXPECT_TRUE(run.viewer.Status().startsWith(
+        QStringLiteral("Viewing ended: the webcam server sent a frame of 268435520 bytes")))
         << run.viewer.Status().toStdString();
     EXPECT_EQ(run.messages.size(), 1);
-    EXPECT_FALSE(run.finished);  // the window stays with its last picture
+    EXPECT_FALSE(run.finished); // the window stays with its last picture
 }
 
 // Junk between frames is skipped with a status text; a server that then sends nothing leaves
@@ -98,7 +100,8 @@ TEST(WebcamViewer_, APreparationReplyWithoutAnAddressConnectsNowhere)
     FakeWebcamServer server;
     server.preparationReply = "no address here";
     ViewerRun run(server);
-    ASSERT_TRUE(WaitUntil([&] { return run.viewer.Status() == QStringLiteral("The webcam host named no server for this webcam"); }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return run.viewer.Status() == QStringLiteral("The webcam host named no server for this webcam"); }));
     EXPECT_TRUE(server.DataReceived().isEmpty());
 }
 
@@ -116,10 +119,10 @@ TEST(WebcamViewer_, ARefusedConnectionShowsThePreparationError)
     EXPECT_EQ(messages[0][0].toString(), QStringLiteral("Error preparing for the data stream"));
 }
 
-}  // namespace
+} // namespace
 
-#include "support/FakeDesktop.h"
 #include "media/Media.h"
+#include "support/FakeDesktop.h"
 #include "users/RoomUserList.h"
 #include "users/UserMenu.h"
 
@@ -141,4 +144,4 @@ TEST(WebcamUserMenu, ViewWebcamAsksForAViewerOfThatUser)
     EXPECT_EQ(wanted[0][0].toByteArray(), "alice");
 }
 
-}  // namespace
+} // namespace

@@ -15,7 +15,7 @@ TEST(MessengerAuth, Md5Crypt)
     EXPECT_EQ(MD5Crypt("secret", "$1$_2S43d5f$"), QByteArray("$1$_2S43d5f$TP0X/xQfbJsulWCAryrua0"));
     // The salt is cut to eight characters.
     EXPECT_EQ(MD5Crypt("secret", "$1$Qm7rTx0wEXTRA$"), QByteArray("$1$Qm7rTx0w$VzRaLS.ZZ.mwhQG4ujyDE1"));
-    EXPECT_FALSE(MD5Crypt("secret", "Qm7rTx0w").has_value());  // not an MD5 salt: no other crypt is used
+    EXPECT_FALSE(MD5Crypt("secret", "Qm7rTx0w").has_value()); // not an MD5 salt: no other crypt is used
     EXPECT_FALSE(MD5Crypt(QByteArray("sec\0ret", 7), "$1$Qm7rTx0w$").has_value());
 }
 
@@ -25,9 +25,9 @@ TEST(MessengerAuth, AnswersWithTheSaltOfTheSettings)
         QByteArray vset;
         QByteArray r96;
     } const cases[] = {
-        {"", "Y1ZMgYgSuy_j9F8Ahhkixg--"},                               // the default
+        {"", "Y1ZMgYgSuy_j9F8Ahhkixg--"}, // the default
         {"[YMSG]\r\nCryptSalt=$1$_2S43d5f$\r\n", "ZATTddD14HmeO.crSIHGHQ--"},
-        {"[YMSG]\r\nCryptSalt=garbage\r\n", "Y1ZMgYgSuy_j9F8Ahhkixg--"},  // not a salt: the default
+        {"[YMSG]\r\nCryptSalt=garbage\r\n", "Y1ZMgYgSuy_j9F8Ahhkixg--"}, // not a salt: the default
     };
     for (const Case& c : cases) {
         MessengerFixture f;
@@ -44,4 +44,4 @@ TEST(MessengerAuth, AnswersWithTheSaltOfTheSettings)
     }
 }
 
-}  // namespace
+} // namespace

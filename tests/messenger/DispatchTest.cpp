@@ -47,8 +47,9 @@ TEST(MessengerPresence, BuddiesComeGoAndChangeState)
     f.Feed(3, {{"7", "alice"}, {"10", "99"}, {"19", "Gaming"}, {"47", "1"}});
     f.Feed(3, {{"7", "bob"}, {"10", "2"}});
     f.Feed(2, {{"7", "alice"}});
-    EXPECT_THAT(f.ViewLines(), ElementsAre("Your buddy alice is away (Gaming)", "Your buddy bob is away (Busy)",
-                                           "Your buddy alice has gone offline"));
+    EXPECT_THAT(f.ViewLines(),
+        ElementsAre(
+            "Your buddy alice is away (Gaming)", "Your buddy bob is away (Busy)", "Your buddy alice has gone offline"));
     KeyedCollection& online = f.t.client.OnlineBuddies();
     EXPECT_FALSE(online.Exists("alice"));
     EXPECT_EQ(online.Item("bob").value<QList<QByteArray>>(), (QList<QByteArray>{"bob", "2", "(Busy)"}));
@@ -96,9 +97,9 @@ TEST(MessengerErrors, EveryCodeText)
     f.Feed(151, {{"114", "-11"}});
     f.Feed(169, {{"114", "-2"}});
     f.Feed(200, {{"114", "7"}, {"114", "x"}});
-    f.Feed(24, {{"114", "7"}});  // no handling of its own
-    EXPECT_THAT(f.ViewLines(),
-                ElementsAre(YmsgErrorText(-35), YmsgErrorText(-11), YmsgErrorText(-2), YmsgErrorText(7)));
+    f.Feed(24, {{"114", "7"}}); // no handling of its own
+    EXPECT_THAT(
+        f.ViewLines(), ElementsAre(YmsgErrorText(-35), YmsgErrorText(-11), YmsgErrorText(-2), YmsgErrorText(7)));
 }
 
 TEST(MessengerBuddyList, CollectedUntilTheEndKeyAndRebuiltWhole)
@@ -141,7 +142,7 @@ TEST(MessengerBuddyList, TextsParse)
     EXPECT_EQ(list.identities, "me,Me2");
 
     EXPECT_EQ(ParseNestedList("a(b,c(d)),e,,"),
-              (QList<NestedRow>{{"a", {{"b", {}, false}, {"c", {{"d", {}, false}}, true}}, true}, {"e", {}, false}}));
+        (QList<NestedRow>{{"a", {{"b", {}, false}, {"c", {{"d", {}, false}}, true}}, true}, {"e", {}, false}}));
     EXPECT_EQ(BuddyGroupTextOnline("3,Friends(),bob(x),carol"), (QList<QByteArray>{"Friends", "bob"}));
     EXPECT_TRUE(BuddyGroupTextOnline("no comma").isEmpty());
     // Unbalanced and very deep text: one pass, bounded depth.
@@ -201,7 +202,8 @@ TEST(MessengerNotices, MailRequestsRefusalsAndInvitations)
 
     // A refusal is a box, and the buddy states are asked for again.
     f.Feed(15, {{"3", "carol"}, {"14", "no thanks"}});
-    EXPECT_THAT(f.t.Boxes(), ElementsAre("VesperVovu|carol has denied your request with the following reason:\nno thanks"));
+    EXPECT_THAT(
+        f.t.Boxes(), ElementsAre("VesperVovu|carol has denied your request with the following reason:\nno thanks"));
     ASSERT_TRUE(f.server.WaitForPackets(2));
     EXPECT_EQ(f.Sent().last(), "10:0=me");
     // A buddy request with key 8 says the buddy is online.
@@ -214,16 +216,17 @@ TEST(MessengerRoom, JoinEnterTalkLeave)
 {
     MessengerFixture f;
     ASSERT_TRUE(f.Connect());
-    f.Feed(152, {{"104", "Lobby:1"}, {"105", "Welcome all"}, {"128", "1600326591"}, {"129", "1600326591"},
-                 {"61", "0"}, {"108", "3"}, {"109", "me"}, {"109", "alice"}, {"141", "Al\xC3\xA9"}, {"142", "Paris"},
-                 {"113", "1104"}, {"109", "bob"}, {"113", "1088"}});
+    f.Feed(152,
+        {{"104", "Lobby:1"}, {"105", "Welcome all"}, {"128", "1600326591"}, {"129", "1600326591"}, {"61", "0"},
+            {"108", "3"}, {"109", "me"}, {"109", "alice"}, {"141", "Al\xC3\xA9"}, {"142", "Paris"}, {"113", "1104"},
+            {"109", "bob"}, {"113", "1088"}});
     VovuSession& s = f.Session();
     EXPECT_EQ(s.RoomName, "Lobby:1");
     EXPECT_EQ(s.RoomBase, "Lobby");
     EXPECT_EQ(s.RoomNumber, 1);
     EXPECT_EQ(s.MessengerRoomTopic, "Welcome all");
     EXPECT_EQ(s.MessengerRoomSpaceId, "1600326591");
-    EXPECT_THAT(f.ListNames(), ElementsAre("alice", "bob", "me"));  // sorted
+    EXPECT_THAT(f.ListNames(), ElementsAre("alice", "bob", "me")); // sorted
     EXPECT_EQ(f.users.GetUserAttribute("alice", "Nickname"), "Al\xE9");
     EXPECT_EQ(f.users.GetUserAttribute("alice", "Location"), "Paris");
     EXPECT_EQ(f.users.UserIcon("alice"), 14);
@@ -274,7 +277,7 @@ TEST(MessengerRoom, WebcamMarksFollowCapabilities)
     f.users.SetUserAttribute("alice", "Capabilities", "1088");
     EXPECT_EQ(f.users.UserIcon("alice"), 13);
     EXPECT_EQ(f.users.GetUserAttribute("alice", "webcam"), "0");
-    f.users.SetUserAttribute("alice", "Capabilities", "1120");  // differs by 32: no change
+    f.users.SetUserAttribute("alice", "Capabilities", "1120"); // differs by 32: no change
     EXPECT_EQ(f.users.UserIcon("alice"), 13);
 }
 
@@ -285,7 +288,7 @@ TEST(MessengerRobustness, MalformedPacketsNeverHoldUpTheNext)
     MessengerFixture f;
     const QByteArray good = MessengerFixture::Packet(11, {{"9", "1"}});
     QByteArray noValue = MessengerFixture::Packet(152, {{"104", "R:1"}, {"128", "1"}, {"108", "1"}});
-    noValue.append("109");  // a key at the very end, no value
+    noValue.append("109"); // a key at the very end, no value
     noValue[9] = char(noValue.size() - 20);
     const QByteArray cases[] = {
         MessengerFixture::Packet(152, {{"x", "y"}, {"109", "a"}, {"141", ""}}),
@@ -307,4 +310,4 @@ TEST(MessengerRobustness, MalformedPacketsNeverHoldUpTheNext)
     }
 }
 
-}  // namespace
+} // namespace

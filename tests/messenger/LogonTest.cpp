@@ -71,10 +71,10 @@ struct LogonFixture : MessengerFixture {
 TEST(MessengerLogon, MessengerModeToTheRoomAndTalkBothWays)
 {
     LogonFixture f;
-    FakeHttpServer web;  // the web log-out goes here
+    FakeHttpServer web; // the web log-out goes here
     f.t.WriteProgramFile(QStringLiteral("vverinfo.ini"),
-                         "[WebHosts]\r\nLoginHost=http://127.0.0.1:" + QByteArray::number(web.Port()) +
-                             "\r\nChatPage=http://127.0.0.1/chat\r\n");
+        "[WebHosts]\r\nLoginHost=http://127.0.0.1:" + QByteArray::number(web.Port()) +
+            "\r\nChatPage=http://127.0.0.1/chat\r\n");
     VovuSession& s = f.Session();
     s.LoginId = "Alice";
     s.Alias = "Alice";
@@ -84,37 +84,42 @@ TEST(MessengerLogon, MessengerModeToTheRoomAndTalkBothWays)
 
     EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 87, kZeroId, "1" S "alice" S)));
     f.server.SendPacket(87, {{"1", "alice"}, {"94", "Hb5tR2wQ9eY4uI1A"}}, kServerId);
-    EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 84, kServerId,
-                                        "0" S "alice" S "6" S "nbN.za4v_AEto8AharcmSg--" S "96" S
-                                        "Y1ZMgYgSuy_j9F8Ahhkixg--" S "2" S "1" S "1" S "alice" S "135" S
-                                        "5, 5, 0, 1214" S "148" S "360" S)));
+    EXPECT_EQ(Hex(f.Next()),
+        Hex(Golden(kMessengerVersion, 84, kServerId,
+            "0" S "alice" S "6" S "nbN.za4v_AEto8AharcmSg--" S "96" S "Y1ZMgYgSuy_j9F8Ahhkixg--" S "2" S "1" S "1" S
+            "alice" S "135" S "5, 5, 0, 1214" S "148" S "360" S)));
     f.server.SendPacket(85, {{"87", "Friends:bob\n"}, {"88", ""}}, kServerId);
-    EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 150, kServerId, "109" S "alice" S "1" S "alice" S "6" S "whlfb")));
+    EXPECT_EQ(
+        Hex(f.Next()), Hex(Golden(kMessengerVersion, 150, kServerId, "109" S "alice" S "1" S "alice" S "6" S "whlfb")));
     f.server.SendPacket(150, {}, kServerId);
-    EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 152, kServerId,
-                                        "1" S "alice" S "62" S "2" S "104" S "Lobby" S "129" S "0" S)));
-    f.server.SendPacket(152, {{"104", "Lobby:1"}, {"128", "1"}, {"129", "0"}, {"108", "2"}, {"109", "alice"},
-                              {"109", "bob"}, {"141", "Bobby"}},
-                        kServerId);
+    EXPECT_EQ(Hex(f.Next()),
+        Hex(Golden(kMessengerVersion, 152, kServerId, "1" S "alice" S "62" S "2" S "104" S "Lobby" S "129" S "0" S)));
+    f.server.SendPacket(152,
+        {{"104", "Lobby:1"}, {"128", "1"}, {"129", "0"}, {"108", "2"}, {"109", "alice"}, {"109", "bob"},
+            {"141", "Bobby"}},
+        kServerId);
     ASSERT_TRUE(fake::WaitUntil([&] { return s.RoomName == "Lobby:1"; }));
     EXPECT_THAT(f.ListNames(), ElementsAre("alice", "bob"));
 
     // Talk and emote both ways; one's own lines show as they go.
     f.ClearView();
     SendData(f.t.client, "hello bob", Command::Talk);
-    EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 168, kServerId,
-                                        "1" S "alice" S "104" S "Lobby:1" S "117" S "hello bob" S "124" S "1" S)));
+    EXPECT_EQ(Hex(f.Next()),
+        Hex(Golden(kMessengerVersion, 168, kServerId,
+            "1" S "alice" S "104" S "Lobby:1" S "117" S "hello bob" S "124" S "1" S)));
     // A typed line goes the same way, in the user's format.
     f.t.client.Compose().SendVovuMessage("typed line");
     EXPECT_THAT(f.Next().toStdString(), HasSubstr("typed line"));
     f.seen = RawPackets(f.server).size();
     SendData(f.t.client, "smiles", Command::Emote);
-    EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 168, kServerId,
-                                        "1" S "alice" S "104" S "Lobby:1" S "117" S "smiles" S "124" S "2" S)));
+    EXPECT_EQ(Hex(f.Next()),
+        Hex(Golden(
+            kMessengerVersion, 168, kServerId, "1" S "alice" S "104" S "Lobby:1" S "117" S "smiles" S "124" S "2" S)));
     // The buddy command: an add with its message (the server picks the group), and a removal.
     f.t.client.Compose().SendVovuMessage("/buddy add bob be my buddy");
-    EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 131, kServerId,
-                                        "1" S "alice" S "7" S "bob" S "14" S "be my buddy" S "65" S "" S)));
+    EXPECT_EQ(Hex(f.Next()),
+        Hex(Golden(
+            kMessengerVersion, 131, kServerId, "1" S "alice" S "7" S "bob" S "14" S "be my buddy" S "65" S "" S)));
     f.t.client.Compose().SendVovuMessage("/buddy remove bob");
     EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 132, kServerId, "1" S "alice" S "7" S "bob" S "65" S "" S)));
     f.server.SendPacket(168, {{"104", "Lobby:1"}, {"109", "bob"}, {"117", "hi alice"}, {"124", "1"}}, kServerId);
@@ -135,7 +140,7 @@ TEST(MessengerLogon, MessengerModeToTheRoomAndTalkBothWays)
 
     // Log-off: chat log-off, log-off, then closed; the server's close ends the wait.
     f.server.ReplyWhen(Golden(kMessengerVersion, 31, kServerId, "0" S "alice" S "1" S "alice"),
-                       fake::FakeYmsgServer::Build(160, {{"1", "alice"}}, kServerId));
+        fake::FakeYmsgServer::Build(160, {{"1", "alice"}}, kServerId));
     f.t.client.Messenger().LogOff();
     EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 160, kServerId, "1" S "alice" S)));
     EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 31, kServerId, "0" S "alice" S "1" S "alice")));
@@ -155,12 +160,13 @@ TEST(MessengerLogon, DhtmlModeFromTheWebLogin)
         if (r.target.startsWith("/config/login"))
             answer = {200, "OK", {{"Set-Cookie", "Y=v1; path=/"}, {"Set-Cookie", "T=t1; path=/"}}, "Welcome Alice"};
         else if (r.target.startsWith("/config/get_buddylist"))
-            answer.body = "BEGIN BUDDYLIST\nFriends:bob\nEND BUDDYLIST\nBEGIN IDENTITIES\nAlice,other\nEND IDENTITIES\n";
+            answer.body =
+                "BEGIN BUDDYLIST\nFriends:bob\nEND BUDDYLIST\nBEGIN IDENTITIES\nAlice,other\nEND IDENTITIES\n";
         return answer;
     });
     const QByteArray host = "http://127.0.0.1:" + QByteArray::number(web.Port());
-    f.t.WriteProgramFile(QStringLiteral("vverinfo.ini"), "[WebHosts]\r\nLoginHost=" + host + "\r\nBuddyListHost=" + host +
-                                                             "\r\nCookieDomain=127.0.0.1\r\n");
+    f.t.WriteProgramFile(QStringLiteral("vverinfo.ini"),
+        "[WebHosts]\r\nLoginHost=" + host + "\r\nBuddyListHost=" + host + "\r\nCookieDomain=127.0.0.1\r\n");
     Logon logon(f.t.client);
     f.t.client.Messenger().Follow(logon);
     LogonForm form;
@@ -174,22 +180,25 @@ TEST(MessengerLogon, DhtmlModeFromTheWebLogin)
     logon.LogOn(form);
 
     // The buddy-list page gives the identities; then the connection opens with the cookie.
-    EXPECT_EQ(Hex(f.Next()), Hex(Golden(kDhtmlVersion, 30, kZeroId,
-                                        "0" S "alice" S "1" S "alice" S "6" S "Y=v1; T=t1" S "2" S "Alice" S "2" S "other")));
+    EXPECT_EQ(Hex(f.Next()),
+        Hex(Golden(kDhtmlVersion, 30, kZeroId,
+            "0" S "alice" S "1" S "alice" S "6" S "Y=v1; T=t1" S "2" S "Alice" S "2" S "other")));
     f.server.SendPacket(30, {{"7", "bob"}}, kServerId);
-    EXPECT_EQ(Hex(f.Next()), Hex(Golden(kDhtmlVersion, 150, kServerId, "109" S "alice" S "1" S "alice" S "6" S "whlfb")));
+    EXPECT_EQ(
+        Hex(f.Next()), Hex(Golden(kDhtmlVersion, 150, kServerId, "109" S "alice" S "1" S "alice" S "6" S "whlfb")));
     // The "DHTML" chat entry leads with the buddy text instead of a key.
     const QByteArray buddyText = "2,carol(1),dave" S;
     QByteArray entry = fake::FakeYmsgServer::Build(150, {}, kServerId);
     entry[9] = char(buddyText.size());
     f.server.Send(entry + buddyText);
-    EXPECT_EQ(Hex(f.Next()), Hex(Golden(kDhtmlVersion, 152, kServerId,
-                                        "1" S "alice" S "62" S "2" S "104" S "Lobby" S "129" S "0" S)));
+    EXPECT_EQ(Hex(f.Next()),
+        Hex(Golden(kDhtmlVersion, 152, kServerId, "1" S "alice" S "62" S "2" S "104" S "Lobby" S "129" S "0" S)));
     EXPECT_THAT(f.ViewLines(), Contains("Your buddy bob is online"));
     EXPECT_THAT(f.ViewLines(), Contains("Your buddy carol is online"));
     // A private message goes as service 32 in this mode.
     SendData(f.t.client, "psst", Command::PrivateMessage, QByteArray("bob"));
-    EXPECT_EQ(Hex(f.Next()), Hex(Golden(kDhtmlVersion, 32, kServerId, "0" S "alice" S "1" S "alice" S "5" S "bob" S "14" S "psst")));
+    EXPECT_EQ(Hex(f.Next()),
+        Hex(Golden(kDhtmlVersion, 32, kServerId, "0" S "alice" S "1" S "alice" S "5" S "bob" S "14" S "psst")));
 }
 
 TEST(MessengerLogon, WrongPasswordEndsWithTheTextAndTheLogonDialog)
@@ -225,7 +234,7 @@ TEST(MessengerLogon, DroppedSessionReconnectsWithBackoff)
     f.t.client.Connection().ConnectVovu("127.0.0.1", f.server.Port());
     f.Next();
     f.server.SendPacket(85, {{"87", "F:x\n"}, {"88", ""}}, kServerId);
-    f.Next();  // 150
+    f.Next(); // 150
     f.server.CloseClient();
     ASSERT_TRUE(f.server.WaitForConnections(2));
     EXPECT_THAT(f.t.lines, Contains(HasSubstr("Connection lost; reconnecting in")));
@@ -234,17 +243,17 @@ TEST(MessengerLogon, DroppedSessionReconnectsWithBackoff)
     EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 87, kZeroId, "1" S "me" S)));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 struct NoShutdownView : ShutdownView {
-    void SavePanelLayout() override {}
-    void ClearAliasList() override {}
-    void LeaveFullScreen() override {}
-    void HideChatWindow() override {}
-    void SaveFormatChoices(QSettings&) override {}
-    void ClearLists() override {}
+    void SavePanelLayout() override { }
+    void ClearAliasList() override { }
+    void LeaveFullScreen() override { }
+    void HideChatWindow() override { }
+    void SaveFormatChoices(QSettings&) override { }
+    void ClearLists() override { }
     void StartExitTimer() override { ++timers; }
     int timers = 0;
 };
@@ -265,7 +274,7 @@ TEST(MessengerLogoff, ShutdownLogsOffEveryKind)
         LogonFixture f;
         FakeHttpServer web;
         f.t.WriteProgramFile(QStringLiteral("vverinfo.ini"),
-                             "[WebHosts]\r\nLoginHost=http://127.0.0.1:" + QByteArray::number(web.Port()) + "\r\n");
+            "[WebHosts]\r\nLoginHost=http://127.0.0.1:" + QByteArray::number(web.Port()) + "\r\n");
         f.Session().Kind = c.kind;
         f.t.client.Connection().ConnectVovu("127.0.0.1", f.server.Port());
         ASSERT_TRUE(f.server.WaitForBytes(1));
@@ -277,8 +286,9 @@ TEST(MessengerLogoff, ShutdownLogsOffEveryKind)
         EXPECT_EQ(view.timers, 1);
         const QByteArray after = f.server.Received().mid(before);
         if (c.logoffPackets) {
-            EXPECT_EQ(Hex(after), Hex(Golden(kMessengerVersion, 160, kZeroId, "1" S "me" S) +
-                                      Golden(kMessengerVersion, 31, kZeroId, "0" S "me" S "1" S "me")));
+            EXPECT_EQ(Hex(after),
+                Hex(Golden(kMessengerVersion, 160, kZeroId, "1" S "me" S) +
+                    Golden(kMessengerVersion, 31, kZeroId, "0" S "me" S "1" S "me")));
         } else {
             EXPECT_TRUE(after.isEmpty());
         }
@@ -291,4 +301,4 @@ TEST(MessengerLogoff, ShutdownLogsOffEveryKind)
     }
 }
 
-}  // namespace
+} // namespace

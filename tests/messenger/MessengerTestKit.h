@@ -35,7 +35,7 @@ struct RecordingMessengerHandoffs : MessengerHandoffs {
         Note("Request", {alias, message});
     }
     void ProcessInvite(const QByteArray& inviter, const QByteArray& room, const QByteArray& text,
-                       const QByteArray& roomSpaceId) override
+        const QByteArray& roomSpaceId) override
     {
         Note("Invite", {inviter, room, text, roomSpaceId});
     }

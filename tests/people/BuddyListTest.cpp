@@ -1,11 +1,11 @@
 // The buddy list on the roads that fill it: the messenger's service 85 and presence packets, the
 // account web page ("YCHT"), the room-chat buddy notices (0x68) and away notices (0x21), all into
 // a client on a temporary profile; what the table holds, what the view says, what goes out.
+#include "people/BuddyList.h"
 #include "client/VovuClient.h"
 #include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
 #include "ichat/IchatSession.h"
-#include "people/BuddyList.h"
 #include "people/PresenceTexts.h"
 #include "session/Connection.h"
 #include "session/Receive.h"
@@ -65,8 +65,8 @@ struct Fixture {
     {
         const QByteArray host = "http://127.0.0.1:" + QByteArray::number(port);
         t.WriteProgramFile(QStringLiteral("vverinfo.ini"),
-                           "[WebHosts]\r\nBuddyListHost=" + host + "\r\nLoginHost=" + host + "\r\nChatPage=" + host +
-                               "/chat\r\nProfileHost=" + host + "\r\n");
+            "[WebHosts]\r\nBuddyListHost=" + host + "\r\nLoginHost=" + host + "\r\nChatPage=" + host +
+                "/chat\r\nProfileHost=" + host + "\r\n");
     }
 
     TestClient t;
@@ -92,8 +92,8 @@ TEST(BuddyList, ListOfTheWebPage)
     FakeHttpServer web;
     web.Handle([](const FakeHttpRequest&) {
         return FakeHttpResponse{200, "OK", {},
-                                "BEGIN BUDDYLIST\r\nFriends:anna,bob\r\nWork:carl\r\nEND BUDDYLIST\r\n"
-                                "BEGIN IDENTITIES\r\nme,me_too\r\nEND IDENTITIES\r\n"};
+            "BEGIN BUDDYLIST\r\nFriends:anna,bob\r\nWork:carl\r\nEND BUDDYLIST\r\n"
+            "BEGIN IDENTITIES\r\nme,me_too\r\nEND IDENTITIES\r\n"};
     });
     Fixture f(ProtocolKind::Ycht);
     f.WebHost(web.Port());
@@ -257,7 +257,8 @@ TEST(BuddyList, AddAndRemoveByServerType)
         ASSERT_TRUE(server.WaitForPackets(4));
         const auto p = server.Packets();
         EXPECT_EQ(p[1].service, 131);
-        EXPECT_EQ(p[1].body, QByteArrayList({"1", "me", "7", "carl", "14", "Hiya", "65", "Vovu Friends", ""}).join("\xC0\x80"));
+        EXPECT_EQ(p[1].body,
+            QByteArrayList({"1", "me", "7", "carl", "14", "Hiya", "65", "Vovu Friends", ""}).join("\xC0\x80"));
         EXPECT_EQ(p[2].service, 134);
         EXPECT_EQ(p[3].service, 132);
         EXPECT_EQ(p[3].body, QByteArrayList({"1", "me", "7", "bob", "65", "Work", ""}).join("\xC0\x80"));
@@ -275,8 +276,12 @@ TEST(BuddyList, AddAndRemoveByServerType)
         ASSERT_TRUE(server.WaitForPackets(3));
         const auto p = server.Packets();
         EXPECT_EQ(p[1].type, 0x71);
-        EXPECT_EQ(p[1].fields[0], "buddy\x02" "add carl");
-        EXPECT_EQ(p[2].fields[0], "buddy\x02" "remove bob");
+        EXPECT_EQ(p[1].fields[0],
+            "buddy\x02"
+            "add carl");
+        EXPECT_EQ(p[2].fields[0],
+            "buddy\x02"
+            "remove bob");
         EXPECT_TRUE(f.Rows().isEmpty());
     }
     // iVovu: the buddy command, then the list asked again.
@@ -307,8 +312,9 @@ TEST(BuddyList, AddAndRemoveByServerType)
         ASSERT_TRUE(fake::WaitUntil([&] { return f.Rows().size() == 2; }));
         EXPECT_EQ(f.Rows(), (QByteArrayList{"=Vovu Friends", "-a&b=c"}));
         const QByteArray chat = "http%3A%2F%2F127.0.0.1%3A" + QByteArray::number(web.Port()) + "%2Fchat";
-        EXPECT_EQ(web.Requests()[0].target, "/config/set_buddygrp?.done=" + chat +
-                                                 "&.src=chat&.id=me&.add=%20Add%20Friend&.bg=Vovu+Friends&.bdl=a%26b%3Dc");
+        EXPECT_EQ(web.Requests()[0].target,
+            "/config/set_buddygrp?.done=" + chat +
+                "&.src=chat&.id=me&.add=%20Add%20Friend&.bg=Vovu+Friends&.bdl=a%26b%3Dc");
         f.Buddies().DeleteBuddy("a&b=c", "Vovu Friends");
         ASSERT_TRUE(fake::WaitUntil([&] { return f.Rows().isEmpty(); }));
         ASSERT_EQ(f.t.prompter.questions.size(), 1);
@@ -323,4 +329,4 @@ TEST(BuddyList, AddAndRemoveByServerType)
     }
 }
 
-}  // namespace
+} // namespace

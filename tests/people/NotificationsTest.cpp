@@ -41,11 +41,12 @@ TEST(Notifications, PrivateMessagesAndLinesNamingTheUser)
     n.Show("bob", "are you there?", MsgKind::PrivateMessage);
     n.Show("carl", "hello all", MsgKind::Talk);
     n.Show("carl", "hey ANNA, look", MsgKind::Talk);
-    n.Show("Anna", "anna talks about herself", MsgKind::Talk);  // one's own line
+    n.Show("Anna", "anna talks about herself", MsgKind::Talk); // one's own line
     n.Show("Anna", "my own echo", MsgKind::PrivateMessage);
     n.t.client.Notices().BuddyOnline("dora");
-    EXPECT_THAT(n.desktop.shown, ElementsAre(u"Private message from bob|are you there?"_s,
-                                             u"carl mentioned you|hey ANNA, look"_s, u"Buddy online|dora is online"_s));
+    EXPECT_THAT(n.desktop.shown,
+        ElementsAre(u"Private message from bob|are you there?"_s, u"carl mentioned you|hey ANNA, look"_s,
+            u"Buddy online|dora is online"_s));
 }
 
 TEST(Notifications, QuietWhileTheChatWindowIsActiveOrTheSettingIsOff)
@@ -72,4 +73,4 @@ TEST(Notifications, LongAndOddTextsStayShortAndOnOneLine)
     EXPECT_FALSE(n.desktop.shown[0].contains(u'\n'));
 }
 
-}  // namespace
+} // namespace

@@ -35,7 +35,7 @@ std::ostream& operator<<(std::ostream& os, const RouteCase& c)
               << (c.windowOpen ? ", window open" : ", no window") << ", PMWindowState " << c.pmWindowState;
 }
 
-class PmRouting : public ::testing::TestWithParam<RouteCase> {};
+class PmRouting : public ::testing::TestWithParam<RouteCase> { };
 
 TEST_P(PmRouting, DecidesWhereItShowsAndWhatIsSent)
 {
@@ -63,7 +63,9 @@ TEST_P(PmRouting, DecidesWhereItShowsAndWhatIsSent)
     const QByteArrayList sent = f.Sent();
     if (c.awayReply) {
         ASSERT_EQ(sent.size(), 1);
-        EXPECT_TRUE(sent[0].startsWith("anna\x01" "Bob\x01")) << sent[0].toStdString();
+        EXPECT_TRUE(sent[0].startsWith("anna\x01"
+                                       "Bob\x01"))
+            << sent[0].toStdString();
         EXPECT_THAT(sent[0].toStdString(), HasSubstr("gone fishing"));
         // The reply is echoed in the main view.
         EXPECT_THAT(main, Contains("You tell Bob gone fishing"));
@@ -72,8 +74,7 @@ TEST_P(PmRouting, DecidesWhereItShowsAndWhatIsSent)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PmRouting,
+INSTANTIATE_TEST_SUITE_P(Table, PmRouting,
     ::testing::Values(
         // AwayState 0 accepts everyone: a window with "PMWindowState" 1, the main view with 0.
         RouteCase{0, false, false, 1, Shown::Window, false}, RouteCase{0, false, true, 1, Shown::Window, false},
@@ -99,7 +100,7 @@ TEST(PmRoad, AwayReplyGoesOncePerSenderUntilTheUserComesBack)
     f.Receive("Bob", "two");
     f.Receive("bob", "three");
     f.Receive("carl", "hello");
-    EXPECT_EQ(f.Sent().size(), 2);  // bob once, carl once
+    EXPECT_EQ(f.Sent().size(), 2); // bob once, carl once
     EXPECT_TRUE(f.Pms().Conversations().isEmpty());
 
     // Back, and away again: bob is answered again.
@@ -107,7 +108,8 @@ TEST(PmRoad, AwayReplyGoesOncePerSenderUntilTheUserComesBack)
     f.Receive("bob", "four");
     const QByteArrayList sent = f.Sent();
     ASSERT_EQ(sent.size(), 1);
-    EXPECT_TRUE(sent[0].startsWith("anna\x01" "bob\x01"));
+    EXPECT_TRUE(sent[0].startsWith("anna\x01"
+                                   "bob\x01"));
 }
 
 TEST(PmRoad, QuotesGoRepeatsShowOnceAndNamesMeetInOneWindow)
@@ -115,11 +117,11 @@ TEST(PmRoad, QuotesGoRepeatsShowOnceAndNamesMeetInOneWindow)
     PmFixture f;
     ASSERT_TRUE(f.connected);
     f.Receive("Bob", "  \"wrapped in quotes\"  ");
-    f.Receive("Bob", "\"wrapped in quotes\"");            // the same again: not shown
+    f.Receive("Bob", "\"wrapped in quotes\""); // the same again: not shown
     ReceiveVovuData(f.t.client, fake::VovuPacketBytes("VCHT", 0x41, {"Lobby:3", "carl", "between"}));
-    f.Receive("Bob", "wrapped in quotes");                 // still the last one: not shown
-    f.Receive("bob", "second");                            // lower case: the same window
-    f.Receive("BOB", "second");                            // another sender spelling is another key
+    f.Receive("Bob", "wrapped in quotes"); // still the last one: not shown
+    f.Receive("bob", "second");            // lower case: the same window
+    f.Receive("BOB", "second");            // another sender spelling is another key
     EXPECT_EQ(f.Pms().Conversations().size(), 1);
     EXPECT_EQ(f.Pms().Conversations()[0]->Name(), "Bob");
     EXPECT_THAT(f.ConversationLines("bob"), ElementsAre("Bob: wrapped in quotes", "bob: second", "BOB: second"));
@@ -171,9 +173,17 @@ TEST(PmRoad, OutgoingMessagesAndTheirEchoes)
 
     const QByteArrayList sent = f.Sent();
     ASSERT_EQ(sent.size(), 5);
-    EXPECT_EQ(sent[2], "anna\x01" "dora\x01" "as it stands");
-    EXPECT_EQ(sent[3], "anna\x01" "dora\x01" "not echoed");
-    const QByteArray crypt = sent[4].mid(QByteArray("anna\x01" "erin\x01").size());
+    EXPECT_EQ(sent[2],
+        "anna\x01"
+        "dora\x01"
+        "as it stands");
+    EXPECT_EQ(sent[3],
+        "anna\x01"
+        "dora\x01"
+        "not echoed");
+    const QByteArray crypt = sent[4].mid(QByteArray("anna\x01"
+                                                    "erin\x01")
+                                             .size());
     ASSERT_TRUE(crypt.startsWith("CHC"));
     const QByteArray clear = TextCipher::CipherText(crypt.mid(3), "806172935");
     EXPECT_TRUE(clear.endsWith("secret")) << clear.toStdString();
@@ -219,8 +229,9 @@ TEST(PmRoad, TellWithoutTextShowsTheUsage)
     f.t.client.Compose().SendVovuMessage("/tell bob see you");
     const QByteArrayList sent = f.Sent();
     ASSERT_EQ(sent.size(), 1);
-    EXPECT_TRUE(sent[0].startsWith("anna\x01" "bob\x01"));
+    EXPECT_TRUE(sent[0].startsWith("anna\x01"
+                                   "bob\x01"));
     EXPECT_THAT(f.MainLines(), Contains("You tell bob see you"));
 }
 
-}  // namespace
+} // namespace

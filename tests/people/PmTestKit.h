@@ -3,13 +3,13 @@
 // in room "Lobby:3". Packets go into its framing as the connection hands them on; what the client
 // sends is read back from the server, after a last private message of its own that marks the end.
 
-#include "support/FakeDesktop.h"
-#include "support/FakeServers.h"
 #include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
 #include "people/PrivateMessages.h"
 #include "session/Connection.h"
 #include "session/Receive.h"
+#include "support/FakeDesktop.h"
+#include "support/FakeServers.h"
 #include "wire/ProtocolKind.h"
 
 #include <QByteArrayList>
@@ -71,5 +71,5 @@ struct PmFixture {
     TestClient t;
     fake::FakeVovuServer server;
     bool connected = false;
-    qsizetype taken = 0;  // packets Sent() has returned
+    qsizetype taken = 0; // packets Sent() has returned
 };

@@ -1,7 +1,7 @@
 // The words of presence for every state, as tables: the messenger's buddy states, the room-chat
 // buddy notices by code and the away notices of room users by type.
-#include "messenger/YmsgDispatch.h"
 #include "people/PresenceTexts.h"
+#include "messenger/YmsgDispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -83,4 +83,4 @@ TEST(PresenceTexts, AwayNoticesOfRoomUsers)
     }
 }
 
-}  // namespace
+} // namespace

@@ -26,16 +26,15 @@ QByteArray FieldFor(const QByteArray& command)
 struct Channel {
     Channel()
         : channel(kControlKey.toByteArray(),
-                  {[this](const QByteArray& to, const QByteArray& text) { sent.append(to + '>' + text); },
-                   [this](const QByteArray& question, std::function<void(bool)> answer) {
-                       questions.append(question);
-                       answers.append(std::move(answer));
-                   },
-                   [this](const QByteArray& line) { notices.append(line); },
-                   [this](const QByteArray& peer, const QByteArray& line) { notices.append(peer + '|' + line); },
-                   [this](const QByteArray& k) { key = k; }, [this] { return now; }, [this] { return random(); }})
-    {
-    }
+              {[this](const QByteArray& to, const QByteArray& text) { sent.append(to + '>' + text); },
+                  [this](const QByteArray& question, std::function<void(bool)> answer) {
+                      questions.append(question);
+                      answers.append(std::move(answer));
+                  },
+                  [this](const QByteArray& line) { notices.append(line); },
+                  [this](const QByteArray& peer, const QByteArray& line) { notices.append(peer + '|' + line); },
+                  [this](const QByteArray& k) { key = k; }, [this] { return now; }, [this] { return random(); }})
+    { }
     // The command a control message that was sent carries.
     QByteArray CommandOf(const QByteArray& sentLine) const
     {
@@ -58,8 +57,8 @@ TEST(SecureChannel, RefusesUnaskedListenAndSync)
     Channel c;
     c.channel.Received("mallory", FieldFor("private.messagechannel.listen"));
     c.channel.Received("mallory", FieldFor("private.messagechannel.sync evilkey"));
-    EXPECT_THAT(c.sent, IsEmpty());       // above all, the current key is not handed out
-    EXPECT_EQ(c.key, "current-key");      // and not replaced
+    EXPECT_THAT(c.sent, IsEmpty());  // above all, the current key is not handed out
+    EXPECT_EQ(c.key, "current-key"); // and not replaced
     ASSERT_EQ(c.notices.size(), 2);
     EXPECT_THAT(c.notices[0].toStdString(), HasSubstr("from mallory was ignored"));
 }
@@ -109,7 +108,7 @@ TEST(SecureChannel, RequestsWaitForTheUsersYes)
 {
     Channel c;
     c.channel.Received("bob", FieldFor("private.messagechannel.request"));
-    c.channel.Received("bob", FieldFor("private.messagechannel.request"));  // one question at a time
+    c.channel.Received("bob", FieldFor("private.messagechannel.request")); // one question at a time
     ASSERT_THAT(c.questions, ElementsAre("bob asks you for a secure channel conversation. Do you accept?"));
     EXPECT_THAT(c.sent, IsEmpty());
     c.answers[0](false);
@@ -136,8 +135,7 @@ TEST(SecureChannel, BrokenCommandsDoNothing)
 {
     Channel c;
     for (const QByteArray& field : {QByteArray(), QByteArray("not base32 !!"), QByteArray(5000, 'A'),
-                                    FieldFor("FT something"), FieldFor("private.filetransfer.cancel"),
-                                    FieldFor(QByteArray(4000, '\xC0'))})
+             FieldFor("FT something"), FieldFor("private.filetransfer.cancel"), FieldFor(QByteArray(4000, '\xC0'))})
         c.channel.Received("bob", field);
     EXPECT_THAT(c.sent, IsEmpty());
     EXPECT_THAT(c.questions, IsEmpty());
@@ -177,10 +175,16 @@ TEST(SecureChannel, ControlMessagesArriveAsRoomChatPrivateMessages)
     const QByteArrayList sent = f.Sent();
     ASSERT_EQ(sent.size(), 2);
     // The request: the marker, a field separator and the scrambled command.
-    EXPECT_EQ(sent[0], "anna\x01" "bob\x01" "SCH SC" + FieldSeparator.toByteArray() +
-                           FieldFor("private.messagechannel.request"));
-    EXPECT_EQ(sent[1], "anna\x01" "bob\x01" "A secure channel request was established");
+    EXPECT_EQ(sent[0],
+        "anna\x01"
+        "bob\x01"
+        "SCH SC" +
+            FieldSeparator.toByteArray() + FieldFor("private.messagechannel.request"));
+    EXPECT_EQ(sent[1],
+        "anna\x01"
+        "bob\x01"
+        "A secure channel request was established");
     EXPECT_THAT(f.MainLines().join('\n').toStdString(), HasSubstr("Your secure channel request was accepted"));
 }
 
-}  // namespace
+} // namespace

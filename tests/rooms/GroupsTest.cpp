@@ -2,9 +2,9 @@
 // group's chat page read for its room; the requests the groups list makes reach a loopback web
 // server, and a group's room is joined on a loopback room-chat server.
 
+#include "rooms/Groups.h"
 #include "composer/Connected.h"
 #include "rooms/GroupPages.h"
-#include "rooms/Groups.h"
 #include "rooms/Rooms.h"
 #include "support/FakeHttpServer.h"
 
@@ -23,12 +23,13 @@ namespace {
 QByteArray GroupsPageOf(const QList<QByteArray>& names, int first, qint64 total)
 {
     QByteArray page = "<html><body><h2>My Groups</h2><table><tr><td>Groups <b> " + QByteArray::number(first) + " - " +
-                      QByteArray::number(first + names.size() - 1) + " of " + QByteArray::number(total) +
-                      " </b>| <a href=\"/mygroups?page=2\">Next 20</a></td></tr></table>\n"
-                      "<TABLE><TR class=h><TH>Group Name</TH><TH>Members</TH></TR>\n";
+        QByteArray::number(first + names.size() - 1) + " of " + QByteArray::number(total) +
+        " </b>| <a href=\"/mygroups?page=2\">Next 20</a></td></tr></table>\n"
+        "<TABLE><TR class=h><TH>Group Name</TH><TH>Members</TH></TR>\n";
     for (const QByteArray& name : names)
         page += "<TR class=g><TD><A HREF=\"/" + name + "?v=1\">" + name + "</A></TD><TD>3</TD></TR>\n";
-    return page + "</TABLE><table><tr class=x><td><a href=\"/after\">After the table</a></td></tr></table></body></html>";
+    return page +
+        "</TABLE><table><tr class=x><td><a href=\"/after\">After the table</a></td></tr></table></body></html>";
 }
 
 QList<QByteArray> Names(int from, int to)
@@ -44,7 +45,8 @@ TEST(GroupPages, ANormalPageGivesTheTotalAndTheRowsOfTheTableOnly)
     const auto page = ParseGroupsPage(GroupsPageOf({"Knitters", "Chess", "Knitters"}, 1, 3));
     ASSERT_TRUE(page);
     EXPECT_EQ(page->total, 3);
-    EXPECT_EQ(page->rows, (QList<GroupRow>{{"Knitters", "<A HREF=\"/Knitters?v=1\">"}, {"Chess", "<A HREF=\"/Chess?v=1\">"}}));
+    EXPECT_EQ(page->rows,
+        (QList<GroupRow>{{"Knitters", "<A HREF=\"/Knitters?v=1\">"}, {"Chess", "<A HREF=\"/Chess?v=1\">"}}));
 }
 
 TEST(GroupPages, PagesMissingTheirMarkers)
@@ -59,12 +61,13 @@ TEST(GroupPages, PagesMissingTheirMarkers)
         {"no My Groups", "<b> 1 - 2 of 2</b><table>Group Name<tr x><a href=/a>A</a></table>", false, {}, {}},
         {"empty", "", false, {}, {}},
         {"no count, no table head", "My Groups<tr x><a href=/a>A</a>", true, {}, {}},
-        {"lower-case tags, no table end", "My Groups<i> 1 - 7 |</i>Group Name<tr x><a href=/a>A</a><tr y><a href=/b>B", true, 7, {"A"}},
+        {"lower-case tags, no table end", "My Groups<i> 1 - 7 |</i>Group Name<tr x><a href=/a>A</a><tr y><a href=/b>B",
+            true, 7, {"A"}},
         {"a link without its end", "My Groups Group Name<tr x><a href=/a</tr><tr y><a href=/b>B</a>", true, {}, {"B"}},
         {"a count that is no number", "My Groups > 1 - of many<table>", true, {}, {}},
         {"a count at the very end", "My Groups > 1 - ", true, {}, {}},
-        {"rows before the head are not groups", "My Groups<tr x><a href=/a>A</a>Group Name</table><tr y><a href=/b>B</a>",
-         true, {}, {}},
+        {"rows before the head are not groups",
+            "My Groups<tr x><a href=/a>A</a>Group Name</table><tr y><a href=/b>B</a>", true, {}, {}},
     };
     for (const Case& c : cases) {
         const auto page = ParseGroupsPage(c.page);
@@ -84,7 +87,8 @@ TEST(GroupPages, HostileNamesStayText)
     const QByteArray nul("a\0b", 3);
     const QByteArray longName(100000, 'x');
     const QByteArray page = "My Groups Group Name<tr a><a href=/1>&lt;b&gt;bold&lt;/b&gt; &amp; \r\n<i>x</a>"
-                            "<tr b><a href=/2>" + nul + "</a><tr c><a href=/3>" + longName + "</a></table>";
+                            "<tr b><a href=/2>" +
+        nul + "</a><tr c><a href=/3>" + longName + "</a></table>";
     const auto read = ParseGroupsPage(page);
     ASSERT_TRUE(read);
     ASSERT_EQ(read->rows.size(), 3);
@@ -97,7 +101,8 @@ TEST(GroupPages, TenThousandRowsEachOnce)
 {
     QByteArray page = "My Groups Group Name";
     for (int i = 0; i < 10000; ++i)
-        page += "<tr r><td><a href=\"/g" + QByteArray::number(i) + "\">G" + QByteArray::number(i % 5000) + "</a></td></tr>";
+        page +=
+            "<tr r><td><a href=\"/g" + QByteArray::number(i) + "\">G" + QByteArray::number(i % 5000) + "</a></td></tr>";
     const auto read = ParseGroupsPage(page);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->rows.size(), 5000);
@@ -111,9 +116,9 @@ TEST(GroupPages, TheRoomOfAGroupsChatPage)
     } cases[] = {
         {"<applet><param name=ROOM value=\"*g.Knitters:1\"></applet>", "*g.Knitters:1"},
         {"<param name=ROOM value=\"*g.a&amp;b:2\">", "*g.a&b:2"},
-        {"<param name=ROOM value=\"Lobby:1\">", std::nullopt},      // not a group's room
-        {"<param name=ROOM value=*g.Knitters:1>", std::nullopt},    // the text starts after a quote
-        {"<param name=ROOM value=\"*g.Knitters:1", std::nullopt},   // no closing quote
+        {"<param name=ROOM value=\"Lobby:1\">", std::nullopt},    // not a group's room
+        {"<param name=ROOM value=*g.Knitters:1>", std::nullopt},  // the text starts after a quote
+        {"<param name=ROOM value=\"*g.Knitters:1", std::nullopt}, // no closing quote
         {"<param name=ROOM>", std::nullopt},
         {"<param name=room value=\"*g.x:1\">", std::nullopt},
         {"value=\"*g.x:1\"", std::nullopt},
@@ -132,7 +137,7 @@ TEST(GroupPages, TheChatPagePathOfALink)
     } cases[] = {
         {"<A HREF=\"/Knitters?v=1\">", "/Knitters/vovu"},
         {"<a class=x href='/group/chess/'>", "/group/chess//vovu"},
-        {"<A HREF=\"http://elsewhere.example/Knitters?x\">", "/Knitters/vovu"},  // stays on the groups host
+        {"<A HREF=\"http://elsewhere.example/Knitters?x\">", "/Knitters/vovu"}, // stays on the groups host
         {"<A HREF=\"http://elsewhere.example\">", std::nullopt},
         {"<A HREF=\"Knitters\">", "/Knitters/vovu"},
         {"<A HREF=\"/a b\xe9#\">", "/a%20b%E9%23/vovu"},
@@ -177,8 +182,8 @@ TEST(Groups, TheRequestsOfTheListAndOfAGroup)
 {
     FakeHttpServer web;
     web.Handle([](const FakeHttpRequest& r) {
-        const QByteArray page = r.target == "/mygroups" ? GroupsPageOf(Names(1, 20), 1, 45)
-                                                         : GroupsPageOf(Names(21, 40), 21, 45);
+        const QByteArray page =
+            r.target == "/mygroups" ? GroupsPageOf(Names(1, 20), 1, 45) : GroupsPageOf(Names(21, 40), 21, 45);
         return FakeHttpResponse{200, "OK", {}, r.target.endsWith("/vovu") ? QByteArray("no room here") : page};
     });
     TestClient t;
@@ -187,7 +192,7 @@ TEST(Groups, TheRequestsOfTheListAndOfAGroup)
     QSignalSpy changed(&groups, &Groups::Changed);
     groups.Open();
     ASSERT_TRUE(fake::WaitUntil([&] { return changed.count() == 1; }));
-    groups.Open();  // the list is filled: nothing asked
+    groups.Open(); // the list is filled: nothing asked
     groups.Next();
     ASSERT_TRUE(fake::WaitUntil([&] { return changed.count() == 2; }));
     EXPECT_EQ(groups.Page(), 2);
@@ -205,7 +210,7 @@ TEST(Groups, OnlyAGroupRoomIsJoined)
     fake::FakeVovuServer server("YCHT");
     Connected c("YCHT", server);
     ASSERT_TRUE(c.ok);
-    ASSERT_TRUE(server.WaitForPackets(1));  // the login
+    ASSERT_TRUE(server.WaitForPackets(1)); // the login
     Groups& groups = c.t.client.Rooms().GroupList();
     QSignalSpy joined(&groups, &Groups::Joined);
     EXPECT_FALSE(groups.TakeRoomPage("<param name=ROOM value=\"Lobby:1\">"));
@@ -218,4 +223,4 @@ TEST(Groups, OnlyAGroupRoomIsJoined)
     EXPECT_EQ(server.Packets().size(), 2);
 }
 
-}  // namespace
+} // namespace

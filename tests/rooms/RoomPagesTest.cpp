@@ -33,7 +33,8 @@ TEST(RoomPages, ACategoryPageGivesItsSubCategoryAndRooms)
 {
     const QList<RoomRow> rows = ParseRoomTable(MainRoomsText(kMainPage));
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0], (RoomRow{"Music", "(12)", "/c/roomlist/newlist.html?.rmcat=2715966", "Music%3A1", true, "2715966"}));
+    EXPECT_EQ(
+        rows[0], (RoomRow{"Music", "(12)", "/c/roomlist/newlist.html?.rmcat=2715966", "Music%3A1", true, "2715966"}));
     EXPECT_EQ(rows[1], Room("Movies Lounge", "(3)", "Movies+Lounge%3A2"));
     EXPECT_EQ(RoomArgument(rows[0]), "Music:1");
     EXPECT_EQ(RoomArgument(rows[1]), "Movies Lounge:2");
@@ -45,10 +46,10 @@ TEST(RoomPages, TheCutsOfBothPages)
         QByteArray page;
         QByteArray mainText;
     } cases[] = {
-        {"a<small>b</center>c</center>d", "</center>d"},   // the second after <small>
-        {"a<small>b</center>c", "</center>c"},             // the only one after <small>
-        {"x</center>a<small>b", "</center>a<small>b"},     // none after <small>: the first
-        {"no markers at all", "no markers at all"},        // the whole page
+        {"a<small>b</center>c</center>d", "</center>d"}, // the second after <small>
+        {"a<small>b</center>c", "</center>c"},           // the only one after <small>
+        {"x</center>a<small>b", "</center>a<small>b"},   // none after <small>: the first
+        {"no markers at all", "no markers at all"},      // the whole page
         {"", ""},
     };
     for (const Case& c : cases)
@@ -62,10 +63,9 @@ TEST(RoomPages, TheCutsOfBothPages)
 TEST(RoomPages, PagesWithoutTheirMarkers)
 {
     const QByteArray cases[] = {
-        "",
-        "<html><body>No rooms here</body></html>",
-        "/vovu/cmd?cmd=joi",                      // a marker cut short at the end
-        "<i><b></i></b>\"\"\"<<<>>>",            // tags and quotes only
+        "", "<html><body>No rooms here</body></html>",
+        "/vovu/cmd?cmd=joi",          // a marker cut short at the end
+        "<i><b></i></b>\"\"\"<<<>>>", // tags and quotes only
     };
     for (const QByteArray& page : cases)
         EXPECT_TRUE(ParseRoomTable(page).isEmpty()) << page.toStdString();
@@ -73,11 +73,11 @@ TEST(RoomPages, PagesWithoutTheirMarkers)
 
 TEST(RoomPages, AnEntryMissingMarkersLeavesItsColumnsEmptyAndTheNextEntryWhole)
 {
-    const QList<RoomRow> rows = ParseRoomTable(
-        "/vovu/cmd?cmd=join"                                      // no quote, no name, no note
-        "<a href=\"/vovu/cmd?cmd=join&args=Den%3A3\"><b>Den</b></a>"  // no note
-        "<a href=\"/vovu/cmd?cmd=join&args=Pub%3A1\"><b>Pub</b></a> <i>(4)</i>"
-        "<a href=\"/vovu/cmd?cmd=join&args=End");                // cut off at the end of the page
+    const QList<RoomRow> rows =
+        ParseRoomTable("/vovu/cmd?cmd=join"                                         // no quote, no name, no note
+                       "<a href=\"/vovu/cmd?cmd=join&args=Den%3A3\"><b>Den</b></a>" // no note
+                       "<a href=\"/vovu/cmd?cmd=join&args=Pub%3A1\"><b>Pub</b></a> <i>(4)</i>"
+                       "<a href=\"/vovu/cmd?cmd=join&args=End"); // cut off at the end of the page
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows[0].name, "");
     EXPECT_EQ(rows[1], Room("Den", "", "Den%3A3"));
@@ -90,7 +90,8 @@ TEST(RoomPages, HostileNamesStayText)
     const QList<RoomRow> rows = ParseRoomTable(
         "<a href=\"/vovu/cmd?cmd=join&args=%3Cscript%3E\"><b>&lt;script&gt;alert(1)&lt;/script&gt; &amp; \x01\x7f\xff</b></a> "
         "<i>&lt;img src=x&gt;</i>"
-        "<a href=\"/vovu/cmd?cmd=join&args=%00%0D%0A\"><b>\r\nline</b></a> <i>" + QByteArray(5000, 'n') + "</i>");
+        "<a href=\"/vovu/cmd?cmd=join&args=%00%0D%0A\"><b>\r\nline</b></a> <i>" +
+        QByteArray(5000, 'n') + "</i>");
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].name, "<script>alert(1)</script> & \x01\x7f\xff");
     EXPECT_EQ(rows[0].note, "<img src=x>");
@@ -120,7 +121,7 @@ QByteArray BigPage(int rooms)
     for (int i = 0; i < rooms; ++i) {
         const QByteArray n = QByteArray::number(i);
         page += "<a href=\"/vovu/cmd?cmd=join&args=Room+" + n + "%3A1\"><b>Room " + n + "</b></a> <i>(" + n +
-                ")</i><br>/vovu/cmd?cmd=joi\n";
+            ")</i><br>/vovu/cmd?cmd=joi\n";
     }
     return page;
 }
@@ -145,4 +146,4 @@ TEST(RoomPages, APageOfJoinLinksAloneEndsWithOneRowEach)
     EXPECT_EQ(rows.last(), RoomRow{});
 }
 
-}  // namespace
+} // namespace

@@ -1,11 +1,11 @@
 // Favourites, the room history, invitations and the room commands of the rooms part, on a client
 // of its own profile; the room-chat roads end at a loopback fake server.
 
+#include "rooms/Rooms.h"
 #include "composer/Connected.h"
 #include "display/ChatView.h"
 #include "rooms/Categories.h"
 #include "rooms/RoomListPages.h"
-#include "rooms/Rooms.h"
 #include "session/Receive.h"
 #include "storage/KeyedCollection.h"
 #include "users/RoomUserList.h"
@@ -90,7 +90,7 @@ TEST(Favourites, TheSameRoomTwiceChangesNothingAndWritesNothing)
     EXPECT_TRUE(rooms.Favourites().isEmpty());
     ASSERT_TRUE(rooms.AddCurrentRoom());
     ASSERT_TRUE(QFile::exists(file));
-    ASSERT_TRUE(QFile::remove(file));  // a second write would bring it back
+    ASSERT_TRUE(QFile::remove(file)); // a second write would bring it back
     EXPECT_FALSE(rooms.AddCurrentRoom());
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(rooms.Favourites(), QList<QByteArray>{"Den:4"});
@@ -118,10 +118,20 @@ TEST(Invitations, DecisionTable)
         bool ignored;
         bool shown;
     } cases[] = {
-        {0, false, false, false}, {0, true, false, false},  {0, false, true, false}, {0, true, true, false},
-        {1, false, false, true},  {1, true, false, true},   {1, false, true, false}, {1, true, true, false},
-        {2, false, false, false}, {2, true, false, true},   {2, false, true, false}, {2, true, true, false},
-        {7, false, false, true},  {-1, false, false, true},
+        {0, false, false, false},
+        {0, true, false, false},
+        {0, false, true, false},
+        {0, true, true, false},
+        {1, false, false, true},
+        {1, true, false, true},
+        {1, false, true, false},
+        {1, true, true, false},
+        {2, false, false, false},
+        {2, true, false, true},
+        {2, false, true, false},
+        {2, true, true, false},
+        {7, false, false, true},
+        {-1, false, false, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AcceptsInvitation(c.inviteState, c.buddy, c.ignored), c.shown)
@@ -156,8 +166,8 @@ TEST(Invitations, OneWindowPerInviterAndAFloodPilesNothingUp)
     for (int i = 0; i < 500; ++i)
         rooms.ProcessInvite(Invitation{"Ann", "Den:" + QByteArray::number(i), {}, {}});
     ASSERT_EQ(wanted.count(), 500);
-    EXPECT_TRUE(wanted.first().at(1).toBool());  // the first opens a window
-    EXPECT_FALSE(wanted.last().at(1).toBool());  // the rest reuse it
+    EXPECT_TRUE(wanted.first().at(1).toBool()); // the first opens a window
+    EXPECT_FALSE(wanted.last().at(1).toBool()); // the rest reuse it
     EXPECT_EQ(rooms.InviteWindowList().OpenCount(), 1);
 
     // Many inviters: a few windows, the others told in a line.
@@ -194,7 +204,8 @@ TEST(Categories, TheShippedFileAndItsRules)
     ASSERT_FALSE(shipped[0].children.isEmpty());
 
     // A repeated id, or a sub-category first, ends the tree there.
-    const DatTable repeat = {{"0", {"1", "A"}}, {"1", {"2", "a"}}, {"0", {"3", "B"}}, {"0", {"1", "again"}}, {"0", {"4", "C"}}};
+    const DatTable repeat = {
+        {"0", {"1", "A"}}, {"1", {"2", "a"}}, {"0", {"3", "B"}}, {"0", {"1", "again"}}, {"0", {"4", "C"}}};
     const QList<CategoryNode> cut = BuildCategoryTree(repeat);
     ASSERT_EQ(cut.size(), 2);
     EXPECT_EQ(cut[0].children.size(), 1);
@@ -227,7 +238,7 @@ struct VchtRoad : ::testing::Test {
     {
         c = std::make_unique<Connected>("VCHT", server);
         ASSERT_TRUE(c->ok);
-        ASSERT_TRUE(server.WaitForPackets(1));  // the login
+        ASSERT_TRUE(server.WaitForPackets(1)); // the login
     }
     VovuClient& Client() { return c->t.client; }
     void Feed(quint8 type, const QList<QByteArray>& fields)
@@ -296,4 +307,4 @@ TEST_F(VchtRoad, RoomCommandsAndTheServersRoomList)
     EXPECT_EQ(rooms.ServerRooms().size(), 2);
 }
 
-}  // namespace
+} // namespace

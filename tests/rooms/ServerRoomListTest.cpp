@@ -14,7 +14,8 @@ TEST(ServerRoomList, RowsAfterTheTitleLine)
         QByteArray text;
         QList<ServerRoom> rows;
     } cases[] = {
-        {"rows", "Rooms on this server\r\nDen:4\t- 2: ann, bob\r\nLobby:3\t- 1: me\r\n", {{"Den:4", "2: ann, bob"}, {"Lobby:3", "1: me"}}},
+        {"rows", "Rooms on this server\r\nDen:4\t- 2: ann, bob\r\nLobby:3\t- 1: me\r\n",
+            {{"Den:4", "2: ann, bob"}, {"Lobby:3", "1: me"}}},
         {"no line end after the last row", "Title\r\nDen:4\t- 0", {{"Den:4", "0"}}},
         {"a title only", "Rooms on this server\r\n", {}},
         {"a title that looks like a row", "Den:4\t- 2\r\n", {}},
@@ -28,4 +29,4 @@ TEST(ServerRoomList, RowsAfterTheTitleLine)
         EXPECT_EQ(ParseServerRoomList(c.text), c.rows) << c.what;
 }
 
-}  // namespace
+} // namespace

@@ -5,15 +5,15 @@
 
 namespace {
 
-constexpr quint8 Login = 0x01, LoggedOut = 0x02, Join = 0x11, Leave = 0x12, Invite = 0x17, Away = 0x21,
-                 Talk = 0x41, Emote = 0x43, Private = 0x45, UserList = 0xC8, RoomList = 0xC9, Notice = 0xDC;
+constexpr quint8 Login = 0x01, LoggedOut = 0x02, Join = 0x11, Leave = 0x12, Invite = 0x17, Away = 0x21, Talk = 0x41,
+                 Emote = 0x43, Private = 0x45, UserList = 0xC8, RoomList = 0xC9, Notice = 0xDC;
 
 bool TalkFrom(const Fields& f, QByteArrayView sender, QByteArrayView text)
 {
     return f[1] == sender && f[2] == text;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(ServerTest, LoginAnswerAndTalkAreExactBytes)
 {
@@ -24,18 +24,35 @@ TEST_F(ServerTest, LoginAnswerAndTalkAreExactBytes)
     raw.connectToHost(QHostAddress::LocalHost, server->Port());
     ASSERT_TRUE(raw.waitForConnected(5000));
     // "VCHT", version 100, type 0x01, status 0, length 4, "al" 0x01 "p".
-    raw.write(QByteArray::fromHex("5643485400000064000000010000000461" "6c0170"));
+    raw.write(QByteArray::fromHex("5643485400000064000000010000000461"
+                                  "6c0170"));
     ASSERT_TRUE(WaitUntil([&] { return raw.bytesAvailable() >= 21; }));
-    EXPECT_EQ(raw.readAll().toHex().toStdString(), "5643485400000064000000010000000561" "6cc08077");
+    EXPECT_EQ(raw.readAll().toHex().toStdString(),
+        "5643485400000064000000010000000561"
+        "6cc08077");
 
-    raw.write(QByteArray::fromHex("5643485400000064000000110000000341" "3a31"));  // join "A:1"
-    raw.write(QByteArray::fromHex("564348540000006400000041000000054" "13a310168"));  // talk "A:1" 0x01 "h"
-    const QByteArray entry = "A:1" "\xC0\x80" "Welcome to A:1" "\xC0\x80" "/ad.html" "\xC0\x80" "0" "\xC0\x80" "al"
-                             "\xC0\x80" "1";
-    const QByteArray talk = QByteArray::fromHex("5643485400000064000000410000000a") + "A:1\xC0\x80" "al\xC0\x80" "h";
+    raw.write(QByteArray::fromHex("5643485400000064000000110000000341"
+                                  "3a31")); // join "A:1"
+    raw.write(QByteArray::fromHex("564348540000006400000041000000054"
+                                  "13a310168")); // talk "A:1" 0x01 "h"
+    const QByteArray entry = "A:1"
+                             "\xC0\x80"
+                             "Welcome to A:1"
+                             "\xC0\x80"
+                             "/ad.html"
+                             "\xC0\x80"
+                             "0"
+                             "\xC0\x80"
+                             "al"
+                             "\xC0\x80"
+                             "1";
+    const QByteArray talk = QByteArray::fromHex("5643485400000064000000410000000a") +
+        "A:1\xC0\x80"
+        "al\xC0\x80"
+        "h";
     ASSERT_TRUE(WaitUntil([&] { return raw.bytesAvailable() >= 16 + entry.size() + talk.size(); }));
     EXPECT_EQ(raw.readAll().toHex().toStdString(),
-              (QByteArray::fromHex("56434854000000640000001100000027") + entry + talk).toHex().toStdString());
+        (QByteArray::fromHex("56434854000000640000001100000027") + entry + talk).toHex().toStdString());
 }
 
 TEST_F(ServerTest, ThreeUsersArriveTalkEmoteWhisperAndLeave)
@@ -61,18 +78,21 @@ TEST_F(ServerTest, ThreeUsersArriveTalkEmoteWhisperAndLeave)
         EXPECT_EQ(c->Next(Emote), F({"Lobby:1", "bob", "waves"}));
 
     // A private message goes to its recipient only, its extra fields unchanged.
-    alice->SendFields(Private, {"Alice\x01" "CAROL\x01psst", "extra"});
+    alice->SendFields(Private,
+        {"Alice\x01"
+         "CAROL\x01psst",
+            "extra"});
     EXPECT_EQ(carol->Next(Private), F({"Alice", "Alice", "psst", "extra"}));
     alice->Say("Lobby:1", "after");
     ASSERT_TRUE(bob->WaitFor(Talk, [](const Fields& f) { return f[2] == "after"; }));
     EXPECT_EQ(bob->Count(Private), 0);
     EXPECT_EQ(alice->Count(Private), 0);
 
-    bob->Send(Join, "");  // leave
+    bob->Send(Join, ""); // leave
     EXPECT_EQ(alice->Next(Leave), F({"Lobby:1", "bob"}));
     EXPECT_EQ(carol->Next(Leave), F({"Lobby:1", "bob"}));
 
-    carol.reset();  // a dropped connection leaves its room
+    carol.reset(); // a dropped connection leaves its room
     EXPECT_EQ(alice->Next(Leave), F({"Lobby:1", "carol"}));
     EXPECT_TRUE(WaitUntil([&] { return server->ConnectionCount() == 2; }));
     EXPECT_TRUE(Logged("carol left Lobby:1"));
@@ -86,7 +106,9 @@ TEST_F(ServerTest, RelayedLinesCarryTheSignedInNameNeverOneFromThePacket)
     alice->WaitFor(Join);
 
     // A private message whose "from" part names someone else.
-    eve->SendFields(Private, {"alice\x01" "bob\x01I am alice"});
+    eve->SendFields(Private,
+        {"alice\x01"
+         "bob\x01I am alice"});
     EXPECT_EQ(bob->Next(Private), F({"eve", "eve", "I am alice"}));
 
     // Talk naming another room still goes to the speaker's own room only.
@@ -106,12 +128,8 @@ TEST_F(ServerTest, SignInRefusals)
         QByteArray login;
         QByteArray why;
     } cases[] = {
-        {"ALICE\x01x", "name in use"},
-        {"bad name\x01x", "bad name"},
-        {"a,b\x01x", "bad name"},
-        {"\x01x", "bad name"},
-        {"_lead\x01x", "bad name"},
-        {"abcdefghijklmnopqrstuvwxy\x01x", "bad name"},  // 25 characters
+        {"ALICE\x01x", "name in use"}, {"bad name\x01x", "bad name"}, {"a,b\x01x", "bad name"}, {"\x01x", "bad name"},
+        {"_lead\x01x", "bad name"}, {"abcdefghijklmnopqrstuvwxy\x01x", "bad name"}, // 25 characters
     };
     for (const Case& c : cases) {
         auto client = Connected();
@@ -180,11 +198,12 @@ TEST_F(ServerTest, UserListRoomListAwayAndInvitation)
     bob->Send(UserList, "Lobby:1");
     EXPECT_EQ(bob->Next(UserList), F({"Lobby:1", "", "alice,bob"}));
     bob->Send(RoomList, "Lobby:1");
-    EXPECT_EQ(bob->Next(RoomList), F({"Lobby:1", "", "Rooms on this server\r\nDen:3\t- 1: carol\r\nLobby:1\t- 2: alice, bob\r\n"}));
+    EXPECT_EQ(bob->Next(RoomList),
+        F({"Lobby:1", "", "Rooms on this server\r\nDen:3\t- 1: carol\r\nLobby:1\t- 2: alice, bob\r\n"}));
 
     alice->SendFields(Away, {"Lobby:1", "10", "out to lunch"});
     EXPECT_EQ(bob->Next(Away), F({"alice", "Lobby:1", "10", "out to lunch"}));
-    alice->SendFields(Away, {"Lobby:1", "x", " "});  // not a status number: dropped
+    alice->SendFields(Away, {"Lobby:1", "x", " "}); // not a status number: dropped
     alice->SendFields(Away, {"Lobby:1", "0", " "});
     EXPECT_EQ(bob->Next(Away), F({"alice", "Lobby:1", "0", " "}));
     EXPECT_EQ(alice->Count(Away), 0);
@@ -217,20 +236,26 @@ TEST_F(ServerTest, OnlyTheOwnerSetsTheTopicKillsAndBans)
     EXPECT_EQ(carol->Next(Notice), F({"owner changed the topic to: Jazz tonight"}));
     EXPECT_EQ(server->FindRoom("Club:1")->topic, "Jazz tonight");
 
-    owner->Send(0xCB, "kill\x02" "bob");
+    owner->Send(0xCB,
+        "kill\x02"
+        "bob");
     const auto about = [](QByteArrayView word) { return [word](const Fields& f) { return f[0].contains(word); }; };
     EXPECT_EQ(bob->Next(Notice, about("removed")), F({"You were removed from Club:1 by owner."}));
     EXPECT_EQ(carol->Next(Leave), F({"Club:1", "bob"}));
     EXPECT_EQ(owner->Next(Notice, about("removed")), F({"bob was removed from Club:1."}));
     bob->Say("Club:1", "still here?");
     EXPECT_EQ(bob->Next(Notice, about("not in a room")), F({"You are not in a room."}));
-    EXPECT_EQ(bob->Join("Club:1").value_or(Fields())[1], "Jazz tonight");  // killed, not banned
+    EXPECT_EQ(bob->Join("Club:1").value_or(Fields())[1], "Jazz tonight"); // killed, not banned
 
-    owner->Send(0xCB, "ban\x02" "BOB");
+    owner->Send(0xCB,
+        "ban\x02"
+        "BOB");
     EXPECT_EQ(carol->Next(Leave, [](const Fields& f) { return f[1] == "bob"; }), F({"Club:1", "bob"}));
     bob->Send(Join, "Club:1");
     EXPECT_EQ(bob->Next(Notice, about("You are banned")), F({"You are banned from Club:1."}));
-    owner->Send(0xCB, "unban\x02" "bob");
+    owner->Send(0xCB,
+        "unban\x02"
+        "bob");
     EXPECT_TRUE(owner->WaitFor(Notice, about("again")));
     EXPECT_TRUE(bob->Join("Club:1"));
 }
@@ -241,11 +266,15 @@ TEST_F(ServerTest, PresetRoomsKeepTheirOwnerAndTopicWhenEmpty)
     config.rooms = {{"Lounge:1", "Be nice", "boss"}};
     Start(config);
     auto user = InRoom("user", "Lounge:1");
-    user->Send(0xCB, "room\x02" "changed");
+    user->Send(0xCB,
+        "room\x02"
+        "changed");
     EXPECT_EQ(user->Next(Notice), F({"Only the owner of Lounge:1 can do that."}));
     user->Send(Join, "");
     auto boss = SignedIn("Boss");
     EXPECT_EQ(boss->Join("Lounge:1").value_or(Fields())[1], "Be nice");
-    boss->Send(0xCB, "room\x02" "changed");
+    boss->Send(0xCB,
+        "room\x02"
+        "changed");
     EXPECT_TRUE(boss->WaitFor(Notice, [](const Fields& f) { return f[0].endsWith("changed"); }));
 }

@@ -82,15 +82,15 @@ QString WriteAccounts(const QString& dir, const QList<std::pair<QByteArray, QByt
     return path;
 }
 
-}  // namespace
+} // namespace
 
 class DoorsTest : public ServerTest {
 protected:
     // Web sign-in: the cookie header a browser would send back afterwards.
     QByteArray WebLogin(const QByteArray& name, const QByteArray& password = "pw")
     {
-        const HttpAnswer a = Http(server->WebPort(), "GET",
-                                  "/config/login?.tries=1&.src=chat&login=" + name + "&passwd=" + password);
+        const HttpAnswer a =
+            Http(server->WebPort(), "GET", "/config/login?.tries=1&.src=chat&login=" + name + "&passwd=" + password);
         EXPECT_EQ(a.status, 200);
         EXPECT_TRUE(a.body.contains(name)) << a.body.toStdString();
         return CookieHeader(a);
@@ -121,15 +121,21 @@ TEST_F(DoorsTest, UsersOfEveryDoorShareOneRoom)
     EXPECT_EQ(entry.Value("104"), "Lobby:1");
     EXPECT_EQ(entry.All("109"), (QByteArrayList{"vera", "yan", "Mia"}));
     // The category comes before the count, so the client takes the room as new.
-    const auto keys = [&] { QByteArrayList k; for (const auto& f : entry.fields) k.append(f.first); return k; }();
+    const auto keys = [&] {
+        QByteArrayList k;
+        for (const auto& f : entry.fields)
+            k.append(f.first);
+        return k;
+    }();
     EXPECT_LT(keys.indexOf("128"), keys.indexOf("108"));
     EXPECT_EQ(vcht->Next(Join), F({"Lobby:1", "", "", "0", "Mia"}));
 
     // Lines cross every door; the messenger client shows its own line itself.
     vcht->Say("Lobby:1", "from vcht");
-    EXPECT_EQ(vcht->Next(Talk), F({"Lobby:1", "vera", "from vcht"}));  // room chat shows lines as the server sends them
+    EXPECT_EQ(vcht->Next(Talk), F({"Lobby:1", "vera", "from vcht"})); // room chat shows lines as the server sends them
     EXPECT_EQ(ymsg.Next(168).Value("117"), "from vcht");
-    EXPECT_TRUE(ycht.WaitFor(Talk, [](const QByteArrayList& f) { return f.value(1) == "vera" && f.value(2) == "from vcht"; }));
+    EXPECT_TRUE(
+        ycht.WaitFor(Talk, [](const QByteArrayList& f) { return f.value(1) == "vera" && f.value(2) == "from vcht"; }));
     ycht.Send(Emote, "Lobby:1\x01waves");
     const YPacket emote = ymsg.Next(168, [](const YPacket& p) { return p.Value("109") == "yan"; });
     EXPECT_EQ(emote.Value("124"), "2");
@@ -166,8 +172,8 @@ TEST_F(DoorsTest, YchtSignInNeedsTheCookieOfThatName)
         bool accepted;
     } cases[] = {
         {"yan\x01" + yan, true},
-        {"zed\x01" + yan, false},             // someone else's cookie
-        {"yan\x01Y=v=1&n=yan; T=0000", false},  // a made-up token
+        {"zed\x01" + yan, false},              // someone else's cookie
+        {"yan\x01Y=v=1&n=yan; T=0000", false}, // a made-up token
         {"yan", false},
     };
     for (const Case& c : cases) {
@@ -203,15 +209,16 @@ TEST_F(DoorsTest, MessengerAnswersAreCheckedAgainstTheStoredKeys)
     } cases[] = {
         {"alice", "nbN.za4v_AEto8AharcmSg-x", r96, false},
         {"alice", r6, "Y1ZMgYgSuy_j9F8Ahhkixg-x", false},
-        {"bob", r6, r96, false},  // alice's answers do not fit bob's keys
+        {"bob", r6, r96, false}, // alice's answers do not fit bob's keys
         {"Alice", r6, r96, true},
     };
     for (const Case& c : cases) {
         YmsgTestClient client;
         ASSERT_TRUE(client.Connect(server->YmsgPort()));
         EXPECT_EQ(client.AskChallenge(c.name), "Hb5tR2wQ9eY4uI1A");
-        client.Send(84, {{"0", c.name.toLower()}, {"6", c.r6}, {"96", c.r96}, {"2", "1"}, {"1", c.name},
-                         {"135", "5, 5, 0, 1214"}, {"148", "360"}});
+        client.Send(84,
+            {{"0", c.name.toLower()}, {"6", c.r6}, {"96", c.r96}, {"2", "1"}, {"1", c.name}, {"135", "5, 5, 0, 1214"},
+                {"148", "360"}});
         if (c.accepted) {
             const YPacket list = client.Next(85);
             EXPECT_TRUE(list.fields.size() > 0) << list;
@@ -239,11 +246,11 @@ TEST_F(DoorsTest, MessengerBuddiesPresenceAndPrivateMessages)
     EXPECT_EQ(added.Value("65"), "Pals");
 
     ASSERT_TRUE(ben.Connect(server->YmsgPort()) && ben.LogOn("ben"));
-    EXPECT_EQ(ann.Next(1).Value("7"), "ben");  // ben comes online for ann
+    EXPECT_EQ(ann.Next(1).Value("7"), "ben"); // ben comes online for ann
     const YPacket waited = ben.Next(6);
     EXPECT_EQ(waited.Value("4"), "ann");
     EXPECT_EQ(waited.Value("14"), "while you were out");
-    const YPacket toldLater = ben.Next(15);  // ann's request, made while ben was offline
+    const YPacket toldLater = ben.Next(15); // ann's request, made while ben was offline
     EXPECT_EQ(toldLater.Value("3"), "ann");
     EXPECT_EQ(toldLater.Value("14"), "Hiya");
 
@@ -285,7 +292,7 @@ TEST_F(DoorsTest, MessengerBuddiesPresenceAndPrivateMessages)
     EXPECT_EQ(ann.Next(132).Value("7"), "ben");
     ben.Send(31, {{"0", "ben"}, {"1", "ben"}});
     EXPECT_TRUE(ben.WaitClosed());
-    EXPECT_EQ(ann.Count(2), 0);  // no longer a buddy: no presence
+    EXPECT_EQ(ann.Count(2), 0); // no longer a buddy: no presence
 }
 
 TEST_F(DoorsTest, MessengerRoomsInvitationsAndGoto)
@@ -296,7 +303,7 @@ TEST_F(DoorsTest, MessengerRoomsInvitationsAndGoto)
     ann.Send(152, {{"1", "ann"}, {"62", "2"}, {"104", "Den:2"}, {"129", "0"}});
     EXPECT_EQ(ann.Next(152).All("109"), QByteArrayList{"ann"});
     ann.Send(152, {{"1", "ann"}, {"104", "Den:2"}});
-    EXPECT_EQ(ann.Next(152).Value("114"), "-16");  // already there
+    EXPECT_EQ(ann.Next(152).Value("114"), "-16"); // already there
 
     ann.Send(157, {{"1", "ann"}, {"118", "ben"}, {"104", "Den:2"}, {"117", "come in"}, {"129", "0"}});
     const YPacket invite = ben.Next(157);
@@ -315,7 +322,9 @@ TEST_F(DoorsTest, MessengerRoomsInvitationsAndGoto)
     auto owner = InRoom("vic", "Club:1");
     ben.Send(152, {{"1", "ben"}, {"104", "Club:1"}});
     ASSERT_TRUE(ben.WaitFor(152, [](const YPacket& p) { return p.Value("104") == "Club:1"; }));
-    owner->Send(0xCB, "kill\x02" "ben");
+    owner->Send(0xCB,
+        "kill\x02"
+        "ben");
     const YPacket out = ben.Next(155);
     EXPECT_EQ(out.Value("104"), "Club:1");
     EXPECT_EQ(out.Value("109"), "ben");
@@ -325,8 +334,9 @@ TEST_F(DoorsTest, MessengerRoomsInvitationsAndGoto)
     EXPECT_EQ(ann.Next(155).Value("109"), "ben");
 
     // Opening a room: the creator is its first member, under its topic and category.
-    ben.Send(169, {{"1", "ben"}, {"128", "2716004"}, {"104", "Ben's Den"}, {"129", "2716004"}, {"105", "Welcome in"},
-                   {"126", "0"}, {"62", "2"}});
+    ben.Send(169,
+        {{"1", "ben"}, {"128", "2716004"}, {"104", "Ben's Den"}, {"129", "2716004"}, {"105", "Welcome in"},
+            {"126", "0"}, {"62", "2"}});
     const YPacket opened = ben.Next(152, [](const YPacket& p) { return p.Value("104") == "Ben's Den:1"; });
     EXPECT_EQ(opened.Value("105"), "Welcome in");
     EXPECT_EQ(opened.Value("128"), "2716004");
@@ -337,16 +347,20 @@ TEST_F(DoorsTest, MessengerRoomsInvitationsAndGoto)
 TEST_F(DoorsTest, RoomChatBuddiesSeeMessengerPresence)
 {
     auto vera = SignedIn("vera");
-    vera->Send(0xCB, "buddy\x02" "add mia");
+    vera->Send(0xCB,
+        "buddy\x02"
+        "add mia");
     EXPECT_EQ(vera->Next(0xDC), F({"mia is on your buddy list."}));
     YmsgTestClient mia;
     ASSERT_TRUE(mia.Connect(server->YmsgPort()) && mia.LogOn("mia"));
     EXPECT_EQ(vera->Next(Buddies), F({"1", "mia", "3"}));
-    const YPacket request = mia.Next(15);  // made while mia was offline, told at her sign-in
+    const YPacket request = mia.Next(15); // made while mia was offline, told at her sign-in
     EXPECT_EQ(request.Value("3"), "vera");
     EXPECT_EQ(request.Value("1"), "mia");
-    auto vic = SignedIn("vic");  // a buddy added while online shows at once, and at the next sign-in
-    vic->Send(0xCB, "buddy\x02" "add mia");
+    auto vic = SignedIn("vic"); // a buddy added while online shows at once, and at the next sign-in
+    vic->Send(0xCB,
+        "buddy\x02"
+        "add mia");
     EXPECT_EQ(vic->Next(Buddies), F({"1", "mia", "3"}));
     vic.reset();
     ASSERT_TRUE(WaitUntil([&] { return server->Model().Find("vic") == nullptr; }));
@@ -369,19 +383,20 @@ TEST_F(DoorsTest, WebPages)
 
     // Alias retrieval: the sign-in page is the buddy-list page with the identities.
     const HttpAnswer alias = Http(port, "GET",
-                                  "/config/login?.tries=1&.done=http%3A%2F%2F127.0.0.1%2Fconfig%2Fget_buddylist%3F.src%3Dbl"
-                                  "&login=ann&passwd=pw");
+        "/config/login?.tries=1&.done=http%3A%2F%2F127.0.0.1%2Fconfig%2Fget_buddylist%3F.src%3Dbl"
+        "&login=ann&passwd=pw");
     EXPECT_TRUE(alias.body.contains("BEGIN IDENTITIES\nann\nEND IDENTITIES\nLogin=ann\n")) << alias.body.toStdString();
     EXPECT_EQ(alias.cookies.size(), 2);
 
     // Buddies from the web; the delete is asked first and done on confirmation.
     EXPECT_EQ(Http(port, "GET", "/config/get_buddylist?.src=bl").status, 403);
-    EXPECT_TRUE(Http(port, "GET", "/config/set_buddygrp?.src=chat&.bg=Vovu+Friends&.bdl=bob&.id=ann&.add=%20Add%20Friend",
-                     cookie).body.contains("bob was added"));
+    EXPECT_TRUE(Http(
+        port, "GET", "/config/set_buddygrp?.src=chat&.bg=Vovu+Friends&.bdl=bob&.id=ann&.add=%20Add%20Friend", cookie)
+                    .body.contains("bob was added"));
     EXPECT_TRUE(Http(port, "GET", "/config/set_buddygrp?.bg=Vovu+Friends&.bdl=a%2Cb&.add=x", cookie)
                     .body.contains("is not a valid Yahoo! username"));
     EXPECT_EQ(Http(port, "GET", "/config/get_buddylist?.src=bl", cookie).body,
-              "BEGIN BUDDYLIST\nVovu Friends:bob\nEND BUDDYLIST\nBEGIN IDENTITIES\nann\nEND IDENTITIES\nLogin=ann\n");
+        "BEGIN BUDDYLIST\nVovu Friends:bob\nEND BUDDYLIST\nBEGIN IDENTITIES\nann\nEND IDENTITIES\nLogin=ann\n");
     EXPECT_TRUE(Http(port, "GET", "/config/set_buddygrp?.cmd=d&.bg=Vovu+Friends&.bdl=bob", cookie)
                     .body.contains("You have requested to delete buddy"));
     EXPECT_TRUE(server->Model().Buddies("ann").size() == 1);
@@ -392,11 +407,13 @@ TEST_F(DoorsTest, WebPages)
     // under the users' rooms with its join argument.
     const QByteArray main = Http(port, "GET", "/c/roomlist/newlist.html?.rmcat=2716020").body;
     EXPECT_TRUE(main.contains("<small>")) << main.toStdString();
-    EXPECT_TRUE(main.contains("/vovu/cmd?cmd=join&args=Sports%20and%20Recreation\"><b>Sports and Recreation</b></a> <i>(0)</i>"))
+    EXPECT_TRUE(main.contains(
+        "/vovu/cmd?cmd=join&args=Sports%20and%20Recreation\"><b>Sports and Recreation</b></a> <i>(0)</i>"))
         << main.toStdString();
     Http(port, "GET", "/vovu/create?name=Jazz+%26+Blues&topic=Cool%0D%0Anights&category=2716020&id=2716025", cookie);
     const QByteArray users = Http(port, "GET", "/c/roomlist/auidx.html?.rmcat=2716020").body;
-    EXPECT_TRUE(users.contains("<a href=\"/vovu/cmd?cmd=join&args=Jazz%20%26%20Blues%3A1\"><b>Jazz &amp; Blues:1</b></a> <i>(0)</i>"))
+    EXPECT_TRUE(users.contains(
+        "<a href=\"/vovu/cmd?cmd=join&args=Jazz%20%26%20Blues%3A1\"><b>Jazz &amp; Blues:1</b></a> <i>(0)</i>"))
         << users.toStdString();
     ASSERT_TRUE(server->FindRoom("Jazz & Blues:1"));
     EXPECT_EQ(server->FindRoom("Jazz & Blues:1")->topic, "Cool nights");
@@ -408,12 +425,13 @@ TEST_F(DoorsTest, WebPages)
     EXPECT_EQ(Http(port, "PUT", "/avatar/ann.jpg", cookie, jpeg).status, 200);
     EXPECT_NE(Http(port, "PUT", "/avatar/ann.jpg", cookie, jpeg + QByteArray(200 * 1024, 'x')).status, 200);
     EXPECT_EQ(Http(port, "GET", "/avatar/ann%2Ejpg").body, jpeg);
-    for (const QByteArray& bad : {QByteArray("/avatar/..%2Fstate"), QByteArray("/avatar/ann.png"), QByteArray("/avatar/zed.jpg")})
+    for (const QByteArray& bad :
+        {QByteArray("/avatar/..%2Fstate"), QByteArray("/avatar/ann.png"), QByteArray("/avatar/zed.jpg")})
         EXPECT_EQ(Http(port, "GET", bad).status, 404) << bad.toStdString();
     const QByteArray profile = Http(port, "GET", "/ann").body;
     EXPECT_TRUE(profile.contains("Yahoo! ID:</font>ann</font>")) << profile.toStdString();
-    EXPECT_TRUE(profile.contains("Occupation:</font></font> <img src=http://127.0.0.1:" + QByteArray::number(port) +
-                                 "/avatar/ann.jpg "));
+    EXPECT_TRUE(profile.contains(
+        "Occupation:</font></font> <img src=http://127.0.0.1:" + QByteArray::number(port) + "/avatar/ann.jpg "));
     EXPECT_EQ(Http(port, "GET", "/bad%20name").status, 404);
 }
 
@@ -450,7 +468,7 @@ TEST_F(DoorsTest, MainRoomsListThePresetRoomsOfTheirCategory)
     auto user = InRoom("user", "Bytes:1");
     const QByteArray science = Http(server->WebPort(), "GET", "/c/roomlist/newlist.html?.rmcat=2716004").body;
     EXPECT_TRUE(science.contains("args=Bytes%3A1\"><b>Bytes:1</b></a> <i>(1)</i>")) << science.toStdString();
-    EXPECT_FALSE(science.contains("Computers and Science</b></a>"));  // no stand-in room
+    EXPECT_FALSE(science.contains("Computers and Science</b></a>")); // no stand-in room
     const QByteArray general = Http(server->WebPort(), "GET", "/c/roomlist/newlist.html?.rmcat=2715972").body;
     EXPECT_TRUE(general.contains("<b>Lobby:1</b>"));
     EXPECT_FALSE(general.contains("Bytes:1"));

@@ -55,7 +55,10 @@ public:
         return WaitFor([&](const QByteArray& l) { return l.startsWith(head); });
     }
     bool Has(const QByteArray& line) const { return lines.contains(line); }
-    bool WaitClosed() { return fake::WaitUntil([this] { return socket_.state() == QAbstractSocket::UnconnectedState; }); }
+    bool WaitClosed()
+    {
+        return fake::WaitUntil([this] { return socket_.state() == QAbstractSocket::UnconnectedState; });
+    }
     bool IsClosed() const { return socket_.state() == QAbstractSocket::UnconnectedState; }
 
     // Signs in and goes through the start-up the client makes.
@@ -99,7 +102,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(IchatDoorTest, StartUpAnnouncesVersionNameAndTheColoursItWritesIn)
 {
@@ -111,9 +114,8 @@ TEST_F(IchatDoorTest, StartUpAnnouncesVersionNameAndTheColoursItWritesIn)
     EXPECT_EQ(alice->WaitStart("<b>You are on"), "<b>You are on the ROOMS server</b>: VesperVovu");
     alice->Block("<userprefs> ");
     ASSERT_TRUE(alice->WaitStart("<userprefs>"));
-    for (const QByteArray line :
-         {"<say-message color> green", "<tell-message color> yellow", "<emote-message color> magenta",
-          "<enter-message color> cyan", "<leave-message color> red"})
+    for (const QByteArray line : {"<say-message color> green", "<tell-message color> yellow",
+             "<emote-message color> magenta", "<enter-message color> cyan", "<leave-message color> red"})
         EXPECT_TRUE(alice->WaitFor([&](const QByteArray& l) { return l == line; })) << line.toStdString();
 
     auto bob = InRoom("bob", "Lobby");
@@ -132,11 +134,15 @@ TEST_F(IchatDoorTest, VchtAndIvovuUsersInOneRoomReadEachOther)
     EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) { return l == "bob " + In + "enters." + End; }));
 
     bob->Say("Lobby:1", "hello there");
-    EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) { return l == "bob says, \"" + Say + "hello there" + End + '"'; }));
+    EXPECT_TRUE(
+        alice->WaitFor([](const QByteArray& l) { return l == "bob says, \"" + Say + "hello there" + End + '"'; }));
     bob->Say("Lobby:1", "waves", Emote);
     EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) { return l == "bob " + Emo + "waves" + End; }));
-    bob->SendFields(Private, {"bob\x01" "alice\x01psst"});
-    EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) { return l == "bob tells you, \"" + Tell + "psst" + End + '"'; }));
+    bob->SendFields(Private,
+        {"bob\x01"
+         "alice\x01psst"});
+    EXPECT_TRUE(
+        alice->WaitFor([](const QByteArray& l) { return l == "bob tells you, \"" + Tell + "psst" + End + '"'; }));
 
     alice->Send("say hi bob");
     EXPECT_TRUE(bob->WaitFor(Talk, [](const Fields& f) { return f[1] == "alice" && f[2] == "hi bob"; }));
@@ -200,7 +206,7 @@ TEST_F(IchatDoorTest, UserTextNeverStartsALineOrChangesItsSender)
     ASSERT_TRUE(eve->WaitStart("<serverversion> "));
     alice->Send("tell bob from alice");
     EXPECT_TRUE(bob->WaitFor(Private, [](const Fields& f) { return f[0] == "alice" && f[2] == "from alice"; }));
-    EXPECT_EQ(bob->Count(Talk), static_cast<qsizetype>(std::size(forgeries)) + 1);  // bob's own lines
+    EXPECT_EQ(bob->Count(Talk), static_cast<qsizetype>(std::size(forgeries)) + 1); // bob's own lines
     EXPECT_EQ(bob->Count(Private), 0);
 }
 
@@ -224,7 +230,7 @@ TEST_F(IchatDoorTest, AccountsAreCheckedAsAtTheVchtDoor)
         bool in;
     };
     for (const Case& c : {Case{"alice", "wrong", false}, Case{"mallory", "right pass", false},
-                          Case{"bad name!", "x", false}, Case{"alice", "right pass", true}}) {
+             Case{"bad name!", "x", false}, Case{"alice", "right pass", true}}) {
         auto client = Ichat();
         client->LogOnBlock(c.name, c.password);
         const auto answer = client->WaitFor([](const QByteArray& l) { return l.startsWith('<'); });

@@ -161,7 +161,7 @@ struct HttpAnswer {
 };
 
 inline HttpAnswer Http(quint16 port, const QByteArray& method, const QByteArray& target, const QByteArray& cookie = {},
-                       const QByteArray& body = {})
+    const QByteArray& body = {})
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);

@@ -12,7 +12,7 @@ bool Is(const Fields& f, QByteArrayView text)
     return f[2] == text;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(ServerTest, MalformedPacketsAreDroppedAndTheStreamGoesOn)
 {
@@ -22,16 +22,16 @@ TEST_F(ServerTest, MalformedPacketsAreDroppedAndTheStreamGoesOn)
 
     const QByteArray header = QByteArray::fromHex("56434854000000640000004100000000");
     mallory->SendRaw("garbage without any marker");
-    QByteArray lying = header;  // says 200 body bytes, carries 3, then the next packet starts
+    QByteArray lying = header; // says 200 body bytes, carries 3, then the next packet starts
     lying[14] = 0;
     lying[15] = char(200);
     mallory->SendRaw(lying + "abc");
     mallory->Say("Lobby:1", "after the liar");
     mallory->Send(Talk, "no room separator");
     mallory->Send(0x99, "unknown type");
-    mallory->Send(0x01, "mallory2\x01x");  // a second sign-in is ignored
-    mallory->Send(Talk, "Lobby:1\x01" + QByteArray(5000, 'x'));  // over the size limit
-    mallory->SendFields(0x45, {"mallory"});  // private message without a recipient
+    mallory->Send(0x01, "mallory2\x01x");                       // a second sign-in is ignored
+    mallory->Send(Talk, "Lobby:1\x01" + QByteArray(5000, 'x')); // over the size limit
+    mallory->SendFields(0x45, {"mallory"});                     // private message without a recipient
     mallory->Send(0xCB, "");
     mallory->Send(0x71, "");
     mallory->Send(Join, "No:Room:x");
@@ -53,7 +53,10 @@ TEST_F(ServerTest, AFloodingClientIsCutOffAndTheRoomGoesOn)
     auto flooder = InRoom("flooder", "Lobby:1");
     QByteArray burst;
     for (int i = 0; i < 200; ++i)
-        burst += Vcht::Packet(Talk, {"Lobby:1\x01" "flood " + QByteArray::number(i)});
+        burst += Vcht::Packet(Talk,
+            {"Lobby:1\x01"
+             "flood " +
+                QByteArray::number(i)});
     flooder->SendRaw(burst);
 
     EXPECT_EQ((flooder->Next(LoggedOut))[0], "You were disconnected for flooding.");
@@ -92,7 +95,8 @@ TEST_F(ServerTest, ASlowReaderIsDroppedInsteadOfQueuedWithoutBound)
             return Logged("closed: output queue full");
         },
         30000));
-    EXPECT_TRUE(listener->WaitFor(0x12, [](const Fields& f) { return f[1] == "sleeper"; }, 30000));
+    EXPECT_TRUE(listener->WaitFor(
+        0x12, [](const Fields& f) { return f[1] == "sleeper"; }, 30000));
     EXPECT_FALSE(listener->IsClosed());
     EXPECT_FALSE(talker->IsClosed());
 }

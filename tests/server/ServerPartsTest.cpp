@@ -20,7 +20,7 @@ QString WriteTemp(QTemporaryFile& file, const QByteArray& content)
     return file.fileName();
 }
 
-}  // namespace
+} // namespace
 
 TEST(ServerParts, UserNames)
 {
@@ -28,9 +28,21 @@ TEST(ServerParts, UserNames)
         const char* name;
         bool valid;
     } cases[] = {
-        {"alice", true}, {"A1_b-c.d", true}, {"9lives", true}, {"", false}, {"_x", false}, {".x", false},
-        {"a b", false}, {"a,b", false}, {"a\x01" "b", false}, {"a\x02", false}, {"\xe9t\xe9", false},
-        {"abcdefghijklmnopqrstuvwx", true}, {"abcdefghijklmnopqrstuvwxy", false},
+        {"alice", true},
+        {"A1_b-c.d", true},
+        {"9lives", true},
+        {"", false},
+        {"_x", false},
+        {".x", false},
+        {"a b", false},
+        {"a,b", false},
+        {"a\x01"
+         "b",
+            false},
+        {"a\x02", false},
+        {"\xe9t\xe9", false},
+        {"abcdefghijklmnopqrstuvwx", true},
+        {"abcdefghijklmnopqrstuvwxy", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ValidUserName(c.name, 24), c.valid) << c.name;
@@ -85,7 +97,8 @@ TEST(ServerParts, PasswordHashesAreSaltedAndVerify)
 
 TEST(ServerParts, AccountsFileRefusesPlainPasswordsAndBadLines)
 {
-    for (const QByteArray& content : {QByteArray("alice:secret\n"), QByteArray("alice\n"), QByteArray("bad name:$6$x$y\n")}) {
+    for (const QByteArray& content :
+        {QByteArray("alice:secret\n"), QByteArray("alice\n"), QByteArray("bad name:$6$x$y\n")}) {
         QTemporaryFile file;
         QString error;
         EXPECT_FALSE(Accounts::Load(WriteTemp(file, content), 24, &error)) << content.toStdString();
@@ -109,7 +122,8 @@ TEST(ServerParts, RoomsFile)
     EXPECT_EQ((*rooms)[1].topic, "Live tonight");
     EXPECT_EQ((*rooms)[1].owner, "boss");
 
-    for (const QByteArray& bad : {QByteArray("Lobby\n"), QByteArray("Lobby:1\ttopic\tbad owner\n"), QByteArray("A:1\tb\tc\td\n")}) {
+    for (const QByteArray& bad :
+        {QByteArray("Lobby\n"), QByteArray("Lobby:1\ttopic\tbad owner\n"), QByteArray("A:1\tb\tc\td\n")}) {
         QTemporaryFile other;
         EXPECT_FALSE(LoadRoomsFile(WriteTemp(other, bad), 24, &error)) << bad.toStdString();
     }
@@ -126,8 +140,8 @@ TEST(ServerParts, CommandLine)
     EXPECT_FALSE(defaults->hashPassword);
 
     auto chosen = ParseServerArguments({u"vesperserv"_qs, u"--address"_qs, u"0.0.0.0"_qs, u"--port=9000"_qs,
-                                        u"--lines-per-second"_qs, u"12"_qs, u"--login-timeout"_qs, u"5"_qs},
-                                       &error);
+                                           u"--lines-per-second"_qs, u"12"_qs, u"--login-timeout"_qs, u"5"_qs},
+        &error);
     ASSERT_TRUE(chosen) << error.toStdString();
     EXPECT_EQ(chosen->config.address, QHostAddress(QHostAddress::AnyIPv4));
     EXPECT_EQ(chosen->config.port, 9000);
@@ -161,10 +175,10 @@ TEST(ServerParts, DoorOptions)
     EXPECT_EQ(defaults->config.webAddress, QHostAddress(QHostAddress::LocalHost));
     EXPECT_EQ(defaults->config.messengerSalt, "$1$Qm7rTx0w$");
 
-    auto chosen = ParseServerArguments({u"vesperserv"_qs, u"--ycht-port"_qs, u"off"_qs, u"--messenger-port"_qs, u"6060"_qs,
-                                        u"--messenger-salt"_qs, u"$1$abc$"_qs, u"--idle-probe"_qs, u"60"_qs,
-                                        u"--idle-drop"_qs, u"90"_qs, u"--data-dir"_qs, u"/tmp/x"_qs},
-                                       &error);
+    auto chosen = ParseServerArguments(
+        {u"vesperserv"_qs, u"--ycht-port"_qs, u"off"_qs, u"--messenger-port"_qs, u"6060"_qs, u"--messenger-salt"_qs,
+            u"$1$abc$"_qs, u"--idle-probe"_qs, u"60"_qs, u"--idle-drop"_qs, u"90"_qs, u"--data-dir"_qs, u"/tmp/x"_qs},
+        &error);
     ASSERT_TRUE(chosen) << error.toStdString();
     EXPECT_EQ(chosen->config.ychtPort.port, -1);
     EXPECT_EQ(chosen->config.ymsgPort.port, 6060);
@@ -189,12 +203,13 @@ TEST(ServerParts, StateFileRoundTripAndForeignFilesLeftAlone)
     QTemporaryDir dir;
     const QString path = dir.filePath(u"state"_qs);
     {
-        StateStore store(path, StoreLimits{.buddiesPerUser = 2, .messagesPerUser = 1, .messagesInAll = 10, .cookiesPerUser = 2});
+        StateStore store(
+            path, StoreLimits{.buddiesPerUser = 2, .messagesPerUser = 1, .messagesInAll = 10, .cookiesPerUser = 2});
         QString error;
         ASSERT_TRUE(store.Load(&error));
         EXPECT_TRUE(store.AddBuddy("ann", "Pals\tand\nmore", "Ben"));
         EXPECT_TRUE(store.AddBuddy("ann", "Work", "carl"));
-        EXPECT_FALSE(store.AddBuddy("ann", "Work", "dora"));  // full
+        EXPECT_FALSE(store.AddBuddy("ann", "Work", "dora")); // full
         EXPECT_TRUE(store.StoreMessage("ben", {"ann", QByteArray("any\0bytes\r\n", 12), 42}));
         EXPECT_FALSE(store.StoreMessage("ben", {"ann", "one too many", 43}));
         for (const char* token : {"t1", "t2", "t3"})
@@ -203,10 +218,11 @@ TEST(ServerParts, StateFileRoundTripAndForeignFilesLeftAlone)
     StateStore again(path);
     QString error;
     ASSERT_TRUE(again.Load(&error)) << error.toStdString();
-    EXPECT_EQ(again.Buddies("ann"), (QList<BuddyEntry>{{"Pals\tand\nmore", "Ben", false, {}}, {"Work", "carl", false, {}}}));
+    EXPECT_EQ(
+        again.Buddies("ann"), (QList<BuddyEntry>{{"Pals\tand\nmore", "Ben", false, {}}, {"Work", "carl", false, {}}}));
     EXPECT_EQ(again.Watchers("ben"), QList<QByteArray>{"ann"});
     EXPECT_EQ(again.TakeMessages("ben"), (QList<StoredMessage>{{"ann", QByteArray("any\0bytes\r\n", 12), 42}}));
-    EXPECT_FALSE(again.CookieOwner("t1"));  // the oldest cookie went
+    EXPECT_FALSE(again.CookieOwner("t1")); // the oldest cookie went
     EXPECT_EQ(again.CookieOwner("t3"), QByteArray("ann"));
     EXPECT_FALSE(QFileInfo(path).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup));
 

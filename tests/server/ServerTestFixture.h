@@ -2,8 +2,8 @@
 // A vesperserv in the test process on a free loopback port, and signed-in test clients for it.
 
 #include "server/ChatServer.h"
-#include "support/VchtTestClient.h"
 #include "support/FakeServers.h"
+#include "support/VchtTestClient.h"
 using fake::WaitUntil;
 
 #include <QTemporaryDir>
@@ -18,7 +18,7 @@ protected:
 
     void Start(ServerConfig config)
     {
-        server.reset();  // its ports and its state file are free again
+        server.reset(); // its ports and its state file are free again
         config.port = 0;
         config.ychtPort = {0, true};
         config.ymsgPort = {0, true};

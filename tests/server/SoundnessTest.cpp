@@ -23,7 +23,7 @@ QString WriteAccounts(const QString& dir, const QList<std::pair<QByteArray, QByt
     return path;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(ServerTest, SilentSocketsFromOneAddressShutOutOnlyThatAddress)
 {
@@ -104,7 +104,7 @@ TEST_F(ServerTest, FailedSignInsAreSlowedThenRefusedForAWhile)
     YmsgTestClient messenger;
     ASSERT_TRUE(messenger.Connect(server->YmsgPort()));
     messenger.Send(87, {{"1", "bob"}});
-    EXPECT_TRUE(messenger.Next(75).Value("16").startsWith("Too many failed sign-ins"));  // the address is locked too
+    EXPECT_TRUE(messenger.Next(75).Value("16").startsWith("Too many failed sign-ins")); // the address is locked too
     EXPECT_TRUE(Http(server->WebPort(), "GET", "/config/login?login=bob&passwd=bobs").body.contains("Too many failed"));
 }
 
@@ -168,9 +168,9 @@ TEST_F(ServerTest, HostileBytesOnTheMessengerDoorLeaveOthersAlone)
     ASSERT_TRUE(mal.WaitFor(152));
     mal.SendRaw("garbage without a header");
     QByteArray liar = YmsgBytes(168, {{"104", "Lobby:1"}, {"117", "lie"}});
-    liar[9] = char(2);  // a length that cuts the packet short
+    liar[9] = char(2); // a length that cuts the packet short
     mal.SendRaw(liar);
-    mal.Send(6, {{"5", "ok"}});  // no text
+    mal.Send(6, {{"5", "ok"}}); // no text
     mal.Send(168, {{"109", "vera"}, {"104", "Other:1"}, {"117", "as vera"}, {"124", "1"}});
     mal.Send(6, {{"4", "vera"}, {"5", "ok"}, {"14", "pm as vera"}});
     EXPECT_EQ(vera->Next(Talk, [](const Fields& f) { return f[2] == "as vera"; }), F({"Lobby:1", "mal", "as vera"}));
@@ -194,7 +194,7 @@ TEST_F(ServerTest, WebConnectionsEndAfterTheRequestTime)
     QTcpSocket slow;
     slow.connectToHost(QHostAddress::LocalHost, server->WebPort());
     ASSERT_TRUE(slow.waitForConnected(5000));
-    slow.write("GET /config/login?login=a");  // and never the rest
+    slow.write("GET /config/login?login=a"); // and never the rest
     EXPECT_TRUE(WaitUntil([&] { return slow.state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_EQ(Http(server->WebPort(), "GET", "/").status, 200);
 }
@@ -218,8 +218,8 @@ TEST(ServerProcess, SurvivesKillNineWithBuddiesAndWaitingMessages)
     const auto start = [&](QProcess& p) -> quint16 {
         p.setProcessChannelMode(QProcess::SeparateChannels);
         p.start(QStringLiteral(VESPERSERV_PROGRAM),
-                {u"--port"_qs, u"0"_qs, u"--ycht-port"_qs, u"off"_qs, u"--web-port"_qs, u"off"_qs,
-                 u"--messenger-port"_qs, u"0"_qs, u"--data-dir"_qs, data.path()});
+            {u"--port"_qs, u"0"_qs, u"--ycht-port"_qs, u"off"_qs, u"--web-port"_qs, u"off"_qs, u"--messenger-port"_qs,
+                u"0"_qs, u"--data-dir"_qs, data.path()});
         QByteArray out;
         quint16 port = 0;
         WaitUntil([&] {
@@ -242,7 +242,7 @@ TEST(ServerProcess, SurvivesKillNineWithBuddiesAndWaitingMessages)
         ann.Send(131, {{"1", "ann"}, {"7", "ben"}, {"14", "Hiya"}, {"65", "Pals"}});
         ASSERT_TRUE(ann.WaitFor(131));
         ann.Send(6, {{"1", "ann"}, {"5", "ben"}, {"14", "kept \xC3\xA9 safe\ttab"}});
-        ann.Send(85, {{"1", "ann"}});  // answered after the message was handled
+        ann.Send(85, {{"1", "ann"}}); // answered after the message was handled
         ASSERT_TRUE(ann.WaitFor(85));
         first.kill();
         first.waitForFinished();
@@ -256,7 +256,7 @@ TEST(ServerProcess, SurvivesKillNineWithBuddiesAndWaitingMessages)
     YmsgTestClient ben, ann;
     ASSERT_TRUE(ben.Connect(port) && ben.LogOn("ben"));
     EXPECT_EQ(ben.Next(6).Value("14"), "kept \xC3\xA9 safe\ttab");
-    EXPECT_EQ(ben.Next(15).Value("14"), "Hiya");  // the buddy request made while ben was away
+    EXPECT_EQ(ben.Next(15).Value("14"), "Hiya"); // the buddy request made while ben was away
     ASSERT_TRUE(ann.Connect(port));
     ann.Send(87, {{"1", "ann"}});
     ASSERT_TRUE(ann.WaitFor(87));

@@ -1,11 +1,11 @@
 // The connection manager on loopback: login bytes per kind, receiving, close, errors and
 // reconnects, SOCKS 5, the pause, the moderated-event connection and the orderly log-off.
+#include "session/Connection.h"
+#include "dispatch/ChatHandoffs.h"
+#include "display/DisplayPipeline.h"
+#include "storage/IniFile.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeServers.h"
-#include "display/DisplayPipeline.h"
-#include "dispatch/ChatHandoffs.h"
-#include "session/Connection.h"
-#include "storage/IniFile.h"
 
 #include <gtest/gtest.h>
 
@@ -31,19 +31,23 @@ struct Chat {
         s.VovuCookie = "Y=v1";
         // The client's own lines take the colour of "ColorSpch" (red + 256 x green + 65536 x blue).
         EXPECT_TRUE(WriteIniValue("VVovu", "ColorSpch", QByteArray::number(0x12 + 0x34 * 256 + 0x56 * 65536),
-                                  t.client.Paths().ConfigFile(QStringLiteral("vchat.ini"))));
+            t.client.Paths().ConfigFile(QStringLiteral("vchat.ini"))));
         t.client.Display().LoadSettings();
         t.client.Settings().Write(Setting::AutoReconnect, "0");
         // The connection is under test, not what the dispatcher makes of the packets.
         QObject::disconnect(&t.client, &VovuClient::VovuPacketReceived, &t.client, nullptr);
-        QObject::connect(&t.client, &VovuClient::VovuPacketReceived, [this](const VovuPacket& p) { packets.append(p); });
+        QObject::connect(
+            &t.client, &VovuClient::VovuPacketReceived, [this](const VovuPacket& p) { packets.append(p); });
     }
     VovuConnection& Conn() { return t.client.Connection(); }
     bool HasLine(const QByteArray& part) const
     {
         return std::any_of(t.lines.cbegin(), t.lines.cend(), [&](const QByteArray& l) { return l.contains(part); });
     }
-    bool WaitForLine(const QByteArray& part) { return WaitUntil([&] { return HasLine(part); }); }
+    bool WaitForLine(const QByteArray& part)
+    {
+        return WaitUntil([&] { return HasLine(part); });
+    }
     void UseProxy(const FakeSocks5Server& proxy)
     {
         t.client.Settings().Write(Setting::AccessType, "3");
@@ -85,7 +89,8 @@ TEST(Connection, LoginBytesPerKind)
         FakeVovuServer server("VCHT");
         c.Conn().ConnectVovu("127.0.0.1", server.Port());
         ASSERT_TRUE(server.WaitForPackets(1));
-        EXPECT_EQ(server.Received().toHex(' '), QByteArray::fromHex("56434854 00000064 00000001 0000 0006 626f6201 7077").toHex(' '));
+        EXPECT_EQ(server.Received().toHex(' '),
+            QByteArray::fromHex("56434854 00000064 00000001 0000 0006 626f6201 7077").toHex(' '));
     }
     {
         Chat c("YMSG");
@@ -93,7 +98,7 @@ TEST(Connection, LoginBytesPerKind)
         c.Conn().ConnectVovu("127.0.0.1", server.Port());
         ASSERT_TRUE(server.WaitForPackets(1));
         EXPECT_EQ(server.Received().toHex(' '),
-                  QByteArray::fromHex("594d5347 0a000000 0008 0057 5a55aa55 00000000 31 c080 626f62 c080").toHex(' '));
+            QByteArray::fromHex("594d5347 0a000000 0008 0057 5a55aa55 00000000 31 c080 626f62 c080").toHex(' '));
     }
     {
         Chat c("iVovu");
@@ -101,7 +106,8 @@ TEST(Connection, LoginBytesPerKind)
         c.Conn().ConnectVovu("127.0.0.1", server.Port());
         ASSERT_TRUE(server.WaitForBytes(10));
         ASSERT_TRUE(WaitUntil([&] { return server.Received().endsWith("<end>\r\n"); }));
-        EXPECT_EQ(server.Received(), "\x01<begin>\r\n<username> bob\r\n<password> pw\r\n<clientversion> 2.2.2 ms\r\n<end>\r\n");
+        EXPECT_EQ(server.Received(),
+            "\x01<begin>\r\n<username> bob\r\n<password> pw\r\n<clientversion> 2.2.2 ms\r\n<end>\r\n");
     }
 }
 
@@ -123,7 +129,7 @@ TEST(Connection, HeaderVersionsComeFromTheDataFiles)
         c.Conn().ConnectVovu("127.0.0.1", server.Port());
         ASSERT_TRUE(server.WaitForPackets(1));
         EXPECT_EQ(server.Packets()[0].version.toHex(), "00000009");
-        EXPECT_EQ(server.Packets()[0].service, 30);  // the web-style logon
+        EXPECT_EQ(server.Packets()[0].service, 30); // the web-style logon
     }
 }
 
@@ -146,12 +152,12 @@ TEST(Connection, DeliversPacketsAndTheLeadingZeroRuleKeepsSplitHeaders)
     ASSERT_TRUE(server.WaitForPackets(1));
     const QByteArray talk = server.Build(0x41, {"Lobby:3", "bob", "hello there"});
 
-    server.Send(QByteArray(1, '\0') + talk);  // a 0x00 before a packet
+    server.Send(QByteArray(1, '\0') + talk); // a 0x00 before a packet
     ASSERT_TRUE(WaitUntil([&] { return c.packets.size() == 1; }));
     EXPECT_EQ(c.packets[0].fields[2], "hello there");
 
-    server.Send(QByteArray(3, '\0'));  // a few zeros alone are dropped
-    server.Send(talk.left(4));         // "YCHT" | 0x00 ... : the zero belongs to the packet
+    server.Send(QByteArray(3, '\0')); // a few zeros alone are dropped
+    server.Send(talk.left(4));        // "YCHT" | 0x00 ... : the zero belongs to the packet
     ASSERT_TRUE(WaitUntil([&] { return c.t.client.Session().PendingFragment.size() == 4; }));
     server.Send(server.Build(0x41, {"Lobby:3", "bob", "second"}).mid(4));
     ASSERT_TRUE(WaitUntil([&] { return c.packets.size() == 2; }));
@@ -170,7 +176,7 @@ TEST(Connection, PeerCloseShowsTheLine)
     ASSERT_TRUE(c.WaitForLine("You have disconnected."));
     EXPECT_TRUE(c.HasLine("<font color=#123456>You have disconnected."));
     ASSERT_EQ(down.count(), 1);
-    EXPECT_TRUE(down[0][0].toBool());  // by the peer
+    EXPECT_TRUE(down[0][0].toBool()); // by the peer
     EXPECT_FALSE(c.Conn().IsConnected());
     EXPECT_FALSE(c.Conn().PendingReconnectSeconds());
 }
@@ -183,7 +189,7 @@ TEST(Connection, YchtErrorReconnectsOnceToPort8001)
     FakeSocks5Server proxy;
     c.UseProxy(proxy);
     FakeVovuServer server;
-    proxy.Redirect(8001, ClosedPort());  // the reconnect fails too
+    proxy.Redirect(8001, ClosedPort()); // the reconnect fails too
 
     c.Conn().ConnectVovu("127.0.0.1", ClosedPort());
     const auto asked8001 = [&] {
@@ -195,13 +201,13 @@ TEST(Connection, YchtErrorReconnectsOnceToPort8001)
     // After the second error in a row no attempt is made.
     EXPECT_FALSE(c.Conn().PendingReconnectSeconds());
     EXPECT_EQ(std::count_if(c.t.lines.cbegin(), c.t.lines.cend(),
-                            [](const QByteArray& l) { return l.contains("Connection error #"); }),
-              2);
+                  [](const QByteArray& l) { return l.contains("Connection error #"); }),
+        2);
 
     // Data resets the count: the next error reconnects again.
     proxy.Redirect(8001, server.Port());
     c.Conn().ConnectVovu("127.0.0.1", ClosedPort());
-    ASSERT_TRUE(server.WaitForPackets(1));  // the login, through the reconnect to 8001
+    ASSERT_TRUE(server.WaitForPackets(1)); // the login, through the reconnect to 8001
     EXPECT_EQ(server.Packets()[0].body, "bob\x01Y=v1");
     server.SendPacket(0x01, {"", "words"});
     ASSERT_TRUE(WaitUntil([&] { return c.packets.size() == 1; }));
@@ -229,7 +235,7 @@ TEST(Connection, AutoReconnectBacksOffUntilDataOrLogOff)
         ASSERT_TRUE(WaitUntil([&] { return c.Conn().PendingReconnectSeconds().has_value(); })) << attempt;
         delays.append(*c.Conn().PendingReconnectSeconds());
         EXPECT_TRUE(c.HasLine("Reconnecting in " + QByteArray::number(delays.last()) + " seconds"));
-        c.Conn().ReconnectNow();  // what the timer does when the delay is over
+        c.Conn().ReconnectNow(); // what the timer does when the delay is over
     }
     EXPECT_EQ(delays, (QList<int>{2, 4, 8, 16, 32, 60, 60}));
 
@@ -290,7 +296,7 @@ TEST(Connection, SendErrorReconnectsTo8001ForYchtAndToTheLogonPortOtherwise)
         ASSERT_TRUE(server.WaitForConnections(2)) << kind;
         ASSERT_TRUE(proxy.WaitForRequests(2));
         EXPECT_EQ(proxy.Requests()[1].port, QByteArrayView(kind) == "YCHT" ? 8001 : server.Port()) << kind;
-        ASSERT_TRUE(server.WaitForPackets(1));  // logged in again
+        ASSERT_TRUE(server.WaitForPackets(1)); // logged in again
         EXPECT_FALSE(server.Received(0).contains("lost"));
     }
 }
@@ -335,7 +341,7 @@ TEST(Connection, PauseHoldsDataInTheSocketAndReleasesItAtOnce)
         ASSERT_TRUE(WaitUntil([&] { return c.Conn().HeldBytes() == three.size(); }));
     }
     EXPECT_TRUE(c.packets.isEmpty());
-    c.Conn().SetPaused(false);  // all three at once, without waiting for another arrival
+    c.Conn().SetPaused(false); // all three at once, without waiting for another arrival
     ASSERT_EQ(c.packets.size(), 3);
     EXPECT_EQ(c.packets[2].fields[2], "three");
 }
@@ -348,7 +354,7 @@ TEST(Connection, PauseStopsReadingInsteadOfGrowingABuffer)
     ASSERT_TRUE(server.WaitForPackets(1));
     c.Conn().SetPaused(true);
     QByteArray flood;
-    const int count = 600;  // 18 MB, more than the socket buffers of both ends hold
+    const int count = 600; // 18 MB, more than the socket buffers of both ends hold
     for (int i = 0; i < count; ++i)
         flood += server.Build(0x41, {"Lobby:3", "bob", QByteArray::number(i) + QByteArray(30000, 'x')});
     server.Send(flood);
@@ -371,7 +377,7 @@ TEST(Connection, ModeratedEventPacketForAThreeByteCookie)
     c.Conn().StartModeratedEvent("abc");
     ASSERT_TRUE(event.WaitForBytes(24));
     EXPECT_EQ(event.Received().toHex(' '),
-              QByteArray::fromHex("59415544 00000100 0000000a 0000 0008 32 c080 616263 c080").toHex(' '));
+        QByteArray::fromHex("59415544 00000100 0000000a 0000 0008 32 c080 616263 c080").toHex(' '));
     EXPECT_TRUE(c.HasLine("<b>Welcome to a moderated event. Use /ask to ask the featured guest a question."));
     EXPECT_TRUE(c.t.client.Session().EventActive);
 
@@ -401,7 +407,7 @@ TEST(Connection, MessengerLogOffSendsBothPacketsThenCloses)
     c.Conn().ConnectVovu("127.0.0.1", server.Port());
     ASSERT_TRUE(server.WaitForPackets(1));
     QSignalSpy down(&c.t.client, &VovuClient::ChatDisconnected);
-    c.Conn().DisconnectSocket();  // waits a second for the packets to go out
+    c.Conn().DisconnectSocket(); // waits a second for the packets to go out
     ASSERT_TRUE(server.WaitForPackets(3));
     EXPECT_EQ(server.Packets()[1].service, 160);
     EXPECT_EQ(server.Packets()[2].service, 31);
@@ -409,7 +415,7 @@ TEST(Connection, MessengerLogOffSendsBothPacketsThenCloses)
     EXPECT_TRUE(server.WaitForClientClosed());
     ASSERT_EQ(down.count(), 1);
     EXPECT_FALSE(down[0][0].toBool());
-    EXPECT_FALSE(c.HasLine("You have disconnected."));  // our own close is not the peer's
+    EXPECT_FALSE(c.HasLine("You have disconnected.")); // our own close is not the peer's
 
     // On a closed connection: nothing shown, nothing sent.
     const int lines = static_cast<int>(c.t.lines.size());
@@ -440,7 +446,7 @@ TEST(Connection, EnsureConnectedThenJoin)
     ASSERT_TRUE(server.WaitForPackets(1));
     c.t.client.Session().RoomName = "Lobby:3";
     c.Conn().EnsureConnectedThenJoin();
-    c.Conn().EnsureConnectedThenJoin();  // the same room again: nothing
+    c.Conn().EnsureConnectedThenJoin(); // the same room again: nothing
     c.Conn().SendPacket(server.Build(0x62, {}));
     ASSERT_TRUE(server.WaitForPackets(3));
     EXPECT_EQ(server.Packets()[1].body, "join Lobby:3");
@@ -491,7 +497,7 @@ TEST(Connection, AServerThatNeverAnswersIsGivenUp)
         EXPECT_TRUE(c.Conn().AwaitsLoginReply());
         ASSERT_TRUE(c.WaitForLine("does not answer"));
         EXPECT_TRUE(c.HasLine("<font color=#123456>*** The server 127.0.0.1:" + QByteArray::number(server.Port()) +
-                              " does not answer; the connection is closed."));
+            " does not answer; the connection is closed."));
         ASSERT_EQ(c.t.prompter.questions.size(), 1);
         EXPECT_TRUE(c.t.prompter.questions[0].text.endsWith(QStringLiteral(" does not answer. Try again?")));
         if (again) {
@@ -513,4 +519,4 @@ TEST(Connection, AServerThatNeverAnswersIsGivenUp)
     }
 }
 
-}  // namespace
+} // namespace

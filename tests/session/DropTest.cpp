@@ -28,11 +28,11 @@ TEST(Drop, AutoReconnectRejoinsTheRoomItWasIn)
     d.server.CloseClient();
     ASSERT_TRUE(WaitUntil([&] { return d.Conn().PendingReconnectSeconds().has_value(); }));
     EXPECT_EQ(*d.Conn().PendingReconnectSeconds(), 2);
-    d.Conn().ReconnectNow();  // what the timer does when the delay is over
+    d.Conn().ReconnectNow(); // what the timer does when the delay is over
     ASSERT_TRUE(d.server.WaitForConnections(2));
     ASSERT_TRUE(d.server.WaitForPackets(1));
     EXPECT_EQ(d.server.Packets()[0].type, 0x01);
-    d.server.SendPacket(0x01, {"bob", ""});  // the login accepted: the client goes back in
+    d.server.SendPacket(0x01, {"bob", ""}); // the login accepted: the client goes back in
     ASSERT_TRUE(d.server.WaitForPackets(2));
     EXPECT_EQ(d.server.Packets()[1].type, 0x11);
     EXPECT_EQ(d.server.Packets()[1].body, "Lobby:3");
@@ -58,4 +58,4 @@ TEST(Drop, NoReconnectWhenTheServerEndedTheSessionOrAutoReconnectIsOff)
     }
 }
 
-}  // namespace
+} // namespace

@@ -1,11 +1,11 @@
 // The web requests of a window against a loopback server: events, cookies shared and cleared,
 // bodies to temporary files, the proxy of the settings, and failures.
 
-#include "support/FakeHttpServer.h"
 #include "session/HttpDownload.h"
 #include "session/VovuCookieJar.h"
-#include "storage/TextCipher.h"
 #include "storage/MemIniFile.h"
+#include "storage/TextCipher.h"
+#include "support/FakeHttpServer.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -35,23 +35,27 @@ protected:
         auto record = [&](const QString& e) { events.append(e); };
         QMetaObject::Connection c[] = {
             QObject::connect(&http, &HttpDownload::StateChanged,
-                             [&](int state, int id) { record(QStringLiteral("state %1 %2").arg(state).arg(QString::fromLatin1(http.Tag(id)))); }),
-            QObject::connect(&http, &HttpDownload::Complete, [&](const QByteArray& body, int id) {
-                lastBody_ = body;
-                lastReceived_ = http.BytesReceived(id);
-                lastFile_ = http.TemporaryFile(id);
-                QFile f(lastFile_);
-                lastFileBody_ = !lastFile_.isEmpty() && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-                lastFilePermissions_ = f.permissions();
-                record(QStringLiteral("complete ") + QString::fromLatin1(http.Tag(id)));
-            }),
-            QObject::connect(&http, &HttpDownload::Error, [&](int number, const QString& description, int id) {
-                lastError_ = number;
-                lastDescription_ = description;
-                record(QStringLiteral("error ") + QString::fromLatin1(http.Tag(id)));
-            }),
+                [&](int state, int id) {
+                    record(QStringLiteral("state %1 %2").arg(state).arg(QString::fromLatin1(http.Tag(id))));
+                }),
+            QObject::connect(&http, &HttpDownload::Complete,
+                [&](const QByteArray& body, int id) {
+                    lastBody_ = body;
+                    lastReceived_ = http.BytesReceived(id);
+                    lastFile_ = http.TemporaryFile(id);
+                    QFile f(lastFile_);
+                    lastFileBody_ = !lastFile_.isEmpty() && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+                    lastFilePermissions_ = f.permissions();
+                    record(QStringLiteral("complete ") + QString::fromLatin1(http.Tag(id)));
+                }),
+            QObject::connect(&http, &HttpDownload::Error,
+                [&](int number, const QString& description, int id) {
+                    lastError_ = number;
+                    lastDescription_ = description;
+                    record(QStringLiteral("error ") + QString::fromLatin1(http.Tag(id)));
+                }),
             QObject::connect(&http, &HttpDownload::Finished,
-                             [&](int id) { record(QStringLiteral("finished ") + QString::fromLatin1(http.Tag(id))); }),
+                [&](int id) { record(QStringLiteral("finished ") + QString::fromLatin1(http.Tag(id))); }),
         };
         QSignalSpy finished(&http, &HttpDownload::Finished);
         const int id = http.CreateRequest(tag);
@@ -66,7 +70,7 @@ protected:
 
     MemIniFile settings_;
     QNetworkAccessManager network_;
-    VovuCookieJar* cookies_ = new VovuCookieJar;  // owned by network_
+    VovuCookieJar* cookies_ = new VovuCookieJar; // owned by network_
     QByteArray lastBody_;
     qint64 lastReceived_ = -1;
     QString lastFile_;
@@ -91,7 +95,7 @@ TEST_F(Http, BodyAsTextInTheCompleteEvent)
     server.Handle([&](const FakeHttpRequest&) { return FakeHttpResponse{200, "OK", {}, page}; });
     HttpDownload http(network_, settings_);
     EXPECT_EQ(Fetch(http, "MainRooms", server.Url("/c/roomlist/newlist.html?.rmcat=1600000002")),
-              Events({"state 0 MainRooms", "state 1 MainRooms", "complete MainRooms", "finished MainRooms"}));
+        Events({"state 0 MainRooms", "state 1 MainRooms", "complete MainRooms", "finished MainRooms"}));
     EXPECT_EQ(lastBody_, page);
     EXPECT_EQ(lastReceived_, page.size());
     EXPECT_TRUE(lastFile_.isEmpty());
@@ -136,14 +140,14 @@ TEST_F(Http, BodyToTemporaryFile)
     server.Handle([&](const FakeHttpRequest&) { return FakeHttpResponse{200, "OK", {}, picture}; });
     HttpDownload http(network_, settings_);
     EXPECT_EQ(Fetch(http, "CustomAvatar;bob", server.Url("/avatar.jpg"), HttpDownload::BodyToFile),
-              Events({"state 0 CustomAvatar;bob", "state 1 CustomAvatar;bob", "complete CustomAvatar;bob",
-                      "finished CustomAvatar;bob"}));
+        Events({"state 0 CustomAvatar;bob", "state 1 CustomAvatar;bob", "complete CustomAvatar;bob",
+            "finished CustomAvatar;bob"}));
     EXPECT_TRUE(lastBody_.isEmpty());
     EXPECT_EQ(lastReceived_, picture.size());
     EXPECT_FALSE(lastFile_.isEmpty());
     EXPECT_EQ(lastFileBody_, picture);
     EXPECT_EQ(lastFilePermissions_ & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions{});
-    EXPECT_FALSE(QFile::exists(lastFile_));  // gone once Finished was handled
+    EXPECT_FALSE(QFile::exists(lastFile_)); // gone once Finished was handled
 }
 
 TEST_F(Http, HttpProxyOfTheSettingsWithAuthentication)
@@ -152,7 +156,8 @@ TEST_F(Http, HttpProxyOfTheSettingsWithAuthentication)
     const QByteArray credentials = "Basic " + QByteArray("proxyuser:s3cret").toBase64();
     proxy.Handle([&](const FakeHttpRequest& r) {
         if (r.Header("Proxy-Authorization") != credentials)
-            return FakeHttpResponse{407, "Proxy Authentication Required", {{"Proxy-Authenticate", "Basic realm=\"fake\""}}, {}};
+            return FakeHttpResponse{
+                407, "Proxy Authentication Required", {{"Proxy-Authenticate", "Basic realm=\"fake\""}}, {}};
         return FakeHttpResponse{200, "OK", {}, "via proxy " + r.target};
     });
     settings_.Write(Setting::AccessType, "4");
@@ -186,8 +191,7 @@ TEST_F(Http, EachRequestKeepsTheProxyItStartedWith)
     settings_.Write(Setting::AccessType, "0");
     const int straight = http.CreateRequest("B");
     ASSERT_TRUE(http.StartRequest(straight, QUrl(QString::fromLatin1(direct.Url("/b")))));
-    while (finished.size() < 2 && finished.wait(kWaitMs)) {
-    }
+    while (finished.size() < 2 && finished.wait(kWaitMs)) { }
     EXPECT_EQ(finished.size(), 2);
     EXPECT_EQ(bodies.value(viaProxy), "proxy http://rooms.invalid/a");
     EXPECT_EQ(bodies.value(straight), "direct /b");
@@ -207,7 +211,8 @@ TEST_F(Http, Failures)
         QByteArray url;
         int error;
     } cases[] = {
-        {"refused port", "http://127.0.0.1:" + QByteArray::number(refusedPort) + "/", QNetworkReply::ConnectionRefusedError},
+        {"refused port", "http://127.0.0.1:" + QByteArray::number(refusedPort) + "/",
+            QNetworkReply::ConnectionRefusedError},
         {"missing page", server.Url("/none"), QNetworkReply::ContentNotFoundError},
         {"local file", "file:///etc/passwd", QNetworkReply::ProtocolUnknownError},
         {"not absolute", "/relative", QNetworkReply::ProtocolUnknownError},
@@ -234,7 +239,7 @@ TEST_F(Http, UnknownAndRepeatedStarts)
     EXPECT_FALSE(http.StartRequest(id, QUrl(QStringLiteral("file:///x"))));
     QSignalSpy finished(&http, &HttpDownload::Finished);
     EXPECT_TRUE(finished.wait(kWaitMs));
-    EXPECT_TRUE(http.Tag(id).isEmpty());  // forgotten after Finished
+    EXPECT_TRUE(http.Tag(id).isEmpty()); // forgotten after Finished
 }
 
-}  // namespace
+} // namespace

@@ -1,8 +1,8 @@
 // The proxy a web request gets from the settings.
 
 #include "session/ProxySettings.h"
-#include "storage/TextCipher.h"
 #include "storage/MemIniFile.h"
+#include "storage/TextCipher.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@ TEST(HttpProxySettings, AccessTypes)
         QNetworkProxy::ProxyType want;
     } cases[] = {
         {0, QNetworkProxy::NoProxy},
-        {1, QNetworkProxy::NoProxy},  // SOCKS 4: Qt has none
-        {2, QNetworkProxy::NoProxy},  // SOCKS 4A
+        {1, QNetworkProxy::NoProxy}, // SOCKS 4: Qt has none
+        {2, QNetworkProxy::NoProxy}, // SOCKS 4A
         {3, QNetworkProxy::Socks5Proxy},
         {4, QNetworkProxy::HttpProxy},
         {7, QNetworkProxy::NoProxy},
@@ -68,4 +68,4 @@ TEST(HttpProxySettings, PortOutOfRangeIsNoPort)
     }
 }
 
-}  // namespace
+} // namespace

@@ -17,7 +17,7 @@ static std::ostream& operator<<(std::ostream& os, const LogonUrl& u)
 namespace {
 
 LogonUrl Url(int tab, int protocol, QByteArray user, std::optional<QByteArray> password, QByteArray host,
-             std::optional<quint16> port, QByteArray room)
+    std::optional<quint16> port, QByteArray room)
 {
     return {tab, protocol, std::move(user), std::move(password), std::move(host), port, std::move(room)};
 }
@@ -41,17 +41,19 @@ TEST(LogonUrl, TakesTheAddressApart)
         // Percent escapes in every part; an "@" or ":" in the password must be escaped, the last
         // "@" ends the user part.
         {"vcht://J%20Doe:p%40ss%3Aw%25rd@host/Generation%20X:1",
-         Url(VS, Msgr, "J Doe", "p@ss:w%rd", "host", {}, "Generation X:1")},
+            Url(VS, Msgr, "J Doe", "p@ss:w%rd", "host", {}, "Generation X:1")},
         {"vcht://a:b@c@host", Url(VS, Msgr, "a", "b@c", "host", {}, "")},
         // UTF-8 escapes become the client's 8-bit text; bytes that are not UTF-8 are taken as they are.
         {"vcht://Jos%C3%A9@host", Url(VS, Msgr, "Jos\xE9", {}, "host", {}, "")},
         {"vcht://Jos%E9@host", Url(VS, Msgr, "Jos\xE9", {}, "host", {}, "")},
         {"  ivovu://bob:pw@ichat.example:4020/Chat  ", Url(IV, Msgr, "bob", "pw", "ichat.example", 4020, "Chat")},
         {"vcht://A@[::1]:8001/Lobby", Url(VS, Msgr, "A", {}, "::1", 8001, "Lobby")},
-        {"ycht://MyAlias@cs.chat.example/Generation%20X:1", Url(YH, Java, "MyAlias", {}, "cs.chat.example", {}, "Generation X:1")},
+        {"ycht://MyAlias@cs.chat.example/Generation%20X:1",
+            Url(YH, Java, "MyAlias", {}, "cs.chat.example", {}, "Generation X:1")},
         {"ymsg://MyAlias@scs.msg.example", Url(YH, Msgr, "MyAlias", {}, "scs.msg.example", {}, "")},
         // The local service's messenger and room-chat doors: a password and a port.
-        {"ymsg://alice:s%40cret@127.0.0.1:5050/Lobby:1", Url(YH, Msgr, "alice", "s@cret", "127.0.0.1", 5050, "Lobby:1")},
+        {"ymsg://alice:s%40cret@127.0.0.1:5050/Lobby:1",
+            Url(YH, Msgr, "alice", "s@cret", "127.0.0.1", 5050, "Lobby:1")},
         {"ycht://alice:pw@localhost:8002", Url(YH, Java, "alice", "pw", "localhost", 8002, "")},
     };
     for (const GoodCase& c : cases) {
@@ -64,7 +66,7 @@ TEST(LogonUrl, TakesTheAddressApart)
 
 struct BadCase {
     const char* text;
-    const char* saying;  // part of the message
+    const char* saying; // part of the message
 };
 
 TEST(LogonUrl, RefusesBadAddressesWithAMessage)
@@ -100,4 +102,4 @@ TEST(LogonUrl, RefusesBadAddressesWithAMessage)
     }
 }
 
-}  // namespace
+} // namespace

@@ -2,26 +2,27 @@
 // zero bytes, lengths, short keystreams, and the keys coming from the settings.
 
 #include "StorageTestFiles.h"
-#include "storage/TextCipher.h"
 #include "storage/MemIniFile.h"
+#include "storage/TextCipher.h"
 
 #include <QRandomGenerator>
 
 namespace {
 
 struct Vector {
-    const char* key;  // hex
-    const char* in;   // hex
-    const char* out;  // hex
+    const char* key; // hex
+    const char* in;  // hex
+    const char* out; // hex
 };
 
 TEST(Cipher, GoldenVectors)
 {
     const Vector vectors[] = {
-        {"383036313732393335", "48656c6c6f2c20776f726c6421", "8c6d48fb7c7a19b254663e6cec"},  // "806172935", "Hello, world!"
-        {"51575a4b", "736563726574", "469697aa656f"},                                      // "QWZK", "secret"
+        {"383036313732393335", "48656c6c6f2c20776f726c6421",
+            "8c6d48fb7c7a19b254663e6cec"},            // "806172935", "Hello, world!"
+        {"51575a4b", "736563726574", "469697aa656f"}, // "QWZK", "secret"
         {"373138323933303436", "0102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f20",
-         "7617b9ecd015e1fce34d603491eb4e888b4e948bb924a6599df07965f4b4ef03"},
+            "7617b9ecd015e1fce34d603491eb4e888b4e948bb924a6599df07965f4b4ef03"},
         // Keys like the secure channel's random ones, with codes at or below the key length.
         {"0102030405", "6162636465666768696a", "7078de3a1d2bc3110680"},
         {"0501ff0203", "54686520717569636b2062726f776e20666f78", "b94dd606e3b4940e7b3045bd942b7a4f838020"},
@@ -98,7 +99,7 @@ TEST(Cipher, SelfInverseLengthAndPositionWise)
         }
     }
     EXPECT_EQ(TextCipher::CipherText("", "QWZK"), QByteArray(""));
-    EXPECT_EQ(TextCipher::CipherText("plain", ""), "plain");  // no key, no cipher
+    EXPECT_EQ(TextCipher::CipherText("plain", ""), "plain"); // no key, no cipher
 }
 
 TEST(Cipher, WrongKeyScramblesQuietly)
@@ -115,10 +116,10 @@ TEST(Cipher, KeysComeFromTheSettings)
     EXPECT_EQ(TextCipher::CipherKey(settings, Setting::Encryptkey), "806172935");
     EXPECT_EQ(TextCipher::CipherKey(settings, Setting::SecureChannelKey), "718293046");
     EXPECT_EQ(TextCipher::CipherKey(settings, Setting::PasswordKey), "QWZK");
-    settings.Write(Setting::Encryptkey, "");  // empty means the default
+    settings.Write(Setting::Encryptkey, ""); // empty means the default
     EXPECT_EQ(TextCipher::CipherKey(settings, Setting::Encryptkey), "806172935");
     settings.Write(Setting::Encryptkey, "mykey");
     EXPECT_EQ(TextCipher::CipherKey(settings, Setting::Encryptkey), "mykey");
 }
 
-}  // namespace
+} // namespace

@@ -2,8 +2,8 @@
 // corrupt a file.
 
 #include "StorageTestFiles.h"
-#include "storage/TextCipher.h"
 #include "storage/DatFile.h"
+#include "storage/TextCipher.h"
 
 #include <QFile>
 
@@ -28,11 +28,12 @@ TEST_F(Dat, StandardFileBytes)
     const QString f = Path(QStringLiteral("macros.dat"));
     const DatTable table{{"a", {"1"}}, {"b", {"2"}}};
     ASSERT_EQ(DatFile::DATSaveEntries(table, f, DatProfiles::Standard), DatStatus::Ok);
-    EXPECT_EQ(Get(f), QByteArray::fromHex("56657370657256 6f767520444154 0d0a"   // "VesperVovu DAT" CR LF
-                                          "25535441525425 0d0a"                   // "%START%" CR LF
-                                          "61 7c2d7c2d7c 31 7c5643485444567c"     // a |-|-| 1 |VCHTDV|
-                                          "62 7c2d7c2d7c 32 7c5643485444567c"     // b |-|-| 2 |VCHTDV|
-                                          "0d0a"));
+    EXPECT_EQ(Get(f),
+        QByteArray::fromHex("56657370657256 6f767520444154 0d0a" // "VesperVovu DAT" CR LF
+                            "25535441525425 0d0a"                // "%START%" CR LF
+                            "61 7c2d7c2d7c 31 7c5643485444567c"  // a |-|-| 1 |VCHTDV|
+                            "62 7c2d7c2d7c 32 7c5643485444567c"  // b |-|-| 2 |VCHTDV|
+                            "0d0a"));
     EXPECT_EQ(DatFile::DATGetEntries(f, DatProfiles::Standard).rows, table);
 }
 
@@ -65,19 +66,20 @@ TEST_F(Dat, ReadingRules)
         int skipped;
     } cases[] = {
         {"no marker: the first six characters go", "XXXXXXa]1|2\r\nb]3|4\r\n\r\n", DatProfiles::Emotions,
-         {{"a", {"1", "2"}}, {"b", {"3", "4"}}}, 0},
+            {{"a", {"1", "2"}}, {"b", {"3", "4"}}}, 0},
         {"CR LF pairs after the marker and empty entries are skipped",
-         kHead + "\r\n\r\n|VCHTDV||VCHTDV|a|-|-|1|VCHTDV|\r\n", DatProfiles::Standard, {{"a", {"1"}}}, 0},
+            kHead + "\r\n\r\n|VCHTDV||VCHTDV|a|-|-|1|VCHTDV|\r\n", DatProfiles::Standard, {{"a", {"1"}}}, 0},
         {"the first entry fixes the width; extra fields go, missing ones read empty",
-         kHead + "a]1|2\r\nb]3|4|5\r\nc]6\r\n\r\n", DatProfiles::Emotions,
-         {{"a", {"1", "2"}}, {"b", {"3", "4"}}, {"c", {"6", ""}}}, 0},
+            kHead + "a]1|2\r\nb]3|4|5\r\nc]6\r\n\r\n", DatProfiles::Emotions,
+            {{"a", {"1", "2"}}, {"b", {"3", "4"}}, {"c", {"6", ""}}}, 0},
         {"a final entry shorter than five characters is not read", kHead + "abc]1\r\nx]\r\n", DatProfiles::Emotions,
-         {{"abc", {"1"}}}, 0},
-        {"text after the last separator is not an entry", kHead + "a]1\r\nb]2", DatProfiles::Emotions, {{"a", {"1"}}}, 0},
-        {"an entry without the delimiter costs that entry only",
-         kHead + "a]1\r\nbroken entry\r\nc]3\r\n\r\n", DatProfiles::Emotions, {{"a", {"1"}}, {"c", {"3"}}}, 1},
+            {{"abc", {"1"}}}, 0},
+        {"text after the last separator is not an entry", kHead + "a]1\r\nb]2", DatProfiles::Emotions, {{"a", {"1"}}},
+            0},
+        {"an entry without the delimiter costs that entry only", kHead + "a]1\r\nbroken entry\r\nc]3\r\n\r\n",
+            DatProfiles::Emotions, {{"a", {"1"}}, {"c", {"3"}}}, 1},
         {"category lines", "header\r\n%START%\r\n0;1;Top\r\n1;2;Sub;extra\r\n\r\n", DatProfiles::Category,
-         {{"0", {"1", "Top"}}, {"1", {"2", "Sub"}}}, 0},
+            {{"0", {"1", "Top"}}, {"1", {"2", "Sub"}}}, 0},
         {"nothing", QByteArray(), DatProfiles::Standard, {}, 0},
     };
     for (const auto& c : cases) {
@@ -163,7 +165,9 @@ TEST_F(Dat, EditsThatWouldCorruptTheFileAreRefused)
         {"separator in a field", DatProfiles::Standard, "k", {"x|VCHTDV|y"}},
         {"delimiter in the key", DatProfiles::Standard, "a|-|-|b", {"x"}},
         {"separator in the key", DatProfiles::Standard, "a|VCHTDV|", {"x"}},
-        {"sub-delimiter splits a field", DatProfiles::Standard, "k", {QByteArray("a\xc0\x80" "b")}},
+        {"sub-delimiter splits a field", DatProfiles::Standard, "k",
+            {QByteArray("a\xc0\x80"
+                        "b")}},
         {"a separator formed across the join", DatProfiles::Standard, "k", {"|VCHTDV"}},
         {"line break in an emotion", DatProfiles::Emotions, "k", {"line\r\nbreak", "x"}},
         {"bar in an emotion", DatProfiles::Emotions, "k", {"a|b", "x"}},
@@ -194,14 +198,15 @@ TEST_F(Dat, EncipheredRoundTrip)
     ASSERT_EQ(DatFile::DATSaveEntries(table, f, DatProfiles::Emotions, key), DatStatus::Ok);
     const QByteArray bytes = Get(f);
     EXPECT_FALSE(bytes.contains("first"));
-    EXPECT_TRUE(bytes.endsWith("\r\n"));  // the plain CR LF after the enciphered text
+    EXPECT_TRUE(bytes.endsWith("\r\n")); // the plain CR LF after the enciphered text
     EXPECT_EQ(TextCipher::CipherText(bytes.chopped(2), key), kHead + "one]first|x\r\ntwo]\x01\xff\x80|\r\n]e|f\r\n");
     const DatRead read = DatFile::DATGetEntries(f, DatProfiles::Emotions, key);
     EXPECT_EQ(read.rows, table);
     EXPECT_EQ(read.skipped, 0);
     // Zero bytes cannot pass the cipher and are refused.
     DatTable t = table;
-    EXPECT_EQ(DatFile::DATAddItem(t, f, "z", {QByteArray("a\0b", 3)}, DatProfiles::Emotions, key), DatStatus::NotStorable);
+    EXPECT_EQ(
+        DatFile::DATAddItem(t, f, "z", {QByteArray("a\0b", 3)}, DatProfiles::Emotions, key), DatStatus::NotStorable);
 }
 
 TEST_F(Dat, SimpleFiles)
@@ -218,7 +223,10 @@ TEST_F(Dat, SimpleFiles)
 
     // Items that would not read back are refused, the file untouched.
     ASSERT_EQ(DatFile::SimpleDATSave({"a", "b"}, f), DatStatus::Ok);
-    EXPECT_EQ(DatFile::SimpleDATSave({QByteArray("a\xc0\x80" "b")}, f), DatStatus::NotStorable);
+    EXPECT_EQ(DatFile::SimpleDATSave({QByteArray("a\xc0\x80"
+                                                 "b")},
+                  f),
+        DatStatus::NotStorable);
     EXPECT_EQ(DatFile::SimpleDATSave({" lead", "x"}, f), DatStatus::NotStorable);
     EXPECT_EQ(DatFile::SimpleDATLoad(f), Items({"a", "b"}));
 
@@ -230,4 +238,4 @@ TEST_F(Dat, SimpleFiles)
     EXPECT_EQ(DatFile::SimpleDATLoad(s, "\r\n"), Items({":)", ":("}));
 }
 
-}  // namespace
+} // namespace

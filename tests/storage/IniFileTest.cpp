@@ -1,7 +1,7 @@
 // The direct INI functions: format as read and written, groups, sections, files we cannot read.
 
-#include "StorageTestFiles.h"
 #include "storage/IniFile.h"
+#include "StorageTestFiles.h"
 
 #include <QFile>
 
@@ -13,8 +13,9 @@ using Items = QList<QByteArray>;
 TEST_F(Ini, ReadsEntriesWithBlanksEqualsAndCaseInsensitiveNames)
 {
     const QString f = Path(QStringLiteral("a.ini"));
-    Put(f, "; comment\r\n[VVovu]\r\n  Key One = spaced value  \r\nurl=http://x/?a=1&b=2\r\nempty=\r\nstray text\r\n"
-           "[Other]\nKey One=other\n");
+    Put(f,
+        "; comment\r\n[VVovu]\r\n  Key One = spaced value  \r\nurl=http://x/?a=1&b=2\r\nempty=\r\nstray text\r\n"
+        "[Other]\nKey One=other\n");
     const struct {
         const char* section;
         const char* key;
@@ -23,10 +24,10 @@ TEST_F(Ini, ReadsEntriesWithBlanksEqualsAndCaseInsensitiveNames)
         {"VVovu", "Key One", "spaced value"},
         {"vvovu", "KEY ONE", "spaced value"},
         {"VVovu", "url", "http://x/?a=1&b=2"},
-        {"VVovu", "empty", "dflt"},  // an empty value reads as the default
+        {"VVovu", "empty", "dflt"}, // an empty value reads as the default
         {"VVovu", "stray text", "dflt"},
         {"VVovu", "missing", "dflt"},
-        {"Other", "Key One", "other"},  // LF-only lines read too
+        {"Other", "Key One", "other"}, // LF-only lines read too
         {"Nowhere", "Key One", "dflt"},
     };
     for (const auto& c : cases)
@@ -37,9 +38,9 @@ TEST_F(Ini, WriteKeepsEverythingElseAndWritesCrLf)
 {
     const QString f = Path(QStringLiteral("a.ini"));
     Put(f, "top line\n[A]\n; note\nx=1\n\n[B]\ny=2\n");
-    ASSERT_TRUE(WriteIniValue("a", "X", "10", f));  // existing key, other spelling
-    ASSERT_TRUE(WriteIniValue("A", "z", "3", f));   // new key: after the last entry, before the blank line
-    ASSERT_TRUE(WriteIniValue("C", "w", "4", f));   // new section at the end
+    ASSERT_TRUE(WriteIniValue("a", "X", "10", f)); // existing key, other spelling
+    ASSERT_TRUE(WriteIniValue("A", "z", "3", f));  // new key: after the last entry, before the blank line
+    ASSERT_TRUE(WriteIniValue("C", "w", "4", f));  // new section at the end
     EXPECT_EQ(Get(f), "top line\r\n[A]\r\n; note\r\nX=10\r\nz=3\r\n\r\n[B]\r\ny=2\r\n[C]\r\nw=4\r\n");
 }
 
@@ -123,7 +124,7 @@ TEST_F(Ini, UnreadableFileIsNeverWrittenOver)
     const QString locked = Path(QStringLiteral("locked.ini"));
     Put(locked, "[A]\r\nk=1\r\n");
     QFile::setPermissions(locked, QFileDevice::WriteOwner);
-    if (!QFile(locked).open(QIODevice::ReadOnly)) {  // root reads anything
+    if (!QFile(locked).open(QIODevice::ReadOnly)) { // root reads anything
         EXPECT_FALSE(WriteIniValue("A", "k", "2", locked));
         QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         EXPECT_EQ(Get(locked), "[A]\r\nk=1\r\n");
@@ -142,4 +143,4 @@ TEST_F(Ini, ParseSerializeKeepsPreambleAndBytes)
     EXPECT_EQ(doc.Serialize(), text);
 }
 
-}  // namespace
+} // namespace

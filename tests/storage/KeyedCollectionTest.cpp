@@ -1,7 +1,7 @@
 // The keyed collection: operations, letter case, and files that load back unchanged in both modes.
 
-#include "StorageTestFiles.h"
 #include "storage/KeyedCollection.h"
+#include "StorageTestFiles.h"
 
 #include <QFile>
 
@@ -20,7 +20,7 @@ QByteArray AllBytes()
 void Fill(KeyedCollection& c)
 {
     c.Add("text", QByteArray("plain words"));
-    c.Add("", QByteArray(""));  // empty key and empty text
+    c.Add("", QByteArray("")); // empty key and empty text
     c.Add("empty", QByteArray());
     c.Add("crlf\r\nkey", QByteArray("line1\r\nline2\r\n"));
     c.Add("bytes", AllBytes());
@@ -38,10 +38,10 @@ TEST_F(Collection, OperationsKeepInsertionOrder)
     KeyedCollection c;
     EXPECT_TRUE(c.Add("b", QByteArray("1")));
     EXPECT_TRUE(c.Add("a", QByteArray("2")));
-    EXPECT_FALSE(c.Add("a", QByteArray("3")));  // refused: already held
-    EXPECT_TRUE(c.Add("A", QByteArray("4")));   // case-sensitive by default
+    EXPECT_FALSE(c.Add("a", QByteArray("3"))); // refused: already held
+    EXPECT_TRUE(c.Add("A", QByteArray("4")));  // case-sensitive by default
     c.SetItem("a", QByteArray("5"));
-    c.SetItem("c", QByteArray("6"));  // adds
+    c.SetItem("c", QByteArray("6")); // adds
     EXPECT_EQ(c.Keys(), QList<QByteArray>({"b", "a", "A", "c"}));
     EXPECT_EQ(c.Item("a").toByteArray(), "5");
     EXPECT_FALSE(c.Item("zz").isValid());
@@ -62,7 +62,7 @@ TEST_F(Collection, ManyRemovalsKeepIndexRight)
         c.Add(QByteArray::number(i), qint64(i));
     for (int i = 0; i < 100; i += 3)
         c.Remove(QByteArray::number(i));
-    c.Add("0", qint64(1000));  // re-added after removal: at the end
+    c.Add("0", qint64(1000)); // re-added after removal: at the end
     EXPECT_EQ(c.Count(), 67);
     EXPECT_EQ(c.Item("98").toLongLong(), 98);
     EXPECT_FALSE(c.Exists("99"));
@@ -105,9 +105,9 @@ TEST_F(Collection, AccountFilesAreOwnerOnly)
     Fill(c);
     const QString f = Path(QStringLiteral("yaliases.dat"));
     ASSERT_TRUE(c.SaveToFile(f, 1));
-    EXPECT_EQ(QFile::permissions(f) & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                                        | QFileDevice::WriteUser),
-              QFileDevice::Permissions{});
+    EXPECT_EQ(QFile::permissions(f) &
+            ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser),
+        QFileDevice::Permissions{});
 }
 
 TEST_F(Collection, MissingFileLoadsEmpty)
@@ -151,4 +151,4 @@ TEST_F(Collection, UnreadableFilesAreKeptAsideUntouched)
     }
 }
 
-}  // namespace
+} // namespace

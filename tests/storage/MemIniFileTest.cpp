@@ -1,9 +1,9 @@
 // The settings store: loading, reads with defaults, groups, and writing back without losing what
 // others wrote into the file.
 
+#include "storage/MemIniFile.h"
 #include "StorageTestFiles.h"
 #include "storage/IniFile.h"
-#include "storage/MemIniFile.h"
 
 #include <QFile>
 
@@ -19,8 +19,8 @@ TEST_F(Store, LoadsEmptyValuesCommentsAndValuesWithEquals)
     MemIniFile store;
     EXPECT_TRUE(store.Rename(f));
     EXPECT_EQ(store.ReadString("VVovu", "a", "d"), "1");
-    EXPECT_EQ(store.ReadString("VVovu", "b", "d"), "");  // held, though empty: not the default
-    EXPECT_EQ(ReadIniValue("VVovu", "b", "d", f), "d");  // the direct read cannot tell
+    EXPECT_EQ(store.ReadString("VVovu", "b", "d"), ""); // held, though empty: not the default
+    EXPECT_EQ(ReadIniValue("VVovu", "b", "d", f), "d"); // the direct read cannot tell
     EXPECT_EQ(store.ReadString("VVovu", "; c", "d"), "d");
     EXPECT_EQ(store.ReadString("VVovu", "url"), "a=b=c");
     EXPECT_EQ(store.ReadString("VVovu", "", "d"), "nokey");
@@ -34,7 +34,7 @@ TEST_F(Store, RenameLoadsOnceUnlessAskedToReload)
     Put(f, "[VVovu]\r\nk=1\r\n");
     Put(g, "[VVovu]\r\nk=2\r\n");
     MemIniFile store;
-    EXPECT_TRUE(store.Rename(f, false));  // the first call always loads
+    EXPECT_TRUE(store.Rename(f, false)); // the first call always loads
     EXPECT_FALSE(store.Rename(g, false));
     EXPECT_EQ(store.Filename(), g);
     EXPECT_EQ(store.ReadString("VVovu", "k"), "1");
@@ -56,11 +56,12 @@ TEST_F(Store, CompositeKeysIgnoreLetterCase)
 TEST_F(Store, IntegersAndBooleans)
 {
     const QString f = Path(QStringLiteral("vchat.ini"));
-    Put(f, "[VVovu]\r\nProxyPort=40000\r\nneg=-7\r\nbad=12x\r\nempty=\r\nt=True\r\nf=false\r\nn0=0\r\nn5=5\r\nword=yes\r\n");
+    Put(f,
+        "[VVovu]\r\nProxyPort=40000\r\nneg=-7\r\nbad=12x\r\nempty=\r\nt=True\r\nf=false\r\nn0=0\r\nn5=5\r\nword=yes\r\n");
     MemIniFile store;
     store.Rename(f);
     bool ok = false;
-    EXPECT_EQ(store.ReadInt(Setting::ProxyPort, &ok), 40000);  // no 16-bit overflow
+    EXPECT_EQ(store.ReadInt(Setting::ProxyPort, &ok), 40000); // no 16-bit overflow
     EXPECT_TRUE(ok);
     EXPECT_EQ(store.ReadInt("VVovu", "neg", 0, &ok), -7);
     EXPECT_EQ(store.ReadInt("VVovu", "missing", 9, &ok), 9);
@@ -76,8 +77,12 @@ TEST_F(Store, IntegersAndBooleans)
         bool want;
         bool good;
     } bools[] = {
-        {"t", false, true, true},   {"f", true, false, true},   {"n0", true, false, true},
-        {"n5", false, true, true},  {"missing", true, true, true}, {"word", true, true, false},
+        {"t", false, true, true},
+        {"f", true, false, true},
+        {"n0", true, false, true},
+        {"n5", false, true, true},
+        {"missing", true, true, true},
+        {"word", true, true, false},
     };
     for (const auto& b : bools) {
         EXPECT_EQ(store.ReadBool("VVovu", b.key, b.def, &ok), b.want) << b.key;
@@ -88,7 +93,7 @@ TEST_F(Store, IntegersAndBooleans)
     store.WriteBool("VVovu", "b", true);
     EXPECT_EQ(store.ReadString("VVovu", "i"), "-32769");
     EXPECT_EQ(store.ReadString("VVovu", "b"), "True");
-    EXPECT_TRUE(store.ReadBool(Setting::RunOnceMessage));  // catalogue default "True"
+    EXPECT_TRUE(store.ReadBool(Setting::RunOnceMessage)); // catalogue default "True"
 }
 
 TEST_F(Store, SettingGroups)
@@ -123,8 +128,9 @@ TEST_F(Store, UpdateFileSortsByByteOrderAndLeavesSectionsItDoesNotHold)
     store.WriteString("New", "n", "1");
     ASSERT_TRUE(store.UpdateFile());
     // A section without keys stays as it is; comments inside rewritten sections go.
-    EXPECT_EQ(Get(f), "; head\r\n[Notes]\r\n; only a comment\r\n[Keep]\r\nk=1\r\n"
-                      "[VVovu]\r\nBeta=b\r\nZeta=z\r\nalpha=a\r\nold=1\r\n[New]\r\nn=1\r\n");
+    EXPECT_EQ(Get(f),
+        "; head\r\n[Notes]\r\n; only a comment\r\n[Keep]\r\nk=1\r\n"
+        "[VVovu]\r\nBeta=b\r\nZeta=z\r\nalpha=a\r\nold=1\r\n[New]\r\nn=1\r\n");
 }
 
 TEST_F(Store, SectionsDifferingInCaseAreWrittenOnce)
@@ -142,7 +148,7 @@ TEST_F(Store, LongSectionAndRepeatedKeysLoadWhole)
 {
     const QString f = Path(QStringLiteral("vchat.ini"));
     QByteArray text = "[VVovu]\r\nk=first\r\n";
-    for (int i = 0; i < 3000; ++i)  // far beyond 16,383 characters
+    for (int i = 0; i < 3000; ++i) // far beyond 16,383 characters
         text += "Key" + QByteArray::number(i) + "=" + QByteArray(10, 'v') + "\r\n";
     text += "k=last\r\ntail=1\r\n";
     Put(f, text);
@@ -166,11 +172,11 @@ TEST_F(Store, DirectWritesAreNotUndoneByTheStoresOlderCopy)
     MemIniFile store;
     store.Rename(f);
     ASSERT_TRUE(WriteIniValue("VVovu", "LastUser", "new", f));
-    ASSERT_TRUE(WriteIniValue("VVovu", "BlendState", "1", f));  // a key the store never held
+    ASSERT_TRUE(WriteIniValue("VVovu", "BlendState", "1", f)); // a key the store never held
     store.WriteString("VVovu", "AutoReconnect", "0");
     ASSERT_TRUE(store.UpdateFile());
     EXPECT_EQ(Get(f), "[VVovu]\r\nAutoReconnect=0\r\nBlendState=1\r\nLastUser=new\r\n");
-    EXPECT_EQ(store.ReadString("VVovu", "LastUser"), "new");  // memory follows the file
+    EXPECT_EQ(store.ReadString("VVovu", "LastUser"), "new"); // memory follows the file
 
     // A key the store wrote before an earlier UpdateFile does not win over a later direct write.
     store.WriteString("VVovu", "LastUser", "mine");
@@ -199,13 +205,13 @@ TEST_F(Store, CatalogueReadsFollowEveryChange)
         const int n = store.ReadInt(Setting::MaxDisplayLines, &intOk);
         const bool b = store.ReadBool(Setting::MaxDisplayLines, &boolOk);
         return store.Read(Setting::MaxDisplayLines) + ' ' + QByteArray::number(n) + (intOk ? "" : "!") + ' ' +
-               (b ? "T" : "F") + (boolOk ? "" : "!");
+            (b ? "T" : "F") + (boolOk ? "" : "!");
     };
     EXPECT_EQ(seen(), "100 100 T");
     store.WriteString("vvovu", "maxdisplaylines", "0");
     EXPECT_EQ(seen(), "0 0 F");
     store.Write(Setting::MaxDisplayLines, "lots");
-    EXPECT_EQ(seen(), "lots 250! T!");  // the catalogue's default "250", as a number and as a flag
+    EXPECT_EQ(seen(), "lots 250! T!"); // the catalogue's default "250", as a number and as a flag
     store.WriteInt("VVovu", "MaxDisplayLines", 7);
     EXPECT_EQ(seen(), "7 7 T");
 
@@ -213,7 +219,7 @@ TEST_F(Store, CatalogueReadsFollowEveryChange)
     store.Rename(f, true);
     EXPECT_EQ(seen(), "300 300 T");
     ASSERT_TRUE(WriteIniValue("VVovu", "MaxDisplayLines", "40", f));
-    ASSERT_TRUE(store.UpdateFile());  // the file's newer value joins the store
+    ASSERT_TRUE(store.UpdateFile()); // the file's newer value joins the store
     EXPECT_EQ(seen(), "40 40 T");
     Put(f, "");
     store.Rename(f, true);
@@ -228,7 +234,7 @@ TEST_F(Store, MissingFileGivesDefaultsAndIsCreatedOwnerOnly)
     EXPECT_TRUE(store.LoadProblem().isEmpty());
     EXPECT_EQ(store.Read(Setting::MaxDisplayLines), "250");
     EXPECT_EQ(store.ReadInt(Setting::AutoAwayTime), 10);
-    EXPECT_TRUE(store.UpdateFile());  // nothing held: nothing written
+    EXPECT_TRUE(store.UpdateFile()); // nothing held: nothing written
     EXPECT_FALSE(QFile::exists(f));
     store.Write(Setting::ProxyPassword, "x");
     ASSERT_TRUE(store.UpdateFile());
@@ -258,4 +264,4 @@ TEST_F(Store, UnreadableFileIsKeptAsideAndNeverOverwritten)
     EXPECT_EQ(Get(f), "[VVovu]\r\nk=2\r\n");
 }
 
-}  // namespace
+} // namespace

@@ -1,8 +1,8 @@
 // Whole-file writes through a temporary file, owner-only files, keeping unreadable files aside,
 // and clearing the temporary copies that killed saves left.
 
-#include "StorageTestFiles.h"
 #include "storage/SafeFile.h"
+#include "StorageTestFiles.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -27,7 +27,8 @@ TEST_F(Safe, OwnerOnlyAccess)
 {
     const QString f = Path(QStringLiteral("secret.dat"));
     ASSERT_TRUE(SafeFile::Write(f, "s", SafeFile::Access::OwnerOnly));
-    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    const auto others =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     EXPECT_EQ(QFile::permissions(f) & others, QFileDevice::Permissions{});
 }
 
@@ -40,7 +41,7 @@ TEST_F(Safe, ReadTellsMissingFromUnreadable)
     Put(f, "abc");
     EXPECT_EQ(SafeFile::Read(f, &missing), QByteArray("abc"));
     EXPECT_FALSE(missing);
-    EXPECT_EQ(SafeFile::Read(dir_.path(), &missing), std::nullopt);  // a folder cannot be read as a file
+    EXPECT_EQ(SafeFile::Read(dir_.path(), &missing), std::nullopt); // a folder cannot be read as a file
     EXPECT_FALSE(missing);
 }
 
@@ -54,16 +55,16 @@ TEST_F(Safe, KeepAsideNumbersTakenNames)
     EXPECT_EQ(Get(f + QStringLiteral(".unreadable")), "one");
     EXPECT_EQ(Get(f + QStringLiteral(".unreadable2")), "two");
     EXPECT_FALSE(QFile::exists(f));
-    EXPECT_TRUE(SafeFile::KeepAside(f).isEmpty());  // nothing there to move
+    EXPECT_TRUE(SafeFile::KeepAside(f).isEmpty()); // nothing there to move
 }
 
 TEST_F(Safe, WriteIntoMissingFolderFails)
 {
-    const QString f = Path(QStringLiteral("sub/none/x.dat"));  // the folder does not exist
+    const QString f = Path(QStringLiteral("sub/none/x.dat")); // the folder does not exist
     EXPECT_FALSE(SafeFile::Write(f, "x"));
 }
 
-}  // namespace
+} // namespace
 
 // What a save killed half-way leaves: the saved file's name, a dot and six random letters.
 TEST_F(Safe, StaleTemporariesOfOurSavesAreRemovedAndNothingElse)
@@ -84,11 +85,11 @@ TEST_F(Safe, StaleTemporariesOfOurSavesAreRemovedAndNothingElse)
         {"vchat.ini.qKzTbA", true, true},
         {"VesperVovu.conf.AbCdEf", true, true},
         {"favrooms.dat.zzzzzQ", true, true},
-        {"blend.ini.xYzAbC", false, false},   // a save going on right now
-        {"vchat.ini.backup", true, false},    // names a person gives
+        {"blend.ini.xYzAbC", false, false}, // a save going on right now
+        {"vchat.ini.backup", true, false},  // names a person gives
         {"vchat.ini.BACKUP", true, false},
         {"vchat.ini.Backup", true, false},
-        {"notes.txt.qKzTbA", true, false},    // not a kind of file we save here
+        {"notes.txt.qKzTbA", true, false}, // not a kind of file we save here
         {"vchat.ini.qKzTb1", true, false},
         {"vchat.ini.qKzTbAx", true, false},
         {"vchat.ini", true, false},
@@ -96,10 +97,10 @@ TEST_F(Safe, StaleTemporariesOfOurSavesAreRemovedAndNothingElse)
     for (const auto& c : cases)
         make(QString::fromLatin1(c.name), c.stale);
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("sub")));
-    make(QStringLiteral("sub/vchat.ini.qKzTbA"), true);  // subfolders are not ours to clean
+    make(QStringLiteral("sub/vchat.ini.qKzTbA"), true); // subfolders are not ours to clean
 
-    const QStringList removed = SafeFile::RemoveStaleTemporaries(
-        dir_.path(), {QStringLiteral("*.ini"), QStringLiteral("*.conf"), QStringLiteral("*.dat")}, std::chrono::seconds(10));
+    const QStringList removed = SafeFile::RemoveStaleTemporaries(dir_.path(),
+        {QStringLiteral("*.ini"), QStringLiteral("*.conf"), QStringLiteral("*.dat")}, std::chrono::seconds(10));
     for (const auto& c : cases) {
         EXPECT_EQ(removed.contains(QString::fromLatin1(c.name)), c.removed) << c.name;
         EXPECT_EQ(QFile::exists(Path(QString::fromLatin1(c.name))), !c.removed) << c.name;

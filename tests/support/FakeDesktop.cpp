@@ -5,8 +5,7 @@
 #include <QDir>
 #include <QFile>
 
-TestClient::TestClient()
-    : client(ProfilePaths::ForProfile(dir.path()), prompter, secrets)
+TestClient::TestClient() : client(ProfilePaths::ForProfile(dir.path()), prompter, secrets)
 {
     QDir().mkpath(client.Paths().configDir);
     // As the chat view shows them: the display picks the colour of the client's own lines.
@@ -27,8 +26,8 @@ void TestClient::WriteProgramFile(const QString& name, const QByteArray& content
         f.write(content);
 }
 
-void LogOnSession(VovuSession& s, ProtocolKind kind, const QByteArray& loginId, const QByteArray& alias,
-                  const QByteArray& room)
+void LogOnSession(
+    VovuSession& s, ProtocolKind kind, const QByteArray& loginId, const QByteArray& alias, const QByteArray& room)
 {
     s.Kind = kind;
     s.LoginId = loginId;

@@ -6,9 +6,9 @@
 //   t.InstallDataFile("vset.ini"); // copies the shipped data file into the profile
 //   EXPECT_THAT(t.lines, Contains(HasSubstr("Connected!")));
 
+#include "client/VovuClient.h"
 #include "session/Prompter.h"
 #include "session/SecretStore.h"
-#include "client/VovuClient.h"
 
 #include <QByteArray>
 #include <QList>
@@ -46,8 +46,8 @@ public:
 
 // The session as a logon leaves it: the kind, the login id and the alias; with a room ("Lobby:3"),
 // in that room (name, base "Lobby" and number 3).
-void LogOnSession(VovuSession& s, ProtocolKind kind, const QByteArray& loginId, const QByteArray& alias,
-                  const QByteArray& room = {});
+void LogOnSession(
+    VovuSession& s, ProtocolKind kind, const QByteArray& loginId, const QByteArray& alias, const QByteArray& room = {});
 
 struct TestClient {
     TestClient();
@@ -72,5 +72,5 @@ struct TestClient {
     FakePrompter prompter;
     MemorySecretStore secrets;
     VovuClient client;
-    QList<QByteArray> lines;  // every StatusLine, in order
+    QList<QByteArray> lines; // every StatusLine, in order
 };

@@ -11,7 +11,7 @@
 
 struct FakeHttpRequest {
     QByteArray method;
-    QByteArray target;  // "/path?query", or "http://host/path" when asked as a proxy
+    QByteArray target; // "/path?query", or "http://host/path" when asked as a proxy
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
     // The value of a header (name compared without regard to letter case), or empty.

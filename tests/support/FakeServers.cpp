@@ -34,7 +34,7 @@ Fields Split(QByteArrayView body)
     return fields;
 }
 
-}  // namespace
+} // namespace
 
 bool WaitUntil(const std::function<bool()>& condition, int ms)
 {
@@ -197,8 +197,8 @@ bool FakeYmsgServer::WaitForPackets(qsizetype n, int ms)
     return WaitUntil([&] { return Packets().size() >= n; }, ms);
 }
 
-QByteArray FakeYmsgServer::Build(quint16 service, const QList<std::pair<QByteArray, QByteArray>>& fields,
-                                 QByteArray sessionId)
+QByteArray FakeYmsgServer::Build(
+    quint16 service, const QList<std::pair<QByteArray, QByteArray>>& fields, QByteArray sessionId)
 {
     QByteArray body;
     for (const auto& [key, value] : fields)
@@ -216,7 +216,7 @@ QByteArray FakeYmsgServer::Build(quint16 service, const QList<std::pair<QByteArr
 QList<QByteArray> FakeIchatServer::Lines(int i) const
 {
     QList<QByteArray> lines = (i < 0 ? Received() : Received(i)).split('\n');
-    lines.removeLast();  // what follows the last line end
+    lines.removeLast(); // what follows the last line end
     for (QByteArray& line : lines)
         line.chop(line.endsWith('\r') ? 1 : 0);
     return lines;
@@ -224,14 +224,13 @@ QList<QByteArray> FakeIchatServer::Lines(int i) const
 
 QList<QByteArray> FakeIchatServer::PreferenceLines()
 {
-    return {"<say-message color> green",    "<tell-message color> yellow", "<emote-message color> magenta",
-            "<enter-message color> cyan",   "<leave-message color> red",   "<username color> blue",
-            "<username effect> bold",       "<info-message color> white",  "<shout-message color> red",
-            "<shout-message effect> bold"};
+    return {"<say-message color> green", "<tell-message color> yellow", "<emote-message color> magenta",
+        "<enter-message color> cyan", "<leave-message color> red", "<username color> blue", "<username effect> bold",
+        "<info-message color> white", "<shout-message color> red", "<shout-message effect> bold"};
 }
 
-void FakeIchatServer::ScriptStartUp(const QByteArray& version, const QByteArray& name, const QByteArray& room,
-                                    const QList<QByteArray>& users)
+void FakeIchatServer::ScriptStartUp(
+    const QByteArray& version, const QByteArray& name, const QByteArray& room, const QList<QByteArray>& users)
 {
     ReplyWhen("<clientversion>", "<serverversion> " + version + "\r\n");
     ReplyWhen("servername", "<b>You are on the ROOMS server</b>: " + name + "\r\n");
@@ -247,7 +246,7 @@ void FakeIchatServer::ScriptStartUp(const QByteArray& version, const QByteArray&
 struct FakeSocks5Server::Tunnel {
     QPointer<QTcpSocket> client;
     QTcpSocket upstream;
-    QByteArray pending;  // from the client, before the tunnel is up
+    QByteArray pending; // from the client, before the tunnel is up
     enum { Greeting, Request, Connecting, Open } stage = Greeting;
 };
 
@@ -312,7 +311,7 @@ void FakeSocks5Server::OnClientData(Tunnel* t)
         if (t->pending.size() < 2 || t->pending.size() < 2 + static_cast<quint8>(t->pending[1]))
             return;
         t->pending.remove(0, 2 + static_cast<quint8>(t->pending[1]));
-        t->client->write(QByteArray("\x05\x00", 2));  // no authentication
+        t->client->write(QByteArray("\x05\x00", 2)); // no authentication
         t->stage = Tunnel::Request;
     }
     if (t->stage == Tunnel::Request) {
@@ -347,4 +346,4 @@ bool FakeSocks5Server::WaitForRequests(int n, int ms)
     return WaitUntil([&] { return requests_.size() >= n; }, ms);
 }
 
-}  // namespace fake
+} // namespace fake

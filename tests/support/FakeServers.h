@@ -77,11 +77,11 @@ QByteArray VovuPacketBytes(const QByteArray& tag, quint8 type, const QList<QByte
 // "YCHT" / "VCHT" room-chat server.
 class FakeVovuServer : public FakeServer {
 public:
-    explicit FakeVovuServer(QByteArray tag = "YCHT") : tag_(std::move(tag)) {}
+    explicit FakeVovuServer(QByteArray tag = "YCHT") : tag_(std::move(tag)) { }
 
     struct Packet {
         QByteArray tag;
-        QByteArray version;  // four bytes
+        QByteArray version; // four bytes
         quint8 type = 0;
         qint16 status = 0;
         QByteArray body;
@@ -95,7 +95,10 @@ public:
     {
         return VovuPacketBytes(tag_, type, fields, status);
     }
-    void SendPacket(quint8 type, const QList<QByteArray>& fields, qint16 status = 0) { Send(Build(type, fields, status)); }
+    void SendPacket(quint8 type, const QList<QByteArray>& fields, qint16 status = 0)
+    {
+        Send(Build(type, fields, status));
+    }
 
 private:
     QByteArray tag_;
@@ -105,21 +108,21 @@ private:
 class FakeYmsgServer : public FakeServer {
 public:
     struct Packet {
-        QByteArray version;  // four bytes
+        QByteArray version; // four bytes
         quint16 service = 0;
-        QByteArray status;     // four bytes
-        QByteArray sessionId;  // four bytes
+        QByteArray status;    // four bytes
+        QByteArray sessionId; // four bytes
         QByteArray body;
-        Fields fields;         // key, value, key, value ...
+        Fields fields; // key, value, key, value ...
     };
     QList<Packet> Packets(int i = -1) const;
     bool WaitForPackets(qsizetype n, int ms = kWaitMs);
 
     // Key/value pairs, each followed by the separator.
     static QByteArray Build(quint16 service, const QList<std::pair<QByteArray, QByteArray>>& fields,
-                            QByteArray sessionId = QByteArray(4, '\0'));
+        QByteArray sessionId = QByteArray(4, '\0'));
     void SendPacket(quint16 service, const QList<std::pair<QByteArray, QByteArray>>& fields,
-                    QByteArray sessionId = QByteArray(4, '\0'))
+        QByteArray sessionId = QByteArray(4, '\0'))
     {
         Send(Build(service, fields, std::move(sessionId)));
     }
@@ -134,8 +137,8 @@ public:
     // A rooms server's start-up, scripted: its version after the logon block, its name when asked,
     // its user preferences (say green, tell yellow, emote magenta, entries cyan, departures red,
     // user names bold blue, shouts bold red) when asked, and the room with its users after the client's goto.
-    void ScriptStartUp(const QByteArray& version, const QByteArray& name, const QByteArray& room,
-                       const QList<QByteArray>& users);
+    void ScriptStartUp(
+        const QByteArray& version, const QByteArray& name, const QByteArray& room, const QList<QByteArray>& users);
     // The preference lines ScriptStartUp sends, without "<userprefs>" before them.
     static QList<QByteArray> PreferenceLines();
 };
@@ -150,7 +153,7 @@ public:
     quint16 Port() const { return server_.serverPort(); }
 
     struct Request {
-        QByteArray host;  // the dotted address or the domain name asked for
+        QByteArray host; // the dotted address or the domain name asked for
         quint16 port = 0;
     };
     QList<Request> Requests() const { return requests_; }
@@ -170,4 +173,4 @@ private:
     QHash<quint16, quint16> redirects_;
 };
 
-}  // namespace fake
+} // namespace fake

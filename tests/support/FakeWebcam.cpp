@@ -58,7 +58,7 @@ QByteArray FakeWebcamServer::Frame(quint8 kind, const QByteArray& payload)
     header[5] = char(n >> 16);
     header[6] = char(n >> 8);
     header[7] = char(n);
-    header[8] = 0x12;  // time
+    header[8] = 0x12; // time
     header[12] = char(kind);
     return header + payload;
 }
@@ -91,4 +91,4 @@ QList<QByteArray> FakeWebcamServer::Cut(const QByteArray& bytes, const QList<int
     return chunks;
 }
 
-}  // namespace fake
+} // namespace fake

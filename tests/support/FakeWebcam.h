@@ -54,4 +54,4 @@ private:
     QPointer<QTcpSocket> dataSocket_;
 };
 
-}  // namespace fake
+} // namespace fake

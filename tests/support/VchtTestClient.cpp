@@ -57,8 +57,8 @@ void VchtTestClient::Say(QByteArrayView room, QByteArrayView text, quint8 type)
     Send(type, room.toByteArray() + '\x01' + text.toByteArray());
 }
 
-std::optional<Fields> VchtTestClient::WaitFor(quint8 type, const std::function<bool(const Fields&)>& match,
-                                              int timeoutMs)
+std::optional<Fields> VchtTestClient::WaitFor(
+    quint8 type, const std::function<bool(const Fields&)>& match, int timeoutMs)
 {
     std::optional<Fields> found;
     WaitUntil(

@@ -31,8 +31,8 @@ public:
     void Say(QByteArrayView room, QByteArrayView text, quint8 type = 0x41);
 
     // Takes the first received packet of the type for which match is true, waiting for it.
-    std::optional<Fields> WaitFor(quint8 type, const std::function<bool(const Fields&)>& match = {},
-                                  int timeoutMs = 5000);
+    std::optional<Fields> WaitFor(
+        quint8 type, const std::function<bool(const Fields&)>& match = {}, int timeoutMs = 5000);
     // The same, as its fields; none when nothing came in time (so a comparison fails cleanly).
     Fields Next(quint8 type, const std::function<bool(const Fields&)>& match = {}, int timeoutMs = 5000)
     {

@@ -19,9 +19,10 @@ TEST(TransferMessages, OfferDeclineAbortAndAcceptanceTexts)
 {
     const Offer offer{"report.txt", "abc123", "10.0.0.5:4242", 1536, "the notes"};
     // Payload 01 00 "report.txt" 00 "abc123" 00 "10.0.0.5:4242" 00 "1536" 00 "the notes", in Base32.
-    EXPECT_EQ(OfferText(offer), kLine + "AEAHE3MSP73HIMVWRB4AA2MCNN2VEN2AGE2C6NBQGAZDKQTWGI4DEABTGW3VNADWPBUUA5VRQTUZG>");
-    EXPECT_EQ(DeclineText("abc123"), kLine + "AEAYC2VDGE3DG>");  // 01 01 "abc123"
-    EXPECT_EQ(AbortText("abc123"), kLine + "AEBGC2VDGE3DG>");    // 01 02 "abc123"
+    EXPECT_EQ(
+        OfferText(offer), kLine + "AEAHE3MSP73HIMVWRB4AA2MCNN2VEN2AGE2C6NBQGAZDKQTWGI4DEABTGW3VNADWPBUUA5VRQTUZG>");
+    EXPECT_EQ(DeclineText("abc123"), kLine + "AEAYC2VDGE3DG>"); // 01 01 "abc123"
+    EXPECT_EQ(AbortText("abc123"), kLine + "AEBGC2VDGE3DG>");   // 01 02 "abc123"
     EXPECT_EQ(AcceptanceText(4711, "10.0.0.9"), "has accepted your file transfer.<font ext ;;52;GS5VCNI;10.0.0.9>");
 }
 
@@ -36,8 +37,8 @@ TEST(TransferMessages, PayloadsReadBack)
     // The tag is found in any letter case; texts without one are no transfer message.
     EXPECT_TRUE(PayloadOf("x<FONT EXT ;;51;AEAYC2VDGE3DG>"));
     EXPECT_FALSE(PayloadOf("has accepted your file transfer.<font ext ;;52;GS5VCNI;10.0.0.9>"));
-    EXPECT_FALSE(PayloadOf("<font ext ;;51;AEAYC2VDGE3DG"));  // never closed
-    EXPECT_FALSE(PayloadOf("<font ext ;;51;!!>"));            // not Base32
+    EXPECT_FALSE(PayloadOf("<font ext ;;51;AEAYC2VDGE3DG")); // never closed
+    EXPECT_FALSE(PayloadOf("<font ext ;;51;!!>"));           // not Base32
 }
 
 TEST(TransferMessages, PayloadsThatAreRefused)
@@ -47,11 +48,36 @@ TEST(TransferMessages, PayloadsThatAreRefused)
         QByteArray payload;
         const char* why;
     } cases[] = {
-        {head + QByteArray("a.txt\0tok\0" "1.2.3.4:5\0" "10", 21), "four fields"},
-        {head + QByteArray("a.txt\0\0" "1.2.3.4:5\0" "10\0d", 20), "empty token"},
-        {head + QByteArray("a.txt\0to k\0" "1.2.3.4:5\0" "10\0d", 24), "token with a blank"},
-        {head + QByteArray("a.txt\0tok\0" "1.2.3.4:5\0" "-1\0d", 23), "negative size"},
-        {head + QByteArray("a.txt\0tok\0" "1.2.3.4:5\0" "1e3\0d", 24), "size not a whole number"},
+        {head +
+                QByteArray("a.txt\0tok\0"
+                           "1.2.3.4:5\0"
+                           "10",
+                    21),
+            "four fields"},
+        {head +
+                QByteArray("a.txt\0\0"
+                           "1.2.3.4:5\0"
+                           "10\0d",
+                    20),
+            "empty token"},
+        {head +
+                QByteArray("a.txt\0to k\0"
+                           "1.2.3.4:5\0"
+                           "10\0d",
+                    24),
+            "token with a blank"},
+        {head +
+                QByteArray("a.txt\0tok\0"
+                           "1.2.3.4:5\0"
+                           "-1\0d",
+                    23),
+            "negative size"},
+        {head +
+                QByteArray("a.txt\0tok\0"
+                           "1.2.3.4:5\0"
+                           "1e3\0d",
+                    24),
+            "size not a whole number"},
         {QByteArray("\x01\x07tok", 5), "unknown code"},
         {QByteArray("\x01\x01", 2), "decline without token"},
         {QByteArray("\x01\x02", 2) + QByteArray(65, 'a'), "token too long"},
@@ -105,10 +131,18 @@ TEST(TransferMessages, SenderAddresses)
         bool ok;
         quint16 port;
     } cases[] = {
-        {"10.0.0.5:4242", true, 4242},   {"127.0.0.1:1", true, 1},        {"[::1]:65535", true, 65535},
-        {"10.0.0.5:0", false, 0},        {"10.0.0.5:65536", false, 0},    {"10.0.0.5:", false, 0},
-        {"10.0.0.5", false, 0},          {"evil.example.com:80", false, 0}, {"localhost:80", false, 0},
-        {":80", false, 0},               {"10.0.0.5:+80", false, 0},      {"10.0.0.5:8x", false, 0},
+        {"10.0.0.5:4242", true, 4242},
+        {"127.0.0.1:1", true, 1},
+        {"[::1]:65535", true, 65535},
+        {"10.0.0.5:0", false, 0},
+        {"10.0.0.5:65536", false, 0},
+        {"10.0.0.5:", false, 0},
+        {"10.0.0.5", false, 0},
+        {"evil.example.com:80", false, 0},
+        {"localhost:80", false, 0},
+        {":80", false, 0},
+        {"10.0.0.5:+80", false, 0},
+        {"10.0.0.5:8x", false, 0},
     };
     for (const auto& c : cases) {
         const auto parsed = ParseEndpoint(c.address);
@@ -130,11 +164,17 @@ TEST(TransferMessages, TokensAre128RandomBits)
 TEST(TransferMessages, SizeTexts)
 {
     const std::pair<qint64, const char*> cases[] = {
-        {0, "0 bytes"},     {500, "500 bytes"}, {1023, "1023 bytes"}, {1024, "1kb"},
-        {1536, "1.5kb"},    {1048576, "1mb"},   {3145728, "3mb"},     {52428800, "50mb"},
+        {0, "0 bytes"},
+        {500, "500 bytes"},
+        {1023, "1023 bytes"},
+        {1024, "1kb"},
+        {1536, "1.5kb"},
+        {1048576, "1mb"},
+        {3145728, "3mb"},
+        {52428800, "50mb"},
     };
     for (const auto& [bytes, text] : cases)
         EXPECT_EQ(SizeText(bytes), text) << bytes;
 }
 
-}  // namespace
+} // namespace

@@ -34,16 +34,16 @@ struct User {
     QByteArray name;
     MemIniFile settings;
     QTemporaryDir dir;
-    QList<std::pair<QByteArray, QByteArray>> sent;  // recipient, text
+    QList<std::pair<QByteArray, QByteArray>> sent; // recipient, text
     User* peer = nullptr;
     TransferManager manager{settings, dir.filePath(u"Downloads"_s),
-                            [this](const QByteArray& to, const QByteArray& text) {
-                                sent.append({to, text});
-                                if (peer && peer->name == to)
-                                    QTimer::singleShot(0, [p = peer, n = name, text] { p->manager.HandlePrivateMessage(n, text); });
-                            },
-                            [] { return QHostAddress(QHostAddress::LocalHost); }};
-    explicit User(QByteArray n) : name(std::move(n)) {}
+        [this](const QByteArray& to, const QByteArray& text) {
+            sent.append({to, text});
+            if (peer && peer->name == to)
+                QTimer::singleShot(0, [p = peer, n = name, text] { p->manager.HandlePrivateMessage(n, text); });
+        },
+        [] { return QHostAddress(QHostAddress::LocalHost); }};
+    explicit User(QByteArray n) : name(std::move(n)) { }
 
     QString File(const QString& name, const QByteArray& content)
     {
@@ -131,12 +131,13 @@ TEST(TransferRoad, TokenRefusals)
         {"live token", [](Pair&, const QByteArray&) {}, true},
         {"declined", [](Pair& p, const QByteArray&) { p.b.manager.Decline("Anna"); }, false},
         {"aborted by the peer",
-         [](Pair& p, const QByteArray& t) { p.a.manager.HandlePrivateMessage("bert", AbortText(t)); }, false},
-        {"cancelled by the sender", [](Pair& p, const QByteArray& t) { p.a.manager.Cancel(Direction::Upload, t); }, false},
+            [](Pair& p, const QByteArray& t) { p.a.manager.HandlePrivateMessage("bert", AbortText(t)); }, false},
+        {"cancelled by the sender", [](Pair& p, const QByteArray& t) { p.a.manager.Cancel(Direction::Upload, t); },
+            false},
         {"decline from another user",
-         [](Pair& p, const QByteArray& t) { p.a.manager.HandlePrivateMessage("Mallory", DeclineText(t)); }, true},
+            [](Pair& p, const QByteArray& t) { p.a.manager.HandlePrivateMessage("Mallory", DeclineText(t)); }, true},
         {"abort from another user",
-         [](Pair& p, const QByteArray& t) { p.a.manager.HandlePrivateMessage("Mallory", AbortText(t)); }, true},
+            [](Pair& p, const QByteArray& t) { p.a.manager.HandlePrivateMessage("Mallory", AbortText(t)); }, true},
     };
     for (const auto& c : cases) {
         Pair p;
@@ -164,12 +165,13 @@ TEST(TransferRoad, RequestsInPiecesAndOversizedOnes)
     const quint16 port = p.a.manager.ServerPort();
     // Nothing answers before the blank line; then the whole file follows.
     EXPECT_EQ(Request(port, {"GE", "T /" + token.left(5), token.mid(5) + " HTTP/1.1\r\nHost: x\r\n", "\r\n"}),
-              "HTTP/1.0 200 OK\r\nServer: VesperVovu " + QByteArray::number(VOVU_VERSION_MAJOR) +
-                  "\r\nAccept-Ranges: bytes\r\nContent-Length: 3\r\n\r\nabc");
+        "HTTP/1.0 200 OK\r\nServer: VesperVovu " + QByteArray::number(VOVU_VERSION_MAJOR) +
+            "\r\nAccept-Ranges: bytes\r\nContent-Length: 3\r\n\r\nabc");
     // A request that never ends within 8 KB, or is no GET, is refused.
     const QByteArray second = p.Offer("abc");
     // (The refusal of the long one may be lost to the reset its unread bytes cause; it is never a 200.)
-    EXPECT_FALSE(Request(port, {"GET /" + second + " HTTP/1.0\r\nX: " + QByteArray(9000, 'x')}).startsWith("HTTP/1.0 200"));
+    EXPECT_FALSE(
+        Request(port, {"GET /" + second + " HTTP/1.0\r\nX: " + QByteArray(9000, 'x')}).startsWith("HTTP/1.0 200"));
     EXPECT_TRUE(Request(port, {"POST /" + second + " HTTP/1.0\r\n\r\n"}).startsWith("HTTP/1.0 404"));
     // Neither used the token up.
     EXPECT_TRUE(Request(port, {"GET /" + second + " HTTP/1.0\r\n\r\n"}).startsWith("HTTP/1.0 200 OK"));
@@ -233,4 +235,4 @@ TEST(TransferRoad, StandingAnswerAndDecline)
     EXPECT_EQ(p.b.sent.size(), 1);
 }
 
-}  // namespace
+} // namespace

@@ -1,5 +1,6 @@
 // The buddy window, its request dialogs and the profile window, as real widgets offscreen. The
 // pictures are written when VOVU_SCREENSHOT_DIR names a folder.
+#include "ui/BuddyWindow.h"
 #include "client/VovuClient.h"
 #include "people/BuddyList.h"
 #include "people/ProfileViewer.h"
@@ -9,7 +10,6 @@
 #include "support/FakeHttpServer.h"
 #include "support/FakeServers.h"
 #include "ui/BuddyRequestDialog.h"
-#include "ui/BuddyWindow.h"
 #include "ui/ProfileWindow.h"
 
 #include <QBuffer>
@@ -128,22 +128,23 @@ TEST(ProfileWindow, FieldsLinksAndPicture)
         if (r.target == "/pic.png")
             return FakeHttpResponse{200, "OK", {}, png};
         return FakeHttpResponse{200, "OK", {},
-                                "<html><table><tr><td>Last Updated: Mar 3, 2026<br></td></tr>"
-                                "<tr><td><font>Yahoo! ID:</font>anna_b</font></td></tr>"
-                                "<tr><td><font>Real Name:</font>Anna &amp; Bea</font></td></tr>"
-                                "<tr><td><font>Location:</font>Lisbon</font></td></tr>"
-                                "<tr><td><font>Age:</font>33</font></td></tr>"
-                                "<tr><td><font>Marital Status:</font>Single</font></td></tr>"
-                                "<tr><td><font>Gender:</font>Female</font></td></tr>"
-                                "<tr><td><font>Occupation:</font>Sailor</font><img src=" + host +
-                                    "/pic.png border=0></td></tr>"
-                                "<tr><td>Hobbies: knots, <b>maps</b> and <a href=x>tags</a><br></td></tr>"
-                                "<tr><td>Latest News: back in port</td></tr>"
-                                "<tr><td>Favorite Quote: Fair winds. Links</td></tr>"
-                                "<tr><td>My Email <a href=mailto:anna@example.org>anna@example.org</a></td></tr>"
-                                "<tr><td>Home Page: <a href=http://anna.example/>anna.example</a></td></tr>"
-                                "<tr><td>Cool Link 1: <a href=javascript:alert(1)>a trap</a></td></tr>"
-                                "</table></html>"};
+            "<html><table><tr><td>Last Updated: Mar 3, 2026<br></td></tr>"
+            "<tr><td><font>Yahoo! ID:</font>anna_b</font></td></tr>"
+            "<tr><td><font>Real Name:</font>Anna &amp; Bea</font></td></tr>"
+            "<tr><td><font>Location:</font>Lisbon</font></td></tr>"
+            "<tr><td><font>Age:</font>33</font></td></tr>"
+            "<tr><td><font>Marital Status:</font>Single</font></td></tr>"
+            "<tr><td><font>Gender:</font>Female</font></td></tr>"
+            "<tr><td><font>Occupation:</font>Sailor</font><img src=" +
+                host +
+                "/pic.png border=0></td></tr>"
+                "<tr><td>Hobbies: knots, <b>maps</b> and <a href=x>tags</a><br></td></tr>"
+                "<tr><td>Latest News: back in port</td></tr>"
+                "<tr><td>Favorite Quote: Fair winds. Links</td></tr>"
+                "<tr><td>My Email <a href=mailto:anna@example.org>anna@example.org</a></td></tr>"
+                "<tr><td>Home Page: <a href=http://anna.example/>anna.example</a></td></tr>"
+                "<tr><td>Cool Link 1: <a href=javascript:alert(1)>a trap</a></td></tr>"
+                "</table></html>"};
     });
     MessengerClient m;
     m.t.WriteProgramFile(QStringLiteral("vverinfo.ini"), "[WebHosts]\r\nProfileHost=" + host + "\r\n");
@@ -170,4 +171,4 @@ TEST(ProfileWindow, FieldsLinksAndPicture)
     EXPECT_EQ(web.Requests().last().target, "/second");
 }
 
-}  // namespace
+} // namespace

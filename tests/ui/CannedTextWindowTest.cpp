@@ -25,8 +25,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QTabWidget>
-#include <QTextBrowser>
 #include <QTest>
+#include <QTextBrowser>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -91,7 +91,8 @@ TEST(CannedTextWindow, ListsSendAndFollowTheFiles)
     lists->Emotions()->setCurrentItem(lists->Emotions()->findItems(QStringLiteral("hug"), Qt::MatchExactly).value(0));
     QMenu* menu = lists->EmotionMenu();
     const auto actions = menu->actions();
-    const auto at = std::find_if(actions.begin(), actions.end(), [](QAction* a) { return a->text().startsWith(u"&Emote at"); });
+    const auto at =
+        std::find_if(actions.begin(), actions.end(), [](QAction* a) { return a->text().startsWith(u"&Emote at"); });
     ASSERT_NE(at, actions.end());
     const qsizetype second = r.server.Packets().size();
     (*at)->trigger();
@@ -113,7 +114,7 @@ TEST(CannedTextWindow, HotkeysRunInTheInputBox)
     QLineEdit* input = r.w.Chat().Input();
     input->setFocus();
     const qsizetype before = r.server.Packets().size();
-    QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);  // V stays the paste key
+    QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier); // V stays the paste key
     QTest::keyClick(input, Qt::Key_G, Qt::ControlModifier);
     const QStringList emotes = r.EmotesSince(before);
     ASSERT_EQ(emotes.size(), 1);
@@ -126,7 +127,8 @@ TEST(CannedTextWindow, HelpMenu)
     FakeHttpServer web;
     QByteArray offered = "99.0.0\n";
     web.Handle([&](const FakeHttpRequest&) { return FakeHttpResponse{200, "OK", {}, offered}; });
-    r.t.WriteProgramFile(QStringLiteral("vverinfo.ini"), "[WebHosts]\r\nUpdateCheck=" + web.Url("/latest.txt") + "\r\n");
+    r.t.WriteProgramFile(
+        QStringLiteral("vverinfo.ini"), "[WebHosts]\r\nUpdateCheck=" + web.Url("/latest.txt") + "\r\n");
     HelpMenu help(r.t.client, new QMenu(&r.w.Chat()), &r.w.Chat());
     help.CheckForUpdates();
     ASSERT_TRUE(fake::WaitUntil([&] { return !r.t.prompter.boxes.isEmpty(); }));
@@ -150,9 +152,14 @@ TEST(CannedTextWindow, NewerVersionOnlyWhenNewer)
         std::optional<QString> newer;
     };
     const Row rows[] = {
-        {"6.5.1\n", QStringLiteral("6.5.1")}, {"7.0.0", QStringLiteral("7.0.0")}, {"6.5.0\n", std::nullopt},
-        {"6.4.9", std::nullopt},              {"<html>6.6.0", std::nullopt},       {"6.6", std::nullopt},
-        {"", std::nullopt},                   {"6.10.0 notes", QStringLiteral("6.10.0")},
+        {"6.5.1\n", QStringLiteral("6.5.1")},
+        {"7.0.0", QStringLiteral("7.0.0")},
+        {"6.5.0\n", std::nullopt},
+        {"6.4.9", std::nullopt},
+        {"<html>6.6.0", std::nullopt},
+        {"6.6", std::nullopt},
+        {"", std::nullopt},
+        {"6.10.0 notes", QStringLiteral("6.10.0")},
     };
     for (const Row& row : rows)
         EXPECT_EQ(NewerVersion(row.page, {6, 5, 0}), row.newer) << row.page;
@@ -204,7 +211,7 @@ TEST(CannedTextWindow, FollowsTheDesktopPaletteUnlessColoursWereChosen)
     // A background the user chose stays on a dark desktop.
     TestClient chosen;
     chosen.client.Settings().Rename(chosen.ConfigFile(QStringLiteral("vchat.ini")));
-    chosen.client.Settings().Write(Setting::ColorWBg, "16777215");  // white
+    chosen.client.Settings().Write(Setting::ColorWBg, "16777215"); // white
     ASSERT_TRUE(chosen.client.Settings().UpdateFile());
     const QColor kept = viewBase(chosen);
     // A switch while the program runs is followed too.
@@ -243,4 +250,4 @@ TEST(CannedTextWindow, Pictures)
     EXPECT_TRUE(about->grab().toImage().save(shots.filePath(QStringLiteral("about-box.png"))));
 }
 
-}  // namespace
+} // namespace

@@ -9,7 +9,7 @@
 
 namespace {
 
-class ChatViewScreenshot : public DisplayFixture {};
+class ChatViewScreenshot : public DisplayFixture { };
 
 TEST_F(ChatViewScreenshot, DozenLines)
 {
@@ -27,8 +27,10 @@ TEST_F(ChatViewScreenshot, DozenLines)
     p.DisplayText({}, "ann", "<fade #FF0000,#0000FF>a fading line of text across the colours</fade>", 65);
     p.DisplayText({}, "bob", "<alt #FF0000,#008000,#0000FF>alternating letters</alt>", 65);
     p.DisplayText({}, "dave", "look at www.example.com or http://vesper.example.org/page now", 65);
-    p.DisplayText({}, "ann", MarkupSnippet(5, client->Settings()) + "waves at " + MarkupSnippet(2, client->Settings()) +
-                                 "bob" + MarkupSnippet(5, client->Settings()) + " happily", 67);
+    p.DisplayText({}, "ann",
+        MarkupSnippet(5, client->Settings()) + "waves at " + MarkupSnippet(2, client->Settings()) + "bob" +
+            MarkupSnippet(5, client->Settings()) + " happily",
+        67);
     p.DisplayText({}, "me", "<font face=\"Courier New\" size=\"14\">my own line in a font</font> back", 65);
     p.PrintEventIcon(1);
     p.DisplayText({}, "Bob", "a private word", 160);
@@ -47,4 +49,4 @@ TEST_F(ChatViewScreenshot, DozenLines)
     browser.setDocument(nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -1,14 +1,14 @@
 // The chat window's input box and toolbar drive the composer: Enter sends through it, the arrows
 // browse the history and complete names. A grab of the window with a few formatted lines goes to
 // the temporary folder (vovu-composer.png) for a person to look at.
-#include "support/FakeDesktop.h"
-#include "support/FakeServers.h"
-#include "users/RoomUserList.h"
 #include "composer/Composer.h"
 #include "session/Connection.h"
+#include "support/FakeDesktop.h"
+#include "support/FakeServers.h"
 #include "ui/ChatWindow.h"
 #include "ui/TextFader.h"
 #include "ui/Toolbar.h"
+#include "users/RoomUserList.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -16,8 +16,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSlider>
-#include <QTextBrowser>
 #include <QTest>
+#include <QTextBrowser>
 #include <gtest/gtest.h>
 
 namespace {
@@ -135,4 +135,4 @@ TEST(TextFader, AddColoursAndCloseSetsTheBlend)
     EXPECT_EQ(t.client.Settings().Read(Setting::CurrentBlend), "<default>");
 }
 
-}  // namespace
+} // namespace

@@ -2,17 +2,17 @@
 // stopped half-way (its sender stalls), with a screenshot; the request dialog of an offer, one per
 // sender, and what its buttons send.
 
+#include "ui/FileTransfersWindow.h"
 #include "storage/MemIniFile.h"
 #include "support/FakeServers.h"
 #include "transfer/TransferManager.h"
 #include "ui/FileRequestDialog.h"
-#include "ui/FileTransfersWindow.h"
 #include "ui/SendFileDialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -34,8 +34,10 @@ struct Desk {
     QTemporaryDir dir;
     QList<std::pair<QByteArray, QByteArray>> sent;
     TransferManager manager{settings, dir.filePath(u"Downloads"_s),
-                            [this](const QByteArray& to, const QByteArray& text) { sent.append({to, text}); },
-                            [] { return QHostAddress(QHostAddress::LocalHost); }};
+        [this](const QByteArray& to, const QByteArray& text) {
+            sent.append({to, text});
+        },
+        [] { return QHostAddress(QHostAddress::LocalHost); }};
     FileTransfersWindow window{manager, settings};
 };
 
@@ -59,15 +61,16 @@ TEST(FileTransfersWindow, ShowsTransfersUnderWay)
         QTcpSocket* s = staller.nextPendingConnection();
         QObject::connect(s, &QTcpSocket::readyRead, s, [s, size] {
             s->readAll();
-            s->write("HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(size) + "\r\n\r\n" + QByteArray(size / 2, 'x'));
+            s->write("HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(size) + "\r\n\r\n" +
+                QByteArray(size / 2, 'x'));
         });
     });
     const Offer offer{"holiday-video.mp4", NewToken(), "127.0.0.1:" + QByteArray::number(staller.serverPort()), size,
-                      "the whole trip"};
+        "the whole trip"};
     ASSERT_TRUE(d.manager.HandlePrivateMessage("Carla", OfferText(offer)));
     ASSERT_EQ(RequestDialogs().size(), 1);
     RequestDialogs().first()->AcceptButton()->click();
-    EXPECT_TRUE(d.window.isVisible());  // accepting shows the window
+    EXPECT_TRUE(d.window.isVisible()); // accepting shows the window
     ASSERT_TRUE(fake::WaitUntil([&] { return d.manager.Entries().back().moved == size / 2; }));
 
     QFile notes(d.dir.filePath(u"notes.txt"_s));
@@ -82,7 +85,9 @@ TEST(FileTransfersWindow, ShowsTransfersUnderWay)
     EXPECT_EQ(down->text(FileTransfersWindow::UserColumn), u"Carla"_s);
     EXPECT_EQ(down->text(FileTransfersWindow::ProgressColumn), u"4mb/8mb"_s);
     EXPECT_TRUE(down->text(FileTransfersWindow::SpeedColumn).endsWith(u" kbps"_s));
-    EXPECT_EQ(qobject_cast<QProgressBar*>(d.window.Downloads()->itemWidget(down, FileTransfersWindow::ProgressColumn))->value(), 50);
+    EXPECT_EQ(qobject_cast<QProgressBar*>(d.window.Downloads()->itemWidget(down, FileTransfersWindow::ProgressColumn))
+                  ->value(),
+        50);
     QTreeWidgetItem* up = d.window.Uploads()->topLevelItem(0);
     ASSERT_NE(up, nullptr);
     EXPECT_EQ(up->text(FileTransfersWindow::ProgressColumn), u"Waiting..."_s);
@@ -91,8 +96,8 @@ TEST(FileTransfersWindow, ShowsTransfersUnderWay)
     d.window.resize(900, 380);
     d.window.show();
     // A click on the download makes its list the one in use: the bar and the cancel button follow it.
-    QTest::mouseClick(d.window.Downloads()->viewport(), Qt::LeftButton, {},
-                      d.window.Downloads()->visualItemRect(down).center());
+    QTest::mouseClick(
+        d.window.Downloads()->viewport(), Qt::LeftButton, {}, d.window.Downloads()->visualItemRect(down).center());
     EXPECT_EQ(d.window.findChild<QPushButton*>(u"cancel"_s)->text(), u"Cancel Download"_s);
     QDir().mkpath(u"/tmp/shots-transfer"_s);
     EXPECT_TRUE(d.window.grab().save(u"/tmp/shots-transfer/file-transfers.png"_s));
@@ -164,7 +169,7 @@ TEST(FileTransfersWindow, SendDialogOffersTheFile)
     EXPECT_EQ(message->offer.name, "song.ogg");
     EXPECT_EQ(message->offer.size, 5);
     EXPECT_EQ(message->offer.address, "127.0.0.1:" + QByteArray::number(d.manager.ServerPort()));
-    EXPECT_TRUE(d.window.isVisible());  // sending shows the window
+    EXPECT_TRUE(d.window.isVisible()); // sending shows the window
 }
 
-}  // namespace
+} // namespace

@@ -40,7 +40,8 @@ void Picture(PreferencesDialog& dialog, const char* page)
     QCoreApplication::processEvents();
     const QDir shots(QDir::temp().filePath(QStringLiteral("shots-filters")));
     QDir().mkpath(shots.path());
-    EXPECT_TRUE(dialog.grab().save(shots.filePath(QString::fromLatin1(page).replace(u' ', u'-') + QStringLiteral(".png"))));
+    EXPECT_TRUE(
+        dialog.grab().save(shots.filePath(QString::fromLatin1(page).replace(u' ', u'-') + QStringLiteral(".png"))));
 }
 
 TEST(FilterPages, AddRefusesWhatTheFiltersRefuseAndDeleteTakesOut)
@@ -56,18 +57,19 @@ TEST(FilterPages, AddRefusesWhatTheFiltersRefuseAndDeleteTakesOut)
     struct Add {
         QString typed;
         int action;
-        QString refusal;  // empty: added
+        QString refusal; // empty: added
         QList<Filter> after;
     };
     const QString dash = QStringLiteral("  \u2014  ");
     const Add adds[] = {
         {QStringLiteral("   "), UserFilters::FilterFromLine, QStringLiteral("Enter the text to filter"), {}},
-        {QStringLiteral("abc"), UserFilters::IgnorePoster, QStringLiteral("Ignore filters must be at least 4 letters long"), {}},
+        {QStringLiteral("abc"), UserFilters::IgnorePoster,
+            QStringLiteral("Ignore filters must be at least 4 letters long"), {}},
         {QStringLiteral(" Darn "), UserFilters::FilterFromLine, {}, {{"darn", UserFilters::FilterFromLine}}},
         {QStringLiteral("buy now"), UserFilters::IgnorePoster, {},
-         {{"darn", UserFilters::FilterFromLine}, {"buy now", UserFilters::IgnorePoster}}},
+            {{"darn", UserFilters::FilterFromLine}, {"buy now", UserFilters::IgnorePoster}}},
         {QStringLiteral("DARN"), UserFilters::DropLine, {},
-         {{"buy now", UserFilters::IgnorePoster}, {"darn", UserFilters::DropLine}}},
+            {{"buy now", UserFilters::IgnorePoster}, {"darn", UserFilters::DropLine}}},
     };
     const auto saved = [&filters] {
         QFile file(filters.FilePath());
@@ -83,10 +85,11 @@ TEST(FilterPages, AddRefusesWhatTheFiltersRefuseAndDeleteTakesOut)
         EXPECT_EQ(filters.CustomFilters(), a.after);
         EXPECT_EQ(page->Editor()->List()->count(), a.after.size());
         EXPECT_EQ(page->TextBox()->text().isEmpty(), a.refusal.isEmpty());
-        EXPECT_EQ(saved() == before, !a.refusal.isEmpty());  // a refusal saves nothing
+        EXPECT_EQ(saved() == before, !a.refusal.isEmpty()); // a refusal saves nothing
     }
-    EXPECT_EQ(Shown(page->Editor()), (QStringList{QStringLiteral("buy now") + dash + QStringLiteral("Ignore Poster"),
-                                                   QStringLiteral("darn") + dash + QStringLiteral("Drop line")}));
+    EXPECT_EQ(Shown(page->Editor()),
+        (QStringList{QStringLiteral("buy now") + dash + QStringLiteral("Ignore Poster"),
+            QStringLiteral("darn") + dash + QStringLiteral("Drop line")}));
     // The running filters follow at once.
     EXPECT_EQ(filters.FilterText("bob", "oh darn"), "");
     Picture(dialog, PreferenceRows::kFiltersPage);
@@ -95,7 +98,7 @@ TEST(FilterPages, AddRefusesWhatTheFiltersRefuseAndDeleteTakesOut)
     page->Editor()->DeleteButton()->click();
     const QList<Filter> left{{"darn", UserFilters::DropLine}};
     EXPECT_EQ(filters.CustomFilters(), left);
-    filters.Load();  // what was saved
+    filters.Load(); // what was saved
     EXPECT_EQ(filters.CustomFilters(), left);
     EXPECT_EQ(filters.FilterText("bob", "buy now"), "buy now");
 }
@@ -115,7 +118,7 @@ TEST(FilterPages, IgnoreListsAddAndDeleteThroughTheTable)
     struct Add {
         ListEditor* list;
         QString typed;
-        int value;  // what the table holds afterwards
+        int value; // what the table holds afterwards
     };
     const Add adds[] = {
         {page->Ignored(), QStringLiteral("Bob"), UserIgnore::kIgnored},
@@ -167,4 +170,4 @@ TEST(FilterPages, IgnoreListsAreNotOfferedOnIvovu)
     }
 }
 
-}  // namespace
+} // namespace

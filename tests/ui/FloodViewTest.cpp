@@ -48,8 +48,8 @@ TEST(FloodView, TheNewestLinesShowWithColoursSmileysAndTheMarkOfACutLine)
         QByteArray text = colour + "line " + n + (i % 3 == 0 ? " :) " : " ") + "\x1b[1mbusy\x1b[x1m room";
         if (i == 2985)
             text = longText;
-        stream += fake::VovuPacketBytes("VCHT", i % 7 == 0 ? 0x43 : 0x41,
-                                        {"Flood:1", "user" + QByteArray::number(i % 200), text});
+        stream += fake::VovuPacketBytes(
+            "VCHT", i % 7 == 0 ? 0x43 : 0x41, {"Flood:1", "user" + QByteArray::number(i % 200), text});
     }
     feed(stream);
 
@@ -76,9 +76,8 @@ TEST(FloodView, TheNewestLinesShowWithColoursSmileysAndTheMarkOfACutLine)
     view->setTextCursor(c);
     view->copy();
     const QString copied = QApplication::clipboard()->text();
-    EXPECT_TRUE(copied.endsWith(u"zzz its end"_s)) << copied.left(80).toStdString() << " ... "
-                                                   << copied.right(40).toStdString();
-
+    EXPECT_TRUE(copied.endsWith(u"zzz its end"_s))
+        << copied.left(80).toStdString() << " ... " << copied.right(40).toStdString();
 }
 
-}  // namespace
+} // namespace

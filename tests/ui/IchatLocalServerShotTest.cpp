@@ -1,15 +1,15 @@
 // An iVovu session in the chat window against the local service's iVovu door, with a VCHT user
 // in the room, for looking at: written when VOVU_SCREENSHOT_DIR names a folder.
-#include "support/FakeDesktop.h"
-#include "support/FakeServers.h"
-#include "support/VchtTestClient.h"
 #include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
 #include "people/PrivateMessages.h"
 #include "server/ChatServer.h"
 #include "session/Connection.h"
-#include "users/RoomUserList.h"
+#include "support/FakeDesktop.h"
+#include "support/FakeServers.h"
+#include "support/VchtTestClient.h"
 #include "ui/Windows.h"
+#include "users/RoomUserList.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -69,4 +69,4 @@ TEST(IchatWindowShot, ARoomOnTheLocalService)
     }
 }
 
-}  // namespace
+} // namespace

@@ -1,12 +1,12 @@
 // An iVovu session in the chat window, against a loopback fake rooms server, for looking at:
 // written when VOVU_SCREENSHOT_DIR names a folder.
-#include "support/FakeDesktop.h"
-#include "support/FakeServers.h"
 #include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
 #include "session/Connection.h"
-#include "users/RoomUserList.h"
+#include "support/FakeDesktop.h"
+#include "support/FakeServers.h"
 #include "ui/Windows.h"
+#include "users/RoomUserList.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -55,4 +55,4 @@ TEST(IchatWindowShot, ARoomOnARoomsServer)
     }
 }
 
-}  // namespace
+} // namespace

@@ -54,12 +54,10 @@ struct RememberedCase {
 TEST(LogonUrlDialog, RemembersThePasswordOnlyForTheRememberedUserAndServer)
 {
     const RememberedCase cases[] = {
-        {"vcht://A@s.example/Lobby", "stored"},
-        {"vcht://A@S.EXAMPLE:8001", "stored"},
-        {"vcht://s.example", "stored"},      // the remembered user, as the dialog holds it
-        {"vcht://A:typed@s.example", "typed"},
-        {"vcht://B@s.example", ""},          // another user
-        {"vcht://A@elsewhere.example", ""},  // another server
+        {"vcht://A@s.example/Lobby", "stored"}, {"vcht://A@S.EXAMPLE:8001", "stored"},
+        {"vcht://s.example", "stored"}, // the remembered user, as the dialog holds it
+        {"vcht://A:typed@s.example", "typed"}, {"vcht://B@s.example", ""}, // another user
+        {"vcht://A@elsewhere.example", ""},                                // another server
     };
     for (const RememberedCase& c : cases) {
         TestClient t;
@@ -77,4 +75,4 @@ TEST(LogonUrlDialog, RemembersThePasswordOnlyForTheRememberedUserAndServer)
     }
 }
 
-}  // namespace
+} // namespace

@@ -58,13 +58,14 @@ TEST(SoundListWindow_, ListsTheShippedSoundsAndInsertsATagIntoTheInputBox)
     sending->List()->setCurrentRow(2);
     EXPECT_TRUE(sending->grab().toImage().save(ShotPath(QStringLiteral("sound-list.png"))));
 
-    SoundListWindow* list = chat.ShowSoundList(true);  // replaces the first
+    SoundListWindow* list = chat.ShowSoundList(true); // replaces the first
     ASSERT_NE(list, nullptr);
     QStringList names;
     for (int i = 0; i < list->List()->count(); ++i)
         names.append(list->List()->item(i)->text());
-    EXPECT_EQ(names, (QStringList{"buzzer.wav", "chime.wav", "ding.wav", "doorbell.wav", "knock.wav", "pop.wav",
-                                  "tada.wav", "whistle.wav"}));
+    EXPECT_EQ(names,
+        (QStringList{
+            "buzzer.wav", "chime.wav", "ding.wav", "doorbell.wav", "knock.wav", "pop.wav", "tada.wav", "whistle.wav"}));
     EXPECT_EQ(list->List()->currentRow(), 0);
     EXPECT_EQ(list->ChooseButton()->text(), QStringLiteral("Insert"));
 
@@ -80,9 +81,10 @@ TEST(SoundListWindow_, AFolderThatDoesNotExistShowsTheBoxAndNoList)
     t.client.Settings().Write(Setting::Soundpath, "/no/such/folder");
     ChatWindow chat(t.client);
     EXPECT_EQ(chat.ShowSoundList(false), nullptr);
-    EXPECT_EQ(t.Boxes(), QStringList{QStringLiteral("VesperVovu|Your sound path specified in Preferences is invalid. Please "
-                                                    "specify a valid path for sound in Settings/Preferences, under the "
-                                                    "Multimedia tab")});
+    EXPECT_EQ(t.Boxes(),
+        QStringList{QStringLiteral("VesperVovu|Your sound path specified in Preferences is invalid. Please "
+                                   "specify a valid path for sound in Settings/Preferences, under the "
+                                   "Multimedia tab")});
 }
 
 TEST(WebcamWindow_, ShowsTheFakeServicesPicturesOneAfterAnother)
@@ -90,12 +92,13 @@ TEST(WebcamWindow_, ShowsTheFakeServicesPicturesOneAfterAnother)
     FakeWebcamServer server;
     QByteArray stream = FakeWebcamServer::Frame(3, {}) + FakeWebcamServer::Frame(1, {});
     for (int i = 1; i <= 4; ++i)
-        stream += FakeWebcamServer::Frame(0, FakeWebcamServer::Picture(i, QColor::fromHsv(200 + i * 20, 180, 150), {320, 240}));
+        stream += FakeWebcamServer::Frame(
+            0, FakeWebcamServer::Picture(i, QColor::fromHsv(200 + i * 20, 180, 150), {320, 240}));
     server.script = FakeWebcamServer::Cut(stream, {3, 1000, 17});
     FakePrompter prompter;
     WebcamWindow window(std::make_unique<WebcamViewer>(WebcamRequest{"me", 20, "Lobby", "", "alice"},
-                                                       WebcamViewer::Endpoint{QStringLiteral("127.0.0.1"), server.Port()}),
-                        prompter);
+                            WebcamViewer::Endpoint{QStringLiteral("127.0.0.1"), server.Port()}),
+        prompter);
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Viewing: alice"));
     ASSERT_TRUE(WaitUntil([&] { return window.Viewer().Pictures() == 4; }));
@@ -138,4 +141,4 @@ TEST(ChatWindowSpeech, WithoutASpeechServiceTheEntryIsDisabledAndSaysWhy)
     EXPECT_FALSE(chat.SpeakingPanel()->isVisible());
 }
 
-}  // namespace
+} // namespace

@@ -20,10 +20,10 @@ using Kv = QList<std::pair<QByteArray, QByteArray>>;
 TEST(MessengerWindowShot, ARoomSessionOverTheMessenger)
 {
     TestClient t;
-    FakeHttpServer web;  // the web login goes here, never out
+    FakeHttpServer web; // the web login goes here, never out
     const QByteArray host = "http://127.0.0.1:" + QByteArray::number(web.Port());
-    t.WriteProgramFile(QStringLiteral("vverinfo.ini"),
-                       "[WebHosts]\r\nLoginHost=" + host + "\r\nBuddyListHost=" + host + "\r\n");
+    t.WriteProgramFile(
+        QStringLiteral("vverinfo.ini"), "[WebHosts]\r\nLoginHost=" + host + "\r\nBuddyListHost=" + host + "\r\n");
     fake::FakeYmsgServer server;
     const QByteArray sid("\x00\x00\x12\x34", 4);
     Windows w(t.client);
@@ -42,9 +42,10 @@ TEST(MessengerWindowShot, ARoomSessionOverTheMessenger)
     EXPECT_EQ(server.Packets()[1].service, 84);
     step(2, 85, {{"87", "Friends:amy,bob\n"}, {"88", ""}});
     step(3, 150, {});
-    step(4, 152, {{"104", "Lobby:1"}, {"105", "Welcome to the messenger Lobby"}, {"128", "1"}, {"129", "0"},
-                  {"108", "6"}, {"109", "vesper"}, {"109", "amy"}, {"141", "Amy"}, {"109", "bob"}, {"113", "1104"},
-                  {"109", "cleo"}, {"109", "dave"}, {"109", "eve"}});
+    step(4, 152,
+        {{"104", "Lobby:1"}, {"105", "Welcome to the messenger Lobby"}, {"128", "1"}, {"129", "0"}, {"108", "6"},
+            {"109", "vesper"}, {"109", "amy"}, {"141", "Amy"}, {"109", "bob"}, {"113", "1104"}, {"109", "cleo"},
+            {"109", "dave"}, {"109", "eve"}});
     ASSERT_TRUE(fake::WaitUntil([&] { return t.client.UserList().Count() == 6; }));
     server.SendPacket(168, {{"104", "Lobby:1"}, {"109", "amy"}, {"117", "hi vesper, welcome"}, {"124", "1"}}, sid);
     ASSERT_TRUE(fake::WaitUntil([&] {
@@ -75,4 +76,4 @@ TEST(MessengerWindowShot, ARoomSessionOverTheMessenger)
     }
 }
 
-}  // namespace
+} // namespace

@@ -19,23 +19,23 @@
 #include "ui/PreferencesDialog.h"
 #include "ui/Windows.h"
 
-#include "ui/BuddyWindow.h"
-#include "ui/FileTransfersWindow.h"
-#include "ui/ProfileWindow.h"
-#include "ui/PmWindow.h"
-#include "ui/PmWindows.h"
-#include "ui/GroupsWindow.h"
-#include "ui/RoomListWindow.h"
-#include "ui/RoomWindows.h"
-#include "ui/ServerRoomsWindow.h"
-#include "ui/SoundListWindow.h"
-#include "ui/WebcamWindow.h"
-#include "ui/ChatWindow.h"
 #include "media/Media.h"
 #include "media/Sounds.h"
 #include "people/PrivateMessages.h"
 #include "rooms/Groups.h"
 #include "rooms/Rooms.h"
+#include "ui/BuddyWindow.h"
+#include "ui/ChatWindow.h"
+#include "ui/FileTransfersWindow.h"
+#include "ui/GroupsWindow.h"
+#include "ui/PmWindow.h"
+#include "ui/PmWindows.h"
+#include "ui/ProfileWindow.h"
+#include "ui/RoomListWindow.h"
+#include "ui/RoomWindows.h"
+#include "ui/ServerRoomsWindow.h"
+#include "ui/SoundListWindow.h"
+#include "ui/WebcamWindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -47,8 +47,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QToolButton>
 #include <QPushButton>
+#include <QToolButton>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -69,44 +69,53 @@ const WindowFactory kWindows[] = {
     {"buddy window", [](Windows& w, VovuClient&) -> QWidget* { return w.Chat().Buddies(); }},
     {"profile window", [](Windows& w, VovuClient&) -> QWidget* { return w.Chat().Profile(); }},
     {"file transfers", [](Windows& w, VovuClient&) -> QWidget* { return &w.Transfers(); }},
-    {"room list", [](Windows& w, VovuClient&) -> QWidget* {
-         w.RoomDialogs().OpenRoomList();
-         return w.RoomDialogs().RoomList();
-     }},
-    {"server rooms", [](Windows& w, VovuClient&) -> QWidget* {
-         w.RoomDialogs().ShowServerRooms();
-         return w.RoomDialogs().ServerRooms();
-     }},
-    {"groups window", [](Windows& w, VovuClient& client) -> QWidget* {
-         // A middle page, so that every button shows; a filled list asks the web nothing.
-         QByteArray page = "My Groups <b> 1 - 20 of 45 </b> Group Name";
-         for (int i = 0; i < 20; ++i)
-             page += "<tr g><td><a href=\"/g" + QByteArray::number(i) + "\">G" + QByteArray::number(i) + "</a></td></tr>";
-         client.Rooms().GroupList().TakePage(page, 2);
-         w.RoomDialogs().OpenGroups();
-         return w.RoomDialogs().GroupsList();
-     }},
-    {"favourite rooms page", [](Windows& w, VovuClient&) -> QWidget* {
-         return w.Preferences().Page(QString::fromLatin1(PreferenceRows::kFavouriteRoomsPage));
-     }},
-    {"filters page", [](Windows& w, VovuClient&) -> QWidget* {
-         return w.Preferences().Page(QString::fromLatin1(PreferenceRows::kFiltersPage));
-     }},
-    {"ignore lists page", [](Windows& w, VovuClient&) -> QWidget* {
-         return w.Preferences().Page(QString::fromLatin1(PreferenceRows::kIgnoreListsPage));
-     }},
-    {"pm window", [](Windows& w, VovuClient& client) -> QWidget* {
-         client.Pms().Open("bob");
-         return w.PmWindowsOf().Find("bob");
-     }},
-    {"sound list", [](Windows& w, VovuClient& client) -> QWidget* {
-         const QString folder = client.Media().Sounds().SoundFolder();
-         QDir().mkpath(folder);
-         QFile ding(folder + QStringLiteral("/ding.wav"));
-         if (!ding.open(QIODevice::WriteOnly))
-             return nullptr;
-         return w.Chat().ShowSoundList(false);
-     }},
+    {"room list",
+        [](Windows& w, VovuClient&) -> QWidget* {
+            w.RoomDialogs().OpenRoomList();
+            return w.RoomDialogs().RoomList();
+        }},
+    {"server rooms",
+        [](Windows& w, VovuClient&) -> QWidget* {
+            w.RoomDialogs().ShowServerRooms();
+            return w.RoomDialogs().ServerRooms();
+        }},
+    {"groups window",
+        [](Windows& w, VovuClient& client) -> QWidget* {
+            // A middle page, so that every button shows; a filled list asks the web nothing.
+            QByteArray page = "My Groups <b> 1 - 20 of 45 </b> Group Name";
+            for (int i = 0; i < 20; ++i)
+                page += "<tr g><td><a href=\"/g" + QByteArray::number(i) + "\">G" + QByteArray::number(i) +
+                    "</a></td></tr>";
+            client.Rooms().GroupList().TakePage(page, 2);
+            w.RoomDialogs().OpenGroups();
+            return w.RoomDialogs().GroupsList();
+        }},
+    {"favourite rooms page",
+        [](Windows& w, VovuClient&) -> QWidget* {
+            return w.Preferences().Page(QString::fromLatin1(PreferenceRows::kFavouriteRoomsPage));
+        }},
+    {"filters page",
+        [](Windows& w, VovuClient&) -> QWidget* {
+            return w.Preferences().Page(QString::fromLatin1(PreferenceRows::kFiltersPage));
+        }},
+    {"ignore lists page",
+        [](Windows& w, VovuClient&) -> QWidget* {
+            return w.Preferences().Page(QString::fromLatin1(PreferenceRows::kIgnoreListsPage));
+        }},
+    {"pm window",
+        [](Windows& w, VovuClient& client) -> QWidget* {
+            client.Pms().Open("bob");
+            return w.PmWindowsOf().Find("bob");
+        }},
+    {"sound list",
+        [](Windows& w, VovuClient& client) -> QWidget* {
+            const QString folder = client.Media().Sounds().SoundFolder();
+            QDir().mkpath(folder);
+            QFile ding(folder + QStringLiteral("/ding.wav"));
+            if (!ding.open(QIODevice::WriteOnly))
+                return nullptr;
+            return w.Chat().ShowSoundList(false);
+        }},
     {"sound list to insert", [](Windows& w, VovuClient&) -> QWidget* { return w.Chat().ShowSoundList(true); }},
     {"webcam viewer", [](Windows& w, VovuClient&) -> QWidget* { return w.ViewWebcam("bob"); }},
 };
@@ -114,7 +123,10 @@ const WindowFactory kWindows[] = {
 // Whether anything listens to a signal of the object. receivers() is protected; this reads it
 // without changing the object.
 struct Listeners : QObject {
-    static int Count(const QObject* o, const char* signal) { return static_cast<const Listeners*>(o)->receivers(signal); }
+    static int Count(const QObject* o, const char* signal)
+    {
+        return static_cast<const Listeners*>(o)->receivers(signal);
+    }
 };
 
 QString Plain(QString text)
@@ -168,7 +180,8 @@ QStringList DeadEnds(const QString& window, QWidget* root)
         }
         if (QMenu* sub = a->menu()) {
             const auto entries = sub->actions();
-            if (std::none_of(entries.begin(), entries.end(), [](QAction* e) { return !e->isSeparator() && e->isVisible(); }))
+            if (std::none_of(
+                    entries.begin(), entries.end(), [](QAction* e) { return !e->isSeparator() && e->isVisible(); }))
                 dead.append(window + u'/' + Plain(a->text()));
             continue;
         }
@@ -180,7 +193,8 @@ QStringList DeadEnds(const QString& window, QWidget* root)
             continue;
         if (Listeners::Count(b, SIGNAL(clicked(bool))) == 0 && Listeners::Count(b, SIGNAL(clicked())) == 0 &&
             Listeners::Count(b, SIGNAL(pressed())) == 0)
-            dead.append(window + QStringLiteral("/button ") + (b->text().isEmpty() ? b->objectName() : Plain(b->text())));
+            dead.append(
+                window + QStringLiteral("/button ") + (b->text().isEmpty() ? b->objectName() : Plain(b->text())));
     }
     return dead;
 }
@@ -207,7 +221,7 @@ struct Snapshot {
     bool connected = false;
     QString input;
     int shownWindows = 0;
-    qsizetype desktop = 0;  // boxes, addresses and folders handed to the desktop
+    qsizetype desktop = 0; // boxes, addresses and folders handed to the desktop
     bool operator==(const Snapshot&) const = default;
 };
 
@@ -232,12 +246,30 @@ Snapshot Take(TestClient& t, Windows& w)
 QByteArray ArgumentFor(const QByteArray& word)
 {
     static const QHash<QByteArray, QByteArray> args = {
-        {"tell", "bob hi"},   {"macro", "hello"},  {"ignore", "add carol"}, {"join", "Other:1"},
-        {"buddy", "add bob"}, {"roll", "2:6"},     {"avatars", "off"},      {"blend", "on"},
-        {"quote", {}},        {"think", "hmm..."}, {"ask", "why?"},         {"away", "at lunch"},
-        {"say", "hello"},     {"me", "waves"},     {"emote", "waves"},      {"system", "note"},
-        {"help", {}},         {"?", {}},           {"cls", {}},             {"version", {}},
-        {"ver", {}},          {"time", {}},        {"users", {}},           {"leave", {}},
+        {"tell", "bob hi"},
+        {"macro", "hello"},
+        {"ignore", "add carol"},
+        {"join", "Other:1"},
+        {"buddy", "add bob"},
+        {"roll", "2:6"},
+        {"avatars", "off"},
+        {"blend", "on"},
+        {"quote", {}},
+        {"think", "hmm..."},
+        {"ask", "why?"},
+        {"away", "at lunch"},
+        {"say", "hello"},
+        {"me", "waves"},
+        {"emote", "waves"},
+        {"system", "note"},
+        {"help", {}},
+        {"?", {}},
+        {"cls", {}},
+        {"version", {}},
+        {"ver", {}},
+        {"time", {}},
+        {"users", {}},
+        {"leave", {}},
     };
     return args.value(word, "bob");
 }
@@ -248,7 +280,8 @@ TEST(NoDeadEnds, EverySlashCommandSendsShowsOrChangesSomething)
     for (const char* tag : {"YCHT", "VCHT"}) {
         const ProtocolKind kind = KindFromTag(tag);
         QList<QByteArray> words = Switches::Words(kind);
-        words << "hug" << "xyzzy";  // an emotion of the list, and a word that names none
+        words << "hug"
+              << "xyzzy"; // an emotion of the list, and a word that names none
         for (const QByteArray& word : words) {
             fake::FakeVovuServer server(tag);
             FakeHttpServer web;
@@ -271,7 +304,8 @@ TEST(NoDeadEnds, EverySlashCommandSendsShowsOrChangesSomething)
             const QByteArray arg = ArgumentFor(word);
             t.client.Compose().SendVovuMessage('/' + word + (arg.isEmpty() ? QByteArray() : ' ' + arg));
             const bool did = fake::WaitUntil(
-                [&] { return server.Received().size() > sent || !web.Requests().isEmpty() || !(Take(t, w) == before); }, 500);
+                [&] { return server.Received().size() > sent || !web.Requests().isEmpty() || !(Take(t, w) == before); },
+                500);
             const QString name = u'/' + QString::fromLatin1(word);
             if (!did)
                 dead.append(name);
@@ -280,4 +314,4 @@ TEST(NoDeadEnds, EverySlashCommandSendsShowsOrChangesSomething)
     EXPECT_THAT(dead, testing::IsEmpty()) << dead.join(u'\n').toStdString();
 }
 
-}  // namespace
+} // namespace

@@ -88,7 +88,8 @@ TEST(PmWindow, AConversationInItsOwnWindow)
     QTest::keyClicks(w->Input(), QStringLiteral("sure! details at http://example.com/party"));
     QTest::keyClick(w->Input(), Qt::Key_Return);
     EXPECT_TRUE(w->Input()->text().isEmpty());
-    EXPECT_TRUE(d.LastSentPm().startsWith("Vesper\x01" "Amy\x01"));
+    EXPECT_TRUE(d.LastSentPm().startsWith("Vesper\x01"
+                                          "Amy\x01"));
     d.Receive("Amy", "great, see you there (y)");
     d.Receive("amy", "bring snacks ;)");
     // One window for the name in any case.
@@ -200,12 +201,16 @@ TEST(PmWindow, SendPmDialogWithPmWindowStateZero)
     dialog->KeepOpen()->setChecked(true);
     dialog->SendButton()->click();
     const QByteArray body = d.LastSentPm();
-    EXPECT_TRUE(body.startsWith("Vesper\x01" "carl\x01" "CHC")) << body.toStdString();
+    EXPECT_TRUE(body.startsWith("Vesper\x01"
+                                "carl\x01"
+                                "CHC"))
+        << body.toStdString();
     EXPECT_FALSE(body.contains("between us"));
     // Echoed in clear; kept open with an empty text box.
-    EXPECT_TRUE(d.t.client.Display().MainView().Document().toPlainText().contains(QStringLiteral("You tell carl between us")));
+    EXPECT_TRUE(
+        d.t.client.Display().MainView().Document().toPlainText().contains(QStringLiteral("You tell carl between us")));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->Text()->toPlainText().isEmpty());
 }
 
-}  // namespace
+} // namespace

@@ -55,14 +55,30 @@ QString Change(const PrefRow& row, QWidget* field, const QString& profile)
     auto* box = qobject_cast<QLineEdit*>(field);
     QString value;
     switch (row.kind) {
-    case PrefKind::Number: value = QString::number(row.max); break;
-    case PrefKind::Port: value = QStringLiteral("8080"); break;
-    case PrefKind::Host: value = QStringLiteral("proxy.example"); break;
-    case PrefKind::FileName: value = QStringLiteral("me.jpg"); break;
-    case PrefKind::Colour: value = QStringLiteral("#102030"); break;
-    case PrefKind::Folder: value = profile + QStringLiteral("/tunes"); break;
-    case PrefKind::Secret: value = QStringLiteral("pw!"); break;
-    default: value = QStringLiteral("some text"); break;
+    case PrefKind::Number:
+        value = QString::number(row.max);
+        break;
+    case PrefKind::Port:
+        value = QStringLiteral("8080");
+        break;
+    case PrefKind::Host:
+        value = QStringLiteral("proxy.example");
+        break;
+    case PrefKind::FileName:
+        value = QStringLiteral("me.jpg");
+        break;
+    case PrefKind::Colour:
+        value = QStringLiteral("#102030");
+        break;
+    case PrefKind::Folder:
+        value = profile + QStringLiteral("/tunes");
+        break;
+    case PrefKind::Secret:
+        value = QStringLiteral("pw!");
+        break;
+    default:
+        value = QStringLiteral("some text");
+        break;
     }
     box->clear();
     QTest::keyClicks(box, value);
@@ -74,7 +90,7 @@ TEST(Preferences, EveryPageSurvivesSaveAndRestart)
     TestClient t;
     t.client.Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
     const QString profile = t.client.Paths().programDir;
-    QHash<QString, QString> typed;  // key -> value typed
+    QHash<QString, QString> typed; // key -> value typed
     {
         PreferencesDialog dialog(t.client);
         for (const PrefRow& row : PreferenceRows::Rows()) {
@@ -87,15 +103,15 @@ TEST(Preferences, EveryPageSurvivesSaveAndRestart)
     }
     // What the file holds, for a few kinds written out.
     const MemIniFile& ini = t.client.Settings();
-    EXPECT_EQ(ini.Read(Setting::ColorUserName), "3153936");  // #102030: red 16, green 32, blue 48
+    EXPECT_EQ(ini.Read(Setting::ColorUserName), "3153936"); // #102030: red 16, green 32, blue 48
     EXPECT_EQ(ini.Read(Setting::ProxyPort), "8080");
-    EXPECT_EQ(ini.Read(Setting::RunOnceMessage), "False");  // written in the default's own style
-    EXPECT_EQ(ini.Read(Setting::MaxDisplayLines), "0");     // "Unlimited"
+    EXPECT_EQ(ini.Read(Setting::RunOnceMessage), "False"); // written in the default's own style
+    EXPECT_EQ(ini.Read(Setting::MaxDisplayLines), "0");    // "Unlimited"
     EXPECT_EQ(ini.Read(Setting::UseProxy), "1");
-    EXPECT_EQ(ini.Read(Setting::ProxyPassword), "");  // never in the file ...
+    EXPECT_EQ(ini.Read(Setting::ProxyPassword), ""); // never in the file ...
     std::optional<QByteArray> secret;
     t.secrets.Read(QStringLiteral("ProxyPassword"), [&](std::optional<QByteArray> s) { secret = s; });
-    EXPECT_EQ(secret, QByteArray("pw!"));  // ... but in the keyring
+    EXPECT_EQ(secret, QByteArray("pw!")); // ... but in the keyring
 
     // A restart: a new client on the same profile reads the file; its dialog shows every value.
     VovuClient again(t.client.Paths(), t.prompter, t.secrets);
@@ -120,12 +136,12 @@ TEST(Preferences, RefusalsOnEntry)
         {Setting::ProxyPort, QStringLiteral("65536"), true},
         {Setting::ProxyPort, QStringLiteral("80x"), true},
         {Setting::ProxyPort, QStringLiteral("65535"), false},
-        {Setting::ProxyPort, QString(), false},  // none
+        {Setting::ProxyPort, QString(), false}, // none
         {Setting::ColorWBg, QStringLiteral("#12345"), true},
         {Setting::ColorWBg, QStringLiteral("red"), true},
         {Setting::ColorWBg, QStringLiteral("#GG0000"), true},
         {Setting::ColorWBg, QStringLiteral("#a0B0c0"), false},
-        {Setting::ColorWBg, QString(), false},  // the desktop's colour
+        {Setting::ColorWBg, QString(), false}, // the desktop's colour
         {Setting::FontSize, QStringLiteral("5"), true},
         {Setting::FontSize, QStringLiteral("73"), true},
         {Setting::FontSize, QStringLiteral("12"), false},
@@ -137,7 +153,7 @@ TEST(Preferences, RefusalsOnEntry)
         {Setting::Soundpath, QStringLiteral("../up"), true},
         {Setting::Soundpath, QString(), true},
         {Setting::Soundpath, profile + QStringLiteral("/Sounds"), false},
-        {Setting::Soundpath, QStringLiteral("Sounds/mine"), false},  // inside, relative
+        {Setting::Soundpath, QStringLiteral("Sounds/mine"), false}, // inside, relative
         {Setting::ProxyServer, QStringLiteral("a host"), true},
         {Setting::ProxyServer, QStringLiteral("user@host"), true},
         {Setting::ProxyServer, QStringLiteral("proxy.example"), false},
@@ -172,10 +188,10 @@ TEST(Preferences, RestoreDefaultsPerPage)
     EXPECT_EQ(Shown(dialog.Field(Setting::Nicknames)), QStringLiteral("0"));
     dialog.RestoreDefaults(QStringLiteral("Chat display"));
     dialog.RestoreDefaults(QStringLiteral("Fonts and colours"));
-    EXPECT_EQ(Shown(dialog.Field(Setting::Nicknames)), QStringLiteral("1"));  // the dialog's own default
+    EXPECT_EQ(Shown(dialog.Field(Setting::Nicknames)), QStringLiteral("1")); // the dialog's own default
     EXPECT_EQ(Shown(dialog.Field(Setting::ColorUserName)), QStringLiteral("#B8272B"));
-    EXPECT_EQ(Shown(dialog.Field(Setting::ColorWBg)), QString());  // the desktop's colour
-    EXPECT_EQ(Shown(dialog.Field(Setting::PMBeep)), QStringLiteral("1"));  // another page: untouched
+    EXPECT_EQ(Shown(dialog.Field(Setting::ColorWBg)), QString());         // the desktop's colour
+    EXPECT_EQ(Shown(dialog.Field(Setting::PMBeep)), QStringLiteral("1")); // another page: untouched
 }
 
 TEST(Preferences, HotkeyCaptureAndAdd)
@@ -217,13 +233,14 @@ TEST(Preferences, PagePictures)
     int n = 0;
     for (const QString& page : dialog.PageTitles()) {
         dialog.ShowPage(page);
-        QCoreApplication::processEvents();  // lay the page out before the picture
+        QCoreApplication::processEvents(); // lay the page out before the picture
         QString name = page;
         name.replace(u' ', u'-');
         const QImage shot = dialog.grab().toImage();
         ASSERT_FALSE(shot.isNull());
-        EXPECT_TRUE(shot.save(shots.filePath(QStringLiteral("prefs-%1-%2.png").arg(++n, 2, 10, QLatin1Char('0')).arg(name))));
+        EXPECT_TRUE(
+            shot.save(shots.filePath(QStringLiteral("prefs-%1-%2.png").arg(++n, 2, 10, QLatin1Char('0')).arg(name))));
     }
 }
 
-}  // namespace
+} // namespace

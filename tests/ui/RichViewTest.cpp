@@ -24,8 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenuBar>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QTest>
 #include <QTextBlock>
@@ -59,7 +59,8 @@ struct Room {
         s.LoginId = s.Alias = "Vesper";
         w = std::make_unique<Windows>(t.client);
         w->Chat().SetBaseTitle(QStringLiteral("VesperVovu - Vesper"));
-        Feed(0x11, {"Lobby:1", "Welcome to the Lobby", "http://127.0.0.1/ad.html", "0", "Vesper,Amy,Bob,Pat,Dave", "5"});
+        Feed(
+            0x11, {"Lobby:1", "Welcome to the Lobby", "http://127.0.0.1/ad.html", "0", "Vesper,Amy,Bob,Pat,Dave", "5"});
         Feed(0x41, {"Lobby:1", "Amy", "hi all :) good to see you :D", "^41"});
         Feed(0x41, {"Lobby:1", "Bob", "\x1b[1mback\x1b[x1m from lunch ;) (y)", "#5"});
         Feed(0x41, {"Lobby:1", "Pat", "new picture, do you like it? 8-) (L)", "!Pat"});
@@ -90,7 +91,8 @@ struct Room {
         QPainter p(&image);
         for (QWidget* popup : popups)
             if (popup && popup->isVisible())
-                p.drawImage(popup->mapToGlobal(QPoint(0, 0)) - w->Chat().mapToGlobal(QPoint(0, 0)), popup->grab().toImage());
+                p.drawImage(
+                    popup->mapToGlobal(QPoint(0, 0)) - w->Chat().mapToGlobal(QPoint(0, 0)), popup->grab().toImage());
         return image;
     }
     void Save(const QImage& image, const char* name)
@@ -189,7 +191,7 @@ TEST(RichView, SmileyPickerPutsItsCodeIntoTheInput)
         if (picker->Item(i)->toolTip().startsWith(QStringLiteral("smile ")))
             smile = picker->Item(i);
     ASSERT_NE(smile, nullptr);
-    EXPECT_EQ(smile->text(), QStringLiteral(":-)"));  // the last code of the picture's line
+    EXPECT_EQ(smile->text(), QStringLiteral(":-)")); // the last code of the picture's line
     smile->click();
     EXPECT_EQ(r.w->Chat().Input()->text(), QStringLiteral("hi :-)"));
     EXPECT_FALSE(picker->Popup()->isVisible());
@@ -217,7 +219,7 @@ TEST(RichView, PickerFollowsStartup)
     EXPECT_EQ(w.Chat().Smileys()->ItemCount(), 34);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -239,7 +241,7 @@ TEST(RichView, LinksWindowActsOnTheSelectedLink)
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(window->List()->count(), 2);
 
-    window->Goto();  // nothing selected: nothing happens
+    window->Goto(); // nothing selected: nothing happens
     EXPECT_TRUE(r.t.prompter.opened.isEmpty());
     window->List()->setCurrentRow(1);
     window->Goto();
@@ -252,4 +254,4 @@ TEST(RichView, LinksWindowActsOnTheSelectedLink)
     EXPECT_EQ(window->List()->count(), 2);
 }
 
-}  // namespace
+} // namespace

@@ -1,28 +1,28 @@
 // The room windows offscreen: hostile room names as plain list text, a click on a line, the
 // parental warning decided by the category's id, the rooms menu and one invitation window per
 // inviter.
-#include "support/FakeDesktop.h"
+#include "ui/RoomWindows.h"
 #include "rooms/Groups.h"
 #include "rooms/RoomListPages.h"
 #include "rooms/Rooms.h"
 #include "storage/KeyedCollection.h"
+#include "support/FakeDesktop.h"
 #include "ui/FavouriteRoomsPage.h"
 #include "ui/GroupsWindow.h"
 #include "ui/InviteDialog.h"
 #include "ui/PreferenceRows.h"
 #include "ui/PreferencesDialog.h"
 #include "ui/RoomListWindow.h"
-#include "ui/RoomWindows.h"
 #include "ui/Windows.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
@@ -38,8 +38,7 @@ TEST(RoomListWindow, HostileNamesAreOneLineOfTextAndAClickHandsTheRoomOn)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_EQ(window.Tree()->topLevelItemCount(), 13);
-    t.client.Rooms().Pages().TakePage(
-        RoomListPages::List::Public,
+    t.client.Rooms().Pages().TakePage(RoomListPages::List::Public,
         "<a href=\"/vovu/cmd?cmd=join&args=%3Cb%3EBold%3A1\"><b>&lt;b&gt;Bold&lt;/b&gt;\r\n<br>x</b></a> <i>(2)</i>"
         "<a href=\"/vovu/cmd?cmd=join&args=Plain%3A7\"><b>Plain</b></a> <i>(1)</i>");
     QListWidget* list = window.PublicList();
@@ -57,16 +56,16 @@ TEST(RoomListWindow, TheRestrictedCategoryAsksFirstWhateverItsName)
 {
     TestClient t;
     t.WriteProgramFile(QStringLiteral("catlist.dat"),
-                       "x\r\n%START%\r\n0;5100608;Friendly Rooms\r\n1;777;Quiet Corner\r\n0;2715972;Adult Vovu\r\n");
+        "x\r\n%START%\r\n0;5100608;Friendly Rooms\r\n1;777;Quiet Corner\r\n0;2715972;Adult Vovu\r\n");
     // The pages are asked of a closed port on this machine.
     t.WriteProgramFile(QStringLiteral("vverinfo.ini"), "[YCHT]\r\nRoomServer=127.0.0.1:9\r\n");
     RoomListWindow window(t.client);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const auto boxes = [&] { return window.findChildren<QMessageBox*>().size(); };
-    window.OpenCategory(window.Tree()->topLevelItem(1));  // named "Adult Vovu", but not the restricted id
+    window.OpenCategory(window.Tree()->topLevelItem(1)); // named "Adult Vovu", but not the restricted id
     EXPECT_EQ(boxes(), 0);
-    window.OpenCategory(window.Tree()->topLevelItem(0)->child(0));  // a child of the restricted id
+    window.OpenCategory(window.Tree()->topLevelItem(0)->child(0)); // a child of the restricted id
     ASSERT_EQ(boxes(), 1);
     auto* box = window.findChildren<QMessageBox*>().first();
     box->checkBox()->setChecked(true);
@@ -118,12 +117,14 @@ TEST(RoomWindows, TheRoomsMenuListsFavouritesAndHistory)
         return out;
     };
     const QString manage = QStringLiteral("Manage Favorite Rooms");
-    EXPECT_EQ(entries(QStringLiteral("Favorite Rooms")), (QStringList{QStringLiteral("No Favorite Rooms (off)"), {}, manage}));
+    EXPECT_EQ(entries(QStringLiteral("Favorite Rooms")),
+        (QStringList{QStringLiteral("No Favorite Rooms (off)"), {}, manage}));
     t.client.Rooms().AddCurrentRoom();
     t.client.Rooms().AddRoomtoHistory("Den:4");
-    EXPECT_EQ(entries(QStringLiteral("Favorite Rooms")), (QStringList{QStringLiteral("Den:4 (off)"), {}, manage}));  // not connected
+    EXPECT_EQ(entries(QStringLiteral("Favorite Rooms")),
+        (QStringList{QStringLiteral("Den:4 (off)"), {}, manage})); // not connected
     EXPECT_EQ(entries(QStringLiteral("Room History")),
-              (QStringList{QStringLiteral("Computers Lobby:1 (off)"), QStringLiteral("Den:4 (off)")}));
+        (QStringList{QStringLiteral("Computers Lobby:1 (off)"), QStringLiteral("Den:4 (off)")}));
 }
 
 // "Manage Favorite Rooms": the preferences open at the page of favourites, whose "Add" and
@@ -151,7 +152,8 @@ TEST(RoomWindows, ManageFavoriteRoomsOpensThePageOfFavourites)
     manage->trigger();
     PreferencesDialog& prefs = w.Preferences();
     ASSERT_TRUE(prefs.isVisible());
-    auto* page = qobject_cast<FavouriteRoomsPage*>(prefs.Page(QString::fromLatin1(PreferenceRows::kFavouriteRoomsPage)));
+    auto* page =
+        qobject_cast<FavouriteRoomsPage*>(prefs.Page(QString::fromLatin1(PreferenceRows::kFavouriteRoomsPage)));
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->isVisible());
 
@@ -162,8 +164,8 @@ TEST(RoomWindows, ManageFavoriteRoomsOpensThePageOfFavourites)
         QTest::mouseClick(page->AddButton(), Qt::LeftButton);
     };
     add(QStringLiteral("Lobby:1"));
-    add(QStringLiteral("  "));       // empty: nothing
-    add(QStringLiteral("Lobby:1"));  // there already: nothing
+    add(QStringLiteral("  "));      // empty: nothing
+    add(QStringLiteral("Lobby:1")); // there already: nothing
     add(QStringLiteral("Caf\u00e9 <b>:2"));
     add(QStringLiteral("Den:4"));
     EXPECT_EQ(changed.count(), 3);
@@ -183,7 +185,8 @@ TEST(RoomWindows, ManageFavoriteRoomsOpensThePageOfFavourites)
     EXPECT_EQ(page->List()->count(), 2);
     EXPECT_EQ(entry(QStringLiteral("Favorite Rooms"), QStringLiteral("Lobby:1")), nullptr);
     KeyedCollection saved;
-    ASSERT_EQ(saved.LoadFromFile(t.ProgramFile(QStringLiteral("favrooms.dat")), 0), KeyedCollection::LoadResult::Loaded);
+    ASSERT_EQ(
+        saved.LoadFromFile(t.ProgramFile(QStringLiteral("favrooms.dat")), 0), KeyedCollection::LoadResult::Loaded);
     EXPECT_EQ(saved.Keys(), (QList<QByteArray>{"Caf\xe9 <b>:2", "Den:4"}));
 }
 
@@ -230,4 +233,4 @@ TEST(GroupsWindow, APageOfGroups)
     EXPECT_TRUE(window.JoinButton()->isEnabled());
 }
 
-}  // namespace
+} // namespace

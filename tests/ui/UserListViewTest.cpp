@@ -1,8 +1,8 @@
 // The user list and the online users window, driven with the mouse offscreen.
-#include "users/UsersTestSupport.h"
-#include "ui/OnlineUsersWindow.h"
 #include "ui/UserListView.h"
 #include "support/FakeServers.h"
+#include "ui/OnlineUsersWindow.h"
+#include "users/UsersTestSupport.h"
 
 #include <QAction>
 #include <QListView>
@@ -19,7 +19,11 @@ using Model = UserListModel;
 struct ViewFixture : UsersFixture {
     ViewFixture()
     {
-        users.PopulateUserList(QByteArray("Bob\x01" "Me\x01" "Cam\x02" "1\x01" "amy"));
+        users.PopulateUserList(QByteArray("Bob\x01"
+                                          "Me\x01"
+                                          "Cam\x02"
+                                          "1\x01"
+                                          "amy"));
         view.SetEmotionSource([] { return QByteArray("hug"); });
         view.resize(220, 200);
         view.show();
@@ -111,11 +115,22 @@ TEST(UserListView, Screenshot)
 {
     UsersFixture f;
     f.client.Settings().Write(Setting::Nicknames, "1");
-    f.users.PopulateUserList(QByteArray("Me\x01" "Bob\x01" "Cam\x02" "x\x01" "Pest\x01" "Zoe\x01" "Quiet\x01"
-                                        "Lunch\x01" "Phone\x01" "Away\x01" "Home"));
+    f.users.PopulateUserList(QByteArray("Me\x01"
+                                        "Bob\x01"
+                                        "Cam\x02"
+                                        "x\x01"
+                                        "Pest\x01"
+                                        "Zoe\x01"
+                                        "Quiet\x01"
+                                        "Lunch\x01"
+                                        "Phone\x01"
+                                        "Away\x01"
+                                        "Home"));
     f.users.AddUserName("Star1", "Starry");
     f.users.AddUserName("Star2", "Starry");
-    f.users.AddUserName(QByteArray("Ctl\x07" "Name") + QByteArray(80, 'z'));
+    f.users.AddUserName(QByteArray("Ctl\x07"
+                                   "Name") +
+        QByteArray(80, 'z'));
     f.users.SetIgnore("pest", true);
     f.users.SetUserIcon("lunch", Model::IconLunch);
     f.users.SetUserIcon("phone", Model::IconPhone);
@@ -152,7 +167,8 @@ TEST(OnlineUsersWindow, AsksOnOpeningAndActsOnTheSelectedName)
         if (b->text() != QStringLiteral("Cancel"))
             b->click();
     }
-    EXPECT_EQ(f.actions.calls, (QByteArrayList{"SendData 200 ", "Goto bob", "SendData 23 bob", "Profile bob", "Pm bob"}));
+    EXPECT_EQ(
+        f.actions.calls, (QByteArrayList{"SendData 200 ", "Goto bob", "SendData 23 bob", "Profile bob", "Pm bob"}));
 
     UsersFixture ichat("iVovu");
     OnlineUsersWindow ichatWindow(ichat.users.Online());
@@ -160,4 +176,4 @@ TEST(OnlineUsersWindow, AsksOnOpeningAndActsOnTheSelectedName)
     EXPECT_FALSE(ichatWindow.InviteButton()->isVisible());
 }
 
-}  // namespace
+} // namespace

@@ -1,14 +1,14 @@
+#include "ui/Windows.h"
 #include "session/Receive.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeServers.h"
 #include "users/RoomUserList.h"
 #include "wire/YCHT.h"
-#include "ui/Windows.h"
 
+#include <QImage>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QImage>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -26,7 +26,8 @@ TEST(Windows, LogonDialogAfterStartup)
     EXPECT_EQ(w.Logon().Tabs()->count(), 3);
     EXPECT_EQ(w.Logon().Tabs()->tabText(2), QStringLiteral("VesperServ"));
     EXPECT_EQ(w.Logon().Status(),
-              QStringLiteral("Click Log On to add your credentials for Yahoo! Vovu. Or select your preferred chat server type!"));
+        QStringLiteral(
+            "Click Log On to add your credentials for Yahoo! Vovu. Or select your preferred chat server type!"));
 }
 
 TEST(Windows, ClosingTheLogonDialogBeforeAnyLogonEndsTheProgram)
@@ -87,7 +88,7 @@ TEST(Windows, LastServerThatIsNotANumberSelectsTheFirstTab)
     EXPECT_EQ(w.Logon().Tabs()->currentIndex(), 0);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -102,10 +103,13 @@ TEST(ChatWindowShot, ARoomWithADozenUsers)
     const auto feed = [&](quint8 type, const QList<QByteArray>& fields) {
         ReceiveVovuData(t.client, fake::VovuPacketBytes("VCHT", type, fields));
     };
-    feed(0x11, {"Lobby:1", "Welcome to the Lobby, be nice", "http://127.0.0.1/ad.html", "0",
-                "Vesper,Amy,Bob,Cleo,Dave,Eve,Finn,Gus,Hana,Ivan,Jade,Kai", "12"});
+    feed(0x11,
+        {"Lobby:1", "Welcome to the Lobby, be nice", "http://127.0.0.1/ad.html", "0",
+            "Vesper,Amy,Bob,Cleo,Dave,Eve,Finn,Gus,Hana,Ivan,Jade,Kai", "12"});
     feed(0x41, {"Lobby:1", "Amy", "hi all"});
-    feed(0x41, {"Lobby:1", "Bob", "\x1b[1mbold\x1b[x1m and \x1b[31mred\x1b[x31m and <fade #ff0000,#0000ff>a fade across</fade>"});
+    feed(0x41,
+        {"Lobby:1", "Bob",
+            "\x1b[1mbold\x1b[x1m and \x1b[31mred\x1b[x31m and <fade #ff0000,#0000ff>a fade across</fade>"});
     feed(0x43, {"Lobby:1", "Cleo", "waves at everyone"});
     feed(0x11, {"Lobby:1", "", "", "0", "Lena"});
     feed(0x41, {"Lobby:1", "Dave", "news at http://example.com/news"});
@@ -123,4 +127,4 @@ TEST(ChatWindowShot, ARoomWithADozenUsers)
     }
 }
 
-}  // namespace
+} // namespace

@@ -7,7 +7,7 @@ namespace {
 
 struct Line {
     QByteArray sender;
-    double at;  // seconds
+    double at; // seconds
 };
 
 struct FloodCase {
@@ -15,7 +15,7 @@ struct FloodCase {
     QByteArray lineRepeat;
     QByteArray timeout;
     QList<Line> lines;
-    QByteArray dropped;  // one letter per line: x dropped, . shown
+    QByteArray dropped; // one letter per line: x dropped, . shown
     QByteArrayList ignoredAfter;
     QByteArrayList shownLines;
 };
@@ -33,7 +33,7 @@ QList<Line> Burst(const QByteArray& sender, int count, double every, double from
     return lines;
 }
 
-class Flood : public ::testing::TestWithParam<FloodCase> {};
+class Flood : public ::testing::TestWithParam<FloodCase> { };
 
 TEST_P(Flood, DropsTheLinesThatFlood)
 {
@@ -43,7 +43,11 @@ TEST_P(Flood, DropsTheLinesThatFlood)
     f.WriteVchat(Setting::LineRepeat, c.lineRepeat);
     f.WriteVchat(Setting::AutoIgnoreTimeout, c.timeout);
     f.users.LoadSettings();
-    f.users.PopulateUserList(QByteArray("bob\x01" "amy\x01" "trusted\x01" "me\x01" "pest"));
+    f.users.PopulateUserList(QByteArray("bob\x01"
+                                        "amy\x01"
+                                        "trusted\x01"
+                                        "me\x01"
+                                        "pest"));
     f.users.Ignore().SetIgnoreState("trusted", UserIgnore::kNeverIgnored, false, true);
     f.users.Ignore().SetIgnoreState("pest", UserIgnore::kIgnored, false, true);
 
@@ -60,18 +64,17 @@ TEST_P(Flood, DropsTheLinesThatFlood)
     EXPECT_EQ(f.ViewLines(), c.shownLines);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Flood,
+INSTANTIATE_TEST_SUITE_P(Cases, Flood,
     ::testing::Values(
         FloodCase{"five lines in ten seconds", "5", "10", Burst("bob", 5, 2), "....x", {"bob"}, {"bob autoignored"}},
         FloodCase{"four lines", "5", "10", Burst("bob", 4, 1), "....", {}, {}},
         FloodCase{"exactly the time limit", "5", "10", Burst("bob", 5, 2.5), "....x", {"bob"}, {"bob autoignored"}},
         FloodCase{"a little over the limit", "5", "10", Burst("bob", 5, 2.501), ".....", {}, {}},
         FloodCase{"someone else in between", "5", "10",
-                  Burst("bob", 3, 1) + Burst("amy", 1, 1, 3) + Burst("bob", 4, 1, 4), "........", {}, {}},
+            Burst("bob", 3, 1) + Burst("amy", 1, 1, 3) + Burst("bob", 4, 1, 4), "........", {}, {}},
         FloodCase{"the count starts again after the other line", "5", "10",
-                  Burst("bob", 3, 1) + Burst("amy", 1, 1, 3) + Burst("bob", 5, 1, 4), "........x", {"bob"},
-                  {"bob autoignored"}},
+            Burst("bob", 3, 1) + Burst("amy", 1, 1, 3) + Burst("bob", 5, 1, 4), "........x", {"bob"},
+            {"bob autoignored"}},
         FloodCase{"no time limit with Any", "5", "Any", Burst("bob", 5, 3600), "....x", {"bob"}, {"bob autoignored"}},
         FloodCase{"no time limit with 0", "5", "0", Burst("bob", 5, 3600), "....x", {"bob"}, {"bob autoignored"}},
         FloodCase{"a slow repeat over the limit", "5", "10", Burst("bob", 8, 3), "........", {}, {}},
@@ -79,12 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
         FloodCase{"own lines", "5", "10", Burst("ME", 8, 0.1), "........", {}, {}},
         FloodCase{"already ignored", "5", "10", Burst("pest", 2, 0.1), "xx", {}, {}},
         FloodCase{"the window starts empty after an ignore", "2", "10", Burst("bob", 2, 1) + Burst("amy", 2, 1, 2),
-                  ".x.x", {"bob", "amy"}, {"bob autoignored", "amy autoignored"}},
+            ".x.x", {"bob", "amy"}, {"bob autoignored", "amy autoignored"}},
         FloodCase{"a sender outside the room floods on", "3", "10", Burst("ghost", 4, 1), "..xx", {},
-                  {"ghost autoignored", "ghost autoignored"}},
+            {"ghost autoignored", "ghost autoignored"}},
         FloodCase{"one line is held to two", "1", "10", Burst("bob", 2, 1), ".x", {"bob"}, {"bob autoignored"}},
         FloodCase{"a count that is no number is five", "lots", "10", Burst("bob", 5, 1), "....x", {"bob"},
-                  {"bob autoignored"}}),
+            {"bob autoignored"}}),
     [](const auto& info) {
         QByteArray name = info.param.what;
         name.replace(' ', '_');
@@ -108,4 +111,4 @@ TEST(AutoIgnore, OffByDefaultAndForEmptyNames)
     EXPECT_TRUE(f.ViewLines().isEmpty());
 }
 
-}  // namespace
+} // namespace

@@ -17,12 +17,12 @@ constexpr int kIgnorePoster = UserFilters::IgnorePoster;
 
 struct FilterCase {
     const char* what;
-    QByteArray roomFilter;      // "DefFilter" of "vset.ini"
+    QByteArray roomFilter; // "DefFilter" of "vset.ini"
     QList<Filter> custom;
-    QByteArray languageFilter;  // the setting: "2" is Strong
+    QByteArray languageFilter; // the setting: "2" is Strong
     QByteArray sender;
     QByteArray text;
-    QByteArray result;  // empty: dropped
+    QByteArray result; // empty: dropped
 };
 
 void PrintTo(const FilterCase& c, std::ostream* os)
@@ -30,7 +30,7 @@ void PrintTo(const FilterCase& c, std::ostream* os)
     *os << c.what;
 }
 
-class FilterText : public ::testing::TestWithParam<FilterCase> {};
+class FilterText : public ::testing::TestWithParam<FilterCase> { };
 
 TEST_P(FilterText, GivesTheLineToShow)
 {
@@ -48,34 +48,31 @@ TEST_P(FilterText, GivesTheLineToShow)
 
 const QList<Filter> kDarn{{"darn", kCensor}};
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FilterText,
-    ::testing::Values(
-        FilterCase{"no filters", "", {}, "0", "bob", "hello", "hello"},
+INSTANTIATE_TEST_SUITE_P(Cases, FilterText,
+    ::testing::Values(FilterCase{"no filters", "", {}, "0", "bob", "hello", "hello"},
         FilterCase{"room filter drops", "spam,scam", {}, "0", "bob", "buy SCAM now", ""},
         FilterCase{"room filter word with the markup stripped", "spam", {}, "0", "bob", "sp\x1b[1mam", ""},
         FilterCase{"empty room filter words match nothing", ",spam,", {}, "0", "bob", "hello", "hello"},
         FilterCase{"censor one word", "", kDarn, "0", "bob", "oh DARN it", "oh **** it"},
         FilterCase{"censor every occurrence", "", kDarn, "0", "bob", "darn darndarn", "**** ********"},
-        FilterCase{"censor across a colour escape", "", kDarn, "0", "bob", "da\x1b[#FF0000mrn!",
-                   "**\x1b[#FF0000m**!"},
+        FilterCase{"censor across a colour escape", "", kDarn, "0", "bob", "da\x1b[#FF0000mrn!", "**\x1b[#FF0000m**!"},
         FilterCase{"censor across two escapes", "", kDarn, "0", "bob", "d\x1b[1ma\x1b[31mrn", "*\x1b[1m*\x1b[31m**"},
-        FilterCase{"censor inside bold tags", "", kDarn, "0", "bob", "<b>darn</b> <I>darn</i>",
-                   "<b>****</b> <I>****</i>"},
+        FilterCase{
+            "censor inside bold tags", "", kDarn, "0", "bob", "<b>darn</b> <I>darn</i>", "<b>****</b> <I>****</i>"},
         FilterCase{"censor next to a font tag", "", kDarn, "0", "bob", "<font face=\"Arial\">darn",
-                   "<font face=\"Arial\">****"},
+            "<font face=\"Arial\">****"},
         FilterCase{"an escape without m hides nothing", "", kDarn, "0", "bob", "darn\x1b[31 darn", "****\x1b[31 ****"},
         FilterCase{"drop line", "", {{"darn", kDrop}}, "0", "bob", "oh darn", ""},
         FilterCase{"drop line passes a never ignored user untouched", "", {{"darn", kDrop}}, "2", "Trusted",
-                   "oh darn shit", "oh darn shit"},
+            "oh darn shit", "oh darn shit"},
         FilterCase{"earlier censoring stays for a never ignored user", "", {{"oh", kCensor}, {"darn", kDrop}}, "0",
-                   "trusted", "oh darn", "** darn"},
+            "trusted", "oh darn", "** darn"},
         FilterCase{"ignore poster", "", {{"buy now", kIgnorePoster}}, "0", "bob", "BUY NOW!", ""},
         FilterCase{"language filter when strong", "", {}, "2", "bob", "Shit, FUCK", "****, ****"},
         FilterCase{"language filter off when weak", "", {}, "1", "bob", "Shit, FUCK", "Shit, FUCK"},
         FilterCase{"a word holding a star ends", "", {}, "2", "bob", "a** a*", "*** **"},
-        FilterCase{"own lines pass every filter", "spam", {{"darn", kDrop}}, "2", "Me", "spam darn shit",
-                   "spam darn shit"},
+        FilterCase{
+            "own lines pass every filter", "spam", {{"darn", kDrop}}, "2", "Me", "spam darn shit", "spam darn shit"},
         FilterCase{"own alias in another case is filtered", "spam", {}, "0", "ME", "spam", ""}),
     [](const auto& info) {
         QByteArray name = info.param.what;
@@ -170,7 +167,8 @@ TEST(Filters, CustomFiltersComeFromTheirRecordFile)
                " Darn |-|-|0|VCHTDV|heck|-|-|1|VCHTDV|spam|-|-|2|VCHTDV|junk|-|-|x|VCHTDV|ab|-|-|2|VCHTDV|\r\n");
     file.close();
     f.users.LoadSettings();
-    EXPECT_EQ(f.users.Filters().CustomFilters(), (QList<Filter>{{"darn", kCensor}, {"heck", kDrop}, {"spam", kIgnorePoster}}));
+    EXPECT_EQ(f.users.Filters().CustomFilters(),
+        (QList<Filter>{{"darn", kCensor}, {"heck", kDrop}, {"spam", kIgnorePoster}}));
 
     ASSERT_TRUE(f.users.Filters().SaveCustomFilters({{"a", kCensor}, {"b", kDrop}}));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -181,7 +179,8 @@ TEST(Filters, CustomFiltersComeFromTheirRecordFile)
 
 TEST(Filters, ShortIgnoreFiltersAreRefused)
 {
-    EXPECT_EQ(UserFilters::RefusalFor("abc", kIgnorePoster), QStringLiteral("Ignore filters must be at least 4 letters long"));
+    EXPECT_EQ(UserFilters::RefusalFor("abc", kIgnorePoster),
+        QStringLiteral("Ignore filters must be at least 4 letters long"));
     EXPECT_TRUE(UserFilters::RefusalFor("abcd", kIgnorePoster).isEmpty());
     EXPECT_TRUE(UserFilters::RefusalFor("ab", kCensor).isEmpty());
 }
@@ -191,7 +190,7 @@ TEST(Filters, BlankFiltersAreRefusedAndNeverSaved)
     struct Case {
         QByteArray text;
         int action;
-        const char* refusal;  // empty: accepted
+        const char* refusal; // empty: accepted
     };
     const Case cases[] = {
         {"", kCensor, "Enter the text to filter"},
@@ -233,11 +232,12 @@ TEST(Filters, TheLanguageFilterStartsFromVerinfoAndTheServerReplacesIt)
 {
     UsersFixture f;
     EXPECT_EQ(f.users.Filters().LanguageWords(), (QByteArrayList{"fuck", "shit", "asshole"}));
-    EXPECT_TRUE(WriteIniValue("VesperVovu6", "LanguageFilter", "Darn,Heck", f.ProgramFile(QStringLiteral("vverinfo.ini"))));
+    EXPECT_TRUE(
+        WriteIniValue("VesperVovu6", "LanguageFilter", "Darn,Heck", f.ProgramFile(QStringLiteral("vverinfo.ini"))));
     f.users.LoadSettings();
     EXPECT_EQ(f.users.Filters().LanguageWords(), (QByteArrayList{"darn", "heck"}));
     f.users.Filters().SetLanguageFilter("poop,,");
     EXPECT_EQ(f.users.Filters().LanguageWords(), QByteArrayList{"poop"});
 }
 
-}  // namespace
+} // namespace

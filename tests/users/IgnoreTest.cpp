@@ -14,7 +14,7 @@ constexpr int kRemove = UserIgnore::kRemove;
 
 struct StateCase {
     const char* what;
-    QList<std::pair<QByteArray, qint64>> table;  // before
+    QList<std::pair<QByteArray, qint64>> table; // before
     QByteArray name;
     int action;
     bool noEmotion;
@@ -28,7 +28,7 @@ void PrintTo(const StateCase& c, std::ostream* os)
     *os << c.what;
 }
 
-class IgnoreState : public ::testing::TestWithParam<StateCase> {};
+class IgnoreState : public ::testing::TestWithParam<StateCase> { };
 
 TEST_P(IgnoreState, ChangesTheTableAsAsked)
 {
@@ -42,17 +42,16 @@ TEST_P(IgnoreState, ChangesTheTableAsAsked)
     EXPECT_TRUE(f.Boxes().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, IgnoreState,
-    ::testing::Values(
-        StateCase{"ignore", {}, "Bob", kIgnore, false, true, kIgnore, {"Emotion ignoreadd Bob"}},
+INSTANTIATE_TEST_SUITE_P(Table, IgnoreState,
+    ::testing::Values(StateCase{"ignore", {}, "Bob", kIgnore, false, true, kIgnore, {"Emotion ignoreadd Bob"}},
         StateCase{"ignore without emotion", {}, "Bob", kIgnore, true, true, kIgnore, {}},
         StateCase{"ignore twice", {{"bob", 1}}, "BOB", kIgnore, false, false, kIgnore, {}},
         StateCase{"ignore a never ignored user", {{"bob", -1}}, "Bob", kIgnore, false, false, kNever, {}},
         StateCase{"never ignore", {}, "Bob", kNever, false, true, kNever, {}},
         StateCase{"never ignore twice", {{"bob", -1}}, "Bob", kNever, false, std::nullopt, kNever, {}},
         StateCase{"never ignore an ignored user", {{"bob", 1}}, "Bob", kNever, false, std::nullopt, kIgnore, {}},
-        StateCase{"remove an ignored user", {{"bob", 1}}, "Bob", kRemove, false, false, 0, {"Emotion ignoreremove Bob"}},
+        StateCase{
+            "remove an ignored user", {{"bob", 1}}, "Bob", kRemove, false, false, 0, {"Emotion ignoreremove Bob"}},
         StateCase{"remove without emotion", {{"bob", 1}}, "Bob", kRemove, true, false, 0, {}},
         StateCase{"remove a never ignored user", {{"bob", -1}}, "Bob", kRemove, false, false, 0, {}},
         StateCase{"remove an unknown user", {}, "Bob", kRemove, false, std::nullopt, 0, {}},
@@ -74,7 +73,9 @@ TEST(Ignore, TheTableSurvivesInItsFileAndLoadsWhenFirstNeeded)
     ignore.SetIgnoreState("Amy", kNever, false, true);
     ignore.SetIgnoreState("Carl", kIgnore, false, true);
     ignore.SetIgnoreState("carl", kRemove, false, true);
-    ignore.SetIgnoreState("Name With\x01" "Bytes\xff", kIgnore, false, true);
+    ignore.SetIgnoreState("Name With\x01"
+                          "Bytes\xff",
+        kIgnore, false, true);
 
     FakePrompter prompter;
     MemorySecretStore secrets;
@@ -84,8 +85,13 @@ TEST(Ignore, TheTableSurvivesInItsFileAndLoadsWhenFirstNeeded)
     EXPECT_EQ(reread.Value("BOB"), kIgnore);
     EXPECT_EQ(reread.Value("amy"), kNever);
     EXPECT_EQ(reread.Value("carl"), 0);
-    EXPECT_EQ(reread.Value("name with\x01" "bytes\xff"), kIgnore);
-    EXPECT_EQ(reread.Names(kIgnore), (QByteArrayList{"bob", "name with\x01" "bytes\xff"}));
+    EXPECT_EQ(reread.Value("name with\x01"
+                           "bytes\xff"),
+        kIgnore);
+    EXPECT_EQ(reread.Names(kIgnore),
+        (QByteArrayList{"bob",
+            "name with\x01"
+            "bytes\xff"}));
     EXPECT_EQ(reread.Names(kNever), QByteArrayList{"amy"});
     EXPECT_TRUE(prompter.boxes.isEmpty());
 }
@@ -93,8 +99,8 @@ TEST(Ignore, TheTableSurvivesInItsFileAndLoadsWhenFirstNeeded)
 TEST(Ignore, AnUnsavableTableWarnsButTheIgnoreHolds)
 {
     UsersFixture f;
-    f.client.IgnoreTable().Add("amy", qint64(1));  // loaded already
-    QDir().mkpath(f.users.Ignore().FilePath());       // a folder where the file should be
+    f.client.IgnoreTable().Add("amy", qint64(1)); // loaded already
+    QDir().mkpath(f.users.Ignore().FilePath());   // a folder where the file should be
     EXPECT_EQ(f.users.Ignore().SetIgnoreState("Bob", kIgnore, false, true), true);
     EXPECT_EQ(f.Boxes(), QStringList{QStringLiteral("VesperVovu|Error occurred ignoring user")});
     EXPECT_TRUE(f.users.Ignore().IsIgnored("bob"));
@@ -122,7 +128,7 @@ TEST(Ignore, OnIvovuTheSessionSetIsUsedAndTheServerTold)
     EXPECT_EQ(ignore.SetIgnoreState("Carl", kIgnore, true, false), true);
     EXPECT_EQ(ignore.SetIgnoreState("Dan", kNever, false, false), std::nullopt);
     EXPECT_TRUE(ignore.IsIgnored("BOB"));
-    EXPECT_FALSE(ignore.IsIgnored("amy"));  // the stored table is not the server's
+    EXPECT_FALSE(ignore.IsIgnored("amy")); // the stored table is not the server's
     EXPECT_EQ(ignore.SetIgnoreState("Bob", kRemove, false, false), false);
     EXPECT_EQ(ignore.SetIgnoreState("Bob", kRemove, false, false), std::nullopt);
     EXPECT_EQ(ignore.SetIgnoreState("carl", kRemove, true, false), false);
@@ -134,7 +140,10 @@ TEST(Ignore, OnIvovuTheSessionSetIsUsedAndTheServerTold)
 TEST(Ignore, IgnoringFromTheListKeepsTheIconInStep)
 {
     UsersFixture f;
-    f.users.PopulateUserList(QByteArray("bob\x01" "cam\x02\x01" "me\x01" "trusted"));
+    f.users.PopulateUserList(QByteArray("bob\x01"
+                                        "cam\x02\x01"
+                                        "me\x01"
+                                        "trusted"));
     f.users.Ignore().SetIgnoreState("trusted", kNever, false, true);
     f.users.SetUserIcon("bob", Model::IconLunch);
 
@@ -155,7 +164,8 @@ TEST(Ignore, IgnoringFromTheListKeepsTheIconInStep)
 TEST(Ignore, ClickingTheIconTogglesIgnoreExceptOnOnesOwnRow)
 {
     UsersFixture f;
-    f.users.PopulateUserList(QByteArray("bob\x01" "Me"));
+    f.users.PopulateUserList(QByteArray("bob\x01"
+                                        "Me"));
     f.users.IconClicked("bob");
     EXPECT_EQ(f.users.UserIcon("bob"), Model::IconIgnored);
     f.users.IconClicked("bob");
@@ -170,4 +180,4 @@ TEST(Ignore, ClickingTheIconTogglesIgnoreExceptOnOnesOwnRow)
     EXPECT_EQ(f.users.PmTarget("nobody"), std::nullopt);
 }
 
-}  // namespace
+} // namespace

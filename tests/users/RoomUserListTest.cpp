@@ -41,7 +41,7 @@ void PrintTo(const ArrivalCase& c, std::ostream* os)
     *os << c.what;
 }
 
-class Arrival : public ::testing::TestWithParam<ArrivalCase> {};
+class Arrival : public ::testing::TestWithParam<ArrivalCase> { };
 
 TEST_P(Arrival, AddsOneRowWithItsIcon)
 {
@@ -62,19 +62,20 @@ TEST_P(Arrival, AddsOneRowWithItsIcon)
     EXPECT_TRUE(f.users.WasShown(c.row.text));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, Arrival,
+INSTANTIATE_TEST_SUITE_P(Names, Arrival,
     ::testing::Values(ArrivalCase{"plain", "Bob", true, {"bob", "Bob", Model::IconNormal}},
-                      ArrivalCase{"blanks trimmed", "  Bob  ", true, {"bob", "Bob", Model::IconNormal}},
-                      ArrivalCase{"webcam suffix", "Bob\x02" "1", true, {"bob", "Bob", Model::IconWebcam}},
-                      ArrivalCase{"bare webcam mark", "Bob\x02", true, {"bob", "Bob", Model::IconWebcam}},
-                      ArrivalCase{"one LF dropped", "Bob\n", true, {"bob", "Bob", Model::IconNormal}},
-                      ArrivalCase{"only one LF dropped", "Bob\n\n", true, {"bob\n", "Bob\n", Model::IconNormal}},
-                      ArrivalCase{"ignored user", "IGNORED", true, {"ignored", "IGNORED", Model::IconIgnored}},
-                      ArrivalCase{"never ignored user", "Trusted", true, {"trusted", "Trusted", Model::IconNormal}},
-                      ArrivalCase{"own alias has no icon", "ME", true, {"me", "ME", Model::NoIcon}},
-                      ArrivalCase{"empty entry is nobody", "", false, {}},
-                      ArrivalCase{"blanks are nobody", "   ", false, {}}),
+        ArrivalCase{"blanks trimmed", "  Bob  ", true, {"bob", "Bob", Model::IconNormal}},
+        ArrivalCase{"webcam suffix",
+            "Bob\x02"
+            "1",
+            true, {"bob", "Bob", Model::IconWebcam}},
+        ArrivalCase{"bare webcam mark", "Bob\x02", true, {"bob", "Bob", Model::IconWebcam}},
+        ArrivalCase{"one LF dropped", "Bob\n", true, {"bob", "Bob", Model::IconNormal}},
+        ArrivalCase{"only one LF dropped", "Bob\n\n", true, {"bob\n", "Bob\n", Model::IconNormal}},
+        ArrivalCase{"ignored user", "IGNORED", true, {"ignored", "IGNORED", Model::IconIgnored}},
+        ArrivalCase{"never ignored user", "Trusted", true, {"trusted", "Trusted", Model::IconNormal}},
+        ArrivalCase{"own alias has no icon", "ME", true, {"me", "ME", Model::NoIcon}},
+        ArrivalCase{"empty entry is nobody", "", false, {}}, ArrivalCase{"blanks are nobody", "   ", false, {}}),
     [](const auto& info) {
         QByteArray name = info.param.what;
         name.replace(' ', '_');
@@ -125,9 +126,9 @@ TEST(RoomUserList, TheNameCellShowsTheNicknameOnlyWithNicknamesOn)
     f.client.Settings().Write(Setting::Nicknames, "1");
     f.users.AddUserName("b", "Star");
     f.users.AddUserName("c");
-    EXPECT_EQ(Rows(f.users.Model()), (std::vector<Shown>{{"a", "a", Model::IconNormal},
-                                                         {"b", "b (Star)", Model::IconNormal},
-                                                         {"c", "c", Model::IconNormal}}));
+    EXPECT_EQ(Rows(f.users.Model()),
+        (std::vector<Shown>{
+            {"a", "a", Model::IconNormal}, {"b", "b (Star)", Model::IconNormal}, {"c", "c", Model::IconNormal}}));
     f.users.SetUserAttribute("c", "nickname", "Moon");
     EXPECT_EQ(f.users.Model().Find("c")->text, "c (Moon)");
 }
@@ -177,7 +178,12 @@ struct PopulateCase {
 TEST(RoomUserList, PopulateSplitsByServerTypeAndReplacesTheRoom)
 {
     const PopulateCase cases[] = {
-        {"YCHT", "zed\x01" "Amy\x02" "cam\x01" "me\x01", {{"amy", "Amy", 14}, {"me", "me", 0}, {"zed", "zed", 13}}},
+        {"YCHT",
+            "zed\x01"
+            "Amy\x02"
+            "cam\x01"
+            "me\x01",
+            {{"amy", "Amy", 14}, {"me", "me", 0}, {"zed", "zed", 13}}},
         {"VCHT", "zed,Amy", {{"amy", "Amy", 13}, {"zed", "zed", 13}}},
         {"YMSG", "zed,,Amy", {{"amy", "Amy", 13}, {"zed", "zed", 13}}},
         {"iVovu", "zed,Amy", {}},
@@ -226,7 +232,10 @@ TEST(RoomUserList, SortingByEitherColumnKeepsSelectionsOnTheirUser)
 {
     UsersFixture f;
     f.client.IgnoreTable().Add("carl", qint64(1));
-    f.users.PopulateUserList(QByteArray("bob\x01" "amy\x02\x01" "carl\x01" "dan"));
+    f.users.PopulateUserList(QByteArray("bob\x01"
+                                        "amy\x02\x01"
+                                        "carl\x01"
+                                        "dan"));
     Model& model = f.users.Model();
     const QPersistentModelIndex held = model.index(model.RowOf("carl"), Model::NameColumn);
 
@@ -248,7 +257,8 @@ TEST(RoomUserList, ActiveNamesAreBoldInTheirColourAndIdleOnesPlain)
 {
     UsersFixture f;
     const DisplayColors& colours = f.client.Display().Colors();
-    f.users.PopulateUserList(QByteArray("bob\x01" "me"));
+    f.users.PopulateUserList(QByteArray("bob\x01"
+                                        "me"));
     Model& model = f.users.Model();
     const auto cell = [&model](const char* key) { return model.index(model.RowOf(key), Model::NameColumn); };
     EXPECT_TRUE(cell("bob").data(Model::BoldRole).toBool());
@@ -305,7 +315,9 @@ TEST(RoomUserList, TooltipTexts)
 
 TEST(RoomUserList, NamesWithControlBytesOrGreatLengthShowSafely)
 {
-    EXPECT_EQ(Model::ShownText("a\x01" "b\x1b\x7f"), QStringLiteral(u"a\u2401b\u241b\u2421"));
+    EXPECT_EQ(Model::ShownText("a\x01"
+                               "b\x1b\x7f"),
+        QStringLiteral(u"a\u2401b\u241b\u2421"));
     EXPECT_EQ(Model::ShownText("caf\xe9"), QStringLiteral(u"caf\u00e9"));
     const QString cut = Model::ShownText(QByteArray(100'000, 'x'));
     EXPECT_EQ(cut.size(), Model::kMaxShownLength + 1);
@@ -314,7 +326,9 @@ TEST(RoomUserList, NamesWithControlBytesOrGreatLengthShowSafely)
     // The key keeps every byte, so the sender of later packets still finds the row.
     UsersFixture f;
     const QByteArray longName = QByteArray(5000, 'y') + "\x01";
-    f.users.PopulateUserList(longName + "\x01" "\x1b[1mX");
+    f.users.PopulateUserList(longName +
+        "\x01"
+        "\x1b[1mX");
     EXPECT_TRUE(f.users.IsRoomUser(QByteArray(5000, 'y')));
     EXPECT_TRUE(f.users.IsRoomUser("\x1b[1mx"));
 }
@@ -353,4 +367,4 @@ TEST(RoomUserList, TheDisplayPipelineFindsUsersThroughTheDirectory)
     EXPECT_EQ(f.users.UserIcon("Amy"), Model::IconWebcam);
 }
 
-}  // namespace
+} // namespace

@@ -31,13 +31,16 @@ void PrintTo(const MenuCase& c, std::ostream* os)
     *os << c.what;
 }
 
-class MenuCaptions : public ::testing::TestWithParam<MenuCase> {};
+class MenuCaptions : public ::testing::TestWithParam<MenuCase> { };
 
 TEST_P(MenuCaptions, AreSetBeforeTheMenuOpens)
 {
     const MenuCase& c = GetParam();
     UsersFixture f;
-    f.users.PopulateUserList(QByteArray("Bob\x01" "Cam\x02" "1\x01" "Me"));
+    f.users.PopulateUserList(QByteArray("Bob\x01"
+                                        "Cam\x02"
+                                        "1\x01"
+                                        "Me"));
     if (c.setup)
         c.setup(f);
     const QByteArray name = QByteArray(c.what).startsWith("webcam") ? "Cam" : "Bob";
@@ -45,46 +48,44 @@ TEST_P(MenuCaptions, AreSetBeforeTheMenuOpens)
 }
 
 QByteArrayList Plain(const QByteArray& name, const QByteArray& emote, const QByteArray& follow,
-                     const QByteArray& ignore, const QByteArray& never, const QByteArray& highlight,
-                     const QByteArray& read, bool webcam = false)
+    const QByteArray& ignore, const QByteArray& never, const QByteArray& highlight, const QByteArray& read,
+    bool webcam = false)
 {
-    QByteArrayList captions{"send PM to " + name, emote, follow, ignore, never, highlight, read,
-                            "Profile " + name, "Send File to " + name};
+    QByteArrayList captions{
+        "send PM to " + name, emote, follow, ignore, never, highlight, read, "Profile " + name, "Send File to " + name};
     if (webcam)
         captions.append("View Webcam");
     captions.append({"Add as a Friend", "Request Secure Channel"});
     return captions;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    States, MenuCaptions,
-    ::testing::Values(
-        MenuCase{"plain user", nullptr, "hug",
-                 Plain("Bob", "hug at Bob", "Follow Bob", "Ignore Bob", "Never ignore Bob", "Highlight Bob",
-                       "Read Bob aloud")},
+INSTANTIATE_TEST_SUITE_P(States, MenuCaptions,
+    ::testing::Values(MenuCase{"plain user", nullptr, "hug",
+                          Plain("Bob", "hug at Bob", "Follow Bob", "Ignore Bob", "Never ignore Bob", "Highlight Bob",
+                              "Read Bob aloud")},
         MenuCase{"no emotion selected", nullptr, "",
-                 Plain("Bob", "(off) emote @ nobody", "Follow Bob", "Ignore Bob", "Never ignore Bob",
-                       "Highlight Bob", "Read Bob aloud")},
+            Plain("Bob", "(off) emote @ nobody", "Follow Bob", "Ignore Bob", "Never ignore Bob", "Highlight Bob",
+                "Read Bob aloud")},
         MenuCase{"ignored", [](UsersFixture& f) { f.users.SetIgnore("bob", true); }, "hug",
-                 Plain("Bob", "hug at Bob", "Follow Bob", "Stop ignoring Bob", "(off) Never ignore Bob",
-                       "Highlight Bob", "Read Bob aloud")},
+            Plain("Bob", "hug at Bob", "Follow Bob", "Stop ignoring Bob", "(off) Never ignore Bob", "Highlight Bob",
+                "Read Bob aloud")},
         MenuCase{"never ignored",
-                 [](UsersFixture& f) { f.users.Ignore().SetIgnoreState("bob", UserIgnore::kNeverIgnored, false, true); },
-                 "hug",
-                 Plain("Bob", "hug at Bob", "Follow Bob", "Stop never ignoring Bob", "Allow ignoring of Bob",
-                       "Highlight Bob", "Read Bob aloud")},
+            [](UsersFixture& f) { f.users.Ignore().SetIgnoreState("bob", UserIgnore::kNeverIgnored, false, true); },
+            "hug",
+            Plain("Bob", "hug at Bob", "Follow Bob", "Stop never ignoring Bob", "Allow ignoring of Bob",
+                "Highlight Bob", "Read Bob aloud")},
         MenuCase{"followed, highlighted and read aloud",
-                 [](UsersFixture& f) {
-                     f.client.Session().FollowedUser = "BOB";
-                     f.users.SetHighlight("Bob", true);
-                     f.users.SetSpeechListed("bob", true);
-                 },
-                 "hug",
-                 Plain("Bob", "hug at Bob", "Stop following Bob", "Ignore Bob", "Never ignore Bob",
-                       "Stop highlighting Bob", "Stop reading Bob' s lines")},
+            [](UsersFixture& f) {
+                f.client.Session().FollowedUser = "BOB";
+                f.users.SetHighlight("Bob", true);
+                f.users.SetSpeechListed("bob", true);
+            },
+            "hug",
+            Plain("Bob", "hug at Bob", "Stop following Bob", "Ignore Bob", "Never ignore Bob", "Stop highlighting Bob",
+                "Stop reading Bob' s lines")},
         MenuCase{"webcam user in the room", nullptr, "hug",
-                 Plain("Cam", "hug at Cam", "Follow Cam", "Ignore Cam", "Never ignore Cam", "Highlight Cam",
-                       "Read Cam aloud", true)}),
+            Plain("Cam", "hug at Cam", "Follow Cam", "Ignore Cam", "Never ignore Cam", "Highlight Cam",
+                "Read Cam aloud", true)}),
     [](const auto& info) {
         QByteArray name = info.param.what;
         name.replace(' ', '_').replace(',', '_');
@@ -107,19 +108,20 @@ TEST(UserMenu, ItemsCarryOutTheirAction)
 
     for (K kind : {K::SendPm, K::EmoteAt, K::Profile, K::SendFile, K::ViewWebcam, K::AddFriend, K::SecureChannel})
         run(kind);
-    EXPECT_EQ(f.actions.calls, (QByteArrayList{"Pm Bob", "Emotion hug Bob", "Profile Bob", "SendFile Bob",
-                                               "Webcam Bob", "Friend Bob", "Secure Bob"}));
+    EXPECT_EQ(f.actions.calls,
+        (QByteArrayList{
+            "Pm Bob", "Emotion hug Bob", "Profile Bob", "SendFile Bob", "Webcam Bob", "Friend Bob", "Secure Bob"}));
     f.actions.calls.clear();
 
     run(K::Ignore);
     EXPECT_TRUE(f.users.Ignore().IsIgnored("bob"));
     EXPECT_EQ(f.users.UserIcon("bob"), UserListModel::IconIgnored);
-    run(K::NeverIgnore);  // disabled while ignored
+    run(K::NeverIgnore); // disabled while ignored
     run(K::Ignore);
     EXPECT_EQ(f.users.UserIcon("bob"), UserListModel::IconWebcam);
     run(K::NeverIgnore);
     EXPECT_TRUE(f.users.Ignore().IsNeverIgnored("bob"));
-    run(K::Ignore);  // takes the never-ignore entry out
+    run(K::Ignore); // takes the never-ignore entry out
     EXPECT_EQ(f.users.Ignore().Value("bob"), 0);
     EXPECT_EQ(f.actions.calls, (QByteArrayList{"Emotion ignoreadd Bob", "Emotion ignoreremove Bob"}));
 
@@ -185,7 +187,8 @@ TEST(OnlineUsers, AsksTheServerAndActsOnTheChosenName)
     online.ShowProfile(0);
     online.StartPm(1);
     online.StartPm(2);
-    EXPECT_EQ(f.actions.calls, (QByteArrayList{"SendData 200 ", "Goto zed", "SendData 23 Amy", "Profile Amy", "Pm zed"}));
+    EXPECT_EQ(
+        f.actions.calls, (QByteArrayList{"SendData 200 ", "Goto zed", "SendData 23 Amy", "Profile Amy", "Pm zed"}));
 
     UsersFixture ichat("iVovu");
     ichat.users.Online().Fill("zed and Amy");
@@ -194,4 +197,4 @@ TEST(OnlineUsers, AsksTheServerAndActsOnTheChosenName)
     EXPECT_TRUE(ichat.actions.calls.isEmpty());
 }
 
-}  // namespace
+} // namespace

@@ -2,13 +2,13 @@
 // A client in a room, with a hand-driven clock and a record of what the user list asked of the
 // rest of the client.
 
-#include "support/FakeDesktop.h"
+#include "client/VovuClient.h"
 #include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
-#include "users/RoomUserList.h"
 #include "session/SecretStore.h"
-#include "client/VovuClient.h"
 #include "storage/IniFile.h"
+#include "support/FakeDesktop.h"
+#include "users/RoomUserList.h"
 
 #include <QByteArrayList>
 #include <QDir>
@@ -16,7 +16,10 @@
 #include <gtest/gtest.h>
 
 struct RecordingActions : UserListActions {
-    void SendData(const QByteArray& data, Command code) override { Note("SendData " + QByteArray::number(CodeNumber(code)), data); }
+    void SendData(const QByteArray& data, Command code) override
+    {
+        Note("SendData " + QByteArray::number(CodeNumber(code)), data);
+    }
     void PerformEmotion(const QByteArray& emotion, const QByteArray& target) override
     {
         Note("Emotion " + emotion, target);

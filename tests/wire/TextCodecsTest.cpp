@@ -13,7 +13,10 @@ struct Case {
 TEST(Base32, EncodesAndDecodes)
 {
     const Case cases[] = {
-        {"", ""}, {"a", "NE"}, {"abc", "NFTGG"}, {QByteArray("\x00\xff", 2), "AD9S"},
+        {"", ""},
+        {"a", "NE"},
+        {"abc", "NFTGG"},
+        {QByteArray("\x00\xff", 2), "AD9S"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Base32Encode(c.in), c.out) << c.in.toHex().constData();
@@ -64,17 +67,23 @@ TEST(Utf8Latin, Table)
 TEST(Utf8Latin, DecoderLeavesWhatIsNotUtf8)
 {
     const Case cases[] = {
-        {"\xc3", "\xc3"},                  // last byte
+        {"\xc3", "\xc3"}, // last byte
         {"a\xc2", "a\xc2"},
-        {"\xc3" "A", "\xc3" "A"},          // not a continuation byte
-        {"\xc2" "A\xc2\xa9", "\xc2" "A\xa9"},
+        {"\xc3"
+         "A",
+            "\xc3"
+            "A"}, // not a continuation byte
+        {"\xc2"
+         "A\xc2\xa9",
+            "\xc2"
+            "A\xa9"},
         {"\xc3\xc3", "\xc3\xc3"},
         {"\xc3\xc3\xa9", "\xc3\xe9"},
-        {"\xc2\xc2\xa1", "\xc2\xc2\xa1"},  // the whole text is 8-bit
+        {"\xc2\xc2\xa1", "\xc2\xc2\xa1"}, // the whole text is 8-bit
         {"\xe9\xc3\xa9", "\xe9\xe9"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Utf8ToLatin(c.in), c.out) << c.in.toHex().constData();
 }
 
-}  // namespace
+} // namespace

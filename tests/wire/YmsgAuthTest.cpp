@@ -34,7 +34,7 @@ TEST(Mac64, Encodes)
         {"ab", "YWI-\r\n"},
         {"a", "YQ--\r\n"},
         {"", "\r\n"},
-        {"\xFF\xFE\xFD", "__79\r\n"},  // bytes above 0x7F count unsigned
+        {"\xFF\xFE\xFD", "__79\r\n"}, // bytes above 0x7F count unsigned
         {"\xFB\xEF", "..8-\r\n"},
         // 57 bytes fill one line of 76 exactly: no line end after it.
         {fiftySeven, "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4"},
@@ -54,9 +54,9 @@ TEST(YmsgAuth, AnswersTheChallenge)
 {
     const QByteArray h1 = AuthKeyOf(kPassword);
     EXPECT_EQ(YmsgAuthResponse(kLogin, h1, AuthKeyOf(kCryptDefault), kChallenge),
-              (YmsgAuthAnswer{"nbN.za4v_AEto8AharcmSg--", "Y1ZMgYgSuy_j9F8Ahhkixg--"}));
+        (YmsgAuthAnswer{"nbN.za4v_AEto8AharcmSg--", "Y1ZMgYgSuy_j9F8Ahhkixg--"}));
     EXPECT_EQ(YmsgAuthResponse(kLogin, h1, AuthKeyOf(kCryptOther), kChallenge),
-              (YmsgAuthAnswer{"nbN.za4v_AEto8AharcmSg--", "ZATTddD14HmeO.crSIHGHQ--"}));
+        (YmsgAuthAnswer{"nbN.za4v_AEto8AharcmSg--", "ZATTddD14HmeO.crSIHGHQ--"}));
 }
 
 // Byte 15 of the challenge picks the order of the parts and, with byte n, the check character.
@@ -104,4 +104,4 @@ TEST(YmsgAuth, ShortOrOddChallenges)
     EXPECT_NE(a->r96, b->r96);
 }
 
-}  // namespace
+} // namespace
