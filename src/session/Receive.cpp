@@ -50,7 +50,9 @@ void ReceiveVovuData(SessionContext& client, QByteArray chunk)
 void GiveUpStalledVovuPacket(SessionContext& client)
 {
     VovuSession& s = client.Session();
-    if (s.IsRoomChat() && DropStalledPacket(s.PendingFragment, RoomChatLayout(s.Is(ProtocolKind::Vcht))))
+    // Everything pending has waited out the stall: each partial packet in it that holds a marker is
+    // given up now, in turn, so a burst of lying headers costs one stall, not one per header.
+    while (s.IsRoomChat() && DropStalledPacket(s.PendingFragment, RoomChatLayout(s.Is(ProtocolKind::Vcht))))
         ReceiveVovuData(client, {});
 }
 
@@ -80,6 +82,7 @@ void SplitYmsgInput(SessionContext& client, QByteArray chunk)
 void GiveUpStalledYmsgPacket(SessionContext& client)
 {
     VovuSession& s = client.Session();
-    if (s.Is(ProtocolKind::Ymsg) && DropStalledPacket(s.PendingFragment, YmsgLayout()))
+    // As for room chat: every stale partial packet goes in this one step.
+    while (s.Is(ProtocolKind::Ymsg) && DropStalledPacket(s.PendingFragment, YmsgLayout()))
         SplitYmsgInput(client, {});
 }

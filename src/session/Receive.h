@@ -12,7 +12,8 @@ class SessionContext;
 // status gives its error line through StatusLine instead.
 void ReceiveVovuData(SessionContext& client, QByteArray chunk);
 // The chat connection calls it when a partial packet has waited a while with no byte arriving: a
-// marker inside it ends it there, and the packets from that marker on come out as above.
+// marker inside it ends it there, and the packets from that marker on come out as above, each
+// stale partial packet after it given up the same way in this one call.
 void GiveUpStalledVovuPacket(SessionContext& client);
 
 // The red error line for an error status of a packet header ("YERR" of "vset.ini").

@@ -12,8 +12,10 @@
 //
 // While the stream is in step a body is never searched, so a body that carries the marker, or a
 // whole packet typed into a talk line, is delivered as the one packet it is. Only a partial packet
-// that has stalled (no byte arrived for a while, see DropStalledPacket) is searched for a marker,
-// once, and given up for it: a lying length word then costs a moment, not the stream.
+// that has stalled (no byte arrived for a while, see DropStalledPacket) is searched for a marker
+// and given up for it. Every byte pending at a stall is stale, so the caller gives up partial
+// packets in turn until none is left with a marker inside: a burst of lying length words then
+// costs one stall, not the stream and not one stall per header.
 //
 // The work per received byte is constant: a partial packet is never searched again, only its
 // size is checked, and bytes without a marker are searched once.
@@ -64,8 +66,9 @@ std::optional<QByteArrayView> NextPacketView(PendingBytes& pending, const FrameL
 
 // For a partial packet that has waited with no byte arriving: when a marker stands inside the
 // bytes it holds so far, the packet is given up and the pending bytes start at that marker; call
-// NextPacket again then. True when it gave up a packet. Searches the pending bytes once; the
-// caller decides what "waited" means (the chat connection: about a second).
+// NextPacket again then, and this again while it gives up packets. True when it gave up a
+// packet. Searches the pending bytes up to the marker it finds, so a whole round is linear in
+// them; the caller decides what "waited" means (the chat connection: about a second).
 bool DropStalledPacket(PendingBytes& pending, const FrameLayout& layout);
 
 // The first two bytes as a big-endian word, unsigned: length words of 0x8000 and above are

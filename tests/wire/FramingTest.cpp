@@ -44,6 +44,18 @@ QByteArray Lying(quint8 type, const QByteArray& body, quint16 length)
     return p;
 }
 
+// Short packets whose length words claim more than the stream holds, as a misbehaving server
+// sends them: each one waits for bytes that never come.
+QByteArray JunkBurst(int count)
+{
+    QRandomGenerator random(30);
+    QByteArray burst;
+    for (int i = 0; i < count; ++i)
+        burst +=
+            Lying(0x41, QByteArray(random.bounded(1, 12), 'j'), static_cast<quint16>(random.bounded(8000, 0x7FFF)));
+    return burst;
+}
+
 struct Receiver {
     explicit Receiver(const char* kind = "YCHT")
     {
@@ -328,6 +340,8 @@ TEST(YchtReceive, AStalledPacketGivesWayToAMarkerInside)
         {"a talk line that carried a packet came whole: nothing to give up", "YCHT", carried,
             {P(0x41, {"Lobby:3", "eve", "look: " + inner})}, {}},
         {"only the start of a marker pending", "YCHT", QByteArray("xxYCH"), {}, {}},
+        {"a burst of 200 short packets with lying lengths, then a good line: all go in one stall", "YCHT",
+            JunkBurst(200) + talk, {}, {P(0x41, {"Lobby:3", "bob", "hi"})}},
     };
     for (const auto& c : cases) {
         Receiver r(c.kind);
