@@ -3,10 +3,29 @@
 #include "common/Text1252.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <algorithm>
+
+namespace {
+
+constexpr QFile::Permissions kPrivateFile = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions kPrivateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+// Sets the permissions where they differ (a start-up over years of logs touches only what needs it).
+void Restrict(const QString& path, QFile::Permissions wanted)
+{
+    // Qt reports the owner's bits twice (as user and as owner); only the owner's are compared.
+    constexpr QFile::Permissions kUserBits = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    if ((QFile::permissions(path) & ~kUserBits) != wanted)
+        QFile::setPermissions(path, wanted);
+}
+
+} // namespace
 
 ChatLog::ChatLog(QString logsDir, Clock clock) : dir_(std::move(logsDir)), clock_(std::move(clock))
 {
+    TightenExisting();
     flush_.setSingleShot(true);
     flush_.setInterval(0);
     QObject::connect(&flush_, &QTimer::timeout, &flush_, [this] { Flush(); });
@@ -15,6 +34,33 @@ ChatLog::ChatLog(QString logsDir, Clock clock) : dir_(std::move(logsDir)), clock
 ChatLog::~ChatLog()
 {
     Flush();
+}
+
+void ChatLog::TightenExisting() const
+{
+    if (!QFileInfo(dir_).isDir())
+        return;
+    Restrict(dir_, kPrivateFolder);
+    QDirIterator it(
+        dir_, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry = it.nextFileInfo();
+        Restrict(entry.filePath(), entry.isDir() ? kPrivateFolder : kPrivateFile);
+    }
+}
+
+bool ChatLog::MakePrivateFolder(const QString& folder) const
+{
+    if (!QDir().mkpath(dir_ + u'/' + folder))
+        return false;
+    // The logs folder and each level below it: "<server type>" and "<target>".
+    QString path = dir_;
+    Restrict(path, kPrivateFolder);
+    for (const QString& level : folder.split(u'/')) {
+        path += u'/' + level;
+        Restrict(path, kPrivateFolder);
+    }
+    return true;
 }
 
 void ChatLog::Flush()
@@ -86,7 +132,7 @@ bool ChatLog::Append(QByteArrayView serverType, QByteArrayView target, QByteArra
         const QString path =
             dir_ + u'/' + folder + u'/' + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
         auto file = std::make_unique<QFile>(path);
-        if (!QDir().mkpath(dir_ + u'/' + folder) || !file->open(QIODevice::Append)) {
+        if (!MakePrivateFolder(folder) || !file->open(QIODevice::Append, kPrivateFile)) {
             open_.erase(folder);
             order_.removeOne(folder);
             return false;

@@ -1,7 +1,9 @@
 #pragma once
 // Chat logs: every room line and private message shown, appended as plain text with a time stamp
 // to "logs/<server type>/<room or user>/<YYYY-MM-DD>.log" in the program folder. Names come from
-// the network, so each path component is made safe before it meets the file system.
+// the network, so each path component is made safe before it meets the file system. Logs hold
+// private messages: files are the owner's alone (0600) in folders only the owner can enter (0700),
+// and logs left more open by an earlier version are tightened when the log starts.
 //
 // Writes are buffered: a busy room costs one write for each burst of lines handled together, not
 // one a line. The buffers go to the files as soon as the event loop is free again (well within a
@@ -22,6 +24,7 @@ public:
     using Clock = std::function<QDateTime()>;
     // logsDir is the "logs" folder; the clock is the local time (tests set their own). Without
     // one, the local time is read from the system once a second: a line's stamp shows seconds.
+    // Existing logs under logsDir are made owner-only here, at start-up.
     explicit ChatLog(QString logsDir, Clock clock = {});
     ~ChatLog();
 
@@ -42,6 +45,10 @@ private:
         std::unique_ptr<QFile> file;
     };
     QDateTime Now();
+    // Makes "<logs>/<folder>" with every level owner-only; false when it cannot be made.
+    bool MakePrivateFolder(const QString& folder) const;
+    // Every folder under the logs folder 0700 and every file 0600.
+    void TightenExisting() const;
     // The folder "<server type>/<target>" of a line, made safe.
     const QString& Folder(QByteArrayView serverType, QByteArrayView target);
     // Room and PM logs stay open between lines; past this many, the least recently opened closes.

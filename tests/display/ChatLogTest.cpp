@@ -9,6 +9,9 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <cstdio>
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -104,6 +107,62 @@ TEST(ChatLog, FailsCleanlyWhenTheFolderCannotBeMade)
     blocker.close();
     ChatLog log(dir.filePath(u"logs"_s));
     EXPECT_FALSE(log.Append("VCHT", "Lobby:1", "x"));
+}
+
+// The permission bits of a path ("0600"), or "missing".
+std::string Mode(const QString& path)
+{
+    struct stat st { };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return "missing";
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return text;
+}
+
+// Logs hold private messages: whoever else shares the machine reads none of them, whether the log
+// is new, or was left open to all by an earlier version and is tightened at start-up.
+TEST(ChatLog, LogsAreTheOwnersAloneNewOrFromBefore)
+{
+    const auto earlierVersion = [](const QString& logs) {
+        // What a plain mkpath and open left under the usual umask: 0755 folders, 0644 files.
+        QDir().mkpath(logs + u"/YCHT/Room:1"_s);
+        QFile old(logs + u"/YCHT/Room:1/2026-01-01.log"_s);
+        old.open(QIODevice::WriteOnly);
+        old.write("[09:00:00] secret\r\n");
+        old.close();
+        const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        old.setPermissions(open);
+        for (const QString& folder : {logs, logs + u"/YCHT"_s, logs + u"/YCHT/Room:1"_s})
+            QFile::setPermissions(folder, open | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+    };
+    const struct {
+        const char* name;
+        bool before; // logs of an earlier version are there
+        bool append; // a line is logged after start-up
+    } cases[] = {
+        {"a new log", false, true},
+        {"old logs, tightened at start-up", true, false},
+        {"old logs appended to", true, true},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString logs = dir.filePath(u"logs"_s);
+        if (c.before)
+            earlierVersion(logs);
+        const QDateTime now(QDate(2026, 1, 1), QTime(10, 0, 0));
+        ChatLog log(logs, [&] { return now; });
+        if (c.append) {
+            EXPECT_TRUE(log.Append("YCHT", "Room:1", "hello")) << c.name;
+            EXPECT_TRUE(log.Append("YMSG", "carol", "a private word")) << c.name;
+            EXPECT_EQ(Mode(logs + u"/YMSG/carol/2026-01-01.log"_s), "0600") << c.name;
+            EXPECT_EQ(Mode(logs + u"/YMSG/carol"_s), "0700") << c.name;
+            EXPECT_EQ(Mode(logs + u"/YMSG"_s), "0700") << c.name;
+        }
+        EXPECT_EQ(Mode(logs + u"/YCHT/Room:1/2026-01-01.log"_s), "0600") << c.name;
+        for (const QString& folder : {logs, logs + u"/YCHT"_s, logs + u"/YCHT/Room:1"_s})
+            EXPECT_EQ(Mode(folder), "0700") << c.name << ' ' << folder.toStdString();
+    }
 }
 
 // Writes wait in a buffer: they reach the file once the event loop is free again, and whatever
