@@ -8,6 +8,7 @@
 #include "composer/Composer.h"
 #include "dispatch/ChatHandoffs.h"
 #include "dispatch/YchtDispatch.h"
+#include "display/AddressConsent.h"
 #include "display/Avatars.h"
 #include "display/DisplayPipeline.h"
 #include "display/Links.h"
@@ -101,6 +102,7 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
     handoffs_ = defaultHandoffs_.get();
     avatars_ = std::make_unique<Avatars>(*this, *display_);
     display_->SetAvatars(avatars_.get());
+    addresses_ = std::make_unique<AddressConsent>(*display_, Ui());
     links_ = std::make_unique<RecentLinks>(Paths().ProgramFile(QStringLiteral("vweblink.dat")), *display_, Ui());
     display_->SetLinks(links_.get());
     ichat_ = std::make_unique<IchatSession>(*this, *display_, *userList_);
@@ -116,7 +118,7 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
     connect(this, &VovuClient::IchatTextReceived, ichat_.get(), &IchatSession::GetValues);
     connect(this, &VovuClient::ChatConnected, ichat_.get(), &IchatSession::Connected);
     connect(this, &VovuClient::VovuPacketReceived, this, [this](const VovuPacket& p) {
-        DispatchVovuPacket(RoomChatRoad{*this, *display_, *userList_, *handoffs_}, p);
+        DispatchVovuPacket(RoomChatRoad{*this, *display_, *userList_, *handoffs_, *addresses_}, p);
     });
     messenger_ = std::make_unique<::Messenger>(*this, *display_, *userList_);
     messenger_->SetDefaultHandoffs(std::make_unique<ClientMessengerHandoffs>(*this));

@@ -16,6 +16,7 @@ class Messenger;
 class MessengerHandoffs;
 class Avatars;
 class RecentLinks;
+class AddressConsent;
 class IchatSession;
 class PrivateMessages;
 class Notifications;
@@ -78,6 +79,7 @@ private:
     std::unique_ptr<::Messenger> messenger_;
     std::unique_ptr<Avatars> avatars_;
     std::unique_ptr<RecentLinks> links_;
+    std::unique_ptr<AddressConsent> addresses_;
     std::unique_ptr<IchatSession> ichat_;
     std::unique_ptr<PrivateMessages> pms_;
     std::unique_ptr<Notifications> notices_;

@@ -19,8 +19,6 @@ public:
     virtual void PlayEmbeddedSounds(const QByteArray& text) { }
     virtual void DisplayAvatar(const QByteArray& code) { }
     virtual void GotoUser(const QByteArray& name) { }
-    // The client's own browser window ("Browser" set); otherwise the desktop opens the address.
-    virtual void OpenInOwnBrowser(const QByteArray& url) { }
     virtual void ShowLogonDialog() { }
 };
 

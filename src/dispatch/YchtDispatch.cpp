@@ -4,6 +4,7 @@
 #include "common/SameName.h"
 #include "common/Text1252.h"
 #include "dispatch/ChatHandoffs.h"
+#include "display/AddressConsent.h"
 #include "display/DisplayPipeline.h"
 #include "display/MarkupCodes.h"
 #include "session/Connection.h"
@@ -80,7 +81,8 @@ class Dispatcher {
 public:
     Dispatcher(const RoomChatRoad& road, const VovuPacket& packet)
         : client_(road.session), s_(road.session.Session()), display_(road.display), users_(road.users),
-          hand_(road.handoffs), type_(static_cast<RoomPacket>(packet.type)), f_(packet.fields)
+          hand_(road.handoffs), addresses_(road.addresses), type_(static_cast<RoomPacket>(packet.type)),
+          f_(packet.fields)
     { }
 
     void Run()
@@ -204,10 +206,7 @@ private:
             hand_.GenCOMRoomList(f_[2]);
             break;
         case RoomPacket::OpenAddress:
-            if (client_.Settings().ReadInt(Setting::Browser) != 0)
-                hand_.OpenInOwnBrowser(f_[0]);
-            else
-                client_.Ui().OpenUrl(QUrl(Text1252::ToUnicode(f_[0])));
+            addresses_.Offer(s_.ServerHost + ':' + QByteArray::number(s_.ServerPort), f_[0]);
             break;
         case RoomPacket::ServerNotice:
             Notice(f_[0]);
@@ -457,6 +456,7 @@ private:
     DisplayPipeline& display_;
     RoomUserList& users_;
     ChatHandoffs& hand_;
+    AddressConsent& addresses_;
     const RoomPacket type_;
     const Fields& f_;
 };

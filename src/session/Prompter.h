@@ -7,6 +7,9 @@
 #include <QUrl>
 #include <functional>
 
+// The answers to a server's request to open an address.
+enum class OpenAnswer { Open, DontOpen, NeverFromServer };
+
 class Prompter {
 public:
     virtual ~Prompter() = default;
@@ -18,6 +21,12 @@ public:
     virtual void OpenUrl(const QUrl& url) = 0;
     // Shows a folder of the profile (the chat logs) in the desktop's file manager.
     virtual void OpenFolder(const QString& path) { }
+    // Asks whether to open a web address a server sent, the address shown whole: Open, Don't open,
+    // Never from this server. A desktop that cannot ask opens nothing.
+    virtual void AskToOpenAddress(const QString& server, const QString& address, std::function<void(OpenAnswer)> answer)
+    {
+        answer(OpenAnswer::DontOpen);
+    }
 };
 
 // For runs without a desktop (benchmarks, fuzzing): tells nobody, answers no.

@@ -1,5 +1,6 @@
 #include "ui/QtPrompter.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
@@ -21,6 +22,27 @@ void QtPrompter::Ask(const QString& title, const QString& text, std::function<vo
     box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(box, &QMessageBox::finished, box,
         [box, answer = std::move(answer)](int) { answer(box->clickedButton() == box->button(QMessageBox::Yes)); });
+    box->open();
+}
+
+void QtPrompter::AskToOpenAddress(const QString& server, const QString& address, std::function<void(OpenAnswer)> answer)
+{
+    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Open a web address?"),
+        QStringLiteral("The chat server %1 asks to open this address in your web browser:\n\n%2").arg(server, address),
+        QMessageBox::NoButton, parent_);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // The whole address can be selected and read; nothing of it is hidden by eliding.
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QAbstractButton* open = box->addButton(QStringLiteral("Open"), QMessageBox::AcceptRole);
+    QAbstractButton* never = box->addButton(QStringLiteral("Never from this server"), QMessageBox::DestructiveRole);
+    box->setDefaultButton(box->addButton(QStringLiteral("Don't open"), QMessageBox::RejectRole));
+    QObject::connect(box, &QMessageBox::finished, box, [box, open, never, answer = std::move(answer)](int) {
+        const QAbstractButton* clicked = box->clickedButton();
+        answer(clicked == open     ? OpenAnswer::Open
+                : clicked == never ? OpenAnswer::NeverFromServer
+                                   : OpenAnswer::DontOpen);
+    });
     box->open();
 }
 

@@ -15,6 +15,8 @@ public:
     void Beep() override;
     void OpenUrl(const QUrl& url) override;
     void OpenFolder(const QString& path) override;
+    void AskToOpenAddress(
+        const QString& server, const QString& address, std::function<void(OpenAnswer)> answer) override;
 
 private:
     QPointer<QWidget> parent_;

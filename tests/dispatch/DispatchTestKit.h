@@ -48,7 +48,6 @@ struct RecordingHandoffs : ChatHandoffs {
     void PlayEmbeddedSounds(const QByteArray& text) override { Note("Sounds", {text}); }
     void DisplayAvatar(const QByteArray& code) override { Note("Avatar", {code}); }
     void GotoUser(const QByteArray& name) override { Note("Goto", {name}); }
-    void OpenInOwnBrowser(const QByteArray& url) override { Note("Browser", {url}); }
     void ShowLogonDialog() override { Note("Logon", {}); }
 
     void Note(const QByteArray& what, const QByteArrayList& args)

@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
+
+using namespace Qt::StringLiterals;
 
 using SettingValue = std::pair<const SettingKey*, QByteArray>;
 
@@ -96,8 +100,6 @@ INSTANTIATE_TEST_SUITE_P(Table, PacketTypes,
         PacketCase{"event of one field", 0x7C, {"Just text"}, {"Just text"}, {}},
         PacketCase{"room user list", 0xC8, {"Lobby:3", "", "amy,ben"}, {"Currently Logged in:", "amy,ben"}, {}},
         PacketCase{"room list", 0xC9, {"a", "b", "Lobby:1,Den:2"}, {}, {"RoomList Lobby:1,Den:2"}},
-        PacketCase{"address for the own browser", 0xDB, {"https://example.com/"}, {}, {"Browser https://example.com/"},
-            {}, {{&Setting::Browser, "1"}}},
         PacketCase{"server text", 0xDC, {"Hello there"}, {"Hello there"}, {}},
         PacketCase{"unlisted: logged on elsewhere", 0x1E, {"You are Logged on elsewhere"},
             {"You are Logged on elsewhere"}, {}, {"VesperVovu|Yahoo! Vovu: You are Logged on elsewhere"}},
@@ -122,12 +124,73 @@ TEST(PacketTypes, TheWarningOfALogOnElsewhereIsAWarning)
     EXPECT_TRUE(f.t.prompter.boxes[0].warning);
 }
 
-TEST(PacketTypes, AWebAddressGoesToTheDesktop)
+// A server's "open a web address" packet opens nothing without the user: the address is shown
+// whole in one question at a time, only web pages are offered, and a burst costs one question.
+TEST(PacketTypes, AServersWebAddressOpensOnlyWhenTheUserSaysSo)
 {
-    DispatchFixture f;
-    f.Feed(0xDB, {"https://example.com/page?a=1"});
-    EXPECT_EQ(f.t.prompter.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/page?a=1"))});
-    EXPECT_TRUE(f.hand.calls.isEmpty());
+    const QByteArray page = "https://example.com/page?a=1";
+    const QByteArray mail = "mailto:me@example.com?attach=/root/.ssh/id_rsa";
+    const struct {
+        const char* name;
+        QByteArrayList burst;             // fed before any answer
+        std::optional<OpenAnswer> answer; // to the first question
+        QByteArrayList later;             // fed after that answer (their questions stay open)
+        QStringList asked;                // the addresses of the questions, in order
+        QList<QUrl> opened;
+        QByteArrayList lines; // of the main view
+        QByteArray browserSetting = "0";
+    } cases[] = {
+        {"a web page the user opens", {page}, OpenAnswer::Open, {}, {QString::fromLatin1(page)},
+            {QUrl(QString::fromLatin1(page))}, {}},
+        {"a web page the user does not open", {page}, OpenAnswer::DontOpen, {}, {QString::fromLatin1(page)}, {}, {}},
+        {"the internal-browser setting still asks (there is no internal browser)", {"http://example.com/"},
+            OpenAnswer::Open, {}, {u"http://example.com/"_s}, {QUrl(u"http://example.com/"_s)}, {}, "1"},
+        {"a mail address with an attachment is shown, never asked or opened", {mail}, {}, {}, {}, {},
+            {"*** The server sent an address that is not a web page; not opened: " + mail}},
+        {"local files and scripts are shown, never asked or opened", {"file:///etc/passwd", "javascript:alert(1)"}, {},
+            {}, {}, {},
+            {"*** The server sent an address that is not a web page; not opened: file:///etc/passwd",
+                "*** The server sent an address that is not a web page; not opened: javascript:alert(1)"}},
+        {"six packets at once: one question, the rest listed",
+            {page, "https://a.example/", "https://b.example/", "https://c.example/", "https://d.example/", mail},
+            OpenAnswer::Open, {}, {QString::fromLatin1(page)}, {QUrl(QString::fromLatin1(page))},
+            {"*** The server asked to open another address; not opened: https://a.example/",
+                "*** The server asked to open another address; not opened: https://b.example/",
+                "*** The server asked to open another address; not opened: https://c.example/",
+                "*** The server asked to open another address; not opened: https://d.example/",
+                "*** The server sent an address that is not a web page; not opened: " + mail}},
+        {"after an answer the next address asks again", {page}, OpenAnswer::DontOpen, {"https://next.example/"},
+            {QString::fromLatin1(page), u"https://next.example/"_s}, {}, {}},
+        {"never from this server", {page}, OpenAnswer::NeverFromServer, {"https://next.example/"},
+            {QString::fromLatin1(page)}, {},
+            {"*** The server asked to open https://next.example/; not opened (never from this server)."}},
+        {"control bytes cannot hide part of the address", {QByteArray("https://example.com/\r\x1b[8mhidden")}, {}, {},
+            {}, {},
+            {"*** The server sent an address that is not a web page; not opened: https://example.com/??[8mhidden"}},
+        {"an address too long to show", {"https://example.com/" + QByteArray(3000, 'a')}, {}, {}, {}, {},
+            {"*** The server asked to open an address of 3020 bytes; not opened (too long for a web page)."}},
+    };
+    for (const auto& c : cases) {
+        DispatchFixture f;
+        f.Session().ServerHost = "chat.example";
+        f.Session().ServerPort = 8001;
+        f.Set(Setting::Browser, c.browserSetting);
+        for (const QByteArray& address : c.burst)
+            f.Feed(0xDB, {address});
+        if (c.answer)
+            EXPECT_TRUE(f.t.prompter.AnswerAddress(*c.answer)) << c.name;
+        for (const QByteArray& address : c.later)
+            f.Feed(0xDB, {address});
+        QStringList asked;
+        for (const auto& q : f.t.prompter.addressQuestions) {
+            asked.append(q.address);
+            EXPECT_EQ(q.server, u"chat.example:8001"_s) << c.name;
+        }
+        EXPECT_EQ(asked, c.asked) << c.name;
+        EXPECT_EQ(f.t.prompter.opened, c.opened) << c.name;
+        EXPECT_EQ(f.ViewLines(), c.lines) << c.name;
+        EXPECT_TRUE(f.hand.calls.isEmpty()) << c.name;
+    }
 }
 
 // A packet repeated at once is dropped, except room entries (see RoomFull.ARepeatedPacketAsksAgain).

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <utility>
 
 class FakePrompter : public Prompter {
 public:
@@ -40,8 +41,30 @@ public:
     void Beep() override { ++beeps; }
     void OpenUrl(const QUrl& url) override { opened.append(url); }
     void OpenFolder(const QString& path) override { folders.append(path); }
+    // Questions about addresses a server sent wait, as the real box does, until the test answers.
+    void AskToOpenAddress(const QString& server, const QString& address, std::function<void(OpenAnswer)> done) override
+    {
+        addressQuestions.append({server, address, std::move(done)});
+    }
+    // Answers the oldest question still open; false when none is.
+    bool AnswerAddress(OpenAnswer a)
+    {
+        for (AddressQuestion& q : addressQuestions) {
+            if (q.answer) {
+                std::exchange(q.answer, nullptr)(a);
+                return true;
+            }
+        }
+        return false;
+    }
     QList<QUrl> opened;
     QStringList folders;
+    struct AddressQuestion {
+        QString server;
+        QString address;
+        std::function<void(OpenAnswer)> answer; // empty once answered
+    };
+    QList<AddressQuestion> addressQuestions;
 };
 
 // The session as a logon leaves it: the kind, the login id and the alias; with a room ("Lobby:3"),
