@@ -1,6 +1,7 @@
 #include "composer/Switches.h"
 
 #include "common/Blanks.h"
+#include "common/Text1252.h"
 #include "composer/Away.h"
 #include "composer/Composer.h"
 #include "composer/ComposerHandoffs.h"
@@ -83,6 +84,10 @@ Switches::Switches(SessionContext& client, Composer& composer)
         const QByteArray entry = DictionaryEntry(page);
         if (!entry.isEmpty())
             composer_.Display().DisplayText({}, {}, entry, MsgKind::Plain);
+    });
+    connect(web_.get(), &HttpDownload::Error, this, [this](int, const QString& description, int) {
+        composer_.Display().PrintText(
+            "*** The dictionary did not answer: " + Text1252::FromUnicode(description), Rgb(0, 0, 0));
     });
 }
 
@@ -445,7 +450,7 @@ void Switches::Define(const QByteArray& word)
     // The word is form-encoded, so blanks, "&" and "#" stay part of it.
     url.setQuery(
         QStringLiteral("book=Dictionary&va=") + QString::fromLatin1(word.toPercentEncoding()), QUrl::StrictMode);
-    web_->StartRequest(web_->CreateRequest("Define"), url);
+    web_->StartRequest(web_->CreateRequest("Define"), url, HttpCaps::Page);
 }
 
 QByteArray Switches::DictionaryEntry(const QByteArray& page)

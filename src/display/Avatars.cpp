@@ -123,10 +123,6 @@ Avatars::Avatars(SessionContext& client, DisplayPipeline& display, QObject* pare
           client.Paths().ProgramFile(QStringLiteral("Smileys")), client.Paths().ProgramFile(QStringLiteral("Cache"))),
       downloads_(new HttpDownload(client.Network(), client.Settings(), this))
 {
-    connect(downloads_, &HttpDownload::Progress, this, [this](int id) {
-        if (downloads_->BytesReceived(id) > kMaxAvatarBytes)
-            downloads_->Abort(id);
-    });
     connect(downloads_, &HttpDownload::Complete, this, [this](const QByteArray&, int id) { DownloadDone(id, true); });
     connect(downloads_, &HttpDownload::Error, this, [this](int, const QString&, int id) { DownloadDone(id, false); });
 }
@@ -340,7 +336,7 @@ void Avatars::RequestAvatarDownload(const QByteArray& fileName)
     requestedSet_.insert(lower);
     const int id = downloads_->CreateRequest(kDownloadTag.toByteArray() + fileName);
     const QByteArray url = AvatarHost().toLatin1() + "/avatar/" + FormEncode(lower);
-    downloads_->StartRequest(id, QUrl::fromEncoded(url, QUrl::StrictMode), HttpDownload::BodyToFile);
+    downloads_->StartRequest(id, QUrl::fromEncoded(url, QUrl::StrictMode), HttpCaps::Avatar, HttpDownload::BodyToFile);
 }
 
 void Avatars::DownloadDone(int id, bool ok)

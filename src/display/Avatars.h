@@ -16,6 +16,7 @@
 
 #include "display/DisplayHooks.h"
 #include "display/Smileys.h"
+#include "session/HttpDownload.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -27,13 +28,12 @@
 
 class SessionContext;
 class DisplayPipeline;
-class HttpDownload;
 
 inline constexpr int kGraphicalAvatars = 106;
 inline constexpr qsizetype kStdAvatarRecord = 3072;
 inline constexpr qsizetype kStdAvatarTextSize = 20480;
 inline constexpr int kMaxAvatarRequests = 256;
-inline constexpr qint64 kMaxAvatarBytes = 256 * 1024;
+inline constexpr qint64 kMaxAvatarBytes = HttpCaps::Avatar.bytes;
 inline constexpr int kMaxAvatarSide = 256;
 
 // The data bytes (a zlib stream of a picture document) of record n of "stdavs.dat"'s content;

@@ -1,5 +1,6 @@
 #include "messenger/Messenger.h"
 
+#include "common/Text1252.h"
 #include "display/DisplayPipeline.h"
 #include "session/Connection.h"
 #include "session/HttpDownload.h"
@@ -26,6 +27,11 @@ Messenger::Messenger(SessionContext& client, DisplayPipeline& display, RoomUserL
       reconnect_(std::make_unique<RetryBackoff>(2000, 5))
 {
     connect(web_.get(), &HttpDownload::Complete, this, &Messenger::WebPageArrived);
+    connect(web_.get(), &HttpDownload::Error, this, [this](int, const QString& description, int id) {
+        if (web_->Tag(id) == kBuddyListTag)
+            emit client_.StatusLine(
+                "The messenger's buddy list page failed: " + Text1252::FromUnicode(description), StatusStyle::System);
+    });
     connect(&client, &SessionContext::LogonStarted, this, [this] {
         state_.Reset();
         reconnect_->Reset();
@@ -109,8 +115,8 @@ void Messenger::WebLoginDone()
     if (!s.Is(ProtocolKind::Ymsg) || s.MessengerMode)
         return;
     const int id = web_->CreateRequest(kBuddyListTag.toByteArray());
-    web_->StartRequest(
-        id, QUrl::fromEncoded(client_.VerInfo(Setting::BuddyListHost) + "/config/get_buddylist?.src=bl"));
+    web_->StartRequest(id, QUrl::fromEncoded(client_.VerInfo(Setting::BuddyListHost) + "/config/get_buddylist?.src=bl"),
+        HttpCaps::Page);
 }
 
 void Messenger::Follow(Logon& logon)
@@ -141,6 +147,7 @@ void Messenger::LogOff()
     // The web session ends too; nobody waits for the answer.
     const QByteArray done = QUrl::toPercentEncoding(QString::fromLatin1(client_.VerInfo(Setting::ChatPage)));
     const int id = web_->CreateRequest(kLogoutTag.toByteArray());
-    web_->StartRequest(
-        id, QUrl::fromEncoded(client_.VerInfo(Setting::LoginHost) + "/config/login?logout=1&.src=chat&.done=" + done));
+    web_->StartRequest(id,
+        QUrl::fromEncoded(client_.VerInfo(Setting::LoginHost) + "/config/login?logout=1&.src=chat&.done=" + done),
+        HttpCaps::Page);
 }

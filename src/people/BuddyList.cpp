@@ -27,7 +27,6 @@ constexpr QByteArrayView kAddTag = "AddBuddy";
 constexpr QByteArrayView kDeleteTag = "DeleteBuddy";
 constexpr QByteArrayView kConfirmTag = "DeleteBuddyConfirm";
 // A buddy page larger than this is no buddy page.
-constexpr qint64 kMaxPage = 1 << 20;
 constexpr QByteArrayView kHiya = "Hiya";
 
 bool Same(QByteArrayView a, QByteArrayView b)
@@ -43,10 +42,6 @@ BuddyList::BuddyList(SessionContext& client, DisplayPipeline& display, RoomUserL
       web_(std::make_unique<HttpDownload>(client.Network(), client.Settings()))
 {
     connect(web_.get(), &HttpDownload::Complete, this, &BuddyList::WebAnswer);
-    connect(web_.get(), &HttpDownload::Progress, this, [this](int id) {
-        if (web_->BytesReceived(id) > kMaxPage)
-            web_->Abort(id);
-    });
     connect(web_.get(), &HttpDownload::Error, this, [this](int, const QString& description, int id) {
         if (web_->Tag(id) == kBuddyListTag || web_->Tag(id) == kAddTag || web_->Tag(id) == kDeleteTag ||
             web_->Tag(id) == kConfirmTag)
@@ -277,8 +272,8 @@ void BuddyList::Follow(Logon& logon)
 void BuddyList::FetchBuddyList()
 {
     const int id = web_->CreateRequest(kBuddyListTag.toByteArray());
-    web_->StartRequest(
-        id, QUrl::fromEncoded(client_.VerInfo(Setting::BuddyListHost) + "/config/get_buddylist?.src=bl"));
+    web_->StartRequest(id, QUrl::fromEncoded(client_.VerInfo(Setting::BuddyListHost) + "/config/get_buddylist?.src=bl"),
+        HttpCaps::Page);
 }
 
 void BuddyList::ToggleGroup(qsizetype row)
@@ -295,7 +290,8 @@ void BuddyList::WebRequest(const QByteArray& tag, const QByteArray& group, const
     pending_.insert(id, {group, name});
     web_->StartRequest(id,
         QUrl::fromEncoded(client_.VerInfo(Setting::BuddyListHost) + "/config/set_buddygrp?.done=" + FormEncode(done) +
-            "&.src=chat" + query.toByteArray() + "&.bg=" + FormEncode(group) + "&.bdl=" + FormEncode(name)));
+            "&.src=chat" + query.toByteArray() + "&.bg=" + FormEncode(group) + "&.bdl=" + FormEncode(name)),
+        HttpCaps::Page);
 }
 
 void BuddyList::WebAnswer(const QByteArray& page, int id)

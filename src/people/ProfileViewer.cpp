@@ -13,8 +13,6 @@ namespace {
 constexpr QByteArrayView kProfileTag = "RequestProfile";
 constexpr QByteArrayView kAdultTag = "RequestAdultProfile";
 constexpr QByteArrayView kPictureTag = "ProfilePicture";
-constexpr qint64 kMaxPage = 1 << 20;
-constexpr qint64 kMaxPicture = 4 << 20;
 
 QByteArray PathSegment(const QByteArray& name)
 {
@@ -27,10 +25,6 @@ ProfileViewer::ProfileViewer(SessionContext& client, QObject* parent)
     : QObject(parent), client_(client), web_(std::make_unique<HttpDownload>(client.Network(), client.Settings()))
 {
     connect(web_.get(), &HttpDownload::Complete, this, &ProfileViewer::Answer);
-    connect(web_.get(), &HttpDownload::Progress, this, [this](int id) {
-        if (web_->BytesReceived(id) > (web_->Tag(id) == kPictureTag ? kMaxPicture : kMaxPage))
-            web_->Abort(id);
-    });
     connect(web_.get(), &HttpDownload::Error, this, [this](int, const QString& description, int id) {
         if (web_->Tag(id) != kPictureTag)
             emit client_.StatusLine(
@@ -74,13 +68,13 @@ void ProfileViewer::FetchPicture()
 {
     const QUrl url = QUrl::fromEncoded(page_.picture);
     if (url.scheme() == u"http" || url.scheme() == u"https")
-        web_->StartRequest(web_->CreateRequest(kPictureTag.toByteArray()), url);
+        web_->StartRequest(web_->CreateRequest(kPictureTag.toByteArray()), url, HttpCaps::ProfilePicture);
 }
 
 void ProfileViewer::Request(const QByteArray& tag, const QUrl& url)
 {
     running_ = web_->CreateRequest(tag, name_);
-    if (!web_->StartRequest(running_, url))
+    if (!web_->StartRequest(running_, url, HttpCaps::Page))
         running_ = 0;
 }
 

@@ -1,7 +1,6 @@
 #include "rooms/Groups.h"
 
 #include "common/Text1252.h"
-#include "rooms/RoomListPages.h"
 #include "session/HttpDownload.h"
 #include "session/SendData.h"
 #include "session/SessionContext.h"
@@ -16,15 +15,11 @@ constexpr QByteArrayView kRoomTag = "GetRoomName";
 Groups::Groups(SessionContext& client, QObject* parent)
     : QObject(parent), client_(client), web_(std::make_unique<HttpDownload>(client.Network(), client.Settings()))
 {
-    connect(web_.get(), &HttpDownload::Progress, this, [this](int id) {
-        if (web_->BytesReceived(id) > RoomListPages::kMaxPageBytes)
-            web_->Abort(id);
-    });
     connect(web_.get(), &HttpDownload::Complete, this, &Groups::Arrived);
-    connect(web_.get(), &HttpDownload::Error, this, [this](int number, const QString&, int id) {
+    connect(web_.get(), &HttpDownload::Error, this, [this](int number, const QString& description, int id) {
         const bool list = web_->Tag(id) == kListTag;
         emit Status(QStringLiteral("Error %1 loading ").arg(number) +
-            (list ? QStringLiteral("your groups") : QStringLiteral("the group's room")));
+            (list ? QStringLiteral("your groups: ") : QStringLiteral("the group's room: ")) + description);
     });
 }
 
@@ -66,7 +61,7 @@ void Groups::Request(const QByteArray& path, int pageNumber)
     // The page number changes when its page arrives: a request that fails leaves it as it was.
     const int id = web_->CreateRequest(kListTag.toByteArray(), QByteArray::number(pageNumber));
     emit Status(QStringLiteral("Please Wait - Loading"));
-    web_->StartRequest(id, QUrl::fromEncoded(Host() + path));
+    web_->StartRequest(id, QUrl::fromEncoded(Host() + path), HttpCaps::ListPage);
 }
 
 void Groups::Arrived(const QByteArray& body, int id)
@@ -103,7 +98,7 @@ void Groups::Join(int row)
         return;
     const int id = web_->CreateRequest(kRoomTag.toByteArray());
     emit Status(QStringLiteral("Finding the room of ") + Text1252::ToUnicode(rows_[row].name));
-    web_->StartRequest(id, QUrl::fromEncoded(Host() + *path));
+    web_->StartRequest(id, QUrl::fromEncoded(Host() + *path), HttpCaps::ListPage);
 }
 
 bool Groups::TakeRoomPage(QByteArrayView page)

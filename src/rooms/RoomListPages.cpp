@@ -37,14 +37,10 @@ RoomListPages::RoomListPages(SessionContext& client, QObject* parent)
         if (!Ours(id))
             return;
         const qint64 bytes = web_->BytesReceived(id);
-        if (bytes > kMaxPageBytes) {
-            web_->Abort(id);
-            return;
-        }
         emit Status(QStringLiteral("Received %1 bytes of").arg(bytes) + ListWord(ListOfTag(web_->Tag(id))));
     });
     connect(web_.get(), &HttpDownload::Complete, this, &RoomListPages::Arrived);
-    connect(web_.get(), &HttpDownload::Error, this, [this](int number, const QString&, int id) { Failed(number, id); });
+    connect(web_.get(), &HttpDownload::Error, this, &RoomListPages::Failed);
     connect(web_.get(), &HttpDownload::Finished, this, [this](int id) {
         if (Ours(id))
             emit ServerShown(QStringLiteral("Server: ") + QString::fromLatin1(Host()));
@@ -84,7 +80,8 @@ void RoomListPages::Request(List list, const QByteArray& categoryId)
         list == List::Public ? "/c/roomlist/newlist.html?.rmcat=" : "/c/roomlist/auidx.html?.rmcat=";
     const int id = web_->CreateRequest((list == List::Public ? kMainTag : kUserTag).toByteArray());
     emit Status(QStringLiteral("Please Wait - Loading"));
-    web_->StartRequest(id, QUrl::fromEncoded(host + path + QUrl::toPercentEncoding(QString::fromLatin1(categoryId))));
+    web_->StartRequest(id, QUrl::fromEncoded(host + path + QUrl::toPercentEncoding(QString::fromLatin1(categoryId))),
+        HttpCaps::ListPage);
 }
 
 void RoomListPages::Arrived(const QByteArray& body, int id)
@@ -108,13 +105,13 @@ void RoomListPages::TakePage(List list, QByteArrayView page)
         Fill(List::User, ParseRoomTable(*text));
 }
 
-void RoomListPages::Failed(int number, int id)
+void RoomListPages::Failed(int number, const QString& description, int id)
 {
     if (!Ours(id))
         return;
     const bool main = ListOfTag(web_->Tag(id)) == List::Public;
     emit Status(QStringLiteral("Error %1").arg(number) +
-        (main ? QStringLiteral(" loading rooms list") : QStringLiteral(" loading user rooms list")));
+        (main ? QStringLiteral(" loading rooms list: ") : QStringLiteral(" loading user rooms list: ")) + description);
 }
 
 void RoomListPages::Fill(List list, QList<RoomRow> rows)

@@ -18,8 +18,6 @@ class RoomListPages : public QObject {
     Q_OBJECT
 public:
     enum class List { Public, User };
-    // A page larger than this is no room list: the request is stopped.
-    static constexpr qint64 kMaxPageBytes = 8 * 1024 * 1024;
 
     explicit RoomListPages(SessionContext& client, QObject* parent = nullptr);
     ~RoomListPages() override;
@@ -53,7 +51,7 @@ signals:
 private:
     void Request(List list, const QByteArray& categoryId);
     void Arrived(const QByteArray& body, int id);
-    void Failed(int number, int id);
+    void Failed(int number, const QString& description, int id);
     void Fill(List list, QList<RoomRow> rows);
     bool Ours(int id) const;
 

@@ -1,5 +1,6 @@
 #include "rooms/Rooms.h"
 
+#include "common/Text1252.h"
 #include "common/WebEncoding.h"
 #include "display/DisplayPipeline.h"
 #include "rooms/Categories.h"
@@ -18,7 +19,12 @@ Rooms::Rooms(SessionContext& client, RoomUserList& users, QObject* parent)
     : QObject(parent), client_(client), users_(users), history_(client.UserStore()),
       pages_(std::make_unique<RoomListPages>(client)), groups_(std::make_unique<Groups>(client)),
       web_(std::make_unique<HttpDownload>(client.Network(), client.Settings()))
-{ }
+{
+    connect(web_.get(), &HttpDownload::Error, this, [this](int, const QString& description, int) {
+        emit client_.StatusLine(
+            "The room could not be created: " + Text1252::FromUnicode(description), StatusStyle::System);
+    });
+}
 
 Rooms::~Rooms() = default;
 
@@ -164,7 +170,7 @@ void Rooms::CreateRoom(const NewRoom& room)
         cookie.setPath(QStringLiteral("/"));
         client_.Cookies().insertCookie(cookie);
         const int id = web_->CreateRequest("CreateRoom");
-        web_->StartRequest(id, CreateRoomUrl(room));
+        web_->StartRequest(id, CreateRoomUrl(room), HttpCaps::Page);
         break;
     }
     case ProtocolKind::Ivovu:

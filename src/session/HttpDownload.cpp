@@ -27,7 +27,20 @@ struct HttpDownload::Request {
     std::unique_ptr<QTemporaryFile> file;
     bool writeFailed = false;
     QNetworkReply* reply = nullptr;
+    HttpCap cap{};
+    QString host;
+    QString stopped; // why the request was stopped at its cap
 };
+
+namespace {
+
+QString SizeText(qint64 bytes)
+{
+    return bytes >= 1024 * 1024 ? QStringLiteral("%1 MB").arg(bytes / (1024 * 1024))
+                                : QStringLiteral("%1 KB").arg(bytes / 1024);
+}
+
+} // namespace
 
 HttpDownload::HttpDownload(QNetworkAccessManager& network, const MemIniFile& settings, QObject* parent)
     : QObject(parent), network_(network), settings_(settings)
@@ -78,25 +91,21 @@ qint64 HttpDownload::BytesReceived(int id) const
     return r ? r->received : 0;
 }
 
-void HttpDownload::Abort(int id)
-{
-    if (Request* r = Find(id); r && r->reply)
-        r->reply->abort();
-}
-
 QString HttpDownload::TemporaryFile(int id) const
 {
     const Request* r = Find(id);
     return r && r->file ? r->file->fileName() : QString();
 }
 
-bool HttpDownload::StartRequest(int id, const QUrl& url, int flags)
+bool HttpDownload::StartRequest(int id, const QUrl& url, HttpCap cap, int flags)
 {
     Request* r = Find(id);
     if (!r || r->started)
         return false;
     r->started = true;
     r->flags = flags;
+    r->cap = cap;
+    r->host = url.host();
     // Only web pages: a URL built from someone else's text must not reach local files.
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
@@ -122,6 +131,10 @@ bool HttpDownload::StartRequest(int id, const QUrl& url, int flags)
     connect(r->reply, &QNetworkReply::readyRead, this, [this, id] { OnReadyRead(id); });
     connect(r->reply, &QNetworkReply::requestSent, this, [this, id] { emit StateChanged(Awaiting, id); });
     connect(r->reply, &QNetworkReply::finished, this, [this, id] { OnFinished(id); });
+    // The reply is the timer's context: a request that ends first takes its deadline with it.
+    QTimer::singleShot(std::chrono::seconds(cap.seconds), r->reply, [this, id, cap, host = r->host] {
+        Stop(id, QStringLiteral("%1 took longer than %2 seconds to answer; stopped.").arg(host).arg(cap.seconds));
+    });
     emit StateChanged(Sending, id);
     return true;
 }
@@ -129,11 +142,17 @@ bool HttpDownload::StartRequest(int id, const QUrl& url, int flags)
 void HttpDownload::OnReadyRead(int id)
 {
     Request* r = Find(id);
-    if (!r || !r->reply || !r->reply->isOpen())
+    if (!r || !r->reply || !r->reply->isOpen() || !r->stopped.isEmpty())
         return;
-    const QByteArray chunk = r->reply->readAll();
+    const QByteArray chunk = r->reply->read(r->cap.bytes - r->received + 1);
     if (chunk.isEmpty())
         return;
+    if (r->received + chunk.size() > r->cap.bytes) {
+        Stop(id,
+            QStringLiteral("The answer from %1 is larger than %2; stopped there.")
+                .arg(r->host, SizeText(r->cap.bytes)));
+        return;
+    }
     r->received += chunk.size();
     if (r->file) {
         if (!r->writeFailed && r->file->write(chunk) != chunk.size())
@@ -159,7 +178,9 @@ void HttpDownload::OnFinished(int id)
         r->writeFailed = true;
 
     const QPointer<HttpDownload> alive(this);
-    if (error != QNetworkReply::NoError)
+    if (!r->stopped.isEmpty())
+        emit Error(QNetworkReply::OperationCanceledError, r->stopped, id);
+    else if (error != QNetworkReply::NoError)
         emit Error(error, description, id);
     else if (r->writeFailed)
         emit Error(QNetworkReply::UnknownContentError, QStringLiteral("Cannot write the temporary file"), id);
@@ -169,6 +190,15 @@ void HttpDownload::OnFinished(int id)
         emit Finished(id);
     if (alive)
         requests_.remove(id);
+}
+
+void HttpDownload::Stop(int id, const QString& reason)
+{
+    Request* r = Find(id);
+    if (!r || !r->reply || !r->stopped.isEmpty())
+        return;
+    r->stopped = reason;
+    r->reply->abort();
 }
 
 void HttpDownload::Fail(int id, int number, const QString& description)

@@ -3,6 +3,10 @@
 // its shared cookie jar, each with the proxy of the settings at the moment it starts. A request's
 // record (tag, byte count, temporary file) lives until its Finished signal has been handled: read
 // what you need in the handlers.
+//
+// Every request declares what it may take (HttpCap): a body past the byte cap, or a request still
+// running at the time cap, is stopped there and ends with Error, whose description says so in words
+// a user reads. A host that sends without end costs at most the cap in memory or on disk.
 
 #include <QByteArray>
 #include <QHash>
@@ -10,6 +14,24 @@
 #include <QString>
 #include <QUrl>
 #include <memory>
+
+// What one request may take: at most `bytes` of body, and `seconds` from its start to its last byte.
+struct HttpCap {
+    qint64 bytes;
+    int seconds;
+};
+
+// The caps of the client's requests, by what they fetch.
+namespace HttpCaps {
+// Sign-in answers, alias retrieval, messenger and buddy-list pages, profiles, room creation, the dictionary.
+inline constexpr HttpCap Page{1024 * 1024, 60};
+// Room lists and group lists, the longest pages the client reads.
+inline constexpr HttpCap ListPage{4 * 1024 * 1024, 120};
+inline constexpr HttpCap Avatar{256 * 1024, 60};
+inline constexpr HttpCap ProfilePicture{4 * 1024 * 1024, 60};
+// The update check reads one line: the newest version.
+inline constexpr HttpCap VersionLine{4 * 1024, 20};
+} // namespace HttpCaps
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -35,12 +57,10 @@ public:
     int CreateRequest(const QByteArray& tag, const QByteArray& extra = {});
     QByteArray Tag(int id) const;
     QByteArray Extra(int id) const;
-    // Issues a GET for an absolute http or https URL. Returns false for an unknown id or a request
-    // already started; every other failure arrives as Error and Finished.
-    bool StartRequest(int id, const QUrl& url, int flags = BodyAsText);
+    // Issues a GET for an absolute http or https URL, held to the cap. Returns false for an unknown id
+    // or a request already started; every other failure arrives as Error and Finished.
+    bool StartRequest(int id, const QUrl& url, HttpCap cap, int flags = BodyAsText);
     qint64 BytesReceived(int id) const;
-    // Stops a running request (one that grows too large); it ends with Error and Finished.
-    void Abort(int id);
     // The file holding the body of a BodyToFile request; it is removed after Finished.
     QString TemporaryFile(int id) const;
 
@@ -60,6 +80,8 @@ private:
     void OnReadyRead(int id);
     void OnFinished(int id);
     void Fail(int id, int number, const QString& description);
+    // Stops a request at its cap; Error then carries the reason.
+    void Stop(int id, const QString& reason);
     Request* Find(int id) const;
 
     QNetworkAccessManager& network_;

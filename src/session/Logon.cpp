@@ -35,6 +35,11 @@ Logon::Logon(SessionContext& client, QObject* parent)
     : QObject(parent), client_(client), web_(std::make_unique<HttpDownload>(client.Network(), client.Settings()))
 {
     connect(web_.get(), &HttpDownload::Complete, this, &Logon::WebPageArrived);
+    connect(web_.get(), &HttpDownload::Error, this, [this](int, const QString& description, int id) {
+        if (web_->Tag(id) == kLoginTag)
+            emit client_.StatusLine(
+                "The web sign-in failed: " + Text1252::FromUnicode(description), StatusStyle::System);
+    });
     connect(web_.get(), &HttpDownload::Finished, this, [this](int id) {
         if (id != webLoginId_ || !chatAfterWebLogin_)
             return;
@@ -232,7 +237,7 @@ void Logon::WebLogin(const QByteArray& alias, const QByteArray& password)
         "&.done=" + QUrl::toPercentEncoding(QString::fromLatin1(client_.VerInfo(Setting::ChatPage))) +
         "&login=" + FormEncode(alias) + "&passwd=" + FormEncode(password);
     webLoginId_ = web_->CreateRequest(kLoginTag.toByteArray());
-    web_->StartRequest(webLoginId_, QUrl::fromEncoded(url));
+    web_->StartRequest(webLoginId_, QUrl::fromEncoded(url), HttpCaps::Page);
 }
 
 void Logon::WebPageArrived(const QByteArray& page, int id)

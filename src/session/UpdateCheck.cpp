@@ -26,5 +26,5 @@ QUrl UpdateCheck::Address() const
 bool UpdateCheck::Start()
 {
     const QUrl url = Address();
-    return !url.isEmpty() && web_->StartRequest(web_->CreateRequest("Update"), url);
+    return !url.isEmpty() && web_->StartRequest(web_->CreateRequest("Update"), url, HttpCaps::VersionLine);
 }

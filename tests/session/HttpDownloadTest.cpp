@@ -6,6 +6,7 @@
 #include "storage/MemIniFile.h"
 #include "storage/TextCipher.h"
 #include "support/FakeHttpServer.h"
+#include "support/FakeServers.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -22,6 +23,8 @@ static void PrintTo(const QString& s, std::ostream* os)
 
 namespace {
 
+using namespace Qt::StringLiterals;
+
 constexpr int kWaitMs = 20'000;
 
 class Http : public ::testing::Test {
@@ -29,7 +32,8 @@ protected:
     Http() { network_.setCookieJar(cookies_); }
 
     // Starts a request and waits for its Finished; returns the events in order.
-    QStringList Fetch(HttpDownload& http, const QByteArray& tag, const QByteArray& url, int flags = 0)
+    QStringList Fetch(
+        HttpDownload& http, const QByteArray& tag, const QByteArray& url, int flags = 0, HttpCap cap = HttpCaps::Page)
     {
         QStringList events;
         auto record = [&](const QString& e) { events.append(e); };
@@ -60,7 +64,7 @@ protected:
         QSignalSpy finished(&http, &HttpDownload::Finished);
         const int id = http.CreateRequest(tag);
         EXPECT_EQ(http.Tag(id), tag);
-        EXPECT_TRUE(http.StartRequest(id, QUrl(QString::fromLatin1(url)), flags));
+        EXPECT_TRUE(http.StartRequest(id, QUrl(QString::fromLatin1(url)), cap, flags));
         EXPECT_TRUE(finished.wait(kWaitMs));
         for (const auto& connection : c)
             QObject::disconnect(connection);
@@ -187,10 +191,10 @@ TEST_F(Http, EachRequestKeepsTheProxyItStartedWith)
     settings_.Write(Setting::ProxyServer, "127.0.0.1");
     settings_.WriteInt(Setting::ProxyPort.section, Setting::ProxyPort.key, proxy.Port());
     const int viaProxy = http.CreateRequest("A");
-    ASSERT_TRUE(http.StartRequest(viaProxy, QUrl(QStringLiteral("http://rooms.invalid/a"))));
+    ASSERT_TRUE(http.StartRequest(viaProxy, QUrl(QStringLiteral("http://rooms.invalid/a")), HttpCaps::Page));
     settings_.Write(Setting::AccessType, "0");
     const int straight = http.CreateRequest("B");
-    ASSERT_TRUE(http.StartRequest(straight, QUrl(QString::fromLatin1(direct.Url("/b")))));
+    ASSERT_TRUE(http.StartRequest(straight, QUrl(QString::fromLatin1(direct.Url("/b"))), HttpCaps::Page));
     while (finished.size() < 2 && finished.wait(kWaitMs)) { }
     EXPECT_EQ(finished.size(), 2);
     EXPECT_EQ(bodies.value(viaProxy), "proxy http://rooms.invalid/a");
@@ -228,15 +232,54 @@ TEST_F(Http, Failures)
     }
 }
 
+// A host that sends without end, or never finishes, is stopped at the request's cap with a
+// reason a user reads; memory (or the temporary file) holds at most the cap.
+TEST_F(Http, EndlessAndEverlastingAnswersStopAtTheCap)
+{
+    FakeHttpServer endless;
+    endless.Handle([](const FakeHttpRequest&) {
+        return FakeHttpResponse{200, "OK", {}, "<tr><td>Room</td></tr>", true};
+    });
+    QTcpServer silent; // takes the request and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const QByteArray silentUrl = "http://127.0.0.1:" + QByteArray::number(silent.serverPort()) + "/slow";
+
+    const struct {
+        const char* what;
+        QByteArray url;
+        int flags;
+        HttpCap cap;
+        QString reason;
+    } cases[] = {
+        {"an endless page", endless.Url("/page"), HttpDownload::BodyAsText, {64 * 1024, 60},
+            u"The answer from 127.0.0.1 is larger than 64 KB; stopped there."_s},
+        {"an endless file", endless.Url("/avatar/x.jpg"), HttpDownload::BodyToFile, {2 * 1024 * 1024, 60},
+            u"The answer from 127.0.0.1 is larger than 2 MB; stopped there."_s},
+        {"a host that never answers", silentUrl, HttpDownload::BodyAsText, {64 * 1024, 2},
+            u"127.0.0.1 took longer than 2 seconds to answer; stopped."_s},
+    };
+    HttpDownload http(network_, settings_);
+    qint64 largest = 0;
+    QObject::connect(&http, &HttpDownload::Progress, [&](int id) { largest = qMax(largest, http.BytesReceived(id)); });
+    for (const auto& c : cases) {
+        largest = 0;
+        const QStringList events = Fetch(http, "Page", c.url, c.flags, c.cap);
+        EXPECT_EQ(events.mid(qMax<qsizetype>(0, events.size() - 2)), Events({"error Page", "finished Page"})) << c.what;
+        EXPECT_EQ(lastDescription_, c.reason) << c.what;
+        EXPECT_LE(largest, c.cap.bytes) << c.what;
+    }
+    EXPECT_TRUE(fake::WaitUntil([&] { return endless.Hangups() == 2; })) << "the client hangs up on endless bodies";
+}
+
 TEST_F(Http, UnknownAndRepeatedStarts)
 {
     HttpDownload http(network_, settings_);
-    EXPECT_FALSE(http.StartRequest(99, QUrl(QStringLiteral("http://127.0.0.1/"))));
+    EXPECT_FALSE(http.StartRequest(99, QUrl(QStringLiteral("http://127.0.0.1/")), HttpCaps::Page));
     EXPECT_TRUE(http.Tag(99).isEmpty());
     const int id = http.CreateRequest("Logout", "second");
     EXPECT_EQ(http.Extra(id), "second");
-    EXPECT_TRUE(http.StartRequest(id, QUrl(QStringLiteral("file:///x"))));
-    EXPECT_FALSE(http.StartRequest(id, QUrl(QStringLiteral("file:///x"))));
+    EXPECT_TRUE(http.StartRequest(id, QUrl(QStringLiteral("file:///x")), HttpCaps::Page));
+    EXPECT_FALSE(http.StartRequest(id, QUrl(QStringLiteral("file:///x")), HttpCaps::Page));
     QSignalSpy finished(&http, &HttpDownload::Finished);
     EXPECT_TRUE(finished.wait(kWaitMs));
     EXPECT_TRUE(http.Tag(id).isEmpty()); // forgotten after Finished

@@ -25,6 +25,21 @@ FakeHttpServer::FakeHttpServer()
 
 FakeHttpServer::~FakeHttpServer() = default;
 
+void FakeHttpServer::SendEndlessly(QTcpSocket* socket, const QByteArray& head, const QByteArray& body)
+{
+    // The body repeats in blocks; a new block goes out whenever the last one has nearly left, so
+    // the server's own memory stays small however long the client reads.
+    QByteArray block = body.isEmpty() ? QByteArray("<p>more</p>\n") : body;
+    while (block.size() < 64 * 1024)
+        block += block;
+    socket->write(head + block);
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [socket, block] {
+        if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < block.size())
+            socket->write(block);
+    });
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, [this] { ++hangups_; });
+}
+
 QByteArray FakeHttpServer::Url(QByteArrayView path) const
 {
     return "http://127.0.0.1:" + QByteArray::number(Port()) + path.toByteArray();
@@ -59,6 +74,10 @@ void FakeHttpServer::Serve(QTcpSocket* socket)
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + response.reason + "\r\n";
     for (const auto& [key, value] : response.headers)
         out += key + ": " + value + "\r\n";
+    if (response.endless) {
+        SendEndlessly(socket, out + "Connection: close\r\n\r\n", response.body);
+        return;
+    }
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
     out += response.body;
     socket->write(out);

@@ -23,6 +23,8 @@ struct FakeHttpResponse {
     QByteArray reason = "OK";
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // The body never ends: it repeats for as long as the client reads, as a hostile host sends it.
+    bool endless = false;
 };
 
 class FakeHttpServer {
@@ -36,11 +38,15 @@ public:
     quint16 Port() const { return server_.serverPort(); }
     QByteArray Url(QByteArrayView path) const;
     const QList<FakeHttpRequest>& Requests() const { return requests_; }
+    // Clients that hung up on an endless body.
+    int Hangups() const { return hangups_; }
 
 private:
     void Serve(QTcpSocket* socket);
+    void SendEndlessly(QTcpSocket* socket, const QByteArray& head, const QByteArray& body);
 
     QTcpServer server_;
     Handler handler_;
     QList<FakeHttpRequest> requests_;
+    int hangups_ = 0;
 };
