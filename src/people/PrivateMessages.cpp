@@ -53,7 +53,7 @@ PrivateMessages::PrivateMessages(
         PmConversation* c = Find(peer);
         Notice(line, c ? &c->Transcript() : nullptr);
     };
-    peers.setKey = [this](const QByteArray& key) { key_ = key; };
+    peers.setKey = [this](const QByteArray& peer, const QByteArray& key) { SetChannelKey(peer, key); };
     peers.now = &SteadyMs;
     peers.random = [] { return QRandomGenerator::system()->generate(); };
     secure_ = std::make_unique<SecureChannel>(
@@ -62,9 +62,25 @@ PrivateMessages::PrivateMessages(
 
 PrivateMessages::~PrivateMessages() = default;
 
-QByteArray PrivateMessages::Key() const
+QByteArray PrivateMessages::Key(const QByteArray& name) const
 {
-    return key_.isEmpty() ? TextCipher::CipherKey(client_.Settings(), Setting::Encryptkey) : key_;
+    const auto it = channelKeys_.constFind(name.toLower());
+    return it != channelKeys_.cend() ? *it : TextCipher::CipherKey(client_.Settings(), Setting::Encryptkey);
+}
+
+void PrivateMessages::SetChannelKey(const QByteArray& peer, const QByteArray& key)
+{
+    const QByteArray name = peer.toLower();
+    if (!channelKeys_.contains(name)) {
+        if (channelOrder_.size() >= kMaxChannelKeys) {
+            const QByteArray oldest = channelOrder_.takeFirst();
+            channelKeys_.remove(oldest);
+            Notice("*** The secure channel with " + oldest + " is closed: " + QByteArray::number(kMaxChannelKeys) +
+                " channels at most are kept. Encrypted messages with " + oldest + " use the common key again.");
+        }
+        channelOrder_.append(name);
+    }
+    channelKeys_.insert(name, key);
 }
 
 bool PrivateMessages::IsFriend(const QByteArray& name) const
@@ -109,9 +125,10 @@ void PrivateMessages::ProcessIncomingIM(
     }
     if (filter_ && filter_(sender, text))
         return;
-    // An enciphered message from another user of the client reads in clear with the shared key.
+    // An enciphered message from another user of the client reads in clear with the key of its
+    // sender: the key of their secure channel, or the common one.
     if (text.startsWith(kCryptMark))
-        text = TextCipher::CipherText(text.sliced(kCryptMark.size()), Key());
+        text = TextCipher::CipherText(text.sliced(kCryptMark.size()), Key(sender));
     if (settings.ReadInt(Setting::PMBeep) > 0)
         client_.Ui().Beep();
     switch (settings.ReadInt(Setting::PMWindowState)) {
@@ -159,14 +176,14 @@ void PrivateMessages::PrivateMessage(
     if (prepared.isEmpty())
         return;
     if (type == PmType::Crypt)
-        prepared = kCryptMark.toByteArray() + TextCipher::CipherText(prepared, Key());
+        prepared = kCryptMark.toByteArray() + TextCipher::CipherText(prepared, Key(to));
     SendData(client_, prepared, Command::PrivateMessage, to);
     if (hide || type == PmType::Hide || type == PmType::SecureCryptHide)
         return;
 
     QByteArray shown = prepared;
     if (shown.startsWith(kCryptMark))
-        shown = TextCipher::CipherText(shown.sliced(kCryptMark.size()), Key());
+        shown = TextCipher::CipherText(shown.sliced(kCryptMark.size()), Key(to));
     if (const qsizetype cut = shown.indexOf(FieldSeparator); cut >= 0)
         shown.truncate(cut);
     if (client_.Settings().ReadInt(Setting::PMWindowState) == 1 && echoInWindow) {

@@ -13,6 +13,7 @@
 #include "people/SecureChannel.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -74,8 +75,12 @@ public:
     // The senders already answered while away are forgotten (the user came back).
     void ClearRepliedSet() { replied_.clear(); }
 
-    // The key of "Crypt" private messages: "Encryptkey" until a secure channel changes it.
-    QByteArray Key() const;
+    // The key of "Crypt" private messages with a name (any case): the key of the secure channel
+    // with that name, else "Encryptkey".
+    QByteArray Key(const QByteArray& name) const;
+    // Secure channels kept at once; past this many, the oldest channel's key is forgotten (and the
+    // user told), so the table stays bounded whoever asks.
+    static constexpr int kMaxChannelKeys = 64;
 
     // A line of the client's own in red, never read as markup (names in it stay text); no
     // target means the main view.
@@ -98,7 +103,9 @@ private:
     QList<PmConversation*> conversations_;
     QSet<QByteArray> replied_; // lower-case senders answered while away
     QByteArray lastPm_;        // sender, 0x01, text of the last accepted PM
-    QByteArray key_;
+    void SetChannelKey(const QByteArray& peer, const QByteArray& key);
+    QHash<QByteArray, QByteArray> channelKeys_; // lower-case name -> the key of its secure channel
+    QList<QByteArray> channelOrder_;            // the names of channelKeys_, oldest first
     IncomingFilter filter_;
     bool capNoticeShown_ = false;
 };

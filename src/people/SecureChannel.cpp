@@ -104,7 +104,7 @@ void SecureChannel::Received(const QByteArray& peer, const QByteArray& secureDat
             peers_.sendHidden(peer, kEstablished.toByteArray());
             return;
         }
-        peers_.setKey(argument);
+        peers_.setKey(peer, argument);
         peers_.sendHidden(peer, kEstablished.toByteArray());
         peers_.notice("Your secure channel request was accepted and channel established");
         Established(peer);
@@ -131,7 +131,7 @@ void SecureChannel::AskUser(const QByteArray& peer, bool fileTransfer)
 void SecureChannel::Create(const QByteArray& peer)
 {
     const QByteArray key = MakeKey(peers_.random);
-    peers_.setKey(key);
+    peers_.setKey(peer, key);
     peers_.sendHidden(peer, ControlMessage(kSync.toByteArray() + ' ' + key));
     Established(peer);
 }

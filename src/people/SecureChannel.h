@@ -1,6 +1,7 @@
 #pragma once
 // The secure channel: a hidden exchange of control messages that sets the key of "Crypt" private
-// messages between two users of the client.
+// messages between two users of the client. The key is that pair's alone: a channel with one
+// person changes nothing for the others.
 //
 // On the wire a control message is a private message whose text is "SCH SC" and whose extra field
 // (after a field separator, so only the room-chat protocols carry it) is the command, scrambled
@@ -33,8 +34,8 @@ public:
         // A line for the main chat view (markup), and a line for the peer's conversation.
         std::function<void(const QByteArray& line)> notice;
         std::function<void(const QByteArray& peer, const QByteArray& line)> conversationNotice;
-        // The key of "Crypt" private messages changes.
-        std::function<void(const QByteArray& key)> setKey;
+        // The key of "Crypt" private messages with the peer changes.
+        std::function<void(const QByteArray& peer, const QByteArray& key)> setKey;
         // Milliseconds of a steady clock.
         std::function<qint64()> now;
         // Bytes from the system's random source.
