@@ -4,6 +4,7 @@
 #include "users/RoomUserList.h"
 #include "users/UserMenu.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -151,7 +152,7 @@ protected:
             const int icon = index.data(UserListModel::IconRole).toInt();
             if (icon == UserListModel::NoIcon)
                 return;
-            option->icon = UserListView::Icon(icon);
+            option->icon = IconFor(icon);
             option->features |= QStyleOptionViewItem::HasDecoration;
             option->decorationSize = QSize(kIconSize, kIconSize);
             option->decorationAlignment = Qt::AlignCenter;
@@ -160,6 +161,18 @@ protected:
             option->font.setBold(index.data(UserListModel::BoldRole).toBool());
         }
     }
+
+private:
+    // Each icon is drawn once for the list: a new drawing on every paint would fill Qt's pixmap
+    // cache with copies and push out the pictures worth keeping there.
+    const QIcon& IconFor(int number) const
+    {
+        auto it = icons_.find(number);
+        if (it == icons_.end())
+            it = icons_.insert(number, UserListView::Icon(number));
+        return *it;
+    }
+    mutable QHash<int, QIcon> icons_; // a handful: the icon numbers of the model
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QListView>
 #include <QMenu>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -93,6 +94,23 @@ TEST(UserListView, EveryIconIsDrawn)
                 painted = qAlpha(image.pixel(x, y)) > 0;
         EXPECT_TRUE(painted) << i;
     }
+}
+
+// The list's icons are drawn once: repainting the list again and again (a busy room) leaves the
+// pictures kept in Qt's pixmap cache, such as smileys and avatars, where they are.
+TEST(UserListView, RepaintsLeaveThePixmapCacheToThePictures)
+{
+    ViewFixture f;
+    const int limit = QPixmapCache::cacheLimit();
+    QPixmapCache::setCacheLimit(256); // KB: room for the picture and a few hundred icons
+    QPixmap picture(64, 64);
+    picture.fill(Qt::red);
+    const QPixmapCache::Key kept = QPixmapCache::insert(picture);
+    for (int paint = 0; paint < 300; ++paint)
+        f.view.grab();
+    QPixmap found;
+    EXPECT_TRUE(QPixmapCache::find(kept, &found));
+    QPixmapCache::setCacheLimit(limit);
 }
 
 TEST(UserListView, TenThousandUsersShowAtOnce)
