@@ -1,5 +1,6 @@
 #include "ichat/IchatSession.h"
 
+#include "common/Log.h"
 #include "display/DisplayPipeline.h"
 #include "display/MarkupColors.h"
 #include "ichat/IchatTags.h"
@@ -84,7 +85,12 @@ void IchatSession::ProcessICHTPacket(const QByteArray& line)
     }
     if (roomListOpen_) {
         if (const auto row = ReadRoomListRow(line)) {
-            newRooms_.append(*row);
+            if (newRooms_.size() < kMaxRoomRows) {
+                newRooms_.append(*row);
+                if (newRooms_.size() == kMaxRoomRows)
+                    qCWarning(lcVovu, "a room list of %lld rooms: any more are left out",
+                        static_cast<long long>(kMaxRoomRows));
+            }
             roomRowsShown_ = false;
             return;
         }
@@ -128,7 +134,7 @@ void IchatSession::Handle(const IchatLine& line)
         styles_.ready = true;
         break;
     case Kind::ElementColor:
-        styles_.byElement.insert(line.name, NameToAnsiColor(line.text));
+        SetElementStyle(line.name, NameToAnsiColor(line.text));
         break;
     case Kind::ElementEffect:
         SetElementEffect(line.name, line.text);
@@ -236,6 +242,16 @@ void IchatSession::SetElementEffect(const QByteArray& element, const QByteArray&
         style.insert(style.startsWith("<b>") ? 3 : 0, "<i>");
     if (lower.contains("bold") && !style.startsWith("<b>"))
         style.prepend("<b>");
+    SetElementStyle(element, style);
+}
+
+void IchatSession::SetElementStyle(const QByteArray& element, const QByteArray& style)
+{
+    if (styles_.byElement.size() >= kMaxElements && !styles_.byElement.contains(element)) {
+        qCWarning(
+            lcVovu, "more than %lld display elements: a new one is left out", static_cast<long long>(kMaxElements));
+        return;
+    }
     styles_.byElement.insert(element, style);
 }
 

@@ -50,6 +50,12 @@ public:
     const IchatStyles& Styles() const { return styles_; }
     const QList<IchatRoomRow>& Rooms() const { return rooms_; }
 
+    // Bounds on what a server's lines can make the session hold: far more display elements than a
+    // server names, and more rooms than a room list has; past them, new ones are left out (and said
+    // so in the debug log).
+    static constexpr qsizetype kMaxElements = 256;
+    static constexpr qsizetype kMaxRoomRows = 10000;
+
 signals:
     // The start-up exchange is done (the server's name arrived and the preferences were asked for).
     void ServerNamed(const QByteArray& name);
@@ -61,6 +67,7 @@ private:
     void ServerNameArrived(const QByteArray& name);
     void NewRoom(const QByteArray& named);
     void SetElementEffect(const QByteArray& element, const QByteArray& effects);
+    void SetElementStyle(const QByteArray& element, const QByteArray& style);
     void RoomText(const IchatLine& line, int kind);
     void Leave(const QByteArray& name);
     void Buddy(const QByteArray& name, bool online);

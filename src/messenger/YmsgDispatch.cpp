@@ -290,9 +290,15 @@ private:
         for (qsizetype i = 0; i + 1 < f_.size(); i += 2) {
             const auto key = Number(f_[i]);
             if (key == 87) {
+                if (st_.buddyListText.size() + f_[i + 1].size() > MessengerState::kMaxBuddyListText) {
+                    qCWarning(lcVovu, "buddy list text past %lld bytes: the rest is left out",
+                        static_cast<long long>(MessengerState::kMaxBuddyListText));
+                    continue;
+                }
                 st_.buddyListText += f_[i + 1];
             } else if (key == 88) {
-                LoadYahooBuddies(road_, "BEGIN BUDDYLIST\r\n" + st_.buddyListText + "END BUDDYLIST");
+                // The list is whole: the next one starts afresh, so lists never pile up.
+                LoadYahooBuddies(road_, "BEGIN BUDDYLIST\r\n" + std::exchange(st_.buddyListText, {}) + "END BUDDYLIST");
             }
         }
     }
@@ -553,7 +559,11 @@ void UpdateBuddyPresence(const MessengerRoad& road, const QByteArray& name, int 
     const auto flag = road.state.buddyOnline.constFind(key);
     if (flag != road.state.buddyOnline.cend() && *flag == online && (state == 0 || state == -1))
         return;
-    road.state.buddyOnline.insert(key, online);
+    if (flag != road.state.buddyOnline.cend() || road.state.buddyOnline.size() < MessengerState::kMaxBuddyPresence)
+        road.state.buddyOnline.insert(key, online);
+    else
+        qCWarning(lcVovu, "presence of more than %lld names: a new name is not remembered",
+            static_cast<long long>(MessengerState::kMaxBuddyPresence));
 
     const QByteArray notice = PresenceNotice(state, text);
     // Scripted runs see presence here whether or not the view shows it.

@@ -33,6 +33,11 @@ struct MessengerState {
 
     // A logon starts: everything of the last session goes.
     void Reset() { *this = MessengerState{}; }
+
+    // Bounds on what a server's packets can make these hold: a buddy list far longer than any
+    // account's, and more names than a buddy list holds.
+    static constexpr qsizetype kMaxBuddyListText = 1024 * 1024;
+    static constexpr qsizetype kMaxBuddyPresence = 4096;
 };
 
 struct MessengerRoad {

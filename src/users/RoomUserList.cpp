@@ -95,9 +95,16 @@ bool RoomUserList::AddUserName(const QByteArray& username, const QByteArray& nic
                    << "1";
     attributes << "LastMessage" << QByteArray::number(Now()) << "ListKey" << key;
     table.Add(key, QVariant::fromValue(attributes));
-    shownNames_.insert(name);
     model_.Add(UserListModel::Row{key, name, RowText(name, nickName), RestingIcon(name), true, IsOwnAlias(name)});
     return true;
+}
+
+bool RoomUserList::WasShown(QByteArrayView name) const
+{
+    // Read from the list itself: a set of every name ever shown would grow for as long as the
+    // client stays in a busy room.
+    const UserListModel::Row* row = model_.Find(Key(name));
+    return row && row->name == name;
 }
 
 void RoomUserList::AddUserName(const QByteArray& name, bool isEnter, const QByteArray& nickName)
@@ -127,7 +134,6 @@ void RoomUserList::ClearRoom()
 {
     client_.RoomUsers().RemoveAll();
     nicknameCounts_.clear();
-    shownNames_.clear();
     model_.Clear();
 }
 

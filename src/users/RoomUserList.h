@@ -63,8 +63,8 @@ public:
     QByteArray GetUserAttribute(QByteArrayView name, QByteArrayView attribute) const override;
     void SetUserAttribute(QByteArrayView name, QByteArrayView attribute, const QByteArray& value);
     std::optional<int> NicknameCount(QByteArrayView nickName) const override;
-    // Whether a name, in this case, was shown in the list since the last room entry.
-    bool WasShown(QByteArrayView name) const { return shownNames_.contains(name.toByteArray()); }
+    // Whether a name, in this case, is shown in the list.
+    bool WasShown(QByteArrayView name) const;
     void AddUserName(const QByteArray& name, bool isEnter, const QByteArray& nickName) override;
     void SetProperName(const QByteArray& name, const QByteArray& properName) override;
 
@@ -124,7 +124,6 @@ private:
     OnlineUsers online_;
 
     QHash<QByteArray, int> nicknameCounts_;
-    QSet<QByteArray> shownNames_;
     QSet<QByteArray> highlights_;
     QSet<QByteArray> speechList_; // lower case
 };
