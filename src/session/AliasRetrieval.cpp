@@ -55,35 +55,45 @@ bool AliasRetrieval::Start(const QByteArray& user, const QByteArray& password, b
         "&.src=chat&.last=&promo=" + "&lg=&.intl=&.bypass=&.chkP=Y" +
         "&.done=" + QUrl::toPercentEncoding(QString::fromLatin1(done)) + "&login=" + FormEncode(user) +
         "&passwd=" + FormEncode(password);
-    web_->StartRequest(web_->CreateRequest(kTag.toByteArray()), QUrl::fromEncoded(url));
+    web_->StartRequest(web_->CreateRequest(kTag.toByteArray()), QUrl::fromEncoded(url), HttpCaps::Page);
     return true;
 }
 
-int AliasRetrieval::TakePage(const QByteArray& page)
+std::optional<IdentitiesPage> ReadIdentitiesPage(const QByteArray& page)
 {
     if (!page.toLower().contains("end identities"))
-        return 0;
-    const auto cookie = ServiceCookie(client_);
-    if (!cookie)
-        return 0;
+        return std::nullopt;
     QByteArray aliasLine;
-    QByteArray accountId;
+    IdentitiesPage read;
     const QList<QByteArray> lines = page.split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArray line = lines[i].trimmed();
         if (line.toLower() == "begin identities" && i + 1 < lines.size())
             aliasLine = lines[i + 1].trimmed();
         else if (line.toLower().startsWith("login="))
-            accountId = line.mid(6);
+            read.accountId = line.mid(6);
     }
-    KeyedCollection& aliases = client_.Aliases();
-    int stored = 0;
     for (const QByteArray& raw : aliasLine.split(',')) {
         const QByteArray alias = raw.trimmed();
-        // Names from the page become table keys and window text: keep them plain.
-        if (alias.isEmpty() || alias.size() > 64 ||
-            std::any_of(alias.cbegin(), alias.cend(), [](char c) { return quint8(c) < 0x20; }))
-            continue;
+        if (!alias.isEmpty() && alias.size() <= IdentitiesPage::kMaxAlias &&
+            std::none_of(alias.cbegin(), alias.cend(), [](char c) { return quint8(c) < 0x20; }))
+            read.aliases.append(alias);
+    }
+    return read;
+}
+
+int AliasRetrieval::TakePage(const QByteArray& page)
+{
+    const auto read = ReadIdentitiesPage(page);
+    if (!read)
+        return 0;
+    const auto cookie = ServiceCookie(client_);
+    if (!cookie)
+        return 0;
+    const QByteArray& accountId = read->accountId;
+    KeyedCollection& aliases = client_.Aliases();
+    int stored = 0;
+    for (const QByteArray& alias : read->aliases) {
         QByteArray display = alias;
         const KeyedCollection::Value old = aliases.Item(alias);
         if (old.isValid()) {

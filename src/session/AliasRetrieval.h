@@ -3,8 +3,21 @@
 // in the aliases table.
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <memory>
+#include <optional>
+
+// The "AliasAdd" answer of the web login: the account ("login=" line) and its aliases (the line
+// after "begin identities", split at commas). The page comes from the network: any bytes give a
+// value in one pass, nothing without "end identities"; an alias with a control byte or longer than
+// kMaxAlias bytes is left out, since aliases become table keys and window text.
+struct IdentitiesPage {
+    QByteArray accountId;
+    QList<QByteArray> aliases;
+    static constexpr qsizetype kMaxAlias = 64;
+};
+std::optional<IdentitiesPage> ReadIdentitiesPage(const QByteArray& page);
 
 class HttpDownload;
 class Logon;
