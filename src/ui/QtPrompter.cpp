@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QPushButton>
 
 void QtPrompter::Inform(const QString& title, const QString& text, bool warning)
 {
