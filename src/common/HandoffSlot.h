@@ -2,8 +2,7 @@
 // The hand-offs a part uses: the client's implementation, installed once, or for a while a test's
 // own. Until the client installs its own, the interface's do-nothing defaults answer.
 
-template <class Handoffs>
-class HandoffSlot {
+template <class Handoffs> class HandoffSlot {
 public:
     HandoffSlot() = default;
     HandoffSlot(const HandoffSlot&) = delete;

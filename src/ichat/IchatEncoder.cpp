@@ -72,4 +72,3 @@ std::optional<EncodedCommand> EncodeIchat(SessionContext& client, QByteArray dat
         s.RoomCaption = data;
     return EncodedCommand{text + "\r\n", CodeNumber(code)};
 }
-

@@ -202,7 +202,8 @@ QByteArray MessengerBody(const MessengerCommand& row, const MessengerValues& v)
 
 } // namespace
 
-std::optional<EncodedCommand> EncodeMessenger(SessionContext& client, QByteArray data, Command code, const SendParam& param)
+std::optional<EncodedCommand> EncodeMessenger(
+    SessionContext& client, QByteArray data, Command code, const SendParam& param)
 {
     SendParam p = param;
     VovuSession& s = client.Session();
@@ -260,4 +261,3 @@ std::optional<EncodedCommand> EncodeMessenger(SessionContext& client, QByteArray
             CodeNumber(code), ReplaceSoundTags(data, client.Settings().Read(Setting::YchtSoundDelimiter)));
     return EncodedCommand{std::move(*packet), CodeNumber(code)};
 }
-

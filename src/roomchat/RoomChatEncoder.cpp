@@ -90,4 +90,3 @@ std::optional<EncodedCommand> EncodeRoomChat(SessionContext& client, QByteArray 
         return std::nullopt;
     return EncodedCommand{std::move(*packet), type};
 }
-

@@ -188,8 +188,8 @@ protected:
     // A colour key is read straight from the file, then loaded into the pipeline.
     void SetColor(const SettingKey& key, ColorNumber c)
     {
-        EXPECT_TRUE(WriteIniValue(
-            key.section, key.key, QByteArray::number(c), client->Context().Paths().ConfigFile(QStringLiteral("vchat.ini"))));
+        EXPECT_TRUE(WriteIniValue(key.section, key.key, QByteArray::number(c),
+            client->Context().Paths().ConfigFile(QStringLiteral("vchat.ini"))));
         Pipeline().LoadSettings();
     }
     std::string Hex(ColorNumber c) const { return ColorToHex(c).toStdString(); }

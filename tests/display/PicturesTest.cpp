@@ -242,8 +242,8 @@ protected:
     VovuClient& Client() { return *client; }
     void UseHost(const FakeHttpServer& host)
     {
-        EXPECT_TRUE(WriteIniValue(
-            "WebHosts", "AvatarHost", host.Url(""), client->Context().Paths().ProgramFile(QStringLiteral("vverinfo.ini"))));
+        EXPECT_TRUE(WriteIniValue("WebHosts", "AvatarHost", host.Url(""),
+            client->Context().Paths().ProgramFile(QStringLiteral("vverinfo.ini"))));
     }
     Avatars& Pics() { return client->Pictures(); }
     int PictureCount()

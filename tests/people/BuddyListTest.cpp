@@ -41,7 +41,8 @@ struct Fixture {
     }
     void Vovu(quint8 type, const QList<QByteArray>& fields)
     {
-        ReceiveVovuData(t.client.Context(), fake::VovuPacketBytes(KindTag(t.client.Context().Session().Kind), type, fields));
+        ReceiveVovuData(
+            t.client.Context(), fake::VovuPacketBytes(KindTag(t.client.Context().Session().Kind), type, fields));
     }
     // "=Group" for a heading, "+name" online, "-name" offline; hidden rows in brackets.
     QByteArrayList Rows()

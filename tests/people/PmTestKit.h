@@ -40,7 +40,8 @@ struct PmFixture {
     {
         QList<QByteArray> fields{from, from, text};
         fields += extra;
-        ReceiveVovuData(t.client.Context(), fake::VovuPacketBytes(KindTag(t.client.Context().Session().Kind), 0x45, fields));
+        ReceiveVovuData(
+            t.client.Context(), fake::VovuPacketBytes(KindTag(t.client.Context().Session().Kind), 0x45, fields));
     }
     QByteArrayList MainLines() { return LinesOf(t.client.Display().MainView()); }
     QByteArrayList ConversationLines(const QByteArray& name)

@@ -587,7 +587,8 @@ TEST(SendData, RefusesWhatCannotBeEncoded)
     }
     TestClient t;
     Prepare(t, "YCHT");
-    EXPECT_TRUE(EncodeCommand(t.client.Context(), QByteArray(65535, 'x'), Command::CommandLine).has_value()); // the largest body
+    EXPECT_TRUE(EncodeCommand(t.client.Context(), QByteArray(65535, 'x'), Command::CommandLine)
+                    .has_value()); // the largest body
 }
 
 TEST(SendData, MessengerAuthenticationThatFailsSendsNothing)

@@ -28,8 +28,8 @@ TEST_F(ChatViewScreenshot, DozenLines)
     p.DisplayText("bob", "<alt #FF0000,#008000,#0000FF>alternating letters</alt>", 65);
     p.DisplayText("dave", "look at www.example.com or http://vesper.example.org/page now", 65);
     p.DisplayText("ann",
-        MarkupSnippet(5, client->Context().Settings()) + "waves at " + MarkupSnippet(2, client->Context().Settings()) + "bob" +
-            MarkupSnippet(5, client->Context().Settings()) + " happily",
+        MarkupSnippet(5, client->Context().Settings()) + "waves at " + MarkupSnippet(2, client->Context().Settings()) +
+            "bob" + MarkupSnippet(5, client->Context().Settings()) + " happily",
         67);
     p.DisplayText("me", "<font face=\"Courier New\" size=\"14\">my own line in a font</font> back", 65);
     p.PrintEventIcon(1);

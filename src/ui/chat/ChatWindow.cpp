@@ -258,8 +258,8 @@ void ChatWindow::BuildVovuMenu()
     };
     for (const auto& [caption, page] : pages) {
         const LoggedInPage target = page;
-        vovu->addAction(
-            tr(caption), this, [this, target] { client_.Context().Ui().OpenUrl(LoggedInPageUrl(client_.Context(), target)); });
+        vovu->addAction(tr(caption), this,
+            [this, target] { client_.Context().Ui().OpenUrl(LoggedInPageUrl(client_.Context(), target)); });
     }
     vovu->addSeparator();
     vovu->addAction(tr("Send &File"), this, [this] { client_.Transfers().OfferFile({}); });

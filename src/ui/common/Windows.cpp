@@ -45,7 +45,8 @@ void BackToLogon(LogonDialog& logon)
 
 Windows::Windows(VovuClient& client)
     : client_(client), chat_(client), logon_(client), background_(client.Context().Session()),
-      logonFlow_(std::make_unique<::Logon>(client.Context())), retrieval_(std::make_unique<AliasRetrieval>(client.Context(), *logonFlow_))
+      logonFlow_(std::make_unique<::Logon>(client.Context())),
+      retrieval_(std::make_unique<AliasRetrieval>(client.Context(), *logonFlow_))
 {
     pmWindows_ = std::make_unique<PmWindows>(client, chat_);
     pmWindows_->SetProfileOpener([&client](const QByteArray& name) { client.Profiles().ShowProfile(name); });
