@@ -168,8 +168,9 @@ private:
         }
         static const char* const kinds[] = {"hello there, line %1", "look at http://example.com/page/%1 now",
             "that is funny :) :D ;) line %1", "<font color=#FF0000>red</font> and <b>bold</b> words %1",
-            "\x1b[31mcoloured\x1b[x31m text %1", "a longer line about the weather, the news and the game last "
-                                                 "night, number %1"};
+            "\x1b[31mcoloured\x1b[x31m text %1",
+            "a longer line about the weather, the news and the game last "
+            "night, number %1"};
         const QByteArray text = QByteArray(kinds[dice % 6]).replace("%1", QByteArray::number(n_));
         QList<QByteArray> fields{kRoom, who, text};
         if (dice % 3 == 0)

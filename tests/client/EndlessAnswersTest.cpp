@@ -54,15 +54,15 @@ TEST(EndlessAnswers, EveryKindOfRequestStopsAtItsCapAndSaysSo)
     const Kind kinds[] = {
         {"web sign-in",
             [](TestClient& t, QStringList&) {
-                auto logon = std::make_shared<Logon>(t.client);
+                auto logon = std::make_shared<Logon>(t.client.Context());
                 logon->WebLogin("vesper_fan", "secret");
                 return logon;
             },
             QStringLiteral("The web sign-in failed: ") + kPage},
         {"alias retrieval",
             [](TestClient& t, QStringList& seen) {
-                auto logon = std::make_shared<Logon>(t.client);
-                auto aliases = new AliasRetrieval(t.client, *logon, logon.get());
+                auto logon = std::make_shared<Logon>(t.client.Context());
+                auto aliases = new AliasRetrieval(t.client.Context(), *logon, logon.get());
                 QObject::connect(aliases, &AliasRetrieval::Failed, [&seen](const QString& m) { seen.append(m); });
                 QString problem;
                 EXPECT_TRUE(aliases->Start("vesper_fan", "secret", true, &problem)) << problem.toStdString();
@@ -71,8 +71,8 @@ TEST(EndlessAnswers, EveryKindOfRequestStopsAtItsCapAndSaysSo)
             kPage},
         {"messenger page",
             [](TestClient& t, QStringList&) {
-                t.client.Session().Kind = ProtocolKind::Ymsg;
-                t.client.Session().MessengerMode = false;
+                t.client.Context().Session().Kind = ProtocolKind::Ymsg;
+                t.client.Context().Session().MessengerMode = false;
                 t.client.Messenger().WebLoginDone();
                 return nullptr;
             },
@@ -85,37 +85,37 @@ TEST(EndlessAnswers, EveryKindOfRequestStopsAtItsCapAndSaysSo)
             QStringLiteral("The buddy list's web page did not answer: ") + kPage},
         {"room list",
             [](TestClient& t, QStringList& seen) {
-                QObject::connect(&t.client.Rooms().Pages(), &RoomListPages::Status,
-                    [&seen](const QString& s) { seen.append(s); });
+                QObject::connect(
+                    &t.client.Rooms().Pages(), &RoomListPages::Status, [&seen](const QString& s) { seen.append(s); });
                 t.client.Rooms().Pages().OpenCategory("1600000002");
                 return nullptr;
             },
             QStringLiteral("loading rooms list: ") + kList},
         {"groups",
             [](TestClient& t, QStringList& seen) {
-                QObject::connect(&t.client.Rooms().GroupList(), &Groups::Status,
-                    [&seen](const QString& s) { seen.append(s); });
+                QObject::connect(
+                    &t.client.Rooms().GroupList(), &Groups::Status, [&seen](const QString& s) { seen.append(s); });
                 t.client.Rooms().GroupList().Refresh();
                 return nullptr;
             },
             QStringLiteral("loading your groups: ") + kList},
         {"room creation",
             [](TestClient& t, QStringList&) {
-                LogOnSession(t.client.Session(), ProtocolKind::Ycht, "vesper_fan", "vesper_fan");
+                LogOnSession(t.client.Context().Session(), ProtocolKind::Ycht, "vesper_fan", "vesper_fan");
                 t.client.Rooms().CreateRoom({"Night Owls", "Welcome", "1600000002"});
                 return nullptr;
             },
             QStringLiteral("The room could not be created: ") + kPage},
         {"profile",
             [](TestClient& t, QStringList&) {
-                LogOnSession(t.client.Session(), ProtocolKind::Ycht, "vesper_fan", "vesper_fan");
+                LogOnSession(t.client.Context().Session(), ProtocolKind::Ycht, "vesper_fan", "vesper_fan");
                 t.client.Profiles().ShowProfile("carol");
                 return nullptr;
             },
             QStringLiteral("The profile page could not be loaded: ") + kPage},
         {"update check",
             [](TestClient& t, QStringList& seen) {
-                auto check = std::make_shared<UpdateCheck>(t.client);
+                auto check = std::make_shared<UpdateCheck>(t.client.Context());
                 QObject::connect(check.get(), &UpdateCheck::Done,
                     [&seen](const std::optional<QString>&, const QString& problem) { seen.append(problem); });
                 EXPECT_TRUE(check->Start());
@@ -130,9 +130,10 @@ TEST(EndlessAnswers, EveryKindOfRequestStopsAtItsCapAndSaysSo)
             QStringLiteral("*** The dictionary did not answer: ") + kPage},
         {"avatar picture",
             [](TestClient& t, QStringList& seen) {
-                t.client.Settings().Write(Setting::AutoAvatar, "1");
-                QObject::connect(&t.client.Pictures(), &Avatars::AvatarRefused,
-                    [&seen](const QByteArray& name) { seen.append(QStringLiteral("no picture: ") + QString::fromLatin1(name)); });
+                t.client.Context().Settings().Write(Setting::AutoAvatar, "1");
+                QObject::connect(&t.client.Pictures(), &Avatars::AvatarRefused, [&seen](const QByteArray& name) {
+                    seen.append(QStringLiteral("no picture: ") + QString::fromLatin1(name));
+                });
                 t.client.Pictures().RequestAvatarDownload("carol.jpg");
                 return nullptr;
             },
