@@ -177,8 +177,9 @@ TEST(PacketTypes, AServersWebAddressOpensOnlyWhenTheUserSaysSo)
         f.Set(Setting::Browser, c.browserSetting);
         for (const QByteArray& address : c.burst)
             f.Feed(0xDB, {address});
-        if (c.answer)
+        if (c.answer) {
             EXPECT_TRUE(f.t.prompter.AnswerAddress(*c.answer)) << c.name;
+        }
         for (const QByteArray& address : c.later)
             f.Feed(0xDB, {address});
         QStringList asked;
