@@ -1,5 +1,7 @@
 #include "ui/QtPrompter.h"
 
+#include "common/Log.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
@@ -12,6 +14,8 @@ void QtPrompter::Inform(const QString& title, const QString& text, bool warning)
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+    // For scripted runs, which have no one to read the box.
+    qCDebug(lcVovu).noquote() << "box:" << text;
 }
 
 void QtPrompter::Ask(const QString& title, const QString& text, std::function<void(bool yes)> answer)
