@@ -77,7 +77,7 @@ QByteArray ProxyFaultText(const MemIniFile& settings, ProxyFault fault)
 {
     const QByteArray proxy =
         "The proxy " + settings.Read(Setting::ProxyServer) + ':' + QByteArray::number(ProxyPort(settings));
-    constexpr QByteArrayView where = "Settings > Preferences > Connection";
+    const char* const where = "Settings > Preferences > Connection";
     switch (fault) {
     case ProxyFault::None:
         break;

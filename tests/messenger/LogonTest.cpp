@@ -253,8 +253,8 @@ TEST(MessengerLogon, NoUsableChallengeEvenAfterTheHandshakeEndsTheLogonClearly)
         f.t.client.Connection().ConnectVovu("127.0.0.1", f.server.Port());
         f.Next();
         f.server.SendPacket(87, {{"1", "me"}}, kServerId);
-        EXPECT_EQ(quint8(f.Next()[11]), 76);
-        EXPECT_EQ(quint8(f.Next()[11]), 87);
+        EXPECT_EQ(f.Next().mid(10, 2).toHex(), "004c"); // the handshake
+        EXPECT_EQ(f.Next().mid(10, 2).toHex(), "0057"); // the second request
         if (!c.secondAnswer.isEmpty())
             f.server.SendPacket(87, c.secondAnswer, kServerId);
         ASSERT_TRUE(f.server.WaitForClientClosed());
