@@ -8,6 +8,7 @@
 
 #include <QAuthenticator>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 
 SessionContext::SessionContext(ProfilePaths paths, Prompter& prompter, SecretStore& secrets, QObject* parent)
     : QObject(parent), paths_(std::move(paths)), prompter_(prompter), secrets_(secrets),
@@ -19,7 +20,7 @@ SessionContext::SessionContext(ProfilePaths paths, Prompter& prompter, SecretSto
     cookies_ = new VovuCookieJar(network_.get());
     network_->setCookieJar(cookies_);
     connect(network_.get(), &QNetworkAccessManager::proxyAuthenticationRequired, this,
-        [this](const QNetworkProxy&, QAuthenticator* credentials) { AnswerProxy(credentials); });
+        [this](const QNetworkProxy& proxy, QAuthenticator* credentials) { AnswerProxy(proxy, credentials); });
     joinRetry_ = std::make_unique<RetryBackoff>();
     logoffReconnect_ = std::make_unique<RetryBackoff>();
     connection_ = std::make_unique<VovuConnection>(*this);
@@ -33,10 +34,13 @@ SessionContext::SessionContext(ProfilePaths paths, Prompter& prompter, SecretSto
 
 SessionContext::~SessionContext() = default;
 
-void SessionContext::AnswerProxy(QAuthenticator* credentials) const
+void SessionContext::AnswerProxy(const QNetworkProxy& proxy, QAuthenticator* credentials) const
 {
-    if (settings_.ReadInt(Setting::ProxyAuthenticate) == 0 || proxyPassword_.isEmpty())
-        return; // left empty: the request fails with the proxy's refusal
+    // Left empty, the request fails with the proxy's refusal. A proxy that asks again with this
+    // password already in hand refused it: answering again would only start the same round anew.
+    if (settings_.ReadInt(Setting::ProxyAuthenticate) == 0 || proxyPassword_.isEmpty() ||
+        proxy.password() == QString::fromUtf8(proxyPassword_))
+        return;
     credentials->setUser(QString::fromLatin1(settings_.Read(Setting::ProxyUser)));
     credentials->setPassword(QString::fromUtf8(proxyPassword_));
 }
