@@ -20,7 +20,12 @@ SessionContext::SessionContext(ProfilePaths paths, Prompter& prompter, SecretSto
     cookies_ = new VovuCookieJar(network_.get());
     network_->setCookieJar(cookies_);
     connect(network_.get(), &QNetworkAccessManager::proxyAuthenticationRequired, this,
-        [this](const QNetworkProxy& proxy, QAuthenticator* credentials) { AnswerProxy(proxy, credentials); });
+        [this](const QNetworkProxy& proxy, QAuthenticator* credentials) {
+            // A proxy that asks again with this password already in hand refused it: answering
+            // again would only start the same round anew, for ever.
+            if (proxy.password() != QString::fromUtf8(proxyPassword_))
+                AnswerProxy(credentials);
+        });
     joinRetry_ = std::make_unique<RetryBackoff>();
     logoffReconnect_ = std::make_unique<RetryBackoff>();
     connection_ = std::make_unique<VovuConnection>(*this);
@@ -34,13 +39,10 @@ SessionContext::SessionContext(ProfilePaths paths, Prompter& prompter, SecretSto
 
 SessionContext::~SessionContext() = default;
 
-void SessionContext::AnswerProxy(const QNetworkProxy& proxy, QAuthenticator* credentials) const
+void SessionContext::AnswerProxy(QAuthenticator* credentials) const
 {
-    // Left empty, the request fails with the proxy's refusal. A proxy that asks again with this
-    // password already in hand refused it: answering again would only start the same round anew.
-    if (settings_.ReadInt(Setting::ProxyAuthenticate) == 0 || proxyPassword_.isEmpty() ||
-        proxy.password() == QString::fromUtf8(proxyPassword_))
-        return;
+    if (settings_.ReadInt(Setting::ProxyAuthenticate) == 0 || proxyPassword_.isEmpty())
+        return; // left empty: the request fails with the proxy's refusal
     credentials->setUser(QString::fromLatin1(settings_.Read(Setting::ProxyUser)));
     credentials->setPassword(QString::fromUtf8(proxyPassword_));
 }

@@ -25,7 +25,6 @@
 class Prompter;
 class SecretStore;
 class QAuthenticator;
-class QNetworkProxy;
 class QNetworkAccessManager;
 class VovuCookieJar;
 class VovuConnection;
@@ -66,7 +65,7 @@ public:
     // here, and a proxy that asks for credentials gets "ProxyUser" with it.
     void SetProxyPassword(const QByteArray& password) { proxyPassword_ = password; }
     const QByteArray& ProxyPassword() const { return proxyPassword_; }
-    void AnswerProxy(const QNetworkProxy& proxy, QAuthenticator* credentials) const;
+    void AnswerProxy(QAuthenticator* credentials) const;
 
     // Every web request of the client goes through this one manager and its shared cookie jar.
     QNetworkAccessManager& Network() { return *network_; }

@@ -133,8 +133,9 @@ TEST_P(ThroughRealProxy, RoomChatMessengerLogonAndWebSignIn)
                         .has_value())
             << t.lines.join('\n').toStdString() << proxy.Output().toStdString();
         SendData(t.client, "hello through the proxy", Command::Talk);
-        EXPECT_TRUE(watcher.WaitFor(
-            0x41, [](const Fields& f) { return f[2].contains("hello through the proxy"); }, kWaitMs)
+        EXPECT_TRUE(watcher
+                        .WaitFor(
+                            0x41, [](const Fields& f) { return f[2].contains("hello through the proxy"); }, kWaitMs)
                         .has_value());
         watcher.Say("Lobby:1", "and back again");
         EXPECT_TRUE(WaitUntil([&] { return ViewText(t).contains("and back again"); }, kWaitMs)) << ViewText(t).data();
