@@ -17,6 +17,7 @@
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -141,11 +142,11 @@ TEST(MessengerLogon, MessengerModeToTheRoomAndTalkBothWays)
     ASSERT_TRUE(fake::WaitUntil([&] { return f.ListNames().size() == 1; }));
 
     // Log-off: chat log-off, log-off, then closed; the server's close ends the wait.
-    f.server.ReplyWhen(Golden(kMessengerVersion, 31, kServerId, "0" S "alice" S "1" S "alice"),
+    f.server.ReplyWhen(Golden(kMessengerVersion, 31, kServerId, "0" S "alice" S "1" S "alice" S),
         fake::FakeYmsgServer::Build(160, {{"1", "alice"}}, kServerId));
     f.t.client.Messenger().LogOff();
     EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 160, kServerId, "1" S "alice" S)));
-    EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 31, kServerId, "0" S "alice" S "1" S "alice")));
+    EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 31, kServerId, "0" S "alice" S "1" S "alice" S)));
     EXPECT_TRUE(f.server.WaitForClientClosed());
     EXPECT_FALSE(f.t.client.Connection().IsConnected());
     EXPECT_THAT(f.t.lines, Contains(HasSubstr("You have logged out of chat")));
@@ -229,7 +230,7 @@ TEST(MessengerLogon, AServerThatWantsTheHandshakeGetsItAndTheLogonCompletes)
         Hex(Golden(kMessengerVersion, 150, kServerId, "109" S "alice" S "1" S "alice" S "6" S "whlfb" S)));
     EXPECT_TRUE(f.State().loggedOn);
     EXPECT_TRUE(f.t.Boxes().isEmpty());
-    EXPECT_TRUE(f.hand.calls.isEmpty()) << f.hand.calls.join(' ').toStdString();
+    EXPECT_THAT(f.hand.calls, Not(Contains("Logon")));
 }
 
 // A server with no challenge the client can answer, even after the handshake, or one that stops

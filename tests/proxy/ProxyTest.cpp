@@ -101,7 +101,7 @@ LogonForm VesperServForm(const QByteArray& user, quint16 port)
 QByteArray ViewText(TestClient& t)
 {
     ChatView& view = t.client.Display().MainView();
-    return view.TextRange(0, view.Length()).toUtf8();
+    return view.TextRange(0, view.Length());
 }
 
 class ThroughRealProxy : public ::testing::TestWithParam<ProxyCase> { };
@@ -201,8 +201,9 @@ TEST(ProxyFailures, AWrongPasswordOrADeadProxyIsToldAtOnce)
         RealProxy proxy(c.kind, kLogin);
         if (proxy.Program().isEmpty())
             GTEST_SKIP() << proxy.Missing().toStdString();
-        if (c.proxyRuns)
+        if (c.proxyRuns) {
             ASSERT_TRUE(proxy.Start()) << proxy.Output().toStdString();
+        }
         const quint16 port = c.proxyRuns ? proxy.Port() : DeadLoopbackPort();
         LocalServer local;
         ASSERT_TRUE(local.listening);
