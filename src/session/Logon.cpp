@@ -255,8 +255,8 @@ void Logon::WebLoginFailed(int number, const QString& description, int id)
         return;
     const ProxyFault fault = ProxyFaultOf(QNetworkReply::NetworkError(number));
     if (fault == ProxyFault::None) {
-        emit client_.StatusLine(
-            "<font color=#FF0000>*** The web sign-in failed: " + description.toHtmlEscaped().toUtf8());
+        emit client_.StatusLine("<font color=#FF0000>*** The web sign-in failed (" + QByteArray::number(number) +
+            "): " + description.toHtmlEscaped().toUtf8());
         return;
     }
     // Nothing on the web or in chat gets through until the proxy settings change.

@@ -86,7 +86,9 @@ QByteArray ProxyFaultText(const MemIniFile& settings, ProxyFault fault)
     case ProxyFault::Unreachable:
         return proxy + " cannot be reached: check that it runs, or choose another under " + where + '.';
     case ProxyFault::Broken:
-        return proxy + " broke off the connection before it reached the server.";
+        // An HTTP proxy that refuses the credentials may simply close: that is the likely reason.
+        return proxy + " closed the connection before it reached the server: check the proxy user name and " +
+            "password, and the proxy's own rules, under " + where + '.';
     }
     return {};
 }
