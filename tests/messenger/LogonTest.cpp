@@ -213,7 +213,7 @@ TEST(MessengerLogon, AServerThatWantsTheHandshakeGetsItAndTheLogonCompletes)
     s.LoginId = "Alice";
     s.Alias = "Alice";
     s.Password = "secret";
-    f.t.client.Connection().ConnectVovu("127.0.0.1", f.server.Port());
+    f.t.client.Context().Connection().ConnectVovu("127.0.0.1", f.server.Port());
 
     EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 87, kZeroId, "1" S "alice" S)));
     f.server.SendPacket(87, {{"1", "alice"}}, kServerId);
@@ -250,8 +250,8 @@ TEST(MessengerLogon, NoUsableChallengeEvenAfterTheHandshakeEndsTheLogonClearly)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LogonFixture f;
-        f.t.client.Connection().SetLoginReplyWait(1000);
-        f.t.client.Connection().ConnectVovu("127.0.0.1", f.server.Port());
+        f.t.client.Context().Connection().SetLoginReplyWait(1000);
+        f.t.client.Context().Connection().ConnectVovu("127.0.0.1", f.server.Port());
         f.Next();
         f.server.SendPacket(87, {{"1", "me"}}, kServerId);
         EXPECT_EQ(f.Next().mid(10, 2).toHex(), "004c"); // the handshake
@@ -264,7 +264,7 @@ TEST(MessengerLogon, NoUsableChallengeEvenAfterTheHandshakeEndsTheLogonClearly)
         EXPECT_THAT(f.t.lines, Contains(HasSubstr(c.told)));
         EXPECT_THAT(f.hand.calls, ElementsAre("Logon"));
         EXPECT_FALSE(f.t.client.Messenger().Reconnect().Pending());
-        EXPECT_FALSE(f.t.client.Connection().PendingReconnectSeconds());
+        EXPECT_FALSE(f.t.client.Context().Connection().PendingReconnectSeconds());
         EXPECT_EQ(RawPackets(f.server).size(), 3); // nothing more was sent
     }
 }
@@ -292,12 +292,12 @@ TEST(MessengerLogon, BothRoadsToVesperServReachTheRoom)
         MessengerFixture f;
         f.Session().Password = "any";
         f.Session().RoomCaption = "Lobby:1";
-        f.t.client.Connection().ConnectVovu("127.0.0.1", server.YmsgPort());
+        f.t.client.Context().Connection().ConnectVovu("127.0.0.1", server.YmsgPort());
         EXPECT_TRUE(fake::WaitUntil([&] { return f.Session().RoomName == "Lobby:1"; }))
             << f.t.lines.join('\n').toStdString();
         EXPECT_TRUE(f.State().loggedOn);
         EXPECT_TRUE(f.t.Boxes().isEmpty());
-        f.t.client.Connection().Close();
+        f.t.client.Context().Connection().Close();
     }
 }
 

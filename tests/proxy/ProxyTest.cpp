@@ -69,13 +69,13 @@ struct LocalServer {
 // The proxy settings as the preferences dialog leaves them: the password in the keyring only.
 void UseProxy(TestClient& t, RealProxy::Kind kind, quint16 port, std::optional<ProxyLogin> login)
 {
-    MemIniFile& ini = t.client.Settings();
+    MemIniFile& ini = t.client.Context().Settings();
     ini.Write(Setting::AccessType, kind == RealProxy::Kind::Socks5 ? "3" : "4");
     ini.Write(Setting::ProxyServer, "127.0.0.1");
     ini.Write(Setting::ProxyPort, QByteArray::number(port));
     ini.Write(Setting::ProxyAuthenticate, login ? "1" : "0");
     ini.Write(Setting::ProxyUser, login ? login->user : QByteArray());
-    t.client.SetProxyPassword(login ? login->password : QByteArray());
+    t.client.Context().SetProxyPassword(login ? login->password : QByteArray());
 }
 
 void UseWebDoor(TestClient& t, quint16 port)
@@ -124,14 +124,14 @@ TEST_P(ThroughRealProxy, RoomChatMessengerLogonAndWebSignIn)
     {
         TestClient t;
         UseProxy(t, c.kind, proxy.Port(), login);
-        Logon logon(t.client);
+        Logon logon(t.client.Context());
         logon.LogOn(VesperServForm("Proxied", local.server->Port()));
         ASSERT_TRUE(watcher
                         .WaitFor(
                             0x11, [](const Fields& f) { return f[4] == "Proxied"; }, kWaitMs)
                         .has_value())
             << t.lines.join('\n').toStdString() << proxy.Output().toStdString();
-        SendData(t.client, "hello through the proxy", Command::Talk);
+        SendData(t.client.Context(), "hello through the proxy", Command::Talk);
         EXPECT_TRUE(watcher
                         .WaitFor(
                             0x41, [](const Fields& f) { return f[2].contains("hello through the proxy"); }, kWaitMs)
@@ -145,13 +145,13 @@ TEST_P(ThroughRealProxy, RoomChatMessengerLogonAndWebSignIn)
     {
         TestClient t;
         UseProxy(t, c.kind, proxy.Port(), login);
-        VovuSession& s = t.client.Session();
+        VovuSession& s = t.client.Context().Session();
         s.Kind = ProtocolKind::Ymsg;
         s.MessengerMode = true;
         s.LoginId = s.Alias = "messengerviaproxy";
         s.Password = "pw";
         s.RoomCaption = "Lobby:1";
-        t.client.Connection().ConnectVovu("127.0.0.1", local.server->YmsgPort());
+        t.client.Context().Connection().ConnectVovu("127.0.0.1", local.server->YmsgPort());
         EXPECT_TRUE(WaitUntil([&] { return s.RoomName == "Lobby:1"; }, kWaitMs)) << t.lines.join('\n').toStdString();
         EXPECT_TRUE(t.client.Messenger().State().loggedOn);
     }
@@ -163,13 +163,13 @@ TEST_P(ThroughRealProxy, RoomChatMessengerLogonAndWebSignIn)
         TestClient t;
         UseProxy(t, c.kind, proxy.Port(), login);
         UseWebDoor(t, local.server->WebPort());
-        t.client.Session().LoginId = "webviaproxy";
-        Logon logon(t.client);
+        t.client.Context().Session().LoginId = "webviaproxy";
+        Logon logon(t.client.Context());
         bool done = false;
         QObject::connect(&logon, &Logon::WebLoginDone, [&] { done = true; });
         logon.WebLogin("webviaproxy", "pw");
         EXPECT_TRUE(WaitUntil([&] { return done; }, kWaitMs)) << t.lines.join('\n').toStdString();
-        EXPECT_FALSE(t.client.Session().VovuCookie.isEmpty());
+        EXPECT_FALSE(t.client.Context().Session().VovuCookie.isEmpty());
     }
 }
 
@@ -213,20 +213,20 @@ TEST(ProxyFailures, AWrongPasswordOrADeadProxyIsToldAtOnce)
         UseProxy(t, c.kind, port, ProxyLogin{kLogin.user, "not-the-password"});
         UseWebDoor(t, local.server->WebPort());
         bool backToLogon = false;
-        QObject::connect(&t.client, &VovuClient::LogonDialogWanted, [&] { backToLogon = true; });
-        Logon logon(t.client);
+        QObject::connect(&t.client.Context(), &SessionContext::LogonDialogWanted, [&] { backToLogon = true; });
+        Logon logon(t.client.Context());
         logon.LogOn(VesperServForm("Refused", local.server->Port()));
         ASSERT_TRUE(WaitUntil([&] { return !t.Boxes().isEmpty(); }, kWaitMs)) << t.lines.join('\n').toStdString();
         EXPECT_THAT(t.Boxes()[0].toStdString(), HasSubstr(c.told));
         EXPECT_THAT(t.Boxes()[0].toStdString(), HasSubstr("127.0.0.1:" + std::to_string(port)));
         EXPECT_THAT(t.lines, Contains(HasSubstr(c.told)));
         EXPECT_TRUE(backToLogon);
-        EXPECT_FALSE(t.client.Connection().IsConnected());
-        EXPECT_FALSE(t.client.Connection().PendingReconnectSeconds());
+        EXPECT_FALSE(t.client.Context().Connection().IsConnected());
+        EXPECT_FALSE(t.client.Context().Connection().PendingReconnectSeconds());
 
         // The web sign-in fails with a line at once; Qt names the proxy's part in it only for some.
         t.lines.clear();
-        t.client.Session().LoginId = "webber";
+        t.client.Context().Session().LoginId = "webber";
         logon.WebLogin("webber", "pw");
         EXPECT_TRUE(WaitUntil([&] { return !t.lines.isEmpty(); }, kWaitMs));
         EXPECT_THAT(t.lines, Contains(HasSubstr("web sign-in failed")));
