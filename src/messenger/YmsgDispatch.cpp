@@ -654,7 +654,7 @@ void EndLogon(const MessengerRoad& road, const QByteArray& reason)
     road.session.Connection().Close();
     road.session.Ui().Inform(QStringLiteral("VesperVovu"),
         QString::fromLatin1(reason) + QStringLiteral(" Check the server and port, or choose another server."), true);
-    road.handoffs.ShowLogonDialog();
+    emit road.session.LogonDialogWanted();
 }
 
 void UpdateWebcamMark(SessionContext& session, RoomUserList& users, const QByteArray& name, qint32 capabilities)
