@@ -7,6 +7,7 @@
 #include "storage/IniFile.h"
 
 #include <QAuthenticator>
+#include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 
@@ -17,6 +18,10 @@ SessionContext::SessionContext(ProfilePaths paths, Prompter& prompter, SecretSto
           std::make_unique<QSettings>(paths_.ConfigFile(QStringLiteral("VesperVovu.conf")), QSettings::IniFormat)),
       network_(std::make_unique<QNetworkAccessManager>())
 {
+    // Every file of the profile goes into these folders: a first start makes them before any part
+    // writes.
+    QDir().mkpath(paths_.programDir);
+    QDir().mkpath(paths_.configDir);
     cookies_ = new VovuCookieJar(network_.get());
     network_->setCookieJar(cookies_);
     connect(network_.get(), &QNetworkAccessManager::proxyAuthenticationRequired, this,

@@ -37,6 +37,8 @@ void QtPrompter::AskText(const QString& title, const QString& prompt, const QStr
     dialog->setWindowTitle(title);
     dialog->setLabelText(prompt);
     dialog->setTextValue(initial);
+    // Wide enough that the title bar shows the whole title ("Create Private Room").
+    dialog->setMinimumWidth(qMax(320, dialog->fontMetrics().horizontalAdvance(title) + 160));
     QObject::connect(dialog, &QInputDialog::textValueSelected, dialog, std::move(answer));
     dialog->open();
 }
