@@ -1,7 +1,7 @@
 // Windows open whole on their screen, and Escape closes the tool windows.
+#include "ui/common/ScreenFit.h"
 #include "support/FakeDesktop.h"
 #include "ui/chat/ChatWindow.h"
-#include "ui/common/ScreenFit.h"
 #include "ui/common/Windows.h"
 
 #include <QApplication>
@@ -49,7 +49,8 @@ TEST(ScreenFit, TheHyperlinksWindowOpensWholeAndEscapeClosesIt)
     links->hide();
     links->setGeometry(area.right() - 100, area.bottom() - 50, area.width() + 200, 300);
     links->show();
-    EXPECT_TRUE(area.contains(links->frameGeometry())) << links->frameGeometry().x() << ',' << links->frameGeometry().y();
+    EXPECT_TRUE(area.contains(links->frameGeometry()))
+        << links->frameGeometry().x() << ',' << links->frameGeometry().y();
 
     QTest::keyClick(links, Qt::Key_Escape);
     EXPECT_FALSE(links->isVisible());

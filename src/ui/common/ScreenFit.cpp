@@ -1,8 +1,8 @@
 #include "ui/common/ScreenFit.h"
 
 #include <QEvent>
-#include <QScreen>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QWidget>
 
 QRect ScreenFit::Fitted(const QRect& frame, const QRect& available)
@@ -45,8 +45,7 @@ bool ScreenFit::eventFilter(QObject* watched, QEvent* event)
         auto* widget = static_cast<QWidget*>(watched);
         const Qt::WindowType type = widget->windowType();
         if (widget->isWindow() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool) &&
-            !widget->isFullScreen() &&
-            !widget->isMaximized())
+            !widget->isFullScreen() && !widget->isMaximized())
             Fit(widget);
     }
     return QObject::eventFilter(watched, event);
