@@ -226,7 +226,8 @@ void DisplayPipeline::MaybeSpeak(QByteArrayView alias, int msgType, const QByteA
 }
 
 // Room lines go to the room's log, private messages to the correspondent's.
-void DisplayPipeline::LogLine(QByteArrayView alias, int msgType, const QByteArray& prefix, const QByteArray& plainText)
+void DisplayPipeline::LogLine(
+    QByteArrayView correspondent, int msgType, const QByteArray& prefix, const QByteArray& plainText)
 {
     const bool room = msgType == MsgKind::Talk || msgType == MsgKind::Emote;
     const bool pm =
@@ -238,11 +239,11 @@ void DisplayPipeline::LogLine(QByteArrayView alias, int msgType, const QByteArra
         return;
     }
     const VovuSession& s = session_;
-    chatLog_.Append(KindTag(s.Kind), room ? QByteArrayView(s.RoomName) : alias, prefix + plainText);
+    chatLog_.Append(KindTag(s.Kind), room ? QByteArrayView(s.RoomName) : correspondent, prefix + plainText);
 }
 
 void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView valString, ChatView& target, int userType,
-    int msgType, bool closeParagraph, std::optional<bool> decodeSmileys)
+    int msgType, bool closeParagraph, std::optional<bool> decodeSmileys, QByteArrayView correspondent)
 {
     QByteArray text = valString.toByteArray();
     if (text.contains('\r'))
@@ -332,7 +333,7 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
         }
         if (lines.size() == 1)
             MaybeSpeak(alias, msgType, rendered.plainText);
-        LogLine(alias, msgType, prefixRendered.plainText, rendered.plainText);
+        LogLine(correspondent.isEmpty() ? alias : correspondent, msgType, prefixRendered.plainText, rendered.plainText);
         if (shownText.isEmpty())
             shownText = rendered.plainText;
         else
@@ -343,10 +344,11 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
         emit LineShown(alias.toByteArray(), msgType, shownText);
 }
 
-void DisplayPipeline::DisplayText(
-    QByteArrayView, QByteArrayView alias, QByteArrayView valString, int msgType, ChatView* target, int userType)
+void DisplayPipeline::DisplayText(QByteArrayView correspondent, QByteArrayView alias, QByteArrayView valString,
+    int msgType, ChatView* target, int userType)
 {
-    DisplayVovuMessage(alias, valString, target ? *target : mainView_, userType, msgType, true);
+    DisplayVovuMessage(
+        alias, valString, target ? *target : mainView_, userType, msgType, true, std::nullopt, correspondent);
 }
 
 void DisplayPipeline::DisplaySimpleText(

@@ -210,9 +210,9 @@ void IchatSession::ServerNameArrived(const QByteArray& name)
     serverName_ = name;
     s.WhoRequestPending = false;
     SendData(client_, {}, Command::UserPrefs);
-    // The start room (the logon's room button) once the server knows the client.
-    if (s.RoomName.isEmpty() && !s.RoomCaption.trimmed().isEmpty())
-        JoinRoom(client_, s.RoomCaption.trimmed());
+    // The start room of the logon once the server knows the client.
+    if (s.RoomName.isEmpty())
+        EnterStartRoom(client_);
     emit ServerNamed(name);
 }
 

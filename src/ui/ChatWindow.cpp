@@ -12,6 +12,7 @@
 #include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
 #include "display/Links.h"
+#include "display/MarkupColors.h"
 #include "display/Smileys.h"
 #include "media/Media.h"
 #include "people/PrivateMessages.h"
@@ -183,6 +184,7 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
     BlendStore(
         client.Settings(), client.Paths().ConfigFile(QStringLiteral("blend.ini")), client.Compose(), client.Saves())
         .LoadCurrent();
+    RestoreFormatChoices();
     previewView_ = std::make_unique<ChatView>();
     preview_ = new QTextBrowser(this);
     preview_->setDocument(&previewView_->Document());
@@ -229,8 +231,36 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
     layout->addWidget(preview_);
     layout->addWidget(input_);
     setCentralWidget(central);
+    // The title and the status bar say where the session stands: connecting, logged on as whom,
+    // in which room, or not connected (with an empty user list).
+    sessionState_ = new QLabel(tr("Not connected"), this);
+    sessionState_->setObjectName(QStringLiteral("SessionState"));
+    statusBar()->addWidget(sessionState_, 1);
+    connect(&client, &VovuClient::LogonStarted, this, [this] { sessionState_->setText(tr("Connecting...")); });
+    connect(&client, &VovuClient::ChatConnected, this, [this] {
+        const VovuSession& s = client_.Session();
+        sessionState_->setText(tr("Connected to %1:%2, logging on as %3...")
+                                   .arg(Text1252::ToUnicode(s.ServerHost))
+                                   .arg(s.ServerPort)
+                                   .arg(Text1252::ToUnicode(s.Alias)));
+    });
     connect(&client.Display(), &DisplayPipeline::RoomCaptionChanged, this, [this](const QByteArray& room) {
+        const QString alias = Text1252::ToUnicode(client_.Session().Alias);
+        if (room.isEmpty()) {
+            setWindowTitle(baseTitle_);
+            sessionState_->setText(tr("Logged on as %1, in no room").arg(alias));
+            return;
+        }
         setWindowTitle(baseTitle_ + QStringLiteral(" - ") + Text1252::ToUnicode(room));
+        sessionState_->setText(tr("Logged on as %1 in %2").arg(alias, Text1252::ToUnicode(room)));
+    });
+    connect(&client, &VovuClient::RoomChoiceWanted, this, [this] {
+        sessionState_->setText(tr("Logged on as %1, in no room").arg(Text1252::ToUnicode(client_.Session().Alias)));
+    });
+    connect(&client, &VovuClient::ChatDisconnected, this, [this] {
+        setWindowTitle(baseTitle_ + tr(" (not connected)"));
+        sessionState_->setText(tr("Not connected"));
+        client_.UserList().ClearRoom();
     });
 
     QMenu* vovu = menuBar()->addMenu(tr("&Vovu"));
@@ -390,9 +420,49 @@ void ChatWindow::HideChatWindow()
     client_.Display().MainView().Clear();
 }
 
+// The format buttons as the last session left them; a key never written leaves its button as it is.
+void ChatWindow::RestoreFormatChoices()
+{
+    const auto restore = [this](const UserSettingKey& key, QAction* button) {
+        const QString value = client_.UserValue(key);
+        if (!value.isEmpty())
+            button->setChecked(
+                value.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0 || value == QStringLiteral("1"));
+    };
+    restore(UserSetting::Bold, toolbar_->Bold());
+    restore(UserSetting::Italic, toolbar_->Italic());
+    restore(UserSetting::UnderLine, toolbar_->Underline());
+    restore(UserSetting::BlendEnabled, toolbar_->Blend());
+    const QString face = client_.UserValue(UserSetting::ComposerFontName);
+    if (!face.isEmpty() && toolbar_->FontBox()->findText(face) >= 0)
+        toolbar_->FontBox()->setCurrentText(face);
+    // "0,1,0,...": one switch a colour box, in palette order.
+    const QStringList colours = client_.UserValue(UserSetting::ColorsStandard).split(u',');
+    for (qsizetype i = 0; i < colours.size() && i < qsizetype(ColorPalette().size()); ++i)
+        toolbar_->ColorBox(int(i))->setChecked(colours[i].trimmed() == QStringLiteral("1"));
+}
+
 void ChatWindow::SaveFormatChoices(QSettings& userStore)
 {
     userStore.setValue(QStringLiteral("General/WindowState"), isMaximized() ? 2 : 0);
+    for (const auto& [button, key] :
+        {std::pair{toolbar_->Bold(), &UserSetting::Bold}, std::pair{toolbar_->Italic(), &UserSetting::Italic},
+            std::pair{toolbar_->Underline(), &UserSetting::UnderLine},
+            std::pair{toolbar_->Blend(), &UserSetting::BlendEnabled}})
+        userStore.setValue(key->Path(), button->isChecked());
+    // The face and size only when the user chose a face; "<Default>" leaves both to the defaults.
+    const QString face = toolbar_->FontBox()->currentText();
+    if (face.isEmpty() || face == QStringLiteral("<Default>")) {
+        userStore.remove(UserSetting::ComposerFontName.Path());
+        userStore.remove(UserSetting::ComposerFontSize.Path());
+    } else {
+        userStore.setValue(UserSetting::ComposerFontName.Path(), face);
+        userStore.setValue(UserSetting::ComposerFontSize.Path(), toolbar_->SizeBox()->currentText());
+    }
+    QStringList colours;
+    for (qsizetype i = 0; i < qsizetype(ColorPalette().size()); ++i)
+        colours.append(toolbar_->ColorBox(int(i))->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    userStore.setValue(UserSetting::ColorsStandard.Path(), colours.join(u','));
     for (const auto& [toggle, key] : {std::pair{showUsers_, &UserSetting::UserList},
              std::pair{showEmotions_, &UserSetting::EmotionsList}, std::pair{showMacros_, &UserSetting::MacrosList}})
         userStore.setValue(key->Path(), toggle->isChecked());
