@@ -226,8 +226,7 @@ void DisplayPipeline::MaybeSpeak(QByteArrayView alias, int msgType, const QByteA
 }
 
 // Room lines go to the room's log, private messages to the correspondent's.
-void DisplayPipeline::LogLine(
-    QByteArrayView correspondent, int msgType, const QByteArray& prefix, const QByteArray& plainText)
+void DisplayPipeline::LogLine(QByteArrayView alias, int msgType, const QByteArray& prefix, const QByteArray& plainText)
 {
     const bool room = msgType == MsgKind::Talk || msgType == MsgKind::Emote;
     const bool pm =
@@ -239,11 +238,11 @@ void DisplayPipeline::LogLine(
         return;
     }
     const VovuSession& s = session_;
-    chatLog_.Append(KindTag(s.Kind), room ? QByteArrayView(s.RoomName) : correspondent, prefix + plainText);
+    chatLog_.Append(KindTag(s.Kind), room ? QByteArrayView(s.RoomName) : alias, prefix + plainText);
 }
 
 void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView valString, ChatView& target, int userType,
-    int msgType, bool closeParagraph, std::optional<bool> decodeSmileys, QByteArrayView correspondent)
+    int msgType, bool closeParagraph, std::optional<bool> decodeSmileys)
 {
     QByteArray text = valString.toByteArray();
     if (text.contains('\r'))
@@ -333,7 +332,7 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
         }
         if (lines.size() == 1)
             MaybeSpeak(alias, msgType, rendered.plainText);
-        LogLine(correspondent.isEmpty() ? alias : correspondent, msgType, prefixRendered.plainText, rendered.plainText);
+        LogLine(alias, msgType, prefixRendered.plainText, rendered.plainText);
         if (shownText.isEmpty())
             shownText = rendered.plainText;
         else
@@ -344,11 +343,10 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
         emit LineShown(alias.toByteArray(), msgType, shownText);
 }
 
-void DisplayPipeline::DisplayText(QByteArrayView correspondent, QByteArrayView alias, QByteArrayView valString,
-    int msgType, ChatView* target, int userType)
+void DisplayPipeline::DisplayText(
+    QByteArrayView, QByteArrayView alias, QByteArrayView valString, int msgType, ChatView* target, int userType)
 {
-    DisplayVovuMessage(
-        alias, valString, target ? *target : mainView_, userType, msgType, true, std::nullopt, correspondent);
+    DisplayVovuMessage(alias, valString, target ? *target : mainView_, userType, msgType, true);
 }
 
 void DisplayPipeline::DisplaySimpleText(

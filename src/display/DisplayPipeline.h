@@ -92,12 +92,10 @@ public:
     void SetPendingRoomChange(const QByteArray& room) { pendingRoomChange_ = room; }
     const QByteArray& PendingRoomChange() const { return pendingRoomChange_; }
 
-    // A private message goes to the log of its correspondent: the sender, or the one named (for
-    // one's own lines in a conversation window).
     void DisplayVovuMessage(QByteArrayView alias, QByteArrayView valString, ChatView& target, int userType, int msgType,
-        bool closeParagraph, std::optional<bool> decodeSmileys = std::nullopt, QByteArrayView correspondent = {});
-    // No target means the main view.
-    void DisplayText(QByteArrayView correspondent, QByteArrayView alias, QByteArrayView valString, int msgType,
+        bool closeParagraph, std::optional<bool> decodeSmileys = std::nullopt);
+    // The room name has no effect; no target means the main view.
+    void DisplayText(QByteArrayView room, QByteArrayView alias, QByteArrayView valString, int msgType,
         ChatView* target = nullptr, int userType = 0);
     // One run of text in one colour, face and size; no target means the main view.
     void DisplaySimpleText(ChatView* target, QByteArrayView text, ColorNumber color, QByteArrayView face, double size,
@@ -144,7 +142,7 @@ private:
     QByteArray FontTag(ColorNumber color) const;
     QByteArray FontTag(double size, ColorNumber color) const;
     bool IsOwnAlias(QByteArrayView name) const;
-    void LogLine(QByteArrayView correspondent, int msgType, const QByteArray& prefix, const QByteArray& plainText);
+    void LogLine(QByteArrayView alias, int msgType, const QByteArray& prefix, const QByteArray& plainText);
 
     const VovuSession& session_;
     const MemIniFile& settings_;

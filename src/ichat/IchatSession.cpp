@@ -3,6 +3,7 @@
 #include "display/DisplayPipeline.h"
 #include "display/MarkupColors.h"
 #include "ichat/IchatTags.h"
+#include "session/Connection.h"
 #include "session/SendData.h"
 #include "session/SessionContext.h"
 #include "users/RoomUserList.h"
@@ -212,7 +213,7 @@ void IchatSession::ServerNameArrived(const QByteArray& name)
     SendData(client_, {}, Command::UserPrefs);
     // The start room of the logon once the server knows the client.
     if (s.RoomName.isEmpty())
-        EnterStartRoom(client_);
+        client_.Connection().EnterStartRoom();
     emit ServerNamed(name);
 }
 

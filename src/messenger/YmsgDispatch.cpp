@@ -331,7 +331,7 @@ private:
     {
         if (!st_.vovuOnline) {
             st_.vovuOnline = true;
-            EnterStartRoom(client_);
+            client_.Connection().EnterStartRoom();
         }
         if (!s_.MessengerMode && !f_.isEmpty() && !IsKey(f_[0])) {
             for (const QByteArray& name : BuddyGroupTextOnline(f_[0]))

@@ -173,7 +173,7 @@ void PrivateMessages::PrivateMessage(
         if (!echo)
             echo = Find(to);
         if (echo) {
-            display_.DisplayText(to, client_.Session().Alias, shown, MsgKind::PrivateMessage, &echo->Transcript());
+            display_.DisplayText({}, client_.Session().Alias, shown, MsgKind::PrivateMessage, &echo->Transcript());
             return;
         }
     }

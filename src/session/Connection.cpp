@@ -395,6 +395,20 @@ void VovuConnection::EnsureConnectedThenJoin()
     JoinRoom(client_, room);
 }
 
+void VovuConnection::EnterStartRoom()
+{
+    const VovuSession& s = client_.Session();
+    const QByteArray room = s.RoomCaption.trimmed();
+    ShowLine("Logged on as " + s.Alias + '.');
+    if (!room.isEmpty()) {
+        JoinRoom(client_, room);
+        return;
+    }
+    ShowLine("No start room was given: pick a room in the room list (Rooms > Change Room) or make one (Rooms > "
+             "Create Room...).");
+    emit RoomChoiceWanted();
+}
+
 void VovuConnection::StartModeratedEvent(const QByteArray& eventValue)
 {
     VovuSession& s = client_.Session();

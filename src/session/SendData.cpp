@@ -459,18 +459,3 @@ void JoinRoom(SessionContext& client, const QByteArray& room)
 {
     SendData(client, room, Command::Join);
 }
-
-void EnterStartRoom(SessionContext& client)
-{
-    const VovuSession& s = client.Session();
-    const QByteArray room = s.RoomCaption.trimmed();
-    emit client.StatusLine("Logged on as " + s.Alias + '.', StatusStyle::System);
-    if (!room.isEmpty()) {
-        JoinRoom(client, room);
-        return;
-    }
-    emit client.StatusLine("No start room was given: pick a room in the room list (Rooms > Change Room) or make "
-                           "one (Rooms > Create Room...).",
-        StatusStyle::System);
-    emit client.RoomChoiceWanted();
-}

@@ -48,6 +48,3 @@ int SendData(SessionContext& client, const QByteArray& data, Command code, const
 
 // The join command for the room.
 void JoinRoom(SessionContext& client, const QByteArray& room);
-// The server accepted the logon: says so, then joins the start room (RoomCaption), or, without
-// one, tells the user how to find a room and asks for the room list.
-void EnterStartRoom(SessionContext& client);

@@ -116,8 +116,6 @@ signals:
     void LogonStarted();
     // The user chose to go back to the logon dialog (after a server that does not answer).
     void LogonDialogWanted();
-    // Logged on without a start room: the room list helps the user pick one.
-    void RoomChoiceWanted();
     // Every complete packet received, in stream order, for the dispatcher of the kind in force.
     void VovuPacketReceived(const VovuPacket& packet);
     void YmsgPacketReceived(const YmsgPacket& packet);

@@ -232,7 +232,6 @@ inline constexpr UserSettingKey LastIVovuPort{"General", "LastiVovuPort", "8003"
 inline constexpr UserSettingKey LastVSServer{"General", "LastVSServer", ""};       // deployment's chat host
 inline constexpr UserSettingKey LastVSPort{"General", "LastVSPort", "8001"};
 // The composer's size and style buttons; no default (missing leaves the buttons as they are).
-inline constexpr UserSettingKey ComposerFontName{"General", "FontName", ""};
 inline constexpr UserSettingKey ComposerFontSize{"General", "FontSize", ""};
 inline constexpr UserSettingKey Bold{"General", "Bold", ""};
 inline constexpr UserSettingKey Italic{"General", "Italic", ""};

@@ -254,7 +254,7 @@ ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent
         setWindowTitle(baseTitle_ + QStringLiteral(" - ") + Text1252::ToUnicode(room));
         sessionState_->setText(tr("Logged on as %1 in %2").arg(alias, Text1252::ToUnicode(room)));
     });
-    connect(&client, &VovuClient::RoomChoiceWanted, this, [this] {
+    connect(&client.Connection(), &VovuConnection::RoomChoiceWanted, this, [this] {
         sessionState_->setText(tr("Logged on as %1, in no room").arg(Text1252::ToUnicode(client_.Session().Alias)));
     });
     connect(&client, &VovuClient::ChatDisconnected, this, [this] {
@@ -433,8 +433,8 @@ void ChatWindow::RestoreFormatChoices()
     restore(UserSetting::Italic, toolbar_->Italic());
     restore(UserSetting::UnderLine, toolbar_->Underline());
     restore(UserSetting::BlendEnabled, toolbar_->Blend());
-    const QString face = client_.UserValue(UserSetting::ComposerFontName);
-    if (!face.isEmpty() && toolbar_->FontBox()->findText(face) >= 0)
+    const QString face = Text1252::ToUnicode(client_.Settings().Read(Setting::TypingFontName));
+    if (toolbar_->FontBox()->findText(face) >= 0)
         toolbar_->FontBox()->setCurrentText(face);
     // "0,1,0,...": one switch a colour box, in palette order.
     const QStringList colours = client_.UserValue(UserSetting::ColorsStandard).split(u',');
@@ -450,15 +450,14 @@ void ChatWindow::SaveFormatChoices(QSettings& userStore)
             std::pair{toolbar_->Underline(), &UserSetting::UnderLine},
             std::pair{toolbar_->Blend(), &UserSetting::BlendEnabled}})
         userStore.setValue(key->Path(), button->isChecked());
-    // The face and size only when the user chose a face; "<Default>" leaves both to the defaults.
+    // The face goes to the main settings (the font list's own key), the size to the per-user store.
     const QString face = toolbar_->FontBox()->currentText();
-    if (face.isEmpty() || face == QStringLiteral("<Default>")) {
-        userStore.remove(UserSetting::ComposerFontName.Path());
-        userStore.remove(UserSetting::ComposerFontSize.Path());
-    } else {
-        userStore.setValue(UserSetting::ComposerFontName.Path(), face);
-        userStore.setValue(UserSetting::ComposerFontSize.Path(), toolbar_->SizeBox()->currentText());
-    }
+    if (face.isEmpty() || face == QStringLiteral("<Default>"))
+        client_.Settings().Write(Setting::TypingFontName, Setting::TypingFontName.def.toByteArray());
+    else
+        client_.Settings().Write(Setting::TypingFontName, Text1252::FromUnicode(face));
+    client_.Saves().Note(client_.Settings().UpdateFile(), client_.Settings().Filename());
+    userStore.setValue(UserSetting::ComposerFontSize.Path(), toolbar_->SizeBox()->currentText());
     QStringList colours;
     for (qsizetype i = 0; i < qsizetype(ColorPalette().size()); ++i)
         colours.append(toolbar_->ColorBox(int(i))->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));

@@ -75,7 +75,7 @@ Windows::Windows(VovuClient& client)
     client.Notices().SetDesktop(alerts_.get());
     roomWindows_ = std::make_unique<RoomWindows>(client, chat_, logon_);
     connect(&chat_, &ChatWindow::ChangeRoomWanted, roomWindows_.get(), &RoomWindows::ChangeRoom);
-    connect(&client, &VovuClient::RoomChoiceWanted, roomWindows_.get(), &RoomWindows::ChangeRoom);
+    connect(&client.Connection(), &VovuConnection::RoomChoiceWanted, roomWindows_.get(), &RoomWindows::ChangeRoom);
     connect(roomWindows_.get(), &RoomWindows::ManageFavouritesWanted, this, [this] {
         OpenPreferences();
         Preferences().ShowPage(QString::fromLatin1(PreferenceRows::kFavouriteRoomsPage));
