@@ -58,8 +58,9 @@ TEST(FirstLogon, WithoutAStartRoomTheRoomListOpens)
     User ann(service, profile.path());
     ann.LogOn(Tab::VesperServ, u"ann"_s, u""_s);
     ASSERT_TRUE(ann.SeesLine(u"No start room was given"_s)) << ann.Screen();
-    EXPECT_TRUE(Wait([&] { return ann.windows.RoomDialogs().ServerRooms() &&
-                             ann.windows.RoomDialogs().ServerRooms()->isVisible(); }));
+    EXPECT_TRUE(Wait([&] {
+        return ann.windows.RoomDialogs().ServerRooms() && ann.windows.RoomDialogs().ServerRooms()->isVisible();
+    }));
     EXPECT_EQ(ann.Status(), u"Logged on as ann, in no room"_s);
 }
 

@@ -19,11 +19,11 @@
 #include "storage/IniFile.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeServers.h"
-#include "ui/AliasRetrievalDialog.h"
-#include "ui/ChatWindow.h"
-#include "ui/LogonDialog.h"
-#include "ui/UserListView.h"
-#include "ui/Windows.h"
+#include "ui/chat/ChatWindow.h"
+#include "ui/chat/UserListView.h"
+#include "ui/common/Windows.h"
+#include "ui/logon/AliasRetrievalDialog.h"
+#include "ui/logon/LogonDialog.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -130,8 +130,8 @@ struct User {
     User(const Service& service, const QString& profileDir)
         : profile(profileDir), client(ProfilePaths::ForProfile(profileDir), prompter, secrets)
     {
-        QDir().mkpath(client.Paths().configDir);
-        const QString ini = client.Paths().ConfigFile(u"vchat.ini"_s);
+        QDir().mkpath(client.Context().Paths().configDir);
+        const QString ini = client.Context().Paths().ConfigFile(u"vchat.ini"_s);
         WriteIniValue("VVovu", "RunOnceMessage", "False", ini);
         WriteIniValue("VVovu", "LogChats", "1", ini);
         windows.Start();
@@ -143,7 +143,7 @@ struct User {
     // Every server list and web host of the profile at the service.
     void PointAt(const Service& service)
     {
-        const QString info = client.Paths().ProgramFile(u"vverinfo.ini"_s);
+        const QString info = client.Context().Paths().ProgramFile(u"vverinfo.ini"_s);
         const QByteArray web = "http://127.0.0.1:" + QByteArray::number(service.web);
         for (const char* host : {"LoginHost", "ChatPage", "ChatHost", "GroupsHost", "BuddyListHost", "ProfileHost"})
             WriteIniValue("WebHosts", host, web, info);
@@ -185,7 +185,7 @@ struct User {
             if (option->text() == QLatin1StringView(TabName(tab)))
                 QTest::mouseClick(option, Qt::LeftButton);
         }
-        if (client.Aliases().Count() == 0) {
+        if (client.Context().Aliases().Count() == 0) {
             QTest::mouseClick(d.LogOnButton(), Qt::LeftButton);
             AliasRetrievalDialog* add = windows.AliasDialog();
             EXPECT_TRUE(add && add->isVisible());
@@ -194,7 +194,7 @@ struct User {
             QTest::keyClicks(add->User(), name);
             QTest::keyClicks(add->Password(), u"secret"_s);
             QTest::mouseClick(add->Button(), Qt::LeftButton);
-            EXPECT_TRUE(Wait([&] { return client.Aliases().Count() > 0; })) << add->Message().toStdString();
+            EXPECT_TRUE(Wait([&] { return client.Context().Aliases().Count() > 0; })) << add->Message().toStdString();
         }
         QTest::mouseClick(d.LogOnButton(), Qt::LeftButton);
     }

@@ -4,9 +4,9 @@
 
 #include "Journey.h"
 
-#include "ui/BuddyWindow.h"
-#include "ui/PmWindow.h"
-#include "ui/PmWindows.h"
+#include "ui/people/BuddyWindow.h"
+#include "ui/people/PmWindow.h"
+#include "ui/people/PmWindows.h"
 
 #include <QDirIterator>
 #include <QInputDialog>
@@ -99,8 +99,8 @@ QString Transcript(PmWindow* w)
 QString LogsOf(const User& user, const QString& name)
 {
     QString all;
-    QDirIterator it(user.client.Paths().ProgramFile(u"logs"_s), {u"*.log"_s}, QDir::Files,
-        QDirIterator::Subdirectories);
+    QDirIterator it(
+        user.client.Context().Paths().ProgramFile(u"logs"_s), {u"*.log"_s}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         if (QFileInfo(path).dir().dirName() != name)
@@ -126,7 +126,8 @@ TEST_P(OnEveryTab, PrivateMessagesBothWays)
 
     PmWindow* fromAnn = PmWith(bob, u"ann"_s);
     ASSERT_NE(fromAnn, nullptr) << bob.Screen();
-    EXPECT_TRUE(Wait([&] { return Transcript(fromAnn).contains(u"psst, bob"_s); })) << Transcript(fromAnn).toStdString();
+    EXPECT_TRUE(Wait([&] { return Transcript(fromAnn).contains(u"psst, bob"_s); }))
+        << Transcript(fromAnn).toStdString();
     QTest::keyClicks(fromAnn->Input(), u"hi ann"_s);
     QTest::keyClick(fromAnn->Input(), Qt::Key_Return);
     EXPECT_TRUE(Wait([&] { return Transcript(toBob).contains(u"hi ann"_s); })) << Transcript(toBob).toStdString();

@@ -3,7 +3,7 @@
 
 #include "Journey.h"
 
-#include "ui/Toolbar.h"
+#include "ui/chat/Toolbar.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -3,11 +3,11 @@
 
 #include "Journey.h"
 
-#include "ui/FileRequestDialog.h"
-#include "ui/FileTransfersWindow.h"
-#include "ui/InviteDialog.h"
-#include "ui/RoomWindows.h"
-#include "ui/ServerRoomsWindow.h"
+#include "ui/rooms/InviteDialog.h"
+#include "ui/rooms/RoomWindows.h"
+#include "ui/rooms/ServerRoomsWindow.h"
+#include "ui/transfer/FileRequestDialog.h"
+#include "ui/transfer/FileTransfersWindow.h"
 
 #include <QApplication>
 #include <QInputDialog>

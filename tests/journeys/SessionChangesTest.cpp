@@ -46,12 +46,13 @@ TEST_P(SwitchTabs, TheOldSessionLeavesOnceAndForGood)
     ann.Chat().LogOnAction()->trigger();
     ASSERT_TRUE(ann.Dialog().isVisible());
     ann.LogOn(to, u"ann"_s);
-    ASSERT_TRUE(Wait([&] { return ann.client.Session().Is(to == Tab::VesperServ ? ProtocolKind::Vcht
-                                                             : to == Tab::Ivovu    ? ProtocolKind::Ivovu
-                                                             : to == Tab::Java     ? ProtocolKind::Ycht
-                                                                                   : ProtocolKind::Ymsg) &&
-                             ann.Title().endsWith(u"Generation X:1"_s); }))
-        << ann.Screen();
+    ASSERT_TRUE(Wait([&] {
+        return ann.client.Context().Session().Is(to == Tab::VesperServ ? ProtocolKind::Vcht
+                       : to == Tab::Ivovu                              ? ProtocolKind::Ivovu
+                       : to == Tab::Java                               ? ProtocolKind::Ycht
+                                                                       : ProtocolKind::Ymsg) &&
+            ann.Title().endsWith(u"Generation X:1"_s);
+    })) << ann.Screen();
     // A line of the new session, seen by the watcher: everything of the switch came before it.
     ann.Type(u"back on another tab"_s);
     ASSERT_TRUE(bob.SeesLine(u"back on another tab"_s)) << bob.Screen();
@@ -118,7 +119,7 @@ TEST(SessionChanges, AFormThatCannotLogOnKeepsTheSession)
             EXPECT_EQ(ann.prompter.boxes.last().text, c.told);
         }
         ann.Dialog().reject();
-        EXPECT_TRUE(ann.client.Connection().IsConnected()) << ann.Screen();
+        EXPECT_TRUE(ann.client.Context().Connection().IsConnected()) << ann.Screen();
         EXPECT_TRUE(ann.Title().endsWith(u"Generation X:1"_s)) << ann.Screen();
     }
     ann.Type(u"never left"_s);
