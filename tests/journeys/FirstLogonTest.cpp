@@ -5,6 +5,9 @@
 
 #include "Journey.h"
 
+#include "ui/rooms/RoomWindows.h"
+#include "ui/rooms/ServerRoomsWindow.h"
+
 #ifndef VOVU_NO_PROGRAMS
 
 namespace {

@@ -121,6 +121,7 @@ struct Service {
 // A person at a client: its profile (kept by the caller when a restart is to find it again), its
 // windows, and what the desktop was asked to show.
 struct User {
+    const Service& service_;
     QString profile;
     FakePrompter prompter;
     MemorySecretStore secrets;
@@ -128,12 +129,12 @@ struct User {
     Windows windows{client};
 
     User(const Service& service, const QString& profileDir)
-        : profile(profileDir), client(ProfilePaths::ForProfile(profileDir), prompter, secrets)
+        : service_(service), profile(profileDir), client(ProfilePaths::ForProfile(profileDir), prompter, secrets)
     {
         QDir().mkpath(client.Context().Paths().configDir);
         const QString ini = client.Context().Paths().ConfigFile(u"vchat.ini"_s);
-        WriteIniValue("VVovu", "RunOnceMessage", "False", ini);
-        WriteIniValue("VVovu", "LogChats", "1", ini);
+        EXPECT_TRUE(WriteIniValue("VVovu", "RunOnceMessage", "False", ini));
+        EXPECT_TRUE(WriteIniValue("VVovu", "LogChats", "1", ini));
         windows.Start();
         PointAt(service);
         // Start-up fills the dialog before the server lists point here: fill it again.
@@ -146,14 +147,14 @@ struct User {
         const QString info = client.Context().Paths().ProgramFile(u"vverinfo.ini"_s);
         const QByteArray web = "http://127.0.0.1:" + QByteArray::number(service.web);
         for (const char* host : {"LoginHost", "ChatPage", "ChatHost", "GroupsHost", "BuddyListHost", "ProfileHost"})
-            WriteIniValue("WebHosts", host, web, info);
-        WriteIniValue("WebHosts", "CookieDomain", "127.0.0.1", info);
-        WriteIniValue("YCHT", "RoomServer", "127.0.0.1:" + QByteArray::number(service.web), info);
-        WriteIniValue("Server-VesperServ", "127.0.0.1", QByteArray::number(service.vcht), info);
-        WriteIniValue("Server-iVovu", "127.0.0.1", QByteArray::number(service.ivovu), info);
-        WriteIniValue("Server-YCHT", "127.0.0.1", QByteArray::number(service.ycht), info);
+            EXPECT_TRUE(WriteIniValue("WebHosts", host, web, info));
+        EXPECT_TRUE(WriteIniValue("WebHosts", "CookieDomain", "127.0.0.1", info));
+        EXPECT_TRUE(WriteIniValue("YCHT", "RoomServer", "127.0.0.1:" + QByteArray::number(service.web), info));
+        EXPECT_TRUE(WriteIniValue("Server-VesperServ", "127.0.0.1", QByteArray::number(service.vcht), info));
+        EXPECT_TRUE(WriteIniValue("Server-iVovu", "127.0.0.1", QByteArray::number(service.ivovu), info));
+        EXPECT_TRUE(WriteIniValue("Server-YCHT", "127.0.0.1", QByteArray::number(service.ycht), info));
         for (const char* list : {"Server-YMSGD", "Server-YMSG9"})
-            WriteIniValue(list, "127.0.0.1", QByteArray::number(service.messenger), info);
+            EXPECT_TRUE(WriteIniValue(list, "127.0.0.1", QByteArray::number(service.messenger), info));
     }
 
     LogonDialog& Dialog() { return windows.Logon(); }
@@ -178,6 +179,10 @@ struct User {
             auto* user = page->findChild<QLineEdit*>(u"User"_s);
             user->clear();
             QTest::keyClicks(user, name);
+            // The service's door, typed into the port box as a person would.
+            auto* port = page->findChild<QLineEdit*>(u"Port"_s);
+            port->clear();
+            QTest::keyClicks(port, QString::number(index == LogonDialog::IvovuTab ? service_.ivovu : service_.vcht));
             QTest::mouseClick(d.LogOnButton(), Qt::LeftButton);
             return;
         }
@@ -243,7 +248,7 @@ struct User {
     // All a person could read: the title, the status bar, the view, the boxes.
     std::string Screen()
     {
-        return (Title() + u"\n[" + Status() + u"]\n" + UserList().join(u", ") + u'\n' + View() + u'\n' +
+        return (Title() + u"\n["_s + Status() + u"]\n"_s + UserList().join(u", "_s) + u'\n' + View() + u'\n' +
             Boxes().join(u'\n'))
             .toStdString();
     }

@@ -118,7 +118,7 @@ TEST(SessionChanges, AFormThatCannotLogOnKeepsTheSession)
             ASSERT_FALSE(ann.prompter.boxes.isEmpty());
             EXPECT_EQ(ann.prompter.boxes.last().text, c.told);
         }
-        ann.Dialog().reject();
+        ann.Dialog().close(); // the close box: the dialog goes, the session stays
         EXPECT_TRUE(ann.client.Context().Connection().IsConnected()) << ann.Screen();
         EXPECT_TRUE(ann.Title().endsWith(u"Generation X:1"_s)) << ann.Screen();
     }
