@@ -44,7 +44,8 @@ TEST(RestartJourney, FormatChoicesSurviveARestart)
     EXPECT_TRUE(bar->Blend()->isChecked());
     EXPECT_TRUE(bar->ColorBox(4)->isChecked());
     EXPECT_FALSE(bar->ColorBox(3)->isChecked());
-    EXPECT_EQ(bar->FontBox()->currentText(), face);
+    EXPECT_TRUE(Wait([&] { return bar->FontBox()->currentText() == face; }))
+        << bar->FontBox()->currentText().toStdString();
     EXPECT_EQ(bar->SizeBox()->currentText(), u"14"_s);
     // What is typed next goes out in that format: the input box is bold and underlined.
     EXPECT_TRUE(again.Chat().Input()->font().bold());

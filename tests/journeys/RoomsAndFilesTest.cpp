@@ -10,7 +10,6 @@
 #include "ui/transfer/FileTransfersWindow.h"
 
 #include <QApplication>
-#include <QInputDialog>
 #include <QTreeWidget>
 
 #ifndef VOVU_NO_PROGRAMS
@@ -19,23 +18,6 @@ namespace {
 
 using namespace journey;
 using namespace Qt::StringLiterals;
-
-// Answers the question box a menu entry opens, as typed.
-bool Answer(User& user, const QString& title, const QString& text)
-{
-    QInputDialog* ask = nullptr;
-    if (!Wait([&] {
-            for (QInputDialog* d : user.Chat().findChildren<QInputDialog*>()) {
-                if (d->isVisible() && d->windowTitle() == title)
-                    ask = d;
-            }
-            return ask != nullptr;
-        }))
-        return false;
-    ask->setTextValue(text);
-    ask->accept();
-    return true;
-}
 
 TEST(RoomsJourney, ChangeRoomThroughTheRoomList)
 {
@@ -79,12 +61,15 @@ TEST(RoomsJourney, CreateARoomAndInvite)
     bob.LogOn(Tab::VesperServ, u"bob"_s);
     ASSERT_TRUE(ann.SeesUser(u"bob"_s)) << ann.Screen();
 
+    // The desktop's question box is answered as typed.
+    ann.prompter.textAnswer = u"Tea Party"_s;
     ann.MenuEntry(u"Rooms"_s, u"Create Room..."_s)->trigger();
-    ASSERT_TRUE(Answer(ann, u"Create Private Room"_s, u"Tea Party"_s));
+    ASSERT_FALSE(ann.prompter.textQuestions.isEmpty());
+    EXPECT_TRUE(ann.prompter.textQuestions.last().startsWith(u"Create Private Room|"_s));
     ASSERT_TRUE(ann.SeesTitle(u"Tea Party:1"_s)) << ann.Screen();
 
+    ann.prompter.textAnswer = u"bob"_s;
     ann.MenuEntry(u"Rooms"_s, u"Invite User..."_s)->trigger();
-    ASSERT_TRUE(Answer(ann, u"Invite User:"_s, u"bob"_s));
     InviteDialog* invite = nullptr;
     ASSERT_TRUE(Wait([&] { return (invite = bob.windows.RoomDialogs().InviteWindow("ann")) != nullptr; }))
         << bob.Screen();

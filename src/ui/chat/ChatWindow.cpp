@@ -55,6 +55,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -428,9 +429,13 @@ void ChatWindow::RestoreFormatChoices()
     restore(UserSetting::Italic, toolbar_->Italic());
     restore(UserSetting::UnderLine, toolbar_->Underline());
     restore(UserSetting::BlendEnabled, toolbar_->Blend());
-    const QString face = Text1252::ToUnicode(client_.Context().Settings().Read(Setting::TypingFontName));
-    if (toolbar_->FontBox()->findText(face) >= 0)
-        toolbar_->FontBox()->setCurrentText(face);
+    // The face is a setting of the file start-up loads after the windows are made: taken once the
+    // event loop runs.
+    QTimer::singleShot(0, this, [this] {
+        const QString face = Text1252::ToUnicode(client_.Context().Settings().Read(Setting::TypingFontName));
+        if (toolbar_->FontBox()->findText(face) >= 0)
+            toolbar_->FontBox()->setCurrentText(face);
+    });
     // "0,1,0,...": one switch a colour box, in palette order.
     const QStringList colours = client_.Context().UserValue(UserSetting::ColorsStandard).split(u',');
     for (qsizetype i = 0; i < colours.size() && i < qsizetype(ColorPalette().size()); ++i)
