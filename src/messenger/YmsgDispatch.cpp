@@ -346,7 +346,7 @@ private:
     {
         if (!st_.vovuOnline) {
             st_.vovuOnline = true;
-            JoinRoom(client_, s_.RoomCaption);
+            client_.Connection().EnterStartRoom();
         }
         if (!s_.MessengerMode && !f_.isEmpty() && !IsKey(f_[0])) {
             for (const QByteArray& name : BuddyGroupTextOnline(f_[0]))

@@ -47,10 +47,12 @@ public:
 
     void RoomEntered(const Room& room) override
     {
+        // The names of the room: YCHT clients split them at 0x01, VCHT clients at the comma.
+        const QByteArray separator = door_.IsVcht() ? ", " : "\x01";
         QByteArray names;
         for (const Member* m : room.members) {
             if (!names.isEmpty())
-                names += ", ";
+                names += separator;
             names += m->name;
         }
         Send(RoomPacket::Join,

@@ -353,21 +353,27 @@ void VovuConnection::ReconnectNow()
 void VovuConnection::DisconnectSocket()
 {
     VovuSession& s = client_.Session();
+    const bool wasConnected = IsConnected();
     reconnectTimer_.stop();
     emit client_.ChatDisconnected(false);
     if (s.ForgetLogon) {
         client_.Aliases().RemoveAll();
         QFile::remove(client_.Paths().ProgramFile(QStringLiteral("yaliases.dat")));
     }
-    if (s.Is(ProtocolKind::Ymsg) && IsConnected()) {
+    if (s.Is(ProtocolKind::Ymsg) && wasConnected) {
         SendData(client_, {}, Command::MessengerChatLogoff);
         SendData(client_, {}, Command::MessengerLogoff);
+        // The server's close answers the log-off: it is no drop, so nothing reconnects and no
+        // failed logon is reported.
+        chatClosingByUs_ = true;
         QEventLoop loop;
         QTimer::singleShot(1000, &loop, &QEventLoop::quit);
         connect(chat_.get(), &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
         loop.exec();
+        if (!IsConnected())
+            chatClosingByUs_ = false;
     }
-    if (IsConnected())
+    if (wasConnected)
         emit client_.StatusLine("<font color=#0000CD>*** You have logged out of chat ***");
     CloseChat(true);
 }
@@ -393,6 +399,20 @@ void VovuConnection::EnsureConnectedThenJoin()
         return;
     lastRejoin_ = room;
     JoinRoom(client_, room);
+}
+
+void VovuConnection::EnterStartRoom()
+{
+    const VovuSession& s = client_.Session();
+    const QByteArray room = s.RoomCaption.trimmed();
+    ShowLine("Logged on as " + s.Alias + '.');
+    if (!room.isEmpty()) {
+        JoinRoom(client_, room);
+        return;
+    }
+    ShowLine("No start room was given: pick a room in the room list (Rooms > Change Room) or make one (Rooms > "
+             "Create Room...).");
+    emit RoomChoiceWanted();
 }
 
 void VovuConnection::StartModeratedEvent(const QByteArray& eventValue)

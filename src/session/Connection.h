@@ -44,6 +44,9 @@ public:
     void ServerEndedSession();
     // Rejoins the current room, or tells the user to connect first.
     void EnsureConnectedThenJoin();
+    // The server accepted the logon: says so, then joins the start room (RoomCaption), or,
+    // without one, tells the user how to find a room and asks the windows for the room list.
+    void EnterStartRoom();
 
     // Field 3 (the event value) of a room entry that starts or ends a moderated event: the event
     // connection is closed, and opened again to ServerHost at EventPort when the value is not 0.
@@ -74,6 +77,10 @@ public:
     // Makes the chat socket (once, at the first connect); tests give sockets that fail on purpose.
     using SocketFactory = std::function<std::unique_ptr<QTcpSocket>()>;
     void SetSocketFactory(SocketFactory make) { makeSocket_ = std::move(make); }
+
+signals:
+    // Logged on without a start room: the room list helps the user pick one.
+    void RoomChoiceWanted();
 
 private:
     void OpenChat(quint16 port);

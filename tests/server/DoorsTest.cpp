@@ -108,7 +108,9 @@ TEST_F(DoorsTest, UsersOfEveryDoorShareOneRoom)
     ycht.Send(Login, "yan\x01" + cookie);
     ASSERT_TRUE(ycht.WaitFor(Login));
     ycht.Send(Command, "join Lobby:1");
-    ASSERT_TRUE(ycht.WaitFor(Join, [](const QByteArrayList& f) { return f.value(2) == "/ad.html"; }));
+    // The YCHT entry lists the room's names apart, at 0x01.
+    ASSERT_TRUE(ycht.WaitFor(
+        Join, [](const QByteArrayList& f) { return f.value(2) == "/ad.html" && f.value(4) == "vera\x01yan"; }));
     EXPECT_EQ(vcht->Next(Join), F({"Lobby:1", "", "", "0", "yan"}));
 
     YmsgTestClient ymsg;

@@ -171,6 +171,55 @@ TEST_F(IchatDoorTest, AnswersTheUsersAndRoomLists)
     EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) { return l == "Lobby:1\t  2 users"; }));
 }
 
+// Social verbs are acted out as emotes, alone or at someone; a VCHT user reads them as emotes too.
+TEST_F(IchatDoorTest, SocialVerbsAreEmotes)
+{
+    auto alice = IchatIn("alice", "Lobby");
+    auto bob = InRoom("bob", "Lobby");
+    struct Case {
+        QByteArray sent;
+        QByteArray acted;
+    };
+    const Case cases[] = {
+        {"wave ", "waves to the room"},
+        {"wave bob", "waves at bob"},
+        {"HUG bob  ", "hugs bob"},
+        {"smile", "smiles"},
+    };
+    for (const Case& c : cases) {
+        alice->Send(c.sent);
+        EXPECT_TRUE(alice->WaitFor([&](const QByteArray& l) { return l == "alice " + Emo + c.acted + End; }))
+            << c.sent.toStdString();
+        EXPECT_TRUE(bob->WaitFor(Emote, [&](const Fields& f) { return f[1] == "alice" && f[2] == c.acted; }))
+            << c.sent.toStdString();
+    }
+    alice->Send("frobnicate bob");
+    EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) { return l == "Server: that command is not known here."; }));
+}
+
+// "buddy add", "buddy list", "buddy remove": the answers the client reads, and the buddy's presence.
+TEST_F(IchatDoorTest, BuddiesAreAddedListedAndRemoved)
+{
+    auto alice = IchatIn("alice", "Lobby");
+    auto bob = InRoom("bob", "Lobby");
+    auto cy = InRoom("cy", "Kitchen");
+    alice->Send("buddy list");
+    EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) {
+        return l == "The following users are on your buddy list: No users on your buddy list.";
+    }));
+    alice->Send("buddy add bob");
+    EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) { return l == "Server: bob is on your buddy list."; }));
+    EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) { return l == "Your buddy bob" + End + " is now online."; }));
+    alice->Send("buddy add cy");
+    alice->Send("buddy list");
+    EXPECT_TRUE(alice->WaitFor(
+        [](const QByteArray& l) { return l == "The following users are on your buddy list: bob and cy"; }));
+    alice->Send("buddy remove bob");
+    EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) { return l == "Server: bob is off your buddy list."; }));
+    alice->Send("buddy frobnicate");
+    EXPECT_TRUE(alice->WaitStart("Server: use buddy add NAME"));
+}
+
 // Whatever a user writes stays on the line after the writer's name: no line end, no NUL, nothing
 // the client could take for the server's own tag lines; and the sender is the signed-in name.
 TEST_F(IchatDoorTest, UserTextNeverStartsALineOrChangesItsSender)

@@ -56,16 +56,15 @@ Windows::Windows(VovuClient& client)
     client.Notices().SetDesktop(alerts_.get());
     roomWindows_ = std::make_unique<RoomWindows>(client, chat_, logon_);
     connect(&chat_, &ChatWindow::ChangeRoomWanted, roomWindows_.get(), &RoomWindows::ChangeRoom);
+    connect(&client.Context().Connection(), &VovuConnection::RoomChoiceWanted, roomWindows_.get(),
+        &RoomWindows::ChangeRoom);
     connect(roomWindows_.get(), &RoomWindows::ManageFavouritesWanted, this, [this] {
         OpenPreferences();
         Preferences().ShowPage(QString::fromLatin1(PreferenceRows::kFavouriteRoomsPage));
     });
-    connect(&chat_, &ChatWindow::LogOnWanted, this, [this] {
-        // Back to the logon dialog from a session: the connection ends first.
-        client_.Context().Connection().DisconnectSocket();
-        client_.Context().Session().SocketErrorCount = 0;
-        BackToLogon(logon_);
-    });
+    // Back to the logon dialog from a session: the session goes on until the user logs on anew
+    // (a form that cannot log on keeps it).
+    connect(&chat_, &ChatWindow::LogOnWanted, this, [this] { BackToLogon(logon_); });
     // A session the user asked not to be remembered ends at the logon dialog when the server
     // closes it.
     connect(&client.Context(), &SessionContext::ChatDisconnected, this, [this](bool byPeer) {
