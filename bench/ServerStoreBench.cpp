@@ -61,7 +61,7 @@ void BM_BuddyAddWith100kStoredMessages(benchmark::State& state)
     for (auto _ : state) {
         const QByteArray owner = "u" + QByteArray::number(i % Users);
         const QByteArray buddy = "buddy" + QByteArray::number(i);
-        if (store.AddBuddy(owner, "Vovu Friends", buddy, QByteArray("hi there!")) != StoreAnswer::Done)
+        if (store.AddBuddy(owner, "Vovu Friends", buddy, QByteArray("hi there!"), 1800000000) != StoreAnswer::Done)
             state.SkipWithError("the add was refused");
         ++i;
     }

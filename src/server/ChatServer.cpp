@@ -67,6 +67,7 @@ bool ChatServer::Listen(QString* error)
     }
     if (!store_.Open(error))
         return false;
+    hub_.Purge();
     purge_.start(PurgeEveryMs);
     if (!vcht_->Listen(config_.address, config_.port, error))
         return false;

@@ -190,10 +190,7 @@ bool StateStore::Open(QString* error)
             return fail(u"cannot be set up: "_s + QString::fromUtf8(sqlite3_errmsg(db_)));
     }
     messageCount_ = Count("SELECT count(*) FROM messages");
-    if (!folder_.isEmpty() && !Import(QDir(folder_).filePath(u"state"_s), error))
-        return false;
-    Purge(Now());
-    return true;
+    return folder_.isEmpty() || Import(QDir(folder_).filePath(u"state"_s), error);
 }
 
 // The earlier server's state file is taken in once: the import records the file's digest in
@@ -342,7 +339,7 @@ StoreAnswer StateStore::AddBuddy(const QByteArray& owner, const QByteArray& grou
                           .Bind(group)
                           .Bind(qint64(request.has_value()))
                           .Bind(request.value_or(QByteArray("")))
-                          .Bind(now ? now : Now())
+                          .Bind(now)
                           .Run();
     return done ? StoreAnswer::Done : StoreAnswer::Failed;
 }

@@ -83,7 +83,7 @@ public:
     // Adding a name that is there already moves it to the group. With a request, the buddy is to
     // be told of it at its next sign-in. YoursFull: the list or the owner's requests are full.
     StoreAnswer AddBuddy(const QByteArray& owner, const QByteArray& group, const QByteArray& name,
-        std::optional<QByteArray> request = std::nullopt, qint64 now = 0);
+        std::optional<QByteArray> request, qint64 now);
     // Requests waiting for the name: (owner key, message) pairs.
     QList<std::pair<QByteArray, QByteArray>> WaitingRequests(const QByteArray& nameKey) const;
     void RequestTold(const QByteArray& owner, QByteArrayView name);

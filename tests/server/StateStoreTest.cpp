@@ -44,8 +44,8 @@ TEST(StateStore, EveryFieldRoundTripsThroughAReopenEmptyOnesToo)
     const QByteArray odd("any\0bytes\r\n\t\xC0\x80", 14);
     {
         auto store = Opened(dir.path());
-        EXPECT_EQ(store->AddBuddy("ann", "Pals\tand\nmore", "Ben"), StoreAnswer::Done);
-        EXPECT_EQ(store->AddBuddy("ann", "", "carl", QByteArray()), StoreAnswer::Done); // a request without words
+        EXPECT_EQ(store->AddBuddy("ann", "Pals\tand\nmore", "Ben", {}, 1), StoreAnswer::Done);
+        EXPECT_EQ(store->AddBuddy("ann", "", "carl", QByteArray(), 1), StoreAnswer::Done); // a request without words
         EXPECT_EQ(store->StoreMessage("ben", {"ann", odd, 42}), StoreAnswer::Done);
         EXPECT_EQ(store->StoreMessage("ben", {"Ann", "", 43}), StoreAnswer::Done);
         EXPECT_EQ(store->AddCookie("t1", "ann", "mark", 100), StoreAnswer::Done);
@@ -84,15 +84,16 @@ TEST(StateStore, QuotasPerUserAndInAllAnswerWhichOneIsFull)
         std::function<StoreAnswer()> run;
         StoreAnswer expected;
     } steps[] = {
-        {"ann asks bo", [&] { return store->AddBuddy("ann", "g", "bo", QByteArray("hi")); }, StoreAnswer::Done},
-        {"ann asks cy", [&] { return store->AddBuddy("ann", "g", "cy", QByteArray("hi")); }, StoreAnswer::Done},
-        {"ann's requests are full", [&] { return store->AddBuddy("ann", "g", "di", QByteArray()); },
+        {"ann asks bo", [&] { return store->AddBuddy("ann", "g", "bo", QByteArray("hi"), 1); }, StoreAnswer::Done},
+        {"ann asks cy", [&] { return store->AddBuddy("ann", "g", "cy", QByteArray("hi"), 1); }, StoreAnswer::Done},
+        {"ann's requests are full", [&] { return store->AddBuddy("ann", "g", "di", QByteArray(), 1); },
             StoreAnswer::YoursFull},
-        {"a buddy without a request still fits", [&] { return store->AddBuddy("ann", "g", "di"); }, StoreAnswer::Done},
-        {"ann's list is full", [&] { return store->AddBuddy("ann", "g", "ed"); }, StoreAnswer::YoursFull},
-        {"moving a buddy is no new entry", [&] { return store->AddBuddy("ann", "h", "DI"); }, StoreAnswer::Done},
-        {"ben asks bo", [&] { return store->AddBuddy("ben", "g", "bo", QByteArray("yo")); }, StoreAnswer::Done},
-        {"requests in all are full", [&] { return store->AddBuddy("cal", "g", "bo", QByteArray("yo")); },
+        {"a buddy without a request still fits", [&] { return store->AddBuddy("ann", "g", "di", {}, 1); },
+            StoreAnswer::Done},
+        {"ann's list is full", [&] { return store->AddBuddy("ann", "g", "ed", {}, 1); }, StoreAnswer::YoursFull},
+        {"moving a buddy is no new entry", [&] { return store->AddBuddy("ann", "h", "DI", {}, 1); }, StoreAnswer::Done},
+        {"ben asks bo", [&] { return store->AddBuddy("ben", "g", "bo", QByteArray("yo"), 1); }, StoreAnswer::Done},
+        {"requests in all are full", [&] { return store->AddBuddy("cal", "g", "bo", QByteArray("yo"), 1); },
             StoreAnswer::AllFull},
         {"to bo 1",
             [&] {

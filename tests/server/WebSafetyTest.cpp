@@ -90,11 +90,23 @@ TEST_F(WebSafetyTest, CookiesEndWhenThePasswordChangesOrTheAccountGoes)
     const QByteArray carl = CookieHeader(WebLogin("carl"));
     ASSERT_TRUE(YchtSignIn("alice", alice));
 
-    // Restarted with alice's password changed and bob's account gone; carl's stays as it was.
+    // Restarted with alice's password changed and bob's account gone; carl's line stays as it was.
+    const QString path = QDir(data.path()).filePath(u"accounts"_qs);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray kept;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("carl:"))
+            kept += line + '\n';
+    }
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(kept + "alice:" + Accounts::AccountFields("new", "$1$Qm7rTx0w$") + '\n');
+    file.close();
     ServerConfig changed;
     QString error;
-    changed.accounts = Accounts::Load(WriteAccounts(data.path(), {{"alice", "new"}, {"carl", "pw"}}), 24, &error);
-    ASSERT_TRUE(changed.accounts);
+    changed.accounts = Accounts::Load(path, 24, &error);
+    ASSERT_TRUE(changed.accounts) << error.toStdString();
     StartWith(changed);
     EXPECT_FALSE(YchtSignIn("alice", alice));
     EXPECT_FALSE(MessengerCookieSignIn("alice", alice));
@@ -185,24 +197,29 @@ TEST_F(WebSafetyTest, WebRoomsCloseWhenNobodyEntersAndEachUserOpensAFew)
     ServerConfig config;
     config.limits.roomsPerUser = 2;
     config.limits.maxRooms = 3;
-    config.limits.userRoomGraceMs = 200;
     StartWith(config);
-    const quint16 port = server->WebPort();
     const QByteArray cookie = CookieHeader(WebLogin("ann"));
     for (int i = 0; i < 10; ++i)
-        Http(port, "GET", "/vovu/create?name=Spam" + QByteArray::number(i), cookie);
+        Http(server->WebPort(), "GET", "/vovu/create?name=Spam" + QByteArray::number(i), cookie);
     EXPECT_TRUE(server->FindRoom("Spam0:1") && server->FindRoom("Spam1:1"));
     EXPECT_FALSE(server->FindRoom("Spam2:1"));
-    EXPECT_TRUE(Http(port, "GET", "/vovu/create?name=Spam2", cookie).body.contains("at most 2 may be open at once"));
+    EXPECT_TRUE(Http(server->WebPort(), "GET", "/vovu/create?name=Spam2", cookie)
+                    .body.contains("at most 2 may be open at once"));
     auto bob = InRoom("bob", "Lobby"); // the server still has room for others
+    bob.reset();
 
-    // Entered, a web room stays while it has users and goes when it empties; unentered, it goes
-    // after the grace time.
-    auto cy = InRoom("cy", "Spam0:1");
-    EXPECT_TRUE(WaitUntil([&] { return !server->FindRoom("Spam1:1"); }));
-    EXPECT_TRUE(server->FindRoom("Spam0:1"));
+    // Unentered, a web room goes after the grace time; entered, it stays while it has users and
+    // goes when it empties.
+    config.limits.userRoomGraceMs = 100;
+    StartWith(config);
+    const QByteArray again = CookieHeader(WebLogin("ann"));
+    Http(server->WebPort(), "GET", "/vovu/create?name=Unused", again);
+    Http(server->WebPort(), "GET", "/vovu/create?name=Used", again);
+    auto cy = InRoom("cy", "Used:1");
+    EXPECT_TRUE(WaitUntil([&] { return !server->FindRoom("Unused:1"); }));
+    EXPECT_TRUE(Logged("Unused:1 closed: nobody entered it"));
+    EXPECT_TRUE(server->FindRoom("Used:1"));
     cy.reset();
-    EXPECT_TRUE(WaitUntil([&] { return !server->FindRoom("Spam0:1"); }));
-    EXPECT_TRUE(Logged("Spam1:1 closed: nobody entered it"));
-    EXPECT_TRUE(Http(port, "GET", "/vovu/create?name=Again", cookie).body.contains("Again:1 is open."));
+    EXPECT_TRUE(WaitUntil([&] { return !server->FindRoom("Used:1"); }));
+    EXPECT_TRUE(Http(server->WebPort(), "GET", "/vovu/create?name=Again", again).body.contains("Again:1 is open."));
 }
