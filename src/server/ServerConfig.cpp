@@ -116,6 +116,8 @@ std::optional<ServerCommand> ParseServerArguments(const QStringList& arguments, 
         u"dir"_s);
     const QCommandLineOption salt(
         u"messenger-salt"_s, u"MD5-crypt salt of the messenger keys ($1$Qm7rTx0w$)."_s, u"salt"_s);
+    const QCommandLineOption handshake(
+        u"messenger-handshake"_s, u"The messenger door gives a challenge only after the handshake (service 76)."_s);
     const QCommandLineOption cookieDomain(
         u"cookie-domain"_s, u"Domain of the web sign-in cookies (127.0.0.1)."_s, u"domain"_s);
     const NumberOption numbers[] = {
@@ -154,7 +156,7 @@ std::optional<ServerCommand> ParseServerArguments(const QStringList& arguments, 
             [&](qint64 v) { config.store.cookieLifetimeS = v * 86400; }},
     };
     parser.addOptions({address, accounts, rooms, filter, hash, ychtPort, ymsgPort, webPort, ichatPort, webAddress,
-        dataDir, salt, cookieDomain});
+        dataDir, salt, cookieDomain, handshake});
     for (const NumberOption& n : numbers)
         parser.addOption(n.option);
     if (!parser.parse(arguments)) {
@@ -206,6 +208,7 @@ std::optional<ServerCommand> ParseServerArguments(const QStringList& arguments, 
             return std::nullopt;
         }
     }
+    config.messengerHandshakeFirst = parser.isSet(handshake);
     if (parser.isSet(cookieDomain))
         config.cookieDomain = parser.value(cookieDomain).toLatin1();
     if (limits.idleDropMs <= limits.idleProbeMs) {

@@ -51,6 +51,10 @@ struct DoorPort {
     bool required = false;
 };
 
+// What a user on another computer is told by a server without accounts: what to ask for.
+inline constexpr char AccountsOnlyText[] = "This server takes sign-ins from other computers only with accounts: ask "
+                                           "whoever runs it for an account, then log on with its name and password.";
+
 struct ServerConfig {
     QHostAddress address = QHostAddress(QHostAddress::LocalHost);
     quint16 port = 8001; // the VCHT door; always open
@@ -66,6 +70,9 @@ struct ServerConfig {
     StoreLimits store;
     // The messenger's MD5-crypt salt; the client's own unless the server is told another.
     QByteArray messengerSalt = "$1$Qm7rTx0w$";
+    // Set: a challenge request before the handshake (service 76) is answered without a challenge,
+    // as many other messenger servers do. Either way the handshake is answered.
+    bool messengerHandshakeFirst = false;
     // The domain of the Y and T cookies of a web sign-in; the client's "CookieDomain".
     QByteArray cookieDomain = "127.0.0.1";
     ServerLimits limits;

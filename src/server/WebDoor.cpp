@@ -285,7 +285,7 @@ WebDoor::Page WebDoor::Login(const QHttpServerRequest& request, QTcpSocket* sock
         return refused(name.size() > config.limits.maxNameLength ? "That user name is too long."
                                                                  : "That user name is not allowed.");
     if (!config.accounts && !request.remoteAddress().isLoopback())
-        return refused("This server takes sign-ins from other computers only with accounts.");
+        return refused(AccountsOnlyText);
     const QByteArray key = Key(name);
     if (context_.gate.LockedFor(address, key) > 0)
         return refused("Too many failed sign-ins: try again later.");

@@ -127,6 +127,7 @@ public:
     QByteArray challenge;    // sent, not answered yet
     QByteArray challenged;   // the name it was sent for
     bool chatOnline = false; // entered chat (150)
+    bool greeted = false;    // sent the handshake (76)
     const Room* shownRoom_ = nullptr;
 
 private:
@@ -210,12 +211,18 @@ void YmsgDoor::Packet(ServerClient* c, const QByteArray& packet)
     YmsgMember& m = *it->second;
     const YmsgPacket p = ReadYmsgPacket(packet);
     if (!c->signedIn) {
-        if (p.service == 87)
+        if (p.service == 76) {
+            m.greeted = true;
+            m.Send(76, {});
+        } else if (p.service == 87 && config_.messengerHandshakeFirst && !m.greeted) {
+            m.Send(87, {});
+        } else if (p.service == 87) {
             Challenge(m, One(1, p.fields));
-        else if (p.service == 84)
+        } else if (p.service == 84) {
             Answer(m, p.fields);
-        else if (p.service == 30)
+        } else if (p.service == 30) {
             CookieLogon(m, p.fields);
+        }
         return;
     }
     SignedInPacket(m, p.service, p.fields);

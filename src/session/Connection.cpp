@@ -8,7 +8,6 @@
 #include "wire/YCHT.h"
 #include "wire/YMSG.h"
 
-#include <QAuthenticator>
 #include <QEventLoop>
 #include <QFile>
 #include <QPointer>
@@ -100,8 +99,8 @@ void VovuConnection::OpenChat(quint16 port)
         connect(chat_.get(), &QTcpSocket::readyRead, this, &VovuConnection::OnReadyRead);
         connect(chat_.get(), &QTcpSocket::disconnected, this, &VovuConnection::OnDisconnected);
         connect(chat_.get(), &QTcpSocket::errorOccurred, this, &VovuConnection::OnError);
-        connect(chat_.get(), &QTcpSocket::proxyAuthenticationRequired, this,
-            [this](const QNetworkProxy&, QAuthenticator* credentials) { client_.AnswerProxy(credentials); });
+        // The proxy carries its credentials from the start; a proxy that asks again refused them,
+        // and the unanswered question ends the attempt with that error instead of asking for ever.
     }
     CloseChat(false);
     ApplyProxy(*chat_);
@@ -125,9 +124,7 @@ void VovuConnection::CloseChat(bool flush)
 
 void VovuConnection::ApplyProxy(QTcpSocket& socket) const
 {
-    // Only SOCKS 5 (3) reaches the chat servers through a proxy; other access types connect directly.
-    socket.setProxy(client_.Settings().ReadInt(Setting::AccessType) == 3 ? ApplySocksProxy(client_.Settings())
-                                                                         : QNetworkProxy(QNetworkProxy::NoProxy));
+    socket.setProxy(ConfiguredProxy(client_.Settings(), client_.ProxyPassword()));
 }
 
 quint16 VovuConnection::ReconnectPort() const
@@ -318,6 +315,15 @@ void VovuConnection::OnError()
     // A close by the peer is not an error here: OnDisconnected tells it.
     if (chatClosingByUs_ || chat_->error() == QAbstractSocket::RemoteHostClosedError)
         return;
+    if (const ProxyFault fault = ProxyFaultOf(chat_->error()); fault != ProxyFault::None) {
+        // Trying again would meet the same proxy: the settings have to change first.
+        const QByteArray text = ProxyFaultText(client_.Settings(), fault);
+        ShowLine("*** " + text);
+        CloseChat(false);
+        client_.Ui().Inform(QStringLiteral("VesperVovu"), QString::fromLatin1(text), true);
+        emit client_.LogonDialogWanted();
+        return;
+    }
     VovuSession& s = client_.Session();
     ++s.SocketErrorCount;
     ShowLine("Connection error #" + QByteArray::number(static_cast<int>(chat_->error())) + "; " +

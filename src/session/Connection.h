@@ -21,7 +21,9 @@ public:
     explicit VovuConnection(SessionContext& client);
     ~VovuConnection() override;
 
-    // Opens the chat connection (the SOCKS 5 proxy of the settings when "AccessType" is 3).
+    // Opens the chat connection, through the proxy of the settings if there is one. A proxy that
+    // refuses the credentials or cannot be reached is told in a line and a box, and the logon
+    // dialog comes back; no reconnect follows.
     // Sets ServerHost and ServerPort and reads the protocol versions for the headers.
     void ConnectVovu(const QByteArray& host, quint16 port);
     bool IsConnected() const;
@@ -66,6 +68,7 @@ public:
     // the connection closes and the user is asked whether to try again. Tests shorten it.
     static constexpr int kLoginReplyWaitMs = 20000;
     void SetLoginReplyWait(int ms) { loginReplyWaitMs_ = ms; }
+    int LoginReplyWaitMs() const { return loginReplyWaitMs_; }
     bool AwaitsLoginReply() const { return loginReplyTimer_.isActive(); }
 
     // Makes the chat socket (once, at the first connect); tests give sockets that fail on purpose.

@@ -5,6 +5,7 @@
 #include "session/Connection.h"
 #include "session/HttpDownload.h"
 #include "session/Prompter.h"
+#include "session/ProxySettings.h"
 #include "session/RetryBackoff.h"
 #include "session/SecretStore.h"
 #include "session/SessionContext.h"
@@ -35,6 +36,7 @@ Logon::Logon(SessionContext& client, QObject* parent)
     : QObject(parent), client_(client), web_(std::make_unique<HttpDownload>(client.Network(), client.Settings()))
 {
     connect(web_.get(), &HttpDownload::Complete, this, &Logon::WebPageArrived);
+    connect(web_.get(), &HttpDownload::Error, this, &Logon::WebLoginFailed);
     connect(web_.get(), &HttpDownload::Finished, this, [this](int id) {
         if (id != webLoginId_ || !chatAfterWebLogin_)
             return;
@@ -245,6 +247,22 @@ void Logon::WebPageArrived(const QByteArray& page, int id)
     if (const auto cookie = ServiceCookie(client_))
         s.VovuCookie = *cookie;
     emit WebLoginDone();
+}
+
+void Logon::WebLoginFailed(int number, const QString& description, int id)
+{
+    if (id != webLoginId_)
+        return;
+    const ProxyFault fault = ProxyFaultOf(QNetworkReply::NetworkError(number));
+    if (fault == ProxyFault::None) {
+        emit client_.StatusLine("<font color=#FF0000>*** The web sign-in failed (" + QByteArray::number(number) +
+            "): " + description.toHtmlEscaped().toUtf8());
+        return;
+    }
+    // Nothing on the web or in chat gets through until the proxy settings change.
+    const QByteArray text = ProxyFaultText(client_.Settings(), fault);
+    emit client_.StatusLine("<font color=#FF0000>*** The web sign-in failed. " + text);
+    client_.Ui().Inform(QStringLiteral("VesperVovu"), QString::fromLatin1(text), true);
 }
 
 void Logon::SaveAliases()

@@ -72,6 +72,8 @@ private:
     void ContinueYahoo(const LogonForm& form, const QByteArray& password);
     void RememberUser(const LogonForm& form);
     void WebPageArrived(const QByteArray& page, int id);
+    // The web login did not get through: a line, and a box when the proxy is why.
+    void WebLoginFailed(int number, const QString& description, int id);
 
     SessionContext& client_;
     std::unique_ptr<HttpDownload> web_;

@@ -17,6 +17,7 @@
 #include "session/Connection.h"
 #include "session/Logon.h"
 #include "session/Prompter.h"
+#include "ui/common/ScreenFit.h"
 #include "ui/common/WindowGeometry.h"
 #include "ui/logon/AliasRetrievalDialog.h"
 #include "ui/media/WebcamWindow.h"
@@ -29,6 +30,7 @@
 #include "users/RoomUserList.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -98,6 +100,7 @@ Windows::Windows(VovuClient& client)
     connect(&client.Media(), &Media::WebcamWanted, this, &Windows::ViewWebcam);
     connect(logon_.PreferencesButton(), &QPushButton::clicked, this, &Windows::OpenPreferences);
     connect(&chat_, &ChatWindow::PreferencesWanted, this, &Windows::OpenPreferences);
+    qApp->installEventFilter(new ScreenFit(this));
     logon_.setObjectName(QStringLiteral("LogonDialog"));
     WindowGeometry::Remember(&logon_, client.Context().UserStore());
 }
