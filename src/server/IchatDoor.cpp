@@ -244,7 +244,7 @@ void IchatDoor::LogIn(IchatMember& m)
         return;
     }
     const QByteArray key = name.toLower();
-    context_.gate.Succeeded(key);
+    context_.gate.Succeeded(c->Address(), key);
     m.name = name;
     m.key = key;
     if (context_.hub.SignIn(&m, config_.accounts.has_value()) != Hub::SignInResult::Ok) {

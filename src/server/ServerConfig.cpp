@@ -1,5 +1,6 @@
 #include "server/ServerConfig.h"
 
+#include "server/FieldText.h"
 #include "server/Room.h"
 #include "server/VchtWire.h"
 
@@ -59,7 +60,7 @@ std::optional<QList<PresetRoom>> LoadRoomsFile(const QString& path, int maxNameL
         PresetRoom room{request ? request->Name() : QByteArray(), parts.value(1).trimmed(),
             parts.value(2).trimmed().toLower(), category};
         if (!request || request->number == 0 || parts.size() > 4 || !numeric || category < 0 ||
-            (!room.owner.isEmpty() && !ValidUserName(room.owner, maxNameLength))) {
+            !FieldSafe(room.topic) || (!room.owner.isEmpty() && !ValidUserName(room.owner, maxNameLength))) {
             *error = path + u":"_s + QString::number(lineNumber) +
                 u": expected Name:N, optionally a tab and a topic, a tab and an owner, a tab and a category number"_s;
             return std::nullopt;
@@ -149,6 +150,10 @@ std::optional<ServerCommand> ParseServerArguments(const QStringList& arguments, 
             [&](qint64 v) { limits.maxRooms = static_cast<int>(v); }},
         {{u"room-capacity"_s, u"Users in one room (300)."_s, u"n"_s}, 1, 1000,
             [&](qint64 v) { limits.roomCapacity = static_cast<int>(v); }},
+        {{u"rooms-per-user"_s, u"Rooms one user may have opened from the web or the messenger at once (3)."_s, u"n"_s},
+            1, 1000, [&](qint64 v) { limits.roomsPerUser = static_cast<int>(v); }},
+        {{u"cookie-lifetime"_s, u"Days a web sign-in cookie signs in (7)."_s, u"days"_s}, 1, 365,
+            [&](qint64 v) { config.store.cookieLifetimeS = v * 86400; }},
     };
     parser.addOptions({address, accounts, rooms, filter, hash, ychtPort, ymsgPort, webPort, ichatPort, webAddress,
         dataDir, salt, cookieDomain, handshake});

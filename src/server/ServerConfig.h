@@ -31,6 +31,9 @@ struct ServerLimits {
     int unsignedPerAddress = 8; // connections of one address not signed in yet
     int maxRooms = 500;
     int roomCapacity = 300;
+    int roomsPerUser = 3;            // rooms opened from the web or the messenger, at once
+    int userRoomGraceMs = 5 * 60000; // such a room closes when nobody has entered it by then
+    int avatarsInAll = 1000;         // avatar pictures kept, one a user
 };
 
 struct PresetRoom {
@@ -79,6 +82,8 @@ struct ServerConfig {
     QByteArray filterWords = "fuck,shit,asshole";
     // The messenger sign-in challenges; random when unset (tests fix them).
     std::function<QByteArray()> challenge;
+    // Seconds since 1970 for cookies and stored things; the system clock when unset (tests move it).
+    std::function<qint64()> clock;
     // One line per connection event; stderr when unset.
     std::function<void(const QByteArray&)> log;
 };

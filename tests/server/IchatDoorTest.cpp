@@ -1,5 +1,6 @@
 // The iVovu door: text lines ended by CR LF, written out by hand here from the line formats the
 // iVovu client reads, on loopback against a server with VCHT users in the same rooms.
+#include "ProtocolClients.h"
 #include "ServerTestFixture.h"
 
 #include "server/Accounts.h"
@@ -13,77 +14,6 @@ namespace {
 constexpr quint8 Talk = 0x41, Emote = 0x43, Private = 0x45;
 const QByteArray Say = "\x1b[0;32m", Tell = "\x1b[0;33m", Emo = "\x1b[0;35m", In = "\x1b[0;36m", Out = "\x1b[0;31m",
                  End = "\x1b[0;m";
-
-class IchatClient {
-public:
-    bool Connect(quint16 port)
-    {
-        QObject::connect(&socket_, &QTcpSocket::readyRead, &socket_, [this] {
-            buffer_ += socket_.readAll();
-            for (qsizetype end; (end = buffer_.indexOf("\r\n")) >= 0;) {
-                lines.append(buffer_.left(end));
-                buffer_.remove(0, end + 2);
-            }
-        });
-        socket_.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
-        return socket_.waitForConnected(5000);
-    }
-    void Send(const QByteArray& line) { socket_.write(line + "\r\n"); }
-    void SendRaw(const QByteArray& bytes) { socket_.write(bytes); }
-    void Block(const QByteArray& body) { Send("\x01<begin>\r\n" + body + "\r\n<end>"); }
-    void LogOnBlock(const QByteArray& name, const QByteArray& password)
-    {
-        Block("<username> " + name + "\r\n<password> " + password + "\r\n<clientversion> 2.2.2 ms");
-    }
-    // The first line received (and not taken yet) that passes the test, taken.
-    std::optional<QByteArray> WaitFor(const std::function<bool(const QByteArray&)>& match)
-    {
-        std::optional<QByteArray> found;
-        fake::WaitUntil([&] {
-            for (qsizetype i = 0; i < lines.size(); ++i) {
-                if (match(lines[i])) {
-                    found = lines.takeAt(i);
-                    return true;
-                }
-            }
-            return false;
-        });
-        return found;
-    }
-    std::optional<QByteArray> WaitStart(const QByteArray& head)
-    {
-        return WaitFor([&](const QByteArray& l) { return l.startsWith(head); });
-    }
-    bool Has(const QByteArray& line) const { return lines.contains(line); }
-    bool WaitClosed()
-    {
-        return fake::WaitUntil([this] { return socket_.state() == QAbstractSocket::UnconnectedState; });
-    }
-    bool IsClosed() const { return socket_.state() == QAbstractSocket::UnconnectedState; }
-
-    // Signs in and goes through the start-up the client makes.
-    bool LogOn(const QByteArray& name, const QByteArray& password = "x")
-    {
-        LogOnBlock(name, password);
-        if (!WaitStart("<serverversion> "))
-            return false;
-        Block("<displayavatars> off");
-        Send("servername ");
-        Block("<userprefs> ");
-        return WaitStart("<b>You are on the ROOMS server</b>: ") && WaitStart("<say-message color>");
-    }
-    bool Goto(const QByteArray& room)
-    {
-        Send("goto /world/rooms/" + room);
-        return WaitStart("<newroom> ").has_value();
-    }
-
-    QByteArrayList lines;
-
-private:
-    QTcpSocket socket_;
-    QByteArray buffer_;
-};
 
 class IchatDoorTest : public ServerTest {
 protected:
