@@ -64,10 +64,8 @@ int main(int argc, char** argv)
     }
 
     QtPrompter prompter;
-    KeychainSecretStore secrets([&prompter] {
-        prompter.Inform(QStringLiteral("VesperVovu"),
-            QStringLiteral("No desktop keyring could be reached, so passwords will not be remembered."), true);
-    });
+    KeychainSecretStore secrets(
+        [&prompter](const QString& why) { prompter.Inform(QStringLiteral("VesperVovu"), why, true); });
     VovuClient client(args.isSet(profile) ? ProfilePaths::ForProfile(args.value(profile)) : ProfilePaths::Default(),
         prompter, secrets);
     client.Media().UseDesktop();

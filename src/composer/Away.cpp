@@ -37,10 +37,22 @@ void SendAwayState(SessionContext& client, int code, const QByteArray& message)
         else if (code == 10)
             SendData(client, "is away (" + message + ')', Command::Emote);
     }
-    SendData(client, QByteArray::number(code), Command::Away, code == 10 ? SendParam(message) : SendParam());
+    SendAway(client, code, message);
 }
 
 } // namespace
+
+void SendAway(SessionContext& client, int code, const QByteArray& message)
+{
+    if (client.Session().Is(ProtocolKind::Ivovu)) {
+        emit client.StatusLine("iVovu servers keep no away state: the others cannot see it.", StatusStyle::System);
+        return;
+    }
+    SendData(client, QByteArray::number(code), Command::Away, code == 10 ? SendParam(message) : SendParam());
+    // The others see the change through the server; the user sees it here.
+    const QByteArray state = code == 10 ? message : code == 11 ? QByteArray("idle") : AwayCaption(code);
+    emit client.StatusLine(code == 0 ? QByteArray("You are back.") : "You are away: " + state, StatusStyle::System);
+}
 
 QByteArray AwayCaption(int code)
 {
@@ -55,12 +67,12 @@ void SetAway(SessionContext& client, const QByteArray& argument)
         return;
     if (arg.toLower() == "on") {
         ini.Write(Setting::AwayState, "1");
-        SendData(client, "10", Command::Away, ini.Read(Setting::AwayMessage));
+        SendAway(client, 10, ini.Read(Setting::AwayMessage));
     } else if (arg.toLower() == "off") {
         ini.Write(Setting::AwayState, "0");
-        SendData(client, "0", Command::Away);
+        SendAway(client, 0, {});
     } else {
-        SendData(client, "10", Command::Away, arg);
+        SendAway(client, 10, arg);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "composer/Composer.h"
 
+#include "composer/Away.h"
+
 #include "composer/CannedText.h"
 #include "composer/Hotkeys.h"
 
@@ -12,6 +14,7 @@
 #include "display/MarkupColors.h"
 #include "display/MarkupText.h"
 #include "display/TextEffects.h"
+#include "session/Connection.h"
 #include "session/RetryBackoff.h"
 #include "session/SendData.h"
 #include "session/SessionContext.h"
@@ -74,12 +77,20 @@ void Composer::SendVovuMessage(const QByteArray& source)
         return;
     client_.JoinRetry().Cancel();
     VovuSession& s = client_.Session();
-    if (s.IsAway)
-        SendData(client_, "0", Command::Away);
     if (text.startsWith('/')) {
+        if (s.IsAway && client_.Connection().IsConnected())
+            SendAway(client_, 0, {});
         switches_->ParseSwitch(text);
         return;
     }
+    // A line said to nobody is not lost without a word.
+    if (!client_.Connection().IsConnected()) {
+        emit client_.StatusLine(
+            "You are not connected: that line was not sent. Log on again with Vovu > Log On.", StatusStyle::System);
+        return;
+    }
+    if (s.IsAway)
+        SendAway(client_, 0, {});
     const Command code = IsEmote(text) ? Command::Emote : Command::Talk;
     // The emote loses its ":" only; blanks typed before it stay as they were.
     QByteArray line = source;

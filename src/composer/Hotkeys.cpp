@@ -158,6 +158,12 @@ bool Hotkeys::Run(qint64 code, const QByteArray& target)
             composer_.Display().Colors().speech);
         return true;
     }
+    // A script aimed at the selected user needs one: without it the line would go out half made.
+    if (target.isEmpty() && entry->command.toLower().contains("%n")) {
+        composer_.Display().PrintText(
+            "*** Hotkey not run: select a user in the user list first", composer_.Display().Colors().speech);
+        return true;
+    }
     composer_.Commands().RunCommandScript(entry->command, target);
     return true;
 }

@@ -115,6 +115,13 @@ std::span<const Switches::SlashCommand> Switches::Commands()
             },
             {}},
         {{"me", "emote"}, kRoom, [](S& x, W, W arg) { x.SendEmote(arg, Command::Emote); }, {}},
+        // iVovu servers take an emote as their own "emote" command, without an avatar field.
+        {{"me", "emote"}, kIvovu,
+            [](S& x, W, W arg) {
+                if (!TrimBlanks(arg).isEmpty())
+                    SendData(x.client_, x.composer_.EncodeOutgoingMessage(arg, Command::Emote), Command::Emote);
+            },
+            {}},
         {{"say"}, kRoom, [](S& x, W, W arg) { x.SendEmote(arg, Command::Talk); }, {}},
         {{"leave"}, kRoom, [](S& x, W, W) { JoinRoom(x.client_, {}); }, {}},
         {{"logoff", "logout"}, kRoom,
@@ -246,8 +253,6 @@ std::span<const Switches::SlashCommand> Switches::Commands()
                     SendData(x.client_, user, Command::RemoveBuddy);
             },
             {"buddy add (alias) [message]", "buddy remove (alias)"}},
-        {{"buddy"}, kVcht,
-            [](S& x, W, W arg) { SendData(x.client_, "buddy " + TrimBlanks(arg), Command::CommandLine); }, {}},
         {{"ignore"}, kRoom,
             [](S& x, W, W arg) {
                 const auto [choice, rest] = SplitFirst(arg);

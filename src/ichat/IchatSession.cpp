@@ -4,6 +4,7 @@
 #include "display/DisplayPipeline.h"
 #include "display/MarkupColors.h"
 #include "ichat/IchatTags.h"
+#include "session/Connection.h"
 #include "session/SendData.h"
 #include "session/SessionContext.h"
 #include "users/RoomUserList.h"
@@ -216,9 +217,9 @@ void IchatSession::ServerNameArrived(const QByteArray& name)
     serverName_ = name;
     s.WhoRequestPending = false;
     SendData(client_, {}, Command::UserPrefs);
-    // The start room (the logon's room button) once the server knows the client.
-    if (s.RoomName.isEmpty() && !s.RoomCaption.trimmed().isEmpty())
-        JoinRoom(client_, s.RoomCaption.trimmed());
+    // The start room of the logon once the server knows the client.
+    if (s.RoomName.isEmpty())
+        client_.Connection().EnterStartRoom();
     emit ServerNamed(name);
 }
 

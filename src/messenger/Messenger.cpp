@@ -36,6 +36,16 @@ Messenger::Messenger(SessionContext& client, DisplayPipeline& display, RoomUserL
         reconnect_->Reset();
     });
     connect(&client, &SessionContext::ChatDisconnected, this, &Messenger::Disconnected);
+    logonDeadline_.setSingleShot(true);
+    connect(&logonDeadline_, &QTimer::timeout, this, &Messenger::LogonOverdue);
+    connect(&client, &SessionContext::ChatConnected, this, [this] {
+        if (!client_.Session().Is(ProtocolKind::Ymsg))
+            return;
+        // Each connection logs on afresh, a reconnect too.
+        state_.handshakeSent = false;
+        state_.answeredChallenge = false;
+        logonDeadline_.start(client_.Connection().LoginReplyWaitMs());
+    });
 }
 
 Messenger::~Messenger() = default;
@@ -43,6 +53,8 @@ Messenger::~Messenger() = default;
 void Messenger::Dispatch(const YmsgPacket& packet)
 {
     DispatchYmsgPacket(Road(), packet);
+    if (state_.loggedOn)
+        logonDeadline_.stop();
     // A session that got back in starts the reconnect count again.
     if (state_.loggedOn && reconnect_->Attempts() > 0)
         reconnect_->Reset();
@@ -58,6 +70,7 @@ void Messenger::ShowEcho(int code, const QByteArray& text)
 
 void Messenger::Disconnected(bool byPeer)
 {
+    logonDeadline_.stop();
     VovuSession& s = client_.Session();
     const bool wasLoggedOn = state_.loggedOn;
     state_.loggedOn = false;
@@ -93,6 +106,14 @@ void Messenger::Disconnected(bool byPeer)
             "Connection lost; the server did not come back. Log on again when it does.", StatusStyle::System);
         emit client_.LogonDialogWanted();
     }
+}
+
+void Messenger::LogonOverdue()
+{
+    // A server that has said nothing at all is the connection's to report.
+    if (state_.loggedOn || !client_.Connection().IsConnected() || client_.Connection().AwaitsLoginReply())
+        return;
+    EndLogon(Road(), "The messenger server " + ServerName(client_.Session()) + " did not complete the logon in time.");
 }
 
 void Messenger::WebLoginDone()

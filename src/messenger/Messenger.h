@@ -1,13 +1,14 @@
 #pragma once
 // The messenger session of one client: its state next to the session record, the dispatcher's
 // road, the echo of one's own room lines, the "DHTML" logon's buddy-list page, the reconnect after
-// a dropped connection, and the log-off of every kind at shut-down.
+// a dropped connection, the time limit of the logon, and the log-off of every kind at shut-down.
 
 #include "common/HandoffSlot.h"
 #include "messenger/MessengerHandoffs.h"
 #include "messenger/YmsgDispatch.h"
 
 #include <QObject>
+#include <QTimer>
 #include <memory>
 
 struct YmsgPacket;
@@ -47,6 +48,7 @@ public:
 
 private:
     void Disconnected(bool byPeer);
+    void LogonOverdue();
     void WebPageArrived(const QByteArray& page, int id);
 
     SessionContext& client_;
@@ -56,4 +58,7 @@ private:
     HandoffSlot<MessengerHandoffs> handoffs_;
     std::unique_ptr<HttpDownload> web_;
     std::unique_ptr<RetryBackoff> reconnect_;
+    // Runs from the connect until the logon is accepted: a server that answers but never lets
+    // the logon finish is given up within the same time as one that does not answer at all.
+    QTimer logonDeadline_;
 };

@@ -49,11 +49,12 @@ struct Kv {
     const char* literal = nullptr;
 };
 
+// Every body ends with the separator: readers that take key/value pairs closed by it (most
+// servers) would otherwise wait for the rest of an unclosed last field and ignore what follows.
 struct MessengerCommand {
     Command code;
     When when;
     YmsgService service;
-    bool trailingSeparator;
     Kv fields[8];
 };
 
@@ -61,41 +62,40 @@ using enum Val;
 constexpr Kv kTalk[] = {{"1", Alias}, {"104", RoomName}, {"117", Data}, {"124", TalkKind}};
 
 constexpr MessengerCommand kMessengerCommands[] = {
-    {Command::Login, When::Messenger, YmsgService::AuthRequest, true, {{"1", Alias}}},
-    {Command::Login, When::Web, YmsgService::WebLogon, false,
+    {Command::Login, When::Messenger, YmsgService::AuthRequest, {{"1", Alias}}},
+    {Command::Login, When::Web, YmsgService::WebLogon,
         {{"0", LoginId}, {"1", LoginId}, {"6", Cookie}, {"2", Identities}}},
-    {Command::BuddyStates, When::Always, YmsgService::BuddyStates, true, {{"0", LoginId}}},
-    {Command::Join, When::Always, YmsgService::ChatJoin, true,
+    {Command::BuddyStates, When::Always, YmsgService::BuddyStates, {{"0", LoginId}}},
+    {Command::Join, When::Always, YmsgService::ChatJoin,
         {{"1", Alias}, {"62", Literal, "2"}, {"104", Data}, {"129", Param}}},
-    {Command::Invite, When::Always, YmsgService::ChatInvite, false,
+    {Command::Invite, When::Always, YmsgService::ChatInvite,
         {{"1", Alias}, {"118", Data}, {"104", RoomName}, {"117", RoomTopic}, {"129", RoomSpaceId}}},
-    {Command::Away, When::Away0, YmsgService::Back, true, {{nullptr, Literal, "0"}}},
-    {Command::Away, When::Away1to9, YmsgService::Away, true, {{"10", Data}, {"47", Literal, "0"}}},
-    {Command::Away, When::Away10, YmsgService::Away, true,
-        {{"10", Literal, "99"}, {"19", Param}, {"47", Literal, "0"}}},
-    {Command::Away, When::Away12, YmsgService::Away, true, {{"10", Literal, "12"}}},
-    {Command::Away, When::AwayOther, YmsgService::Away, true, {{nullptr, Data}}},
-    {Command::Talk, When::Always, YmsgService::ChatMessage, true, {kTalk[0], kTalk[1], kTalk[2], kTalk[3]}},
-    {Command::Emote, When::Always, YmsgService::ChatMessage, true, {kTalk[0], kTalk[1], kTalk[2], kTalk[3]}},
-    {Command::EmoteAt, When::Always, YmsgService::ChatMessage, true, {kTalk[0], kTalk[1], kTalk[2], kTalk[3]}},
-    {Command::PrivateMessage, When::Messenger, YmsgService::Message, true,
+    {Command::Away, When::Away0, YmsgService::Back, {{nullptr, Literal, "0"}}},
+    {Command::Away, When::Away1to9, YmsgService::Away, {{"10", Data}, {"47", Literal, "0"}}},
+    {Command::Away, When::Away10, YmsgService::Away, {{"10", Literal, "99"}, {"19", Param}, {"47", Literal, "0"}}},
+    {Command::Away, When::Away12, YmsgService::Away, {{"10", Literal, "12"}}},
+    {Command::Away, When::AwayOther, YmsgService::Away, {{nullptr, Data}}},
+    {Command::Talk, When::Always, YmsgService::ChatMessage, {kTalk[0], kTalk[1], kTalk[2], kTalk[3]}},
+    {Command::Emote, When::Always, YmsgService::ChatMessage, {kTalk[0], kTalk[1], kTalk[2], kTalk[3]}},
+    {Command::EmoteAt, When::Always, YmsgService::ChatMessage, {kTalk[0], kTalk[1], kTalk[2], kTalk[3]}},
+    {Command::PrivateMessage, When::Messenger, YmsgService::Message,
         {{"1", Alias}, {"5", Param}, {"14", Data}, {"97", Literal, ";0"}, {"63", Literal, ";0"}, {"64", Literal, "0"},
             {"1002", Literal, "1"}}},
-    {Command::PrivateMessage, When::Web, YmsgService::WebMessage, false,
+    {Command::PrivateMessage, When::Web, YmsgService::WebMessage,
         {{"0", LoginId}, {"1", Alias}, {"5", Param}, {"14", Data}}},
-    {Command::BuddyListRequest, When::Always, YmsgService::BuddyList, true, {{"1", Alias}}},
-    {Command::Ping, When::Always, YmsgService::ChatPing, true, {{"109", Alias}}},
-    {Command::AddBuddy, When::Always, YmsgService::AddBuddy, true, {{"1", Alias}, {"7", Data}, {"14", P1}, {"65", P0}}},
-    {Command::RemoveBuddy, When::Always, YmsgService::RemoveBuddy, true, {{"1", Alias}, {"7", Data}, {"65", Param}}},
-    {Command::RejectBuddy, When::Always, YmsgService::RejectBuddy, true, {{"1", Alias}, {"7", Data}, {"14", Param}}},
-    {Command::MessengerChatLogon, When::Always, YmsgService::ChatLogon, false,
-        {{"109", LoginId}, {"1", Alias}, {"6", Data}}},
-    {Command::GotoUser, When::Always, YmsgService::ChatGoto, true, {{"1", Alias}, {"109", Data}, {"62", Literal, "2"}}},
-    {Command::CreateRoom, When::Always, YmsgService::ChatCreate, false,
+    {Command::BuddyListRequest, When::Always, YmsgService::BuddyList, {{"1", Alias}}},
+    {Command::Ping, When::Always, YmsgService::ChatPing, {{"109", Alias}}},
+    {Command::AddBuddy, When::Always, YmsgService::AddBuddy, {{"1", Alias}, {"7", Data}, {"14", P1}, {"65", P0}}},
+    {Command::RemoveBuddy, When::Always, YmsgService::RemoveBuddy, {{"1", Alias}, {"7", Data}, {"65", Param}}},
+    {Command::RejectBuddy, When::Always, YmsgService::RejectBuddy, {{"1", Alias}, {"7", Data}, {"14", Param}}},
+    {Command::MessengerChatLogon, When::Always, YmsgService::ChatLogon, {{"109", LoginId}, {"1", Alias}, {"6", Data}}},
+    {Command::GotoUser, When::Always, YmsgService::ChatGoto, {{"1", Alias}, {"109", Data}, {"62", Literal, "2"}}},
+    {Command::CreateRoom, When::Always, YmsgService::ChatCreate,
         {{"1", Alias}, {"128", P1}, {"104", Data}, {"129", P2}, {"105", P3}, {"126", P4}, {"62", P5}}},
-    {Command::MessengerChatLogoff, When::Always, YmsgService::ChatLogoff, true, {{"1", Alias}}},
-    {Command::MessengerLogoff, When::Always, YmsgService::Logoff, false, {{"0", LoginId}, {"1", Alias}}},
-    {Command::MessengerAuthAnswer, When::Always, YmsgService::AuthAnswer, true,
+    {Command::MessengerChatLogoff, When::Always, YmsgService::ChatLogoff, {{"1", Alias}}},
+    {Command::MessengerLogoff, When::Always, YmsgService::Logoff, {{"0", LoginId}, {"1", Alias}}},
+    {Command::MessengerHandshake, When::Always, YmsgService::Handshake, {}},
+    {Command::MessengerAuthAnswer, When::Always, YmsgService::AuthAnswer,
         {{"0", LoginId}, {"6", R6}, {"96", R96}, {"2", Literal, "1"}, {"1", Alias}, {"135", Literal, "5, 5, 0, 1214"},
             {"148", Literal, "360"}}},
 };
@@ -195,8 +195,8 @@ QByteArray MessengerBody(const MessengerCommand& row, const MessengerValues& v)
             body.append(ValueOf(kv, v));
         }
     }
-    if (!row.trailingSeparator && body.endsWith(S))
-        body.chop(S.size());
+    if (!body.isEmpty() && !body.endsWith(S))
+        body.append(S);
     return body;
 }
 

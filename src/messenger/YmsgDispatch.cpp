@@ -13,6 +13,7 @@
 #include "users/RoomUserList.h"
 #include "wire/Utf8Latin.h"
 #include "wire/YMSG.h"
+#include "wire/YmsgAuth.h"
 
 #include <QDateTime>
 
@@ -310,10 +311,24 @@ private:
         if (!First(1).isEmpty())
             s_.Alias = First(1);
         const QByteArray challenge = First(94);
-        if (challenge.isEmpty())
+        if (IsUsableChallenge(challenge)) {
+            st_.answeredChallenge = true;
+            SendData(client_, challenge, Command::MessengerAuthAnswer);
             return;
-        st_.answeredChallenge = true;
-        SendData(client_, challenge, Command::MessengerAuthAnswer);
+        }
+        if (st_.loggedOn || st_.answeredChallenge)
+            return;
+        // Many servers give the challenge only after the handshake: greet and ask once more. Both
+        // go at once, so a server that does not answer the handshake still answers the request.
+        if (!st_.handshakeSent) {
+            st_.handshakeSent = true;
+            SendData(client_, {}, Command::MessengerHandshake);
+            SendData(client_, {}, Command::Login);
+            return;
+        }
+        EndLogon(road_,
+            "The messenger server " + ServerName(s_) +
+                " offers no logon this client knows: it sent no challenge, even after the handshake.");
     }
 
     void AddToBuddyList(const QByteArray& group, const QByteArray& buddy)
@@ -337,7 +352,7 @@ private:
     {
         if (!st_.vovuOnline) {
             st_.vovuOnline = true;
-            JoinRoom(client_, s_.RoomCaption);
+            client_.Connection().EnterStartRoom();
         }
         if (!s_.MessengerMode && !f_.isEmpty() && !IsKey(f_[0])) {
             for (const QByteArray& name : BuddyGroupTextOnline(f_[0]))
@@ -635,6 +650,21 @@ QByteArray YmsgErrorText(int code)
 void ShowYmsgError(const MessengerRoad& road, int code)
 {
     Notice(road.display, YmsgErrorText(code));
+}
+
+QByteArray ServerName(const VovuSession& s)
+{
+    return s.ServerHost + ':' + QByteArray::number(s.ServerPort);
+}
+
+void EndLogon(const MessengerRoad& road, const QByteArray& reason)
+{
+    road.state.refused = true;
+    emit road.session.StatusLine("<b><font color=#FF0000>*** " + reason + " The connection is closed.");
+    road.session.Connection().Close();
+    road.session.Ui().Inform(QStringLiteral("VesperVovu"),
+        QString::fromLatin1(reason) + QStringLiteral(" Check the server and port, or choose another server."), true);
+    emit road.session.LogonDialogWanted();
 }
 
 void UpdateWebcamMark(SessionContext& session, RoomUserList& users, const QByteArray& name, qint32 capabilities)

@@ -13,6 +13,7 @@
 #include <QList>
 
 struct YmsgPacket;
+struct VovuSession;
 class SessionContext;
 class DisplayPipeline;
 class RoomUserList;
@@ -24,6 +25,7 @@ struct MessengerState {
     bool vovuOnline = false;             // chat entry confirmed (service 150)
     bool vovuLogonSent = false;          // the request to enter chat went out
     bool answeredChallenge = false;      // the password was put to the test
+    bool handshakeSent = false;          // the handshake went out, with the second challenge request
     bool refused = false;                // the server refused the logon: no reconnect
     QByteArray buddyListText;            // key 87 of service 85, collected until a key 88
     QHash<QByteArray, bool> buddyOnline; // lower-case name -> online
@@ -62,6 +64,12 @@ void ShowBuddyNotice(
 // A system notice for an error code of the service (key 114).
 void ShowYmsgError(const MessengerRoad& road, int code);
 QByteArray YmsgErrorText(int code);
+
+// "host:port" of the chat connection, for messages.
+QByteArray ServerName(const VovuSession& s);
+// A logon that cannot go on: the reason as a red line and in a box, the connection closed (no
+// reconnect), and the logon dialog back.
+void EndLogon(const MessengerRoad& road, const QByteArray& reason);
 
 // Before a room user's capabilities change: the webcam icon of the row and its "webcam" attribute.
 void UpdateWebcamMark(SessionContext& session, RoomUserList& users, const QByteArray& name, qint32 capabilities);

@@ -174,7 +174,7 @@ void BuddyList::AddBuddy(const QByteArray& name)
             "buddy\x02"
             "add " +
                 name,
-            Command::CommandLine);
+            Command::RoomCommand);
     else if (s.Is(ProtocolKind::Ivovu))
         IchatBuddyCommand("add " + name);
     else if (s.Is(ProtocolKind::Ycht) || s.Is(ProtocolKind::Ymsg))
@@ -194,7 +194,7 @@ void BuddyList::DeleteBuddy(const QByteArray& name, const QByteArray& group)
                 "buddy\x02"
                 "remove " +
                     name,
-                Command::CommandLine);
+                Command::RoomCommand);
         else
             IchatBuddyCommand("remove " + name);
         // Out of the online table too, or the next refresh would file the buddy again.

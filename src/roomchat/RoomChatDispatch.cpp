@@ -116,7 +116,7 @@ private:
         switch (type_) {
         case RoomPacket::Login:
             users_.Filters().SetLanguageFilter(f_[1]);
-            JoinRoom(client_, s_.RoomCaption);
+            client_.Connection().EnterStartRoom();
             break;
         case RoomPacket::LoggedOut:
             client_.Connection().ServerEndedSession();

@@ -88,7 +88,7 @@ void RoomListPages::Arrived(const QByteArray& body, int id)
 {
     if (!Ours(id))
         return;
-    emit Status(QStringLiteral("Transfer Complete"));
+    emit Status(QStringLiteral("Done"));
     const List list = ListOfTag(web_->Tag(id));
     TakePage(list, body);
     if (list == List::Public)

@@ -3,6 +3,7 @@
 #include "server/Room.h"
 #include "wire/YmsgAuth.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <crypt.h>
@@ -76,11 +77,20 @@ std::optional<Accounts> Accounts::Load(const QString& path, int maxNameLength, Q
 
 bool Accounts::Verify(QByteArrayView name, QByteArrayView password) const
 {
+    // An unknown name is checked against a hash of its own, so its answer takes as long.
+    static const QByteArray dummy = Hash("no account has this password");
+    const auto it = entries_.constFind(name.toByteArray().toLower());
+    const QByteArray& hash = it == entries_.constEnd() ? dummy : it->hash;
+    const QByteArray computed = CryptWith(password, hash);
+    return it != entries_.constEnd() && !computed.isEmpty() && SameBytes(computed, hash);
+}
+
+QByteArray Accounts::Mark(QByteArrayView name) const
+{
     const auto it = entries_.constFind(name.toByteArray().toLower());
     if (it == entries_.constEnd())
-        return false;
-    const QByteArray computed = CryptWith(password, it->hash);
-    return !computed.isEmpty() && SameBytes(computed, it->hash);
+        return {};
+    return QCryptographicHash::hash(it->hash + it->h1 + it->h2, QCryptographicHash::Sha256).toHex().left(32);
 }
 
 bool Accounts::HasMessengerKeys(QByteArrayView name) const
@@ -94,10 +104,11 @@ bool Accounts::VerifyMessenger(
 {
     const QByteArray key = name.toByteArray().toLower();
     const auto it = entries_.constFind(key);
-    if (it == entries_.constEnd() || it->h1.isEmpty())
-        return false;
-    const auto expected = YmsgAuthResponse(key, it->h1, it->h2, challenge);
-    return expected && SameBytes(expected->r6, r6.toByteArray()) && SameBytes(expected->r96, r96.toByteArray());
+    const bool keys = it != entries_.constEnd() && !it->h1.isEmpty();
+    // A name without keys is answered after the same work as one with them.
+    static const QByteArray dummy = AuthKeyOf("no account has this password");
+    const auto expected = YmsgAuthResponse(key, keys ? it->h1 : dummy, keys ? it->h2 : dummy, challenge);
+    return keys && expected && SameBytes(expected->r6, r6.toByteArray()) && SameBytes(expected->r96, r96.toByteArray());
 }
 
 QByteArray Accounts::Md5Crypt(QByteArrayView password, const QByteArray& salt)

@@ -22,8 +22,10 @@ public:
     bool Has(QByteArrayView name) const { return entries_.contains(name.toByteArray().toLower()); }
 
     // True when the name has an account and the password matches its hash. Names compare
-    // without regard to case.
+    // without regard to case. A name without an account costs the same time as one with it.
     bool Verify(QByteArrayView name, QByteArrayView password) const;
+    // Changes whenever the account's password does; empty for a name without an account.
+    QByteArray Mark(QByteArrayView name) const;
 
     // True when the name has messenger keys and r6 and r96 are the answers to the challenge.
     bool VerifyMessenger(QByteArrayView name, QByteArrayView challenge, QByteArrayView r6, QByteArrayView r96) const;

@@ -8,17 +8,16 @@
 #include <QDir>
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-QString StatePath(const ServerConfig& config)
-{
-    return config.dataDir.isEmpty() ? QString() : QDir(config.dataDir).filePath(QStringLiteral("state"));
-}
+constexpr int PurgeEveryMs = 3600 * 1000;
 
 } // namespace
 
 ChatServer::ChatServer(ServerConfig config, QObject* parent)
-    : QObject(parent), config_(std::move(config)), store_(StatePath(config_), config_.store),
+    : QObject(parent), config_(std::move(config)), store_(config_.dataDir, config_.store),
       gate_(GateLimitsOf(config_.limits)), hub_(config_, store_), context_{config_, gate_, hub_, {}, 1}
 {
     if (!config_.log) {
@@ -38,18 +37,38 @@ ChatServer::ChatServer(ServerConfig config, QObject* parent)
         web_ = std::make_unique<WebDoor>(context_);
     if (config_.ichatPort.port >= 0)
         ichat_ = std::make_unique<IchatDoor>(context_);
+    connect(&purge_, &QTimer::timeout, this, [this] { hub_.Purge(); });
 }
 
 ChatServer::~ChatServer() = default;
 
 bool ChatServer::Listen(QString* error)
 {
-    if (!config_.dataDir.isEmpty() && !QDir().mkpath(config_.dataDir)) {
-        *error = config_.dataDir + QStringLiteral(": cannot be made");
-        return false;
+    if (!config_.dataDir.isEmpty()) {
+        if (!QDir().mkpath(config_.dataDir)) {
+            *error = config_.dataDir + u": cannot be made"_s;
+            return false;
+        }
+        // Held until the server ends; a lock left by a server that died is taken over.
+        lock_ = std::make_unique<QLockFile>(QDir(config_.dataDir).filePath(u"vesperserv.lock"_s));
+        lock_->setStaleLockTime(0);
+        if (!lock_->tryLock(0)) {
+            qint64 pid = 0;
+            QString host, program;
+            lock_->getLockInfo(&pid, &host, &program);
+            *error = lock_->error() == QLockFile::LockFailedError
+                ? config_.dataDir + u" is in use by "_s + (program.isEmpty() ? u"another program"_s : program) +
+                    u" (process "_s + QString::number(pid) + (host.isEmpty() ? QString() : u" on "_s + host) +
+                    u"); give this one another --data-dir"_s
+                : config_.dataDir + u": its lock file cannot be made"_s;
+            lock_.reset();
+            return false;
+        }
     }
-    if (!store_.Load(error))
+    if (!store_.Open(error))
         return false;
+    hub_.Purge();
+    purge_.start(PurgeEveryMs);
     if (!vcht_->Listen(config_.address, config_.port, error))
         return false;
     const QByteArray where = config_.address.toString().toLatin1() + ':';

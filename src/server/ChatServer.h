@@ -1,7 +1,8 @@
 #pragma once
 // vesperserv: one room model (Hub) behind its front doors — room chat under the "VCHT" and "YCHT"
 // tags, the messenger, the web pages and iVovu text lines — sharing one gate for connection limits and one state
-// file for buddy lists, waiting messages and web cookies.
+// store for buddy lists, waiting messages and web cookies. The data folder is locked while the
+// server runs: a second server on the same folder refuses to start and names the one holding it.
 
 #include "server/Gate.h"
 #include "server/Hub.h"
@@ -9,7 +10,9 @@
 #include "server/StateStore.h"
 #include "server/TcpDoor.h"
 
+#include <QLockFile>
 #include <QObject>
+#include <QTimer>
 #include <memory>
 
 class RoomChatDoor;
@@ -23,8 +26,8 @@ public:
     explicit ChatServer(ServerConfig config, QObject* parent = nullptr);
     ~ChatServer() override;
 
-    // Reads the state file and binds every open door (port 0 picks a free port); false with a
-    // message.
+    // Locks the data folder, opens the state store and binds every open door (port 0 picks a
+    // free port); false with a message.
     bool Listen(QString* error);
     quint16 Port() const; // the VCHT door
     quint16 YchtPort() const;
@@ -38,6 +41,7 @@ public:
 
 private:
     ServerConfig config_;
+    std::unique_ptr<QLockFile> lock_;
     StateStore store_;
     Gate gate_;
     Hub hub_;
@@ -47,4 +51,5 @@ private:
     std::unique_ptr<YmsgDoor> ymsg_;
     std::unique_ptr<WebDoor> web_;
     std::unique_ptr<IchatDoor> ichat_;
+    QTimer purge_;
 };

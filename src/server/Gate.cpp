@@ -3,8 +3,15 @@
 #include <algorithm>
 
 namespace {
+
 constexpr qsizetype MaxFailureRecords = 100000;
+
+QByteArray NameAt(const QByteArray& address, const QByteArray& nameKey)
+{
+    return 'n' + address + ' ' + nameKey;
 }
+
+} // namespace
 
 Gate::Gate(GateLimits limits) : limits_(limits)
 {
@@ -75,7 +82,7 @@ Gate::Failures* Gate::Current(const QByteArray& key)
 qint64 Gate::LockedFor(const QByteArray& address, const QByteArray& nameKey)
 {
     qint64 wait = 0;
-    for (const QByteArray& key : {'a' + address, 'n' + nameKey}) {
+    for (const QByteArray& key : {'a' + address, NameAt(address, nameKey)}) {
         const Failures* f = Current(key);
         if (f && f->count >= limits_.failuresBeforeLock)
             wait = std::max(wait, f->lastMs + limits_.lockMs - clock_.elapsed());
@@ -93,7 +100,7 @@ qint64 Gate::Failed(const QByteArray& address, const QByteArray& nameKey)
             failures_.clear();
     }
     int worst = 0;
-    for (const QByteArray& key : {'a' + address, 'n' + nameKey}) {
+    for (const QByteArray& key : {'a' + address, NameAt(address, nameKey)}) {
         Current(key); // forgets a stale record
         Failures& f = failures_[key];
         ++f.count;
@@ -104,9 +111,9 @@ qint64 Gate::Failed(const QByteArray& address, const QByteArray& nameKey)
     return std::min<qint64>(static_cast<qint64>(limits_.baseDelayMs) << doublings, limits_.maxDelayMs);
 }
 
-void Gate::Succeeded(const QByteArray& nameKey)
+void Gate::Succeeded(const QByteArray& address, const QByteArray& nameKey)
 {
-    failures_.remove('n' + nameKey);
+    failures_.remove(NameAt(address, nameKey));
 }
 
 GateTicket::GateTicket(Gate& gate, QByteArray address, QObject* socket)

@@ -4,11 +4,13 @@
 //
 // One host cannot fill the server: it gets at most perAddress connections, of which at most
 // unsignedPerAddress have not signed in yet, so a flood of silent sockets shuts out nobody but
-// itself. Failed sign-ins are counted per address and per name; each failure makes the answer wait
-// longer (baseDelayMs doubled per failure, up to maxDelayMs), and after failuresBeforeLock failures
-// the address or name is refused outright for lockMs. A success clears the name's count; counts
-// are forgotten after forgetMs without a failure. The tables are bounded: a flood of addresses
-// costs a bounded amount of memory.
+// itself. Failed sign-ins are counted per address and per name at that address; each failure makes
+// the answer wait longer (baseDelayMs doubled per failure, up to maxDelayMs), and after
+// failuresBeforeLock failures the address, or the name at that address, is refused outright for
+// lockMs. A name is never locked as such: guesses at it from one address leave its owner free to
+// sign in from another. A success clears the name's count at that address; counts are forgotten
+// after forgetMs without a failure. The tables are bounded: a flood of addresses costs a bounded
+// amount of memory.
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -38,12 +40,12 @@ public:
     void Closed(const QByteArray& address, bool signedIn);
     int Open() const { return open_; }
 
-    // Milliseconds for which sign-ins from the address or for the name are refused; 0 when they
-    // may be tried.
+    // Milliseconds for which sign-ins from the address, or for the name from it, are refused; 0
+    // when they may be tried.
     qint64 LockedFor(const QByteArray& address, const QByteArray& nameKey);
     // Counts a failure; returns how long to wait before answering it.
     qint64 Failed(const QByteArray& address, const QByteArray& nameKey);
-    void Succeeded(const QByteArray& nameKey);
+    void Succeeded(const QByteArray& address, const QByteArray& nameKey);
 
     static QByteArray AddressOf(const QHostAddress& peer);
 
@@ -62,7 +64,7 @@ private:
     QElapsedTimer clock_;
     int open_ = 0;
     QHash<QByteArray, Count> byAddress_;
-    QHash<QByteArray, Failures> failures_; // "a" + address or "n" + name key
+    QHash<QByteArray, Failures> failures_; // "a" + address, or "n" + address + " " + name key
 };
 
 // One admitted connection's place at the gate; given back when the object goes (it lives as a

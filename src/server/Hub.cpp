@@ -1,8 +1,10 @@
 #include "server/Hub.h"
 
+#include "server/FieldText.h"
 #include "server/ServerConfig.h"
 
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <QSet>
 #include <utility>
 
@@ -17,7 +19,15 @@ QByteArray Key(QByteArrayView name)
 
 bool Visible(const Member& m)
 {
-    return m.away.status != 12; // invisible users look offline to their buddies
+    return m.away.status != Invisible; // invisible users look offline to their buddies
+}
+
+QByteArray NewToken()
+{
+    QByteArray bytes(16, '\0');
+    for (char& b : bytes)
+        b = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    return bytes.toHex();
 }
 
 } // namespace
@@ -26,6 +36,60 @@ Hub::Hub(const ServerConfig& config, StateStore& store) : config_(config), store
 {
     for (const PresetRoom& p : config_.rooms)
         CreateRoom(p.name, p.topic, p.owner, true, p.category);
+    clock_.start();
+    unusedRooms_.setSingleShot(true);
+    QObject::connect(&unusedRooms_, &QTimer::timeout, [this] { CloseUnusedRooms(); });
+}
+
+qint64 Hub::Now() const
+{
+    return config_.clock ? config_.clock() : QDateTime::currentSecsSinceEpoch();
+}
+
+void Hub::Purge()
+{
+    if (const qint64 gone = store_.Purge(Now()))
+        Log("purged " + QByteArray::number(gone) + " expired records from the store");
+}
+
+std::optional<QByteArray> Hub::CookieUser(QByteArrayView cookieHeader)
+{
+    // "Y=...; T=...": the T value is the token the web door handed out.
+    QByteArray token;
+    for (const QByteArray& part : cookieHeader.toByteArray().split(';')) {
+        const QByteArray pair = part.trimmed();
+        if (pair.startsWith("T="))
+            token = pair.mid(2);
+    }
+    if (token.isEmpty())
+        return std::nullopt;
+    const auto cookie = store_.Cookie(token, Now());
+    if (!cookie)
+        return std::nullopt;
+    const QByteArray mark = config_.accounts ? config_.accounts->Mark(cookie->owner) : QByteArray();
+    if ((config_.accounts && mark.isEmpty()) || cookie->mark != mark) {
+        store_.RemoveCookie(token);
+        Log("a cookie of " + cookie->owner + " was refused: the account or its password changed");
+        return std::nullopt;
+    }
+    return cookie->owner;
+}
+
+std::optional<QByteArray> Hub::NewCookie(const QByteArray& key, QByteArray* why)
+{
+    const QByteArray token = NewToken();
+    const QByteArray mark = config_.accounts ? config_.accounts->Mark(key) : QByteArray();
+    switch (store_.AddCookie(token, key, mark, Now())) {
+    case StoreAnswer::Done:
+        return token;
+    case StoreAnswer::AllFull:
+        *why = "This server has handed out too many sign-ins: try again later.";
+        break;
+    default:
+        *why = "This server cannot store the sign-in now.";
+        break;
+    }
+    return std::nullopt;
 }
 
 void Hub::Log(const QByteArray& text) const
@@ -119,20 +183,60 @@ Room* Hub::CreateRoom(
 }
 
 const Room* Hub::CreateUserRoom(
-    const QByteArray& name, const QByteArray& topic, const QByteArray& ownerKey, int category)
+    const QByteArray& name, const QByteArray& topic, const QByteArray& ownerKey, int category, QByteArray* why)
 {
     auto request = ParseRoomRequest(name);
-    if (!request || rooms_.size() >= static_cast<size_t>(config_.limits.maxRooms))
+    if (!request) {
+        *why = "That is not a room name.";
         return nullptr;
+    }
+    if (!FieldSafe(topic)) {
+        *why = "A topic cannot hold control or separator characters.";
+        return nullptr;
+    }
     if (request->number == 0)
         request->number = 1;
-    if (ExistingRoom(request->Name()))
+    if (ExistingRoom(request->Name())) {
+        *why = "That name is taken.";
         return nullptr;
+    }
+    const auto owned = std::count_if(
+        rooms_.begin(), rooms_.end(), [&](const auto& r) { return !r.second->preset && r.second->owner == ownerKey; });
+    if (owned >= config_.limits.roomsPerUser) {
+        *why = "You have opened " + QByteArray::number(owned) + " rooms already; at most " +
+            QByteArray::number(config_.limits.roomsPerUser) + " may be open at once.";
+        return nullptr;
+    }
+    if (rooms_.size() >= static_cast<size_t>(config_.limits.maxRooms)) {
+        *why = "No more rooms can be opened on this server now.";
+        return nullptr;
+    }
     Room* room = CreateRoom(request->Name(), topic, ownerKey, false, category);
-    // Kept until someone has been in it and it empties again.
-    room->preset = true;
+    // Kept while nobody has entered it, for the grace time.
     room->openedEmpty = true;
+    room->closeUnusedAtMs = clock_.elapsed() + config_.limits.userRoomGraceMs;
+    if (!unusedRooms_.isActive())
+        unusedRooms_.start(config_.limits.userRoomGraceMs);
     return room;
+}
+
+void Hub::CloseUnusedRooms()
+{
+    const qint64 now = clock_.elapsed();
+    qint64 next = -1;
+    for (auto it = rooms_.begin(); it != rooms_.end();) {
+        Room& room = *it->second;
+        if (room.openedEmpty && room.members.isEmpty() && room.closeUnusedAtMs <= now) {
+            Log(room.name + " closed: nobody entered it");
+            it = rooms_.erase(it);
+            continue;
+        }
+        if (room.openedEmpty)
+            next = next < 0 ? room.closeUnusedAtMs : std::min(next, room.closeUnusedAtMs);
+        ++it;
+    }
+    if (next >= 0)
+        unusedRooms_.start(static_cast<int>(std::max<qint64>(0, next - now)));
 }
 
 void Hub::Join(Member* m, QByteArrayView text, int category)
@@ -205,10 +309,7 @@ void Hub::Enter(Member* m, Room& room)
     for (Member* other : std::as_const(room.members))
         other->UserArrived(room, *m);
     room.members.append(m);
-    if (room.openedEmpty) {
-        room.openedEmpty = false;
-        room.preset = false;
-    }
+    room.openedEmpty = false;
     m->room = &room;
     m->RoomEntered(room);
     Log(m->name + " entered " + room.name);
@@ -224,7 +325,7 @@ void Hub::Leave(Member* m)
     for (Member* other : std::as_const(room->members))
         other->UserLeft(*room, *m);
     Log(m->name + " left " + room->name);
-    if (room->members.isEmpty() && !room->preset)
+    if (room->members.isEmpty() && !room->preset && !room->openedEmpty)
         rooms_.erase(Key(room->name));
 }
 
@@ -235,14 +336,16 @@ void Hub::Say(Member* m, const QByteArray& text, bool emote, const QByteArray& a
         return;
     }
     const Room& room = *m->room;
+    const QByteArray clean = CleanText(text);
+    const QByteArray cleanAvatar = avatar.isNull() ? avatar : CleanText(avatar);
     for (Member* other : room.members)
-        other->Line(room, *m, text, emote, avatar);
+        other->Line(room, *m, clean, emote, cleanAvatar);
 }
 
 void Hub::SetAway(Member* m, const AwayState& state)
 {
     const bool wasVisible = Visible(*m);
-    m->away = state;
+    m->away = AwayState{state.status, CleanText(state.text)};
     if (m->room) {
         for (Member* other : std::as_const(m->room->members)) {
             if (other != m)
@@ -255,19 +358,37 @@ void Hub::SetAway(Member* m, const AwayState& state)
 
 void Hub::Private(Member* from, QByteArrayView to, const QByteArray& text, const QList<QByteArray>& extra)
 {
+    const QByteArray clean = CleanText(text);
     Member* target = Find(to);
     if (target) {
-        target->PrivateMessage(from->name, text, extra, QDateTime::currentSecsSinceEpoch());
+        QList<QByteArray> cleanExtra;
+        for (const QByteArray& field : extra)
+            cleanExtra.append(CleanText(field));
+        target->PrivateMessage(from->name, clean, cleanExtra, Now());
         return;
     }
     if (!KnownName(to)) {
         from->Notice("No such user.");
         return;
     }
-    if (store_.StoreMessage(Key(to), StoredMessage{from->name, text, QDateTime::currentSecsSinceEpoch()}))
-        from->Notice(to.toByteArray() + " is not online; the message will be delivered at the next sign-in.");
-    else
-        from->Notice(to.toByteArray() + " is not online and has too many messages waiting.");
+    const QByteArray name = to.toByteArray();
+    switch (store_.StoreMessage(Key(to), StoredMessage{from->name, clean, Now()})) {
+    case StoreAnswer::Done:
+        from->Notice(name + " is not online; the message will be delivered at the next sign-in.");
+        break;
+    case StoreAnswer::TheirsFull:
+        from->Notice(name + " is not online and has too many messages waiting.");
+        break;
+    case StoreAnswer::YoursFull:
+        from->Notice(name + " is not online, and too many of your messages are waiting for users who are not.");
+        break;
+    case StoreAnswer::AllFull:
+        from->Notice(name + " is not online, and this server holds as many waiting messages as it can.");
+        break;
+    case StoreAnswer::Failed:
+        from->Notice(name + " is not online, and this server cannot store the message now.");
+        break;
+    }
 }
 
 void Hub::Invite(Member* from, QByteArrayView to, const QByteArray& text)
@@ -281,8 +402,8 @@ void Hub::Invite(Member* from, QByteArrayView to, const QByteArray& text)
         from->Notice("That user is not online.");
         return;
     }
-    target->Invitation(
-        from->name, *from->room, text.isEmpty() ? from->name + " invites you to join " + from->room->name : text);
+    target->Invitation(from->name, *from->room,
+        text.isEmpty() ? from->name + " invites you to join " + from->room->name : CleanText(text));
     from->InviteSent(target->name);
 }
 
@@ -313,6 +434,10 @@ void Hub::RoomCommand(Member* m, const QByteArray& word, const QByteArray& argum
     if (word == "room") {
         if (argument.isEmpty()) {
             m->Notice("Give the new topic after /room.");
+            return;
+        }
+        if (!FieldSafe(argument)) {
+            m->Notice("A topic cannot hold control or separator characters.");
             return;
         }
         room->topic = argument;
@@ -362,13 +487,21 @@ Hub::BuddyResult Hub::AddBuddyFor(
         return BuddyResult::Self;
     Member* other = Find(buddy);
     const bool known = store_.HasBuddy(ownerKey, buddy);
+    const QByteArray cleanMessage = CleanText(message);
     // A request is made once: moving a buddy to another group asks nobody again.
-    const std::optional<QByteArray> ask = other || known ? std::nullopt : std::optional<QByteArray>(message);
-    if (!store_.AddBuddy(ownerKey, group, buddy, ask))
+    const std::optional<QByteArray> ask = other || known ? std::nullopt : std::optional<QByteArray>(cleanMessage);
+    switch (store_.AddBuddy(ownerKey, CleanText(group), buddy, ask, Now())) {
+    case StoreAnswer::Done:
+        break;
+    case StoreAnswer::AllFull:
+    case StoreAnswer::Failed:
+        return BuddyResult::ServerFull;
+    default:
         return BuddyResult::Full;
+    }
     if (other && !known) {
         const Member* owner = byName_.value(ownerKey);
-        other->BuddyRequest(owner ? owner->name : ownerKey, message);
+        other->BuddyRequest(owner ? owner->name : ownerKey, cleanMessage);
     }
     return BuddyResult::Added;
 }
@@ -395,7 +528,7 @@ void Hub::RefuseBuddy(Member* m, QByteArrayView requester, const QByteArray& rea
     if (!store_.RemoveBuddy(requesterKey, m->name))
         return;
     if (Member* other = byName_.value(requesterKey))
-        other->BuddyRefused(m->name, reason);
+        other->BuddyRefused(m->name, CleanText(reason));
 }
 
 QList<const Member*> Hub::OnlineBuddies(const QByteArray& ownerKey) const

@@ -6,14 +6,17 @@
 // states, and buddies and private messages cross doors.
 //
 // The model never takes a sender's name from a packet: every operation is made by a signed-in
-// Member and goes out under that member's name.
+// Member and goes out under that member's name. Every text a member gives it is cleaned of field
+// separators and control bytes as it enters (FieldText.h), whatever door it came through.
 
 #include "server/Member.h"
 #include "server/Room.h"
 #include "server/StateStore.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
+#include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -56,26 +59,36 @@ public:
 
     // Buddies, by the owner's key. The other user is told of the request at once, or at its next
     // sign-in; AddBuddy also tells the member of the buddy's presence.
-    enum class BuddyResult { Added, Unknown, Full, Self };
+    enum class BuddyResult { Added, Unknown, Full, Self, ServerFull };
     BuddyResult AddBuddy(Member* m, const QByteArray& buddy, const QByteArray& group, const QByteArray& message);
     BuddyResult AddBuddyFor(
         const QByteArray& ownerKey, const QByteArray& buddy, const QByteArray& group, const QByteArray& message = {});
     bool RemoveBuddy(const QByteArray& ownerKey, QByteArrayView buddy);
     // The member refuses to be on the requester's list.
     void RefuseBuddy(Member* m, QByteArrayView requester, const QByteArray& reason);
-    const QList<BuddyEntry>& Buddies(const QByteArray& ownerKey) const { return store_.Buddies(ownerKey); }
+    QList<BuddyEntry> Buddies(const QByteArray& ownerKey) const { return store_.Buddies(ownerKey); }
     // Online buddies of the owner with their states.
     QList<const Member*> OnlineBuddies(const QByteArray& ownerKey) const;
 
     // Rooms, sorted by lower-case name.
     const std::map<QByteArray, std::unique_ptr<Room>>& Rooms() const { return rooms_; }
     const Room* FindRoom(QByteArrayView name) const { return ExistingRoom(name); }
-    // A room a user opened from the web: created empty and kept until it has been entered and
-    // left. Nothing when the name is taken or not a room name, or the server is full.
+    // A room a user opened from the web or the messenger: created empty, closed when nobody has
+    // entered it within the grace time, and like any room once it has been entered and left.
+    // Nothing, with the reason, when the name is taken or not a room name, the topic cannot stand
+    // in a field, the user has opened too many, or the server is full.
     const Room* CreateUserRoom(
-        const QByteArray& name, const QByteArray& topic, const QByteArray& ownerKey, int category);
+        const QByteArray& name, const QByteArray& topic, const QByteArray& ownerKey, int category, QByteArray* why);
 
-    StateStore& Store() { return store_; }
+    // Web sign-in cookies. A cookie signs in while it is unexpired and, with accounts, while the
+    // account is there with the password it was issued under; a revoked one is dropped.
+    std::optional<QByteArray> CookieUser(QByteArrayView cookieHeader);
+    // A new cookie token for the user; nothing, with the reason, when the store refuses one.
+    std::optional<QByteArray> NewCookie(const QByteArray& key, QByteArray* why);
+    // Drops what has expired from the store.
+    void Purge();
+    // Seconds since 1970.
+    qint64 Now() const;
 
 private:
     Room* ExistingRoom(QByteArrayView name) const;
@@ -83,6 +96,7 @@ private:
         const QByteArray& name, const QByteArray& topic, const QByteArray& owner, bool preset, int category);
     void Enter(Member* m, Room& room);
     void TellWatchers(const Member* m, bool online);
+    void CloseUnusedRooms();
     void Log(const QByteArray& text) const;
 
     const ServerConfig& config_;
@@ -90,4 +104,6 @@ private:
     quint64 nextRoomId_ = 1;
     QHash<QByteArray, Member*> byName_;                 // signed-in members by key
     std::map<QByteArray, std::unique_ptr<Room>> rooms_; // by lower-case name, so the list is sorted
+    QTimer unusedRooms_;                                // closes user rooms nobody entered in time
+    QElapsedTimer clock_;
 };

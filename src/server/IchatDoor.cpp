@@ -1,6 +1,9 @@
 #include "server/IchatDoor.h"
 
 #include "server/Hub.h"
+#include "server/StateStore.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -14,6 +17,28 @@ constexpr std::pair<const char*, const char*> Preferences[] = {
     {"enter-message", "cyan"},
     {"leave-message", "red"},
     {"info-message", "white"},
+};
+
+// The group buddies added at this door are filed under.
+constexpr QByteArrayView BuddyGroup = "Vovu Friends";
+
+// The social verbs the door acts out as emotes: "wave" alone, or "wave NAME" at someone.
+struct Social {
+    QByteArrayView word;
+    QByteArrayView alone;
+    QByteArrayView at; // followed by the name
+};
+constexpr Social Socials[] = {
+    {"wave", "waves to the room", "waves at "},
+    {"hug", "hugs everyone in the room", "hugs "},
+    {"smile", "smiles", "smiles at "},
+    {"laugh", "laughs out loud", "laughs with "},
+    {"bow", "bows to the room", "bows to "},
+    {"thank", "thanks everyone", "thanks "},
+    {"wink", "winks", "winks at "},
+    {"cheer", "cheers", "cheers for "},
+    {"nod", "nods", "nods to "},
+    {"grin", "grins", "grins at "},
 };
 
 // A user's text on one line: line ends and NULs become blanks, so nothing a user writes can
@@ -219,7 +244,7 @@ void IchatDoor::LogIn(IchatMember& m)
         return;
     }
     const QByteArray key = name.toLower();
-    context_.gate.Succeeded(key);
+    context_.gate.Succeeded(c->Address(), key);
     m.name = name;
     m.key = key;
     if (context_.hub.SignIn(&m, config_.accounts.has_value()) != Hub::SignInResult::Ok) {
@@ -295,8 +320,15 @@ void IchatDoor::Order(IchatMember& m, const QByteArray& line)
             m.Send("<iamignoring> " + target->name);
         else if (how == "remove")
             m.Send("<stoppedignoring> " + target->name);
+    } else if (word == "buddy") {
+        BuddyCommand(m, rest.trimmed());
     } else if (word == "stopfollow") {
         m.Send("<nolongerfollowing>");
+    } else if (const auto social = std::find_if(
+                   std::begin(Socials), std::end(Socials), [&word](const Social& row) { return row.word == word; });
+               social != std::end(Socials)) {
+        const QByteArray target = rest.trimmed().split(' ').value(0);
+        hub.Say(&m, target.isEmpty() ? social->alone.toByteArray() : social->at.toByteArray() + target, true);
     } else {
         m.Send("Server: that command is not known here.");
     }
@@ -309,4 +341,41 @@ void IchatDoor::SendRoomList(IchatMember& m)
     for (const auto& [key, room] : context_.hub.Rooms())
         out += OneLine(room->name) + "\t  " + QByteArray::number(room->members.size()) + " users\r\n";
     m.Client()->Send(out);
+}
+
+void IchatDoor::BuddyCommand(IchatMember& m, const QByteArray& argument)
+{
+    Hub& hub = context_.hub;
+    const auto [action, rest] = Split(argument);
+    const QByteArray name = rest.trimmed();
+    if (action == "add" && !name.isEmpty()) {
+        switch (hub.AddBuddy(&m, name, BuddyGroup.toByteArray(), {})) {
+        case Hub::BuddyResult::Added:
+            m.Send("Server: " + OneLine(name) + " is on your buddy list.");
+            break;
+        case Hub::BuddyResult::Unknown:
+            m.Send("Server: there is no user " + OneLine(name) + '.');
+            break;
+        case Hub::BuddyResult::Full:
+            m.Send("Server: your buddy list is full.");
+            break;
+        case Hub::BuddyResult::Self:
+            m.Send("Server: you cannot be your own buddy.");
+            break;
+        }
+    } else if (action == "remove" && !name.isEmpty()) {
+        if (hub.RemoveBuddy(m.key, name))
+            m.Send("Server: " + OneLine(name) + " is off your buddy list.");
+    } else if (action == "list") {
+        // "a, b and c", as the client reads the list.
+        QByteArrayList names;
+        for (const BuddyEntry& buddy : hub.Buddies(m.key))
+            names.append(buddy.name);
+        QByteArray list = names.isEmpty() ? QByteArray("No users on your buddy list.") : names.takeLast();
+        if (!names.isEmpty())
+            list = names.join(", ") + " and " + list;
+        m.Send("The following users are on your buddy list: " + list);
+    } else {
+        m.Send("Server: use buddy add NAME, buddy remove NAME or buddy list.");
+    }
 }

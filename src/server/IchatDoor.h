@@ -52,6 +52,8 @@ private:
     void LogIn(IchatMember& m);
     void Order(IchatMember& m, const QByteArray& line);
     void SendRoomList(IchatMember& m);
+    // "buddy add NAME", "buddy remove NAME", "buddy list".
+    void BuddyCommand(IchatMember& m, const QByteArray& argument);
 
     std::unordered_map<ServerClient*, std::unique_ptr<IchatMember>> members_;
 };

@@ -11,6 +11,8 @@ struct Room;
 
 // A user's own state: 0 available, 1 to 9 the fixed away states, 10 with a text of the user's own,
 // 11 auto-away, 12 invisible.
+inline constexpr int Invisible = 12;
+
 struct AwayState {
     int status = 0;
     QByteArray text;

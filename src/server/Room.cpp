@@ -1,5 +1,7 @@
 #include "server/Room.h"
 
+#include "server/FieldText.h"
+
 namespace {
 
 bool IsAsciiAlnum(quint8 c)
@@ -46,11 +48,8 @@ std::optional<RoomRequest> ParseRoomRequest(QByteArrayView text)
     }
     if (text.isEmpty() || text.size() > MaxRoomBase || text != text.trimmed())
         return std::nullopt;
-    for (char ch : text) {
-        const auto c = static_cast<quint8>(ch);
-        if (c < 0x20 || c == 0x7F || c == ':' || c == ',')
-            return std::nullopt;
-    }
+    if (!FieldSafe(text) || text.contains(':') || text.contains(','))
+        return std::nullopt;
     request.base = text.toByteArray();
     return request;
 }

@@ -47,10 +47,12 @@ public:
 
     void RoomEntered(const Room& room) override
     {
+        // The names of the room: YCHT clients split them at 0x01, VCHT clients at the comma.
+        const QByteArray separator = door_.IsVcht() ? ", " : "\x01";
         QByteArray names;
         for (const Member* m : room.members) {
             if (!names.isEmpty())
-                names += ", ";
+                names += separator;
             names += m->name;
         }
         Send(RoomPacket::Join,
@@ -226,15 +228,8 @@ void RoomChatDoor::Packet(ServerClient* c, const QByteArray& packet)
 
 bool RoomChatDoor::CookieMatches(const QByteArray& cookie, const QByteArray& key) const
 {
-    // "Y=...; T=...": the T value is the token the web door handed out.
-    for (const QByteArray& part : cookie.split(';')) {
-        const QByteArray pair = part.trimmed();
-        if (pair.startsWith("T=")) {
-            const auto owner = context_.hub.Store().CookieOwner(pair.mid(2));
-            return owner && *owner == key;
-        }
-    }
-    return false;
+    const auto owner = context_.hub.CookieUser(cookie);
+    return owner && *owner == key;
 }
 
 void RoomChatDoor::LogIn(RoomChatMember& m, const Fields& f)
@@ -261,11 +256,11 @@ void RoomChatDoor::LogIn(RoomChatMember& m, const Fields& f)
             (vcht_ ? "wrong password for " : "wrong cookie for ") + name);
         return;
     }
-    context_.gate.Succeeded(key);
+    context_.gate.Succeeded(c->Address(), key);
     m.name = name;
     m.key = key;
-    // A proven password (accounts on) takes the name over from a stale session.
-    if (context_.hub.SignIn(&m, config_.accounts.has_value()) != Hub::SignInResult::Ok) {
+    // A proven password (accounts on) takes the name over from a stale session; a cookie does not.
+    if (context_.hub.SignIn(&m, vcht_ && config_.accounts.has_value()) != Hub::SignInResult::Ok) {
         Log(c, "sign-in refused: name in use: " + name);
         m.key.clear();
         c->SendAndClose(Out(RoomPacket::LoggedOut, {"That name is already in use."}), "name in use");
@@ -376,7 +371,10 @@ void RoomChatDoor::RoomCommand(RoomChatMember& m, const Fields& f)
             m.Notice("There is no user " + name + '.');
             break;
         case Hub::BuddyResult::Full:
-            m.Notice("Your buddy list is full.");
+            m.Notice("Your buddy list is full, or too many of your requests wait for users who are away.");
+            break;
+        case Hub::BuddyResult::ServerFull:
+            m.Notice("This server cannot take more buddy requests now.");
             break;
         case Hub::BuddyResult::Self:
             m.Notice("You cannot be your own buddy.");

@@ -1,5 +1,6 @@
 #include "server/ServerConfig.h"
 
+#include "server/FieldText.h"
 #include "server/Room.h"
 #include "server/VchtWire.h"
 
@@ -59,7 +60,7 @@ std::optional<QList<PresetRoom>> LoadRoomsFile(const QString& path, int maxNameL
         PresetRoom room{request ? request->Name() : QByteArray(), parts.value(1).trimmed(),
             parts.value(2).trimmed().toLower(), category};
         if (!request || request->number == 0 || parts.size() > 4 || !numeric || category < 0 ||
-            (!room.owner.isEmpty() && !ValidUserName(room.owner, maxNameLength))) {
+            !FieldSafe(room.topic) || (!room.owner.isEmpty() && !ValidUserName(room.owner, maxNameLength))) {
             *error = path + u":"_s + QString::number(lineNumber) +
                 u": expected Name:N, optionally a tab and a topic, a tab and an owner, a tab and a category number"_s;
             return std::nullopt;
@@ -115,6 +116,8 @@ std::optional<ServerCommand> ParseServerArguments(const QStringList& arguments, 
         u"dir"_s);
     const QCommandLineOption salt(
         u"messenger-salt"_s, u"MD5-crypt salt of the messenger keys ($1$Qm7rTx0w$)."_s, u"salt"_s);
+    const QCommandLineOption handshake(
+        u"messenger-handshake"_s, u"The messenger door gives a challenge only after the handshake (service 76)."_s);
     const QCommandLineOption cookieDomain(
         u"cookie-domain"_s, u"Domain of the web sign-in cookies (127.0.0.1)."_s, u"domain"_s);
     const NumberOption numbers[] = {
@@ -147,9 +150,13 @@ std::optional<ServerCommand> ParseServerArguments(const QStringList& arguments, 
             [&](qint64 v) { limits.maxRooms = static_cast<int>(v); }},
         {{u"room-capacity"_s, u"Users in one room (300)."_s, u"n"_s}, 1, 1000,
             [&](qint64 v) { limits.roomCapacity = static_cast<int>(v); }},
+        {{u"rooms-per-user"_s, u"Rooms one user may have opened from the web or the messenger at once (3)."_s, u"n"_s},
+            1, 1000, [&](qint64 v) { limits.roomsPerUser = static_cast<int>(v); }},
+        {{u"cookie-lifetime"_s, u"Days a web sign-in cookie signs in (7)."_s, u"days"_s}, 1, 365,
+            [&](qint64 v) { config.store.cookieLifetimeS = v * 86400; }},
     };
     parser.addOptions({address, accounts, rooms, filter, hash, ychtPort, ymsgPort, webPort, ichatPort, webAddress,
-        dataDir, salt, cookieDomain});
+        dataDir, salt, cookieDomain, handshake});
     for (const NumberOption& n : numbers)
         parser.addOption(n.option);
     if (!parser.parse(arguments)) {
@@ -201,6 +208,7 @@ std::optional<ServerCommand> ParseServerArguments(const QStringList& arguments, 
             return std::nullopt;
         }
     }
+    config.messengerHandshakeFirst = parser.isSet(handshake);
     if (parser.isSet(cookieDomain))
         config.cookieDomain = parser.value(cookieDomain).toLatin1();
     if (limits.idleDropMs <= limits.idleProbeMs) {

@@ -31,6 +31,9 @@ struct ServerLimits {
     int unsignedPerAddress = 8; // connections of one address not signed in yet
     int maxRooms = 500;
     int roomCapacity = 300;
+    int roomsPerUser = 3;            // rooms opened from the web or the messenger, at once
+    int userRoomGraceMs = 5 * 60000; // such a room closes when nobody has entered it by then
+    int avatarsInAll = 1000;         // avatar pictures kept, one a user
 };
 
 struct PresetRoom {
@@ -48,6 +51,10 @@ struct DoorPort {
     bool required = false;
 };
 
+// What a user on another computer is told by a server without accounts: what to ask for.
+inline constexpr char AccountsOnlyText[] = "This server takes sign-ins from other computers only with accounts: ask "
+                                           "whoever runs it for an account, then log on with its name and password.";
+
 struct ServerConfig {
     QHostAddress address = QHostAddress(QHostAddress::LocalHost);
     quint16 port = 8001; // the VCHT door; always open
@@ -63,6 +70,9 @@ struct ServerConfig {
     StoreLimits store;
     // The messenger's MD5-crypt salt; the client's own unless the server is told another.
     QByteArray messengerSalt = "$1$Qm7rTx0w$";
+    // Set: a challenge request before the handshake (service 76) is answered without a challenge,
+    // as many other messenger servers do. Either way the handshake is answered.
+    bool messengerHandshakeFirst = false;
     // The domain of the Y and T cookies of a web sign-in; the client's "CookieDomain".
     QByteArray cookieDomain = "127.0.0.1";
     ServerLimits limits;
@@ -72,6 +82,8 @@ struct ServerConfig {
     QByteArray filterWords = "fuck,shit,asshole";
     // The messenger sign-in challenges; random when unset (tests fix them).
     std::function<QByteArray()> challenge;
+    // Seconds since 1970 for cookies and stored things; the system clock when unset (tests move it).
+    std::function<qint64()> clock;
     // One line per connection event; stderr when unset.
     std::function<void(const QByteArray&)> log;
 };

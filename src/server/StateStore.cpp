@@ -1,210 +1,472 @@
 #include "server/StateStore.h"
 
-#include "storage/SafeFile.h"
+#include "server/FieldText.h"
 
-#include <algorithm>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <iterator>
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QByteArrayView Header = "vesperserv-state 1";
+// The schema: step N brings a store of version N to version N + 1 (PRAGMA user_version). Keys
+// are lower-case user names; every other text is stored as its bytes.
+constexpr const char* Schema[] = {
+    R"(CREATE TABLE buddies(
+           owner BLOB NOT NULL,
+           name_key BLOB NOT NULL,
+           name BLOB NOT NULL,         -- as it was added
+           grp BLOB NOT NULL,
+           asking INTEGER NOT NULL,    -- 1: the buddy has not been told of the request yet
+           request BLOB NOT NULL,      -- the request's message
+           added_at INTEGER NOT NULL,  -- seconds since 1970
+           PRIMARY KEY (owner, name_key));
+       CREATE INDEX buddies_by_name ON buddies(name_key);
+       CREATE INDEX requests_by_owner ON buddies(owner) WHERE asking = 1;
+       CREATE TABLE messages(
+           id INTEGER PRIMARY KEY,     -- the order they were sent in
+           recipient BLOB NOT NULL,
+           sender_key BLOB NOT NULL,
+           sender BLOB NOT NULL,       -- the name as the sender signed in
+           text BLOB NOT NULL,
+           sent_at INTEGER NOT NULL);
+       CREATE INDEX messages_by_recipient ON messages(recipient);
+       CREATE INDEX messages_by_sender ON messages(sender_key);
+       CREATE TABLE cookies(
+           token BLOB PRIMARY KEY,
+           owner BLOB NOT NULL,
+           mark BLOB NOT NULL,         -- from the account's password hash when issued
+           issued_at INTEGER NOT NULL,
+           expires_at INTEGER NOT NULL);
+       CREATE INDEX cookies_by_owner ON cookies(owner);
+       CREATE TABLE imports(
+           digest BLOB PRIMARY KEY,    -- SHA-256 of a text state file taken in
+           at INTEGER NOT NULL);)",
+};
+constexpr int SchemaVersion = static_cast<int>(std::size(Schema));
 
-QByteArray Encode(const QByteArray& text)
-{
-    return text.toBase64();
-}
+constexpr QByteArrayView OldHeader = "vesperserv-state 1";
 
-QByteArray Decode(const QByteArray& text)
+qint64 Now()
 {
-    return QByteArray::fromBase64(text);
+    return QDateTime::currentSecsSinceEpoch();
 }
 
 } // namespace
 
-StateStore::StateStore(QString path, StoreLimits limits) : path_(std::move(path)), limits_(limits)
+// One use of a prepared statement: binds in order, steps, and leaves it reset for the next use.
+class StateStore::Statement {
+public:
+    Statement(const StateStore& store, const char* sql) : st_(store.Prepared(sql)) { }
+    ~Statement()
+    {
+        if (st_) {
+            sqlite3_reset(st_);
+            sqlite3_clear_bindings(st_);
+        }
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(const QByteArray& value)
+    {
+        if (st_)
+            sqlite3_bind_blob64(st_, ++bound_, value.isNull() ? "" : value.constData(),
+                static_cast<sqlite3_uint64>(value.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& Bind(qint64 value)
+    {
+        if (st_)
+            sqlite3_bind_int64(st_, ++bound_, value);
+        return *this;
+    }
+    // True for a row.
+    bool Next() { return st_ && sqlite3_step(st_) == SQLITE_ROW; }
+    // True when the statement ran to its end.
+    bool Run() { return st_ && sqlite3_step(st_) == SQLITE_DONE; }
+    QByteArray Bytes(int column) const
+    {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(st_, column));
+        return data ? QByteArray(data, sqlite3_column_bytes(st_, column)) : QByteArray("");
+    }
+    qint64 Int(int column) const { return sqlite3_column_int64(st_, column); }
+
+private:
+    sqlite3_stmt* st_;
+    int bound_ = 0;
+};
+
+StateStore::StateStore(QString folder, StoreLimits limits) : folder_(std::move(folder)), limits_(limits)
 { }
 
-bool StateStore::Load(QString* error)
+StateStore::~StateStore()
 {
-    if (path_.isEmpty())
+    for (sqlite3_stmt* st : std::as_const(statements_))
+        sqlite3_finalize(st);
+    sqlite3_close(db_);
+}
+
+sqlite3_stmt* StateStore::Prepared(const char* sql) const
+{
+    if (sqlite3_stmt* st = statements_.value(sql))
+        return st;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+        return nullptr;
+    statements_.insert(sql, st);
+    return st;
+}
+
+bool StateStore::Exec(const char* sql) const
+{
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool StateStore::Begin()
+{
+    return Exec("BEGIN IMMEDIATE");
+}
+
+bool StateStore::Commit()
+{
+    if (Exec("COMMIT"))
         return true;
-    bool missing = false;
-    const auto data = SafeFile::Read(path_, &missing);
-    if (!data) {
-        if (missing)
-            return true;
-        *error = path_ + QStringLiteral(": cannot be read");
+    Rollback();
+    return false;
+}
+
+void StateStore::Rollback()
+{
+    if (!sqlite3_get_autocommit(db_))
+        Exec("ROLLBACK");
+}
+
+qint64 StateStore::Count(const char* sql, const QByteArray& key) const
+{
+    Statement s(*this, sql);
+    if (!key.isNull())
+        s.Bind(key);
+    return s.Next() ? s.Int(0) : 0;
+}
+
+bool StateStore::Open(QString* error)
+{
+    const QString path = folder_.isEmpty() ? u":memory:"_s : QDir(folder_).filePath(u"state.db"_s);
+    const auto fail = [&](const QString& why) {
+        *error = path + u": "_s + why;
+        return false;
+    };
+    if (!folder_.isEmpty()) {
+        // Made owner-only before SQLite opens it; its WAL and index files take the same mode.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return fail(u"cannot be made"_s);
+        ::close(fd);
+    }
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_,
+            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        return fail(QString::fromUtf8(sqlite3_errmsg(db_)));
+    {
+        Statement mode(*this, "PRAGMA journal_mode=WAL");
+        if (!mode.Next() || (mode.Bytes(0) != "wal" && !folder_.isEmpty()))
+            return fail(u"is not an SQLite database or cannot be written"_s);
+    }
+    // In WAL mode a commit that is not synced yet can be lost to a power cut, never half-made.
+    Exec("PRAGMA synchronous=NORMAL");
+    qint64 version = Count("PRAGMA user_version");
+    if (version > SchemaVersion)
+        return fail(u"was made by a newer vesperserv (schema %1)"_s.arg(version));
+    for (; version < SchemaVersion; ++version) {
+        const QByteArray step = QByteArray(Schema[version]) + ";PRAGMA user_version=" + QByteArray::number(version + 1);
+        if (!Begin() || !Exec(step.constData()) || !Commit())
+            return fail(u"cannot be set up: "_s + QString::fromUtf8(sqlite3_errmsg(db_)));
+    }
+    messageCount_ = Count("SELECT count(*) FROM messages");
+    return folder_.isEmpty() || Import(QDir(folder_).filePath(u"state"_s), error);
+}
+
+// The earlier server's state file is taken in once: the import records the file's digest in
+// the same transaction, so an import cut short by a kill is made again, a finished one never.
+bool StateStore::Import(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = path + u": cannot be read"_s;
         return false;
     }
-    const QList<QByteArray> lines = data->split('\n');
-    if (lines.value(0).trimmed() != Header) {
-        *error = path_ + QStringLiteral(": not a vesperserv state file");
+    const QByteArray text = file.readAll();
+    const QByteArray digest = QCryptographicHash::hash(text, QCryptographicHash::Sha256);
+    if (Count("SELECT count(*) FROM imports WHERE digest = ?", digest) == 0 && !ImportText(text, error))
         return false;
-    }
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QList<QByteArray> f = lines[i].trimmed().split('\t');
-        const QByteArray& kind = f[0];
-        if (kind == "B" && (f.size() == 4 || f.size() == 5)) {
-            buddies_[f[1]].append(
-                BuddyEntry{Decode(f[2]), f[3], f.size() == 5, f.size() == 5 ? Decode(f[4]) : QByteArray()});
-            watchers_[f[3].toLower()].insert(f[1]);
-        } else if (kind == "M" && f.size() == 5) {
-            messages_[f[1]].append(StoredMessage{f[2], Decode(f[4]), f[3].toLongLong()});
-            ++messageCount_;
-        } else if (kind == "C" && f.size() == 4) {
-            cookies_.insert(f[1], Cookie{f[2], f[3].toLongLong()});
-        } else if (!lines[i].trimmed().isEmpty()) {
-            *error = path_ + QStringLiteral(":%1: not a state record").arg(i + 1);
-            return false;
-        }
+    QString aside = path + u".imported"_s;
+    if (QFile::exists(aside))
+        aside += u"-"_s + QString::number(Now());
+    if (!QFile::rename(path, aside)) {
+        *error = path + u": taken in, but cannot be renamed to "_s + aside;
+        return false;
     }
     return true;
 }
 
-void StateStore::Save()
+bool StateStore::ImportText(const QByteArray& text, QString* error)
 {
-    if (path_.isEmpty())
-        return;
-    QByteArray out = Header.toByteArray() + '\n';
-    for (auto it = buddies_.cbegin(); it != buddies_.cend(); ++it) {
-        for (const BuddyEntry& b : it.value())
-            out += "B\t" + it.key() + '\t' + Encode(b.group) + '\t' + b.name +
-                (b.asking ? '\t' + Encode(b.request) : QByteArray()) + '\n';
+    QList<QByteArray> lines = text.split('\n');
+    if (lines.value(0).trimmed() != OldHeader) {
+        *error = u"not a vesperserv state file"_s;
+        return false;
     }
-    for (auto it = messages_.cbegin(); it != messages_.cend(); ++it) {
-        for (const StoredMessage& m : it.value())
-            out +=
-                "M\t" + it.key() + '\t' + m.from + '\t' + QByteArray::number(m.sentAt) + '\t' + Encode(m.text) + '\n';
+    if (!Begin()) {
+        *error = u"the store cannot be written"_s;
+        return false;
     }
-    for (auto it = cookies_.cbegin(); it != cookies_.cend(); ++it)
-        out += "C\t" + it.key() + '\t' + it->owner + '\t' + QByteArray::number(it->issuedAt) + '\n';
-    writeFailed_ = !SafeFile::Write(path_, out, SafeFile::Access::OwnerOnly);
+    const auto number = [](const QByteArray& f, bool* ok) { return f.toLongLong(ok); };
+    const QByteArray digest = QCryptographicHash::hash(text, QCryptographicHash::Sha256);
+    qint64 messages = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QByteArray& line = lines[i];
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.trimmed().isEmpty())
+            continue;
+        // Fields are split as written: an empty last field (an empty text) is a field too. Texts
+        // are cleaned of field separators as they enter, like every text the service relays.
+        const QList<QByteArray> f = line.split('\t');
+        const QByteArray& kind = f[0];
+        bool ok = !f.value(1).isEmpty();
+        bool stored = false;
+        if (ok && kind == "B" && (f.size() == 4 || f.size() == 5) && !f[3].isEmpty()) {
+            stored = Statement(*this, "INSERT OR REPLACE INTO buddies VALUES (?, ?, ?, ?, ?, ?, ?)")
+                         .Bind(f[1].toLower())
+                         .Bind(f[3].toLower())
+                         .Bind(f[3])
+                         .Bind(CleanText(QByteArray::fromBase64(f[2])))
+                         .Bind(qint64(f.size() == 5))
+                         .Bind(CleanText(QByteArray::fromBase64(f.value(4))))
+                         .Bind(Now())
+                         .Run();
+        } else if (ok && kind == "M" && f.size() == 5) {
+            const qint64 sentAt = number(f[3], &ok);
+            stored = ok &&
+                Statement(
+                    *this, "INSERT INTO messages(recipient, sender_key, sender, text, sent_at) VALUES (?, ?, ?, ?, ?)")
+                    .Bind(f[1].toLower())
+                    .Bind(f[2].toLower())
+                    .Bind(f[2])
+                    .Bind(CleanText(QByteArray::fromBase64(f[4])))
+                    .Bind(sentAt)
+                    .Run();
+            messages += stored;
+        } else if (ok && kind == "C" && f.size() == 4) {
+            // The earlier server kept no password mark: with accounts such a cookie no longer signs in.
+            const qint64 issuedAt = number(f[3], &ok);
+            stored = ok &&
+                Statement(*this, "INSERT OR REPLACE INTO cookies VALUES (?, ?, '', ?, ?)")
+                    .Bind(f[1])
+                    .Bind(f[2].toLower())
+                    .Bind(issuedAt)
+                    .Bind(issuedAt + limits_.cookieLifetimeS)
+                    .Run();
+        }
+        if (!stored) {
+            Rollback();
+            *error = u"line %1: not a state record"_s.arg(i + 1);
+            return false;
+        }
+    }
+    if (!Statement(*this, "INSERT INTO imports VALUES (?, ?)").Bind(digest).Bind(Now()).Run() || !Commit()) {
+        Rollback();
+        *error = u"the store cannot be written"_s;
+        return false;
+    }
+    messageCount_ += messages;
+    return true;
 }
 
-const QList<BuddyEntry>& StateStore::Buddies(const QByteArray& owner) const
+QList<BuddyEntry> StateStore::Buddies(const QByteArray& owner) const
 {
-    static const QList<BuddyEntry> none;
-    const auto it = buddies_.constFind(owner);
-    return it == buddies_.cend() ? none : *it;
+    QList<BuddyEntry> list;
+    Statement s(*this, "SELECT grp, name, asking, request FROM buddies WHERE owner = ? ORDER BY rowid");
+    s.Bind(owner);
+    while (s.Next())
+        list.append(BuddyEntry{s.Bytes(0), s.Bytes(1), s.Int(2) != 0, s.Int(2) ? s.Bytes(3) : QByteArray()});
+    return list;
 }
 
 QList<QByteArray> StateStore::Watchers(const QByteArray& nameKey) const
 {
-    return watchers_.value(nameKey).values();
+    QList<QByteArray> owners;
+    Statement s(*this, "SELECT owner FROM buddies WHERE name_key = ?");
+    s.Bind(nameKey);
+    while (s.Next())
+        owners.append(s.Bytes(0));
+    return owners;
 }
 
 bool StateStore::HasBuddy(const QByteArray& owner, QByteArrayView name) const
 {
-    const QList<BuddyEntry>& list = Buddies(owner);
-    return std::any_of(
-        list.begin(), list.end(), [&](const BuddyEntry& b) { return b.name.compare(name, Qt::CaseInsensitive) == 0; });
+    Statement s(*this, "SELECT 1 FROM buddies WHERE owner = ? AND name_key = ?");
+    s.Bind(owner).Bind(name.toByteArray().toLower());
+    return s.Next();
 }
 
-bool StateStore::AddBuddy(
-    const QByteArray& owner, const QByteArray& group, const QByteArray& name, std::optional<QByteArray> request)
+StoreAnswer StateStore::AddBuddy(const QByteArray& owner, const QByteArray& group, const QByteArray& name,
+    std::optional<QByteArray> request, qint64 now)
 {
-    QList<BuddyEntry>& list = buddies_[owner];
-    list.removeIf([&](const BuddyEntry& b) { return b.name.compare(name, Qt::CaseInsensitive) == 0; });
-    if (list.size() >= limits_.buddiesPerUser) {
-        Save();
-        return false;
+    const bool known = HasBuddy(owner, name);
+    if (!known && Count("SELECT count(*) FROM buddies WHERE owner = ?", owner) >= limits_.buddiesPerUser)
+        return StoreAnswer::YoursFull;
+    if (request) {
+        if (Count("SELECT count(*) FROM buddies WHERE owner = ? AND asking = 1", owner) >= limits_.requestsPerUser)
+            return StoreAnswer::YoursFull;
+        if (Count("SELECT count(*) FROM buddies WHERE asking = 1") >= limits_.requestsInAll)
+            return StoreAnswer::AllFull;
     }
-    list.append(BuddyEntry{group, name, request.has_value(), request.value_or(QByteArray())});
-    watchers_[name.toLower()].insert(owner);
-    Save();
-    return true;
+    // Replacing the row moves the buddy to the end of the list, into the new group.
+    const bool done = Statement(*this, "INSERT OR REPLACE INTO buddies VALUES (?, ?, ?, ?, ?, ?, ?)")
+                          .Bind(owner)
+                          .Bind(name.toLower())
+                          .Bind(name)
+                          .Bind(group)
+                          .Bind(qint64(request.has_value()))
+                          .Bind(request.value_or(QByteArray("")))
+                          .Bind(now)
+                          .Run();
+    return done ? StoreAnswer::Done : StoreAnswer::Failed;
 }
 
 QList<std::pair<QByteArray, QByteArray>> StateStore::WaitingRequests(const QByteArray& nameKey) const
 {
     QList<std::pair<QByteArray, QByteArray>> waiting;
-    for (const QByteArray& owner : watchers_.value(nameKey)) {
-        for (const BuddyEntry& b : Buddies(owner)) {
-            if (b.asking && b.name.toLower() == nameKey)
-                waiting.append({owner, b.request});
-        }
-    }
+    Statement s(*this, "SELECT owner, request FROM buddies WHERE name_key = ? AND asking = 1 ORDER BY rowid");
+    s.Bind(nameKey);
+    while (s.Next())
+        waiting.append({s.Bytes(0), s.Bytes(1)});
     return waiting;
 }
 
 void StateStore::RequestTold(const QByteArray& owner, QByteArrayView name)
 {
-    auto it = buddies_.find(owner);
-    if (it == buddies_.end())
-        return;
-    for (BuddyEntry& b : *it) {
-        if (b.asking && b.name.compare(name, Qt::CaseInsensitive) == 0) {
-            b.asking = false;
-            b.request.clear();
-            Save();
-        }
-    }
+    Statement(*this, "UPDATE buddies SET asking = 0, request = '' WHERE owner = ? AND name_key = ?")
+        .Bind(owner)
+        .Bind(name.toByteArray().toLower())
+        .Run();
 }
 
 bool StateStore::RemoveBuddy(const QByteArray& owner, QByteArrayView name)
 {
-    auto it = buddies_.find(owner);
-    if (it == buddies_.end())
-        return false;
-    const auto removed =
-        it->removeIf([&](const BuddyEntry& b) { return b.name.compare(name, Qt::CaseInsensitive) == 0; });
-    if (it->isEmpty())
-        buddies_.erase(it);
-    if (removed == 0)
-        return false;
-    const QByteArray key = name.toByteArray().toLower();
-    auto w = watchers_.find(key);
-    if (w != watchers_.end()) {
-        w->remove(owner);
-        if (w->isEmpty())
-            watchers_.erase(w);
-    }
-    Save();
-    return true;
+    Statement s(*this, "DELETE FROM buddies WHERE owner = ? AND name_key = ?");
+    return s.Bind(owner).Bind(name.toByteArray().toLower()).Run() && sqlite3_changes(db_) > 0;
 }
 
-bool StateStore::StoreMessage(const QByteArray& to, const StoredMessage& message)
+StoreAnswer StateStore::StoreMessage(const QByteArray& to, const StoredMessage& message)
 {
-    QList<StoredMessage>& box = messages_[to];
-    if (box.size() >= limits_.messagesPerUser || messageCount_ >= limits_.messagesInAll) {
-        if (box.isEmpty())
-            messages_.remove(to);
-        return false;
-    }
-    box.append(message);
+    const QByteArray senderKey = message.from.toLower();
+    if (messageCount_ >= limits_.messagesInAll)
+        return StoreAnswer::AllFull;
+    if (Count("SELECT count(*) FROM messages WHERE recipient = ?", to) >= limits_.messagesPerUser)
+        return StoreAnswer::TheirsFull;
+    if (Count("SELECT count(*) FROM messages WHERE sender_key = ?", senderKey) >= limits_.messagesFromUser)
+        return StoreAnswer::YoursFull;
+    const bool done =
+        Statement(*this, "INSERT INTO messages(recipient, sender_key, sender, text, sent_at) VALUES (?, ?, ?, ?, ?)")
+            .Bind(to)
+            .Bind(senderKey)
+            .Bind(message.from)
+            .Bind(message.text)
+            .Bind(message.sentAt)
+            .Run();
+    if (!done)
+        return StoreAnswer::Failed;
     ++messageCount_;
-    Save();
-    return true;
+    return StoreAnswer::Done;
 }
 
 QList<StoredMessage> StateStore::TakeMessages(const QByteArray& to)
 {
-    QList<StoredMessage> box = messages_.take(to);
-    if (!box.isEmpty()) {
-        messageCount_ -= box.size();
-        Save();
+    QList<StoredMessage> box;
+    if (!Begin())
+        return box;
+    {
+        Statement s(*this, "SELECT sender, text, sent_at FROM messages WHERE recipient = ? ORDER BY id");
+        s.Bind(to);
+        while (s.Next())
+            box.append(StoredMessage{s.Bytes(0), s.Bytes(1), s.Int(2)});
     }
+    // Handed out only when the store has let them go, so none is delivered twice.
+    if (!Statement(*this, "DELETE FROM messages WHERE recipient = ?").Bind(to).Run() || !Commit()) {
+        Rollback();
+        return {};
+    }
+    messageCount_ -= box.size();
     return box;
 }
 
-void StateStore::AddCookie(const QByteArray& token, const QByteArray& owner, qint64 issuedAt)
+StoreAnswer StateStore::AddCookie(const QByteArray& token, const QByteArray& owner, const QByteArray& mark, qint64 now)
 {
-    // A user's oldest cookies go when the user has too many.
-    QList<std::pair<qint64, QByteArray>> own;
-    for (auto it = cookies_.cbegin(); it != cookies_.cend(); ++it) {
-        if (it->owner == owner)
-            own.append({it->issuedAt, it.key()});
+    if (Count("SELECT count(*) FROM cookies") >= limits_.cookiesInAll)
+        return StoreAnswer::AllFull;
+    if (!Begin())
+        return StoreAnswer::Failed;
+    const bool done = Statement(*this,
+                          "DELETE FROM cookies WHERE token IN (SELECT token FROM cookies WHERE owner = ? "
+                          "ORDER BY issued_at DESC, rowid DESC LIMIT -1 OFFSET ?)")
+                          .Bind(owner)
+                          .Bind(qint64(std::max(0, limits_.cookiesPerUser - 1)))
+                          .Run() &&
+        Statement(*this, "INSERT OR REPLACE INTO cookies VALUES (?, ?, ?, ?, ?)")
+            .Bind(token)
+            .Bind(owner)
+            .Bind(mark)
+            .Bind(now)
+            .Bind(now + limits_.cookieLifetimeS)
+            .Run();
+    if (!done) {
+        Rollback();
+        return StoreAnswer::Failed;
     }
-    std::sort(own.begin(), own.end());
-    for (qsizetype i = 0; i + limits_.cookiesPerUser <= own.size(); ++i)
-        cookies_.remove(own[i].second);
-    cookies_.insert(token, Cookie{owner, issuedAt});
-    Save();
+    return Commit() ? StoreAnswer::Done : StoreAnswer::Failed;
 }
 
-std::optional<QByteArray> StateStore::CookieOwner(const QByteArray& token) const
+std::optional<CookieRecord> StateStore::Cookie(const QByteArray& token, qint64 now) const
 {
-    const auto it = cookies_.constFind(token);
-    if (it == cookies_.cend())
+    Statement s(*this, "SELECT owner, mark, expires_at FROM cookies WHERE token = ? AND expires_at > ?");
+    s.Bind(token).Bind(now);
+    if (!s.Next())
         return std::nullopt;
-    return it->owner;
+    return CookieRecord{s.Bytes(0), s.Bytes(1), s.Int(2)};
+}
+
+void StateStore::RemoveCookie(const QByteArray& token)
+{
+    Statement(*this, "DELETE FROM cookies WHERE token = ?").Bind(token).Run();
+}
+
+qint64 StateStore::Purge(qint64 now)
+{
+    if (!Begin())
+        return 0;
+    qint64 gone = 0;
+    const qint64 before = now - limits_.keepS;
+    const auto run = [&](const char* sql, qint64 at) {
+        if (Statement(*this, sql).Bind(at).Run())
+            gone += sqlite3_changes(db_);
+    };
+    run("DELETE FROM cookies WHERE expires_at <= ?", now);
+    run("DELETE FROM messages WHERE sent_at < ?", before);
+    // An old request is forgotten; the buddy stays on the list.
+    run("UPDATE buddies SET asking = 0, request = '' WHERE asking = 1 AND added_at < ?", before);
+    if (!Commit())
+        return 0;
+    messageCount_ = Count("SELECT count(*) FROM messages");
+    return gone;
 }

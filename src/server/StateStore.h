@@ -1,22 +1,27 @@
 #pragma once
-// What vesperserv keeps across restarts: every user's buddy list, private messages waiting for
-// users who were offline, and the web sign-in cookies it has handed out. The file is read once at
-// start and written whole after every change (a temporary file renamed over the old one, readable
-// by the owner only), so a server killed at any moment leaves either the old or the new state.
+// What vesperserv keeps across restarts: every user's buddy list and the buddy requests not told
+// yet, private messages waiting for users who were offline, and the web sign-in cookies it has
+// handed out. They live in one SQLite database, "state.db" in the data folder (readable by the
+// owner only), in WAL mode; every change is one transaction that touches only its own rows, so a
+// change costs what it touches and a server killed at any moment leaves the store as it was before
+// or after the change. Every field is a column of its own: any bytes round-trip, empty ones too.
 //
-// File layout: a first line "vesperserv-state 1", then one record a line, fields separated by a
-// tab; free text (groups, message texts) is base64 so that no byte of it can break a line:
-//   B <owner key> <group, base64> <buddy name> [<request message, base64>: not told yet]
-//   M <recipient key> <sender name> <sent at, seconds since 1970> <text, base64>
-//   C <cookie token> <owner key> <issued at, seconds since 1970>
+// The schema, with its version number, stands in one place: the Schema table in StateStore.cpp.
+// A text state file of the earlier layout ("state", "vesperserv-state 1") is imported once and
+// then renamed "state.imported".
+//
+// Every kind of record has a quota per user and one in all; a change over a quota is refused with
+// the quota it met, and expired things (cookies, old waiting messages and requests) are purged.
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <optional>
 #include <utility>
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 struct BuddyEntry {
     QByteArray group;
@@ -35,57 +40,83 @@ struct StoredMessage {
 
 struct StoreLimits {
     int buddiesPerUser = 300;
-    int messagesPerUser = 100;
+    int requestsPerUser = 50; // buddy requests one user has waiting for others
+    int requestsInAll = 20000;
+    int messagesPerUser = 100;  // waiting for one user
+    int messagesFromUser = 200; // sent by one user and waiting
     int messagesInAll = 20000;
-    int cookiesPerUser = 8;
+    int cookiesPerUser = 8; // a user's oldest cookie goes for a new one
+    int cookiesInAll = 10000;
+    qint64 cookieLifetimeS = 7 * 86400;
+    qint64 keepS = 30 * 86400; // waiting messages and buddy requests older than this are dropped
+};
+
+// Whether a change was made, or which quota refused it.
+enum class StoreAnswer { Done, TheirsFull, YoursFull, AllFull, Failed };
+
+struct CookieRecord {
+    QByteArray owner; // the user's key
+    QByteArray mark;  // what the account's password was when it was issued
+    qint64 expiresAt = 0;
 };
 
 class StateStore {
 public:
-    // An empty path keeps everything in memory only.
-    explicit StateStore(QString path = {}, StoreLimits limits = {});
+    // An empty folder keeps everything in a database in memory.
+    explicit StateStore(QString folder = {}, StoreLimits limits = {});
+    ~StateStore();
+    StateStore(const StateStore&) = delete;
+    StateStore& operator=(const StateStore&) = delete;
 
-    // Reads the file; a missing file is an empty state. False, with a message, when the file
-    // exists but cannot be read or is not a state file: the server must not write over it.
-    bool Load(QString* error);
+    // Opens the database (making or upgrading its schema) and imports a text state file of the
+    // earlier layout. False, with a message, when either cannot be read: nothing is written over.
+    bool Open(QString* error);
+    // Reads the earlier layout's text into the store in one transaction; false, with a message
+    // naming the line, when it is not such a file (nothing is kept then).
+    bool ImportText(const QByteArray& text, QString* error);
+    const StoreLimits& Limits() const { return limits_; }
 
-    const QList<BuddyEntry>& Buddies(const QByteArray& owner) const;
+    QList<BuddyEntry> Buddies(const QByteArray& owner) const;
     // Keys of the users whose list holds the name.
     QList<QByteArray> Watchers(const QByteArray& nameKey) const;
     bool HasBuddy(const QByteArray& owner, QByteArrayView name) const;
-    // False when the list is full; adding a name that is there already moves it to the group.
-    // With a request, the buddy is to be told of it at its next sign-in.
-    bool AddBuddy(const QByteArray& owner, const QByteArray& group, const QByteArray& name,
-        std::optional<QByteArray> request = std::nullopt);
+    // Adding a name that is there already moves it to the group. With a request, the buddy is to
+    // be told of it at its next sign-in. YoursFull: the list or the owner's requests are full.
+    StoreAnswer AddBuddy(const QByteArray& owner, const QByteArray& group, const QByteArray& name,
+        std::optional<QByteArray> request, qint64 now);
     // Requests waiting for the name: (owner key, message) pairs.
     QList<std::pair<QByteArray, QByteArray>> WaitingRequests(const QByteArray& nameKey) const;
     void RequestTold(const QByteArray& owner, QByteArrayView name);
     bool RemoveBuddy(const QByteArray& owner, QByteArrayView name);
 
-    // False when the recipient's box or the whole store is full.
-    bool StoreMessage(const QByteArray& to, const StoredMessage& message);
+    // TheirsFull: the recipient's box; YoursFull: the sender's messages waiting for others.
+    StoreAnswer StoreMessage(const QByteArray& to, const StoredMessage& message);
     QList<StoredMessage> TakeMessages(const QByteArray& to);
     qsizetype MessageCount() const { return messageCount_; }
 
-    void AddCookie(const QByteArray& token, const QByteArray& owner, qint64 issuedAt);
-    std::optional<QByteArray> CookieOwner(const QByteArray& token) const;
+    // The owner's oldest cookie goes when the owner has too many; AllFull when the server has.
+    StoreAnswer AddCookie(const QByteArray& token, const QByteArray& owner, const QByteArray& mark, qint64 now);
+    // Nothing for an unknown or expired cookie.
+    std::optional<CookieRecord> Cookie(const QByteArray& token, qint64 now) const;
+    void RemoveCookie(const QByteArray& token);
 
-    // Set when the last write failed; the next change tries again.
-    bool WriteFailed() const { return writeFailed_; }
+    // Drops expired cookies and waiting messages and requests older than the keeping time;
+    // returns how many records went.
+    qint64 Purge(qint64 now);
 
 private:
-    struct Cookie {
-        QByteArray owner;
-        qint64 issuedAt = 0;
-    };
-    void Save();
+    class Statement;
+    sqlite3_stmt* Prepared(const char* sql) const;
+    bool Exec(const char* sql) const;
+    bool Begin();
+    bool Commit();
+    void Rollback();
+    qint64 Count(const char* sql, const QByteArray& key = {}) const;
+    bool Import(const QString& path, QString* error);
 
-    QString path_;
+    QString folder_;
     StoreLimits limits_;
-    QHash<QByteArray, QList<BuddyEntry>> buddies_;
-    QHash<QByteArray, QSet<QByteArray>> watchers_; // buddy key -> owners
-    QHash<QByteArray, QList<StoredMessage>> messages_;
+    sqlite3* db_ = nullptr;
+    mutable QHash<const char*, sqlite3_stmt*> statements_; // by the address of their SQL text
     qsizetype messageCount_ = 0;
-    QHash<QByteArray, Cookie> cookies_;
-    bool writeFailed_ = false;
 };

@@ -79,7 +79,7 @@ QByteArray TcpDoor::SignInProblem(const ServerClient* c, QByteArrayView name) co
     if (!ValidUserName(name, longest))
         return "That user name is not allowed: use letters, digits, '_', '-' and '.', starting with a letter or digit.";
     if (!config_.accounts && !c->IsLoopback())
-        return "This server takes sign-ins from other computers only with accounts.";
+        return AccountsOnlyText;
     const qint64 locked = context_.gate.LockedFor(c->Address(), name.toByteArray().toLower());
     if (locked > 0)
         return "Too many failed sign-ins: try again in " + QByteArray::number((locked + 999) / 1000) + " seconds.";

@@ -6,8 +6,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QLocale>
 #include <QPointer>
-#include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QtHttpServer/QHttpServerRequest>
 #include <algorithm>
@@ -68,11 +68,15 @@ QByteArray Html(QByteArrayView text)
     return out;
 }
 
-// The query as the client writes it: "+" for a space and %-escapes, bytes as they are.
+// The query as the client writes it: "+" for a space and %-escapes, bytes as they are; a POST's
+// form body adds its own.
 QHash<QByteArray, QByteArray> QueryOf(const QHttpServerRequest& request)
 {
     QHash<QByteArray, QByteArray> values;
-    const QByteArray query = request.url().query(QUrl::FullyEncoded).toLatin1();
+    QByteArray query = request.url().query(QUrl::FullyEncoded).toLatin1();
+    if (request.method() == QHttpServerRequest::Method::Post &&
+        request.value("Content-Type").toLower().startsWith("application/x-www-form-urlencoded"))
+        query += '&' + request.body();
     for (const QByteArray& pair : query.split('&')) {
         const qsizetype eq = pair.indexOf('=');
         QByteArray name = eq < 0 ? pair : pair.left(eq);
@@ -112,12 +116,19 @@ QByteArray CategoryName(int id)
     return {};
 }
 
-QByteArray NewToken()
+// An HTTP date, as cookies' Expires takes it.
+QByteArray HttpDate(qint64 secondsSince1970)
 {
-    QByteArray bytes(16, '\0');
-    for (char& b : bytes)
-        b = static_cast<char>(QRandomGenerator::system()->bounded(256));
-    return bytes.toHex();
+    return QLocale::c()
+        .toString(QDateTime::fromSecsSinceEpoch(secondsSince1970, Qt::UTC), u"ddd, dd MMM yyyy hh:mm:ss 'GMT'")
+        .toLatin1();
+}
+
+// The scheme, host and port of an address, as Origin writes them.
+QByteArray OriginOf(const QUrl& url)
+{
+    return url.scheme().toLatin1() + "://" + url.host(QUrl::FullyEncoded).toLatin1().toLower() + ':' +
+        QByteArray::number(url.port(80));
 }
 
 } // namespace
@@ -174,12 +185,31 @@ void WebDoor::Write(QTcpSocket* socket, const Page& page)
 
 std::optional<QByteArray> WebDoor::SignedInUser(const QHttpServerRequest& request) const
 {
-    for (const QByteArray& part : request.value("Cookie").split(';')) {
-        const QByteArray pair = part.trimmed();
-        if (pair.startsWith("T="))
-            return context_.hub.Store().CookieOwner(pair.mid(2));
-    }
-    return std::nullopt;
+    return context_.hub.CookieUser(request.value("Cookie"));
+}
+
+// This door as its pages' origin: the address the request came in at, never its Host header.
+QByteArray WebDoor::Origin(const QTcpSocket* socket) const
+{
+    bool v4 = false;
+    const quint32 ip = socket->localAddress().toIPv4Address(&v4);
+    const QString host = v4 ? QHostAddress(ip).toString() : u'[' + socket->localAddress().toString() + u']';
+    return "http://" + host.toLatin1() + ':' + QByteArray::number(Port());
+}
+
+bool WebDoor::FromThisSite(const QHttpServerRequest& request, const QTcpSocket* socket) const
+{
+    QList<QByteArray> own{Origin(socket), "http://localhost:" + QByteArray::number(Port())};
+    if (QHostAddress(QString::fromLatin1(context_.config.cookieDomain)).isNull())
+        own.append("http://" + context_.config.cookieDomain.toLower() + ':' + QByteArray::number(Port()));
+    const QByteArray origin = request.value("Origin");
+    const QByteArray referer = request.value("Referer");
+    const QByteArray fetchSite = request.value("Sec-Fetch-Site").toLower();
+    if (!origin.isEmpty() && !own.contains(OriginOf(QUrl::fromEncoded(origin))))
+        return false;
+    if (!referer.isEmpty() && !own.contains(OriginOf(QUrl::fromEncoded(referer))))
+        return false;
+    return fetchSite.isEmpty() || fetchSite == "same-origin" || fetchSite == "none";
 }
 
 WebDoor::Page WebDoor::Route(const QHttpServerRequest& request, QTcpSocket* socket, bool* later)
@@ -192,10 +222,14 @@ WebDoor::Page WebDoor::Route(const QHttpServerRequest& request, QTcpSocket* sock
         return Login(request, socket, later);
     if (path == "/c/roomlist/newlist.html" || path == "/c/roomlist/auidx.html")
         return RoomList(query.value(".rmcat").toInt(), path.endsWith("auidx.html"));
-    if (path.startsWith("/avatar/"))
+    const bool get = request.method() == QHttpServerRequest::Method::Get;
+    if (path.startsWith("/avatar/")) {
+        if (!get && !FromThisSite(request, socket))
+            return Page{403, "text/plain", "Changes are taken from this server's own pages only.\n", {}};
         return Avatar(path.mid(8), request);
+    }
     if (path.startsWith("/profile/"))
-        return Profile(path.mid(9), request);
+        return Profile(path.mid(9), socket);
     if (path == "/" || path.isEmpty())
         return Page{200, "text/html; charset=ISO-8859-1",
             "<html><body><h3>vesperserv</h3>Sign in with VesperVovu: room chat, messenger and these pages "
@@ -212,6 +246,11 @@ WebDoor::Page WebDoor::Route(const QHttpServerRequest& request, QTcpSocket* sock
         if (!user)
             return Page{
                 403, "text/html; charset=ISO-8859-1", "<html><body>Invalid Cookie: sign in first.</body></html>\n", {}};
+        const bool changes = path == "/config/set_buddygrp" || path == "/vovu/create";
+        if (changes &&
+            ((!get && request.method() != QHttpServerRequest::Method::Post) || !FromThisSite(request, socket)))
+            return Page{403, "text/html; charset=ISO-8859-1",
+                "<html><body>Changes are taken from this server's own pages only.</body></html>\n", {}};
         if (path == "/config/get_buddylist")
             return BuddyListPage(*user);
         if (path == "/config/set_buddygrp")
@@ -226,7 +265,7 @@ WebDoor::Page WebDoor::Route(const QHttpServerRequest& request, QTcpSocket* sock
         return Page{200, "text/plain", "Join rooms from the VesperVovu room list.\n", {}};
     // A bare name is that user's profile.
     if (path.count('/') == 1)
-        return Profile(path.mid(1), request);
+        return Profile(path.mid(1), socket);
     return Page{404, "text/plain", "Not found\n", {}};
 }
 
@@ -246,7 +285,7 @@ WebDoor::Page WebDoor::Login(const QHttpServerRequest& request, QTcpSocket* sock
         return refused(name.size() > config.limits.maxNameLength ? "That user name is too long."
                                                                  : "That user name is not allowed.");
     if (!config.accounts && !request.remoteAddress().isLoopback())
-        return refused("This server takes sign-ins from other computers only with accounts.");
+        return refused(AccountsOnlyText);
     const QByteArray key = Key(name);
     if (context_.gate.LockedFor(address, key) > 0)
         return refused("Too many failed sign-ins: try again later.");
@@ -263,10 +302,13 @@ WebDoor::Page WebDoor::Login(const QHttpServerRequest& request, QTcpSocket* sock
         });
         return {};
     }
-    context_.gate.Succeeded(key);
-    const QByteArray token = NewToken();
-    context_.hub.Store().AddCookie(token, key, QDateTime::currentSecsSinceEpoch());
-    QByteArray attributes = "; Path=/";
+    context_.gate.Succeeded(address, key);
+    QByteArray why;
+    const auto token = context_.hub.NewCookie(key, &why);
+    if (!token)
+        return refused(why);
+    const qint64 expires = context_.hub.Now() + config.store.cookieLifetimeS;
+    QByteArray attributes = "; Path=/; Expires=" + HttpDate(expires) + "; HttpOnly; SameSite=Lax";
     // A cookie for an address literal belongs to that host; a domain name is given as one.
     if (QHostAddress(QString::fromLatin1(config.cookieDomain)).isNull())
         attributes += "; Domain=" + config.cookieDomain;
@@ -275,7 +317,7 @@ WebDoor::Page WebDoor::Login(const QHttpServerRequest& request, QTcpSocket* sock
         ? BuddyListPage(key)
         : Page{200, "text/html; charset=ISO-8859-1",
               "<html><body>Welcome, " + Html(name) + ". You are signed in.</body></html>\n", {}};
-    page.cookies = {"Y=v=1&n=" + name + attributes, "T=" + token + attributes};
+    page.cookies = {"Y=v=1&n=" + name + attributes, "T=" + *token + attributes};
     return page;
 }
 
@@ -318,6 +360,8 @@ WebDoor::Page WebDoor::SetBuddyGroup(const QByteArray& key, const QHash<QByteArr
         break;
     case Hub::BuddyResult::Full:
         return page("You have exceeded the maximum number of permitted friends.");
+    case Hub::BuddyResult::ServerFull:
+        return page("This server cannot take more buddy requests now.");
     case Hub::BuddyResult::Unknown:
     case Hub::BuddyResult::Self:
         return page(Html(buddy) + " is not a valid Yahoo! username.");
@@ -353,11 +397,12 @@ WebDoor::Page WebDoor::RoomList(int category, bool users) const
 WebDoor::Page WebDoor::CreateRoom(const QByteArray& key, const QHash<QByteArray, QByteArray>& query)
 {
     const QByteArray topic = query.value("topic").replace("\r\n", " ").left(200);
+    QByteArray why;
     const Room* room =
-        context_.hub.CreateUserRoom(query.value("name").trimmed(), topic, key, query.value("category").toInt());
+        context_.hub.CreateUserRoom(query.value("name").trimmed(), topic, key, query.value("category").toInt(), &why);
     if (!room)
         return Page{200, "text/html; charset=ISO-8859-1",
-            "<html><body>That room cannot be opened: the name is taken or not a room name.</body></html>\n", {}};
+            "<html><body>That room cannot be opened: " + Html(why) + "</body></html>\n", {}};
     context_.Log(key + " opened " + room->name + " from the web");
     return Page{
         200, "text/html; charset=ISO-8859-1", "<html><body>" + Html(room->name) + " is open.</body></html>\n", {}};
@@ -418,17 +463,19 @@ WebDoor::Page WebDoor::GroupRoom(const QByteArray& group) const
     return Page{404, "text/html; charset=ISO-8859-1", "<html><body>There is no such group.</body></html>\n", {}};
 }
 
-WebDoor::Page WebDoor::Profile(const QByteArray& name, const QHttpServerRequest& request) const
+WebDoor::Page WebDoor::Profile(const QByteArray& name, const QTcpSocket* socket) const
 {
     if (!context_.hub.KnownName(name))
         return Page{404, "text/plain", "No such user\n", {}};
-    const Member* m = context_.hub.Find(name);
-    const QByteArray shown = m ? m->name : name;
+    const Member* found = context_.hub.Find(name);
+    // An invisible user is shown as one who is not signed in.
+    const Member* m = found && found->away.status != Invisible ? found : nullptr;
+    const QByteArray shown = found ? found->name : name;
     QByteArray news = m ? (m->room ? "Online now, in " + Html(m->room->name) + '.' : QByteArray("Online now."))
                         : QByteArray("Not online.");
     QByteArray picture;
     if (QFile::exists(AvatarPath(Key(name) + ".jpg")))
-        picture = "<img src=http://" + request.value("Host") + "/avatar/" + Key(name) + ".jpg border=0>";
+        picture = "<img src=" + Origin(socket) + "/avatar/" + Key(name) + ".jpg border=0>";
     const QByteArray today = QDate::currentDate().toString(Qt::ISODate).toLatin1();
     const QByteArray body = "<html><body><table>"
                             "<tr><td>Last Updated:" +
@@ -482,7 +529,11 @@ WebDoor::Page WebDoor::Avatar(const QByteArray& file, const QHttpServerRequest& 
     const QByteArray body = request.body();
     if (!body.startsWith("\xFF\xD8\xFF"))
         return Page{400, "text/plain", "A JPEG picture, please.\n", {}};
-    QDir().mkpath(QFileInfo(AvatarPath(lower)).path());
+    const QDir folder = QFileInfo(AvatarPath(lower)).dir();
+    if (!QFile::exists(AvatarPath(lower)) &&
+        folder.entryList(QDir::Files | QDir::NoDotAndDotDot).size() >= context_.config.limits.avatarsInAll)
+        return Page{403, "text/plain", "This server keeps as many avatars as it can.\n", {}};
+    QDir().mkpath(folder.path());
     if (!SafeFile::Write(AvatarPath(lower), body))
         return Page{400, "text/plain", "Cannot store it.\n", {}};
     return Page{200, "text/plain", "Stored.\n", {}};

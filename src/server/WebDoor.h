@@ -6,19 +6,26 @@
 //       web sign-in: sets the Y and T cookies for the configured cookie domain; the page names
 //       the user, or is the buddy-list page when .done asks for it (alias retrieval)
 //   /config/get_buddylist            buddy list, identities and "Login=" (cookies)
-//   /config/set_buddygrp?.bg=G&.bdl=NAME&.add=...     add a buddy (cookies)
-//   /config/set_buddygrp?.cmd=d&.bg=G&.bdl=NAME[&confirm=1]   delete one, asked first (cookies)
+//   /config/set_buddygrp?.bg=G&.bdl=NAME&.add=...     add a buddy (cookies, changes)
+//   /config/set_buddygrp?.cmd=d&.bg=G&.bdl=NAME[&confirm=1]   delete one, asked first (cookies, changes)
 //   /c/roomlist/newlist.html?.rmcat=ID   the server's rooms of a category ("MainRooms")
 //   /c/roomlist/auidx.html?.rmcat=ID     rooms users opened in it ("UserRooms")
-//   /vovu/create?name=&topic=&category=  open a room (cookies)
+//   /vovu/create?name=&topic=&category=  open a room (cookies, changes)
 //   /mygroups[?sort=m&order=a&page=N]    the groups, twenty to a page (cookies): the server's
 //                                        rooms named "*g.GROUP"
 //   /GROUP/vovu                          a group's chat page, naming its room (cookies)
 //   /NAME or /profile/NAME               a user's profile page
-//   /avatar/NAME.jpg                     a user's avatar picture; PUT or POST sets one's own
+//   /avatar/NAME.jpg                     a user's avatar picture; PUT or POST sets one's own (changes)
 //
 // Every request and answer is bounded: a connection is closed after the request time, bodies
 // over 64 KB are refused, and failed sign-ins are slowed at the shared gate like every door's.
+//
+// The cookies are HttpOnly, SameSite=Lax and expire with the sign-in. A request that changes
+// something is refused when a browser says it comes from another site (an Origin or Referer that
+// is not this door's, or Sec-Fetch-Site other than same-origin or none). Such requests take POST
+// (parameters in the query or a form body); the buddy and room requests take GET as well, because
+// the client sends them so, with its own cookie jar and no Origin. Nothing of a request's headers
+// is written into a page.
 
 #include "server/TcpDoor.h"
 
@@ -53,9 +60,11 @@ private:
     Page CreateRoom(const QByteArray& key, const QHash<QByteArray, QByteArray>& query);
     Page MyGroups(const QHash<QByteArray, QByteArray>& query) const;
     Page GroupRoom(const QByteArray& group) const;
-    Page Profile(const QByteArray& name, const QHttpServerRequest& request) const;
+    Page Profile(const QByteArray& name, const QTcpSocket* socket) const;
     Page Avatar(const QByteArray& file, const QHttpServerRequest& request);
     std::optional<QByteArray> SignedInUser(const QHttpServerRequest& request) const;
+    bool FromThisSite(const QHttpServerRequest& request, const QTcpSocket* socket) const;
+    QByteArray Origin(const QTcpSocket* socket) const;
     QString AvatarPath(const QByteArray& file) const;
     static void Write(QTcpSocket* socket, const Page& page);
 

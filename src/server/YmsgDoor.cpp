@@ -127,6 +127,7 @@ public:
     QByteArray challenge;    // sent, not answered yet
     QByteArray challenged;   // the name it was sent for
     bool chatOnline = false; // entered chat (150)
+    bool greeted = false;    // sent the handshake (76)
     const Room* shownRoom_ = nullptr;
 
 private:
@@ -210,12 +211,18 @@ void YmsgDoor::Packet(ServerClient* c, const QByteArray& packet)
     YmsgMember& m = *it->second;
     const YmsgPacket p = ReadYmsgPacket(packet);
     if (!c->signedIn) {
-        if (p.service == 87)
+        if (p.service == 76) {
+            m.greeted = true;
+            m.Send(76, {});
+        } else if (p.service == 87 && config_.messengerHandshakeFirst && !m.greeted) {
+            m.Send(87, {});
+        } else if (p.service == 87) {
             Challenge(m, One(1, p.fields));
-        else if (p.service == 84)
+        } else if (p.service == 84) {
             Answer(m, p.fields);
-        else if (p.service == 30)
+        } else if (p.service == 30) {
             CookieLogon(m, p.fields);
+        }
         return;
     }
     SignedInPacket(m, p.service, p.fields);
@@ -264,15 +271,8 @@ void YmsgDoor::CookieLogon(YmsgMember& m, const Fields& f)
         RefuseAtOnce(m, ValidUserName(name, config_.limits.maxNameLength) ? Ymsg::LockedOut : Ymsg::BadName, problem);
         return;
     }
-    bool matches = false;
-    for (const QByteArray& part : One(6, f).split(';')) {
-        const QByteArray pair = part.trimmed();
-        if (pair.startsWith("T=")) {
-            const auto owner = context_.hub.Store().CookieOwner(pair.mid(2));
-            matches = owner && *owner == Key(name);
-        }
-    }
-    if (!matches) {
+    const auto owner = context_.hub.CookieUser(One(6, f));
+    if (!owner || *owner != Key(name)) {
         Refuse(m.Client(), name,
             Out(75, m.sessionId,
                 {{114, QByteArray::number(Ymsg::WrongPassword)},
@@ -286,10 +286,11 @@ void YmsgDoor::CookieLogon(YmsgMember& m, const Fields& f)
 void YmsgDoor::Admit(YmsgMember& m, const QByteArray& name, bool dhtml)
 {
     ServerClient* c = m.Client();
-    context_.gate.Succeeded(Key(name));
+    context_.gate.Succeeded(c->Address(), Key(name));
     m.name = name;
     m.key = Key(name);
-    if (context_.hub.SignIn(&m, config_.accounts.has_value()) != Hub::SignInResult::Ok) {
+    // A proven password (accounts on) takes the name over from a stale session; a cookie does not.
+    if (context_.hub.SignIn(&m, !dhtml && config_.accounts.has_value()) != Hub::SignInResult::Ok) {
         m.key.clear();
         RefuseAtOnce(m, Ymsg::NameInUse, "That name is already in use.");
         return;
@@ -433,11 +434,14 @@ void YmsgDoor::SignedInPacket(YmsgMember& m, quint8 service, const Fields& f)
     case 169: {
         bool ok = false;
         const int category = One(128, f).toInt(&ok);
-        const Room* room = hub.CreateUserRoom(One(104, f), One(105, f), m.key, ok ? category : 0);
-        if (room)
+        QByteArray why;
+        const Room* room = hub.CreateUserRoom(One(104, f), One(105, f), m.key, ok ? category : 0, &why);
+        if (room) {
             hub.Join(&m, room->name);
-        else
+        } else {
+            Log(m.Client(), m.name + " could not open a room: " + why);
             m.Send(169, {{114, "-2"}});
+        }
         break;
     }
     case 31:

@@ -1,8 +1,9 @@
 #pragma once
 // The messenger front door ("YMSG" packets, port 5050 by default).
 //
-// Sign-in, "Messenger" style: the client asks with service 87 and its name; the door answers with
-// a challenge; the client answers with service 84 carrying R6 and R96, which the door checks
+// Sign-in, "Messenger" style: the client may greet with the handshake (service 76, answered in
+// kind), asks with service 87 and its name; the door answers with a challenge (told to, only after
+// the handshake, as many other servers do: before it the answer carries no challenge); the client answers with service 84 carrying R6 and R96, which the door checks
 // against the account's stored keys H1 and H2 (never the password). Without an accounts file any
 // free name signs in, from this computer only. "DHTML" style: service 30 with the Y and T cookies
 // of a web sign-in. Every packet to a client carries the session id it was given.

@@ -8,7 +8,6 @@
 #include "wire/YCHT.h"
 #include "wire/YMSG.h"
 
-#include <QAuthenticator>
 #include <QEventLoop>
 #include <QFile>
 #include <QPointer>
@@ -100,8 +99,8 @@ void VovuConnection::OpenChat(quint16 port)
         connect(chat_.get(), &QTcpSocket::readyRead, this, &VovuConnection::OnReadyRead);
         connect(chat_.get(), &QTcpSocket::disconnected, this, &VovuConnection::OnDisconnected);
         connect(chat_.get(), &QTcpSocket::errorOccurred, this, &VovuConnection::OnError);
-        connect(chat_.get(), &QTcpSocket::proxyAuthenticationRequired, this,
-            [this](const QNetworkProxy&, QAuthenticator* credentials) { client_.AnswerProxy(credentials); });
+        // The proxy carries its credentials from the start; a proxy that asks again refused them,
+        // and the unanswered question ends the attempt with that error instead of asking for ever.
     }
     CloseChat(false);
     ApplyProxy(*chat_);
@@ -125,9 +124,7 @@ void VovuConnection::CloseChat(bool flush)
 
 void VovuConnection::ApplyProxy(QTcpSocket& socket) const
 {
-    // Only SOCKS 5 (3) reaches the chat servers through a proxy; other access types connect directly.
-    socket.setProxy(client_.Settings().ReadInt(Setting::AccessType) == 3 ? ApplySocksProxy(client_.Settings())
-                                                                         : QNetworkProxy(QNetworkProxy::NoProxy));
+    socket.setProxy(ConfiguredProxy(client_.Settings(), client_.ProxyPassword()));
 }
 
 quint16 VovuConnection::ReconnectPort() const
@@ -318,6 +315,15 @@ void VovuConnection::OnError()
     // A close by the peer is not an error here: OnDisconnected tells it.
     if (chatClosingByUs_ || chat_->error() == QAbstractSocket::RemoteHostClosedError)
         return;
+    if (const ProxyFault fault = ProxyFaultOf(chat_->error()); fault != ProxyFault::None) {
+        // Trying again would meet the same proxy: the settings have to change first.
+        const QByteArray text = ProxyFaultText(client_.Settings(), fault);
+        ShowLine("*** " + text);
+        CloseChat(false);
+        client_.Ui().Inform(QStringLiteral("VesperVovu"), QString::fromLatin1(text), true);
+        emit client_.LogonDialogWanted();
+        return;
+    }
     VovuSession& s = client_.Session();
     ++s.SocketErrorCount;
     ShowLine("Connection error #" + QByteArray::number(static_cast<int>(chat_->error())) + "; " +
@@ -347,21 +353,27 @@ void VovuConnection::ReconnectNow()
 void VovuConnection::DisconnectSocket()
 {
     VovuSession& s = client_.Session();
+    const bool wasConnected = IsConnected();
     reconnectTimer_.stop();
     emit client_.ChatDisconnected(false);
     if (s.ForgetLogon) {
         client_.Aliases().RemoveAll();
         QFile::remove(client_.Paths().ProgramFile(QStringLiteral("yaliases.dat")));
     }
-    if (s.Is(ProtocolKind::Ymsg) && IsConnected()) {
+    if (s.Is(ProtocolKind::Ymsg) && wasConnected) {
         SendData(client_, {}, Command::MessengerChatLogoff);
         SendData(client_, {}, Command::MessengerLogoff);
+        // The server's close answers the log-off: it is no drop, so nothing reconnects and no
+        // failed logon is reported.
+        chatClosingByUs_ = true;
         QEventLoop loop;
         QTimer::singleShot(1000, &loop, &QEventLoop::quit);
         connect(chat_.get(), &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
         loop.exec();
+        if (!IsConnected())
+            chatClosingByUs_ = false;
     }
-    if (IsConnected())
+    if (wasConnected)
         emit client_.StatusLine("<font color=#0000CD>*** You have logged out of chat ***");
     CloseChat(true);
 }
@@ -387,6 +399,20 @@ void VovuConnection::EnsureConnectedThenJoin()
         return;
     lastRejoin_ = room;
     JoinRoom(client_, room);
+}
+
+void VovuConnection::EnterStartRoom()
+{
+    const VovuSession& s = client_.Session();
+    const QByteArray room = s.RoomCaption.trimmed();
+    ShowLine("Logged on as " + s.Alias + '.');
+    if (!room.isEmpty()) {
+        JoinRoom(client_, room);
+        return;
+    }
+    ShowLine("No start room was given: pick a room in the room list (Rooms > Change Room) or make one (Rooms > "
+             "Create Room...).");
+    emit RoomChoiceWanted();
 }
 
 void VovuConnection::StartModeratedEvent(const QByteArray& eventValue)

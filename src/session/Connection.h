@@ -21,7 +21,9 @@ public:
     explicit VovuConnection(SessionContext& client);
     ~VovuConnection() override;
 
-    // Opens the chat connection (the SOCKS 5 proxy of the settings when "AccessType" is 3).
+    // Opens the chat connection, through the proxy of the settings if there is one. A proxy that
+    // refuses the credentials or cannot be reached is told in a line and a box, and the logon
+    // dialog comes back; no reconnect follows.
     // Sets ServerHost and ServerPort and reads the protocol versions for the headers.
     void ConnectVovu(const QByteArray& host, quint16 port);
     bool IsConnected() const;
@@ -42,6 +44,9 @@ public:
     void ServerEndedSession();
     // Rejoins the current room, or tells the user to connect first.
     void EnsureConnectedThenJoin();
+    // The server accepted the logon: says so, then joins the start room (RoomCaption), or,
+    // without one, tells the user how to find a room and asks the windows for the room list.
+    void EnterStartRoom();
 
     // Field 3 (the event value) of a room entry that starts or ends a moderated event: the event
     // connection is closed, and opened again to ServerHost at EventPort when the value is not 0.
@@ -66,11 +71,16 @@ public:
     // the connection closes and the user is asked whether to try again. Tests shorten it.
     static constexpr int kLoginReplyWaitMs = 20000;
     void SetLoginReplyWait(int ms) { loginReplyWaitMs_ = ms; }
+    int LoginReplyWaitMs() const { return loginReplyWaitMs_; }
     bool AwaitsLoginReply() const { return loginReplyTimer_.isActive(); }
 
     // Makes the chat socket (once, at the first connect); tests give sockets that fail on purpose.
     using SocketFactory = std::function<std::unique_ptr<QTcpSocket>()>;
     void SetSocketFactory(SocketFactory make) { makeSocket_ = std::move(make); }
+
+signals:
+    // Logged on without a start room: the room list helps the user pick one.
+    void RoomChoiceWanted();
 
 private:
     void OpenChat(quint16 port);

@@ -126,7 +126,7 @@ bool HttpDownload::StartRequest(int id, const QUrl& url, HttpCap cap, int flags)
     // The manager takes its proxy for a request when get() creates the reply, on this one thread,
     // so setting it right before get() gives this request the proxy of the settings now, whatever
     // the other windows' requests use.
-    network_.setProxy(ApplyHttpProxy(settings_));
+    network_.setProxy(ConfiguredProxy(settings_));
     r->reply = network_.get(request);
     connect(r->reply, &QNetworkReply::readyRead, this, [this, id] { OnReadyRead(id); });
     connect(r->reply, &QNetworkReply::requestSent, this, [this, id] { emit StateChanged(Awaiting, id); });

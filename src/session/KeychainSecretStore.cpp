@@ -12,18 +12,27 @@ bool KeyringMissing(QKeychain::Error e)
         e == QKeychain::AccessDenied || e == QKeychain::AccessDeniedByUser;
 }
 
+// What the user is told: a keyring they chose not to open is not one that cannot be reached.
+QString WhyNot(QKeychain::Error e)
+{
+    return e == QKeychain::AccessDeniedByUser
+        ? QStringLiteral("The desktop keyring was not opened, so passwords will not be remembered in this run.")
+        : QStringLiteral("No desktop keyring could be reached, so passwords will not be remembered.");
+}
+
 } // namespace
 
-KeychainSecretStore::KeychainSecretStore(std::function<void()> unavailable) : unavailable_(std::move(unavailable))
+KeychainSecretStore::KeychainSecretStore(std::function<void(const QString& why)> unavailable)
+    : unavailable_(std::move(unavailable))
 { }
 
-void KeychainSecretStore::Unreachable()
+void KeychainSecretStore::Unreachable(int error)
 {
     if (told_)
         return;
     told_ = true;
     if (unavailable_)
-        unavailable_();
+        unavailable_(WhyNot(static_cast<QKeychain::Error>(error)));
 }
 
 void KeychainSecretStore::Write(const QString& key, const QByteArray& secret, std::function<void(bool)> done)
@@ -34,7 +43,7 @@ void KeychainSecretStore::Write(const QString& key, const QByteArray& secret, st
     QObject::connect(job, &QKeychain::Job::finished, [this, done = std::move(done)](QKeychain::Job* j) {
         const bool ok = j->error() == QKeychain::NoError;
         if (!ok)
-            Unreachable();
+            Unreachable(j->error());
         if (done)
             done(ok);
     });
@@ -52,7 +61,7 @@ void KeychainSecretStore::Read(const QString& key, std::function<void(std::optio
             return;
         }
         if (KeyringMissing(read->error()))
-            Unreachable();
+            Unreachable(read->error());
         done(std::nullopt);
     });
     job->start();

@@ -5,6 +5,7 @@
 #include "session/Connection.h"
 #include "session/HttpDownload.h"
 #include "session/Prompter.h"
+#include "session/ProxySettings.h"
 #include "session/RetryBackoff.h"
 #include "session/SecretStore.h"
 #include "session/SessionContext.h"
@@ -14,6 +15,7 @@
 
 #include <QPointer>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
@@ -35,11 +37,7 @@ Logon::Logon(SessionContext& client, QObject* parent)
     : QObject(parent), client_(client), web_(std::make_unique<HttpDownload>(client.Network(), client.Settings()))
 {
     connect(web_.get(), &HttpDownload::Complete, this, &Logon::WebPageArrived);
-    connect(web_.get(), &HttpDownload::Error, this, [this](int, const QString& description, int id) {
-        if (web_->Tag(id) == kLoginTag)
-            emit client_.StatusLine(
-                "The web sign-in failed: " + Text1252::FromUnicode(description), StatusStyle::System);
-    });
+    connect(web_.get(), &HttpDownload::Error, this, &Logon::WebLoginFailed);
     connect(web_.get(), &HttpDownload::Finished, this, [this](int id) {
         if (id != webLoginId_ || !chatAfterWebLogin_)
             return;
@@ -86,14 +84,44 @@ void Logon::ResetSession()
     client_.LogoffReconnect().Reset();
 }
 
+QString LogonFormProblem(const LogonForm& form)
+{
+    if (form.tab == LogonForm::Yahoo) {
+        if (form.aliasText.trimmed().isEmpty())
+            return QStringLiteral("Please choose an alias (or add your account with Add Account)");
+        if (form.protocol < LogonForm::Java || form.protocol > LogonForm::Messenger)
+            return QStringLiteral("Please choose a protocol");
+    } else {
+        if (form.user.trimmed().isEmpty())
+            return QStringLiteral("Please enter a username");
+        if (form.server.trimmed().isEmpty())
+            return QStringLiteral("Please enter a server");
+        if (form.port == 0)
+            return QStringLiteral("Please enter a port from 1 to 65535");
+    }
+    const QByteArray& name = form.tab == LogonForm::Yahoo ? form.aliasText : form.user;
+    const auto control = [](QByteArrayView text) {
+        return std::any_of(text.begin(), text.end(), [](char ch) { return quint8(ch) < 0x20 || quint8(ch) == 0x7F; });
+    };
+    if (control(name) || control(form.password))
+        return QStringLiteral("The name and password cannot hold control characters");
+    if (control(form.startRoom) || form.startRoom.contains("\xC0\x80"))
+        return QStringLiteral("The start room cannot hold control characters");
+    return {};
+}
+
 void Logon::LogOn(const LogonForm& form)
 {
-    ResetSession();
-    const bool noAlias = form.tab == LogonForm::Yahoo && form.yahooPassword && form.aliasText.trimmed().isEmpty();
-    if ((form.tab != LogonForm::Yahoo && form.user.trimmed().isEmpty()) || noAlias) {
-        client_.Ui().Inform(QStringLiteral("VesperVovu"), QStringLiteral("Please enter a username"), true);
+    // The form is checked before the session in force is touched: a mistake keeps it.
+    if (form.tab == LogonForm::Yahoo && client_.Aliases().Count() == 0 && !form.yahooPassword) {
+        emit AliasRetrievalWanted();
         return;
     }
+    if (const QString problem = LogonFormProblem(form); !problem.isEmpty()) {
+        client_.Ui().Inform(QStringLiteral("VesperVovu"), problem, true);
+        return;
+    }
+    ResetSession();
     VovuSession& s = client_.Session();
     emit client_.StatusLine("Connecting...", StatusStyle::SystemBold);
     client_.SetUserValue(UserSetting::LastServer, form.tab);
@@ -110,10 +138,6 @@ void Logon::LogOn(const LogonForm& form)
         LogOnVesperServ(form);
         break;
     case LogonForm::Yahoo:
-        if (client_.Aliases().Count() == 0 && !form.yahooPassword) {
-            emit AliasRetrievalWanted();
-            return;
-        }
         emit ChatTitleChosen(Title(form.aliasText));
         LogOnYahoo(form);
         break;
@@ -250,6 +274,22 @@ void Logon::WebPageArrived(const QByteArray& page, int id)
     if (const auto cookie = ServiceCookie(client_))
         s.VovuCookie = *cookie;
     emit WebLoginDone();
+}
+
+void Logon::WebLoginFailed(int number, const QString& description, int id)
+{
+    if (id != webLoginId_)
+        return;
+    const ProxyFault fault = ProxyFaultOf(QNetworkReply::NetworkError(number));
+    if (fault == ProxyFault::None) {
+        emit client_.StatusLine("<font color=#FF0000>*** The web sign-in failed (" + QByteArray::number(number) +
+            "): " + description.toHtmlEscaped().toUtf8());
+        return;
+    }
+    // Nothing on the web or in chat gets through until the proxy settings change.
+    const QByteArray text = ProxyFaultText(client_.Settings(), fault);
+    emit client_.StatusLine("<font color=#FF0000>*** The web sign-in failed. " + text);
+    client_.Ui().Inform(QStringLiteral("VesperVovu"), QString::fromLatin1(text), true);
 }
 
 void Logon::SaveAliases()

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QString>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -26,8 +27,8 @@ struct LogonForm {
     int protocol = Messenger;
     QByteArray yahooServer;
     QByteArray startRoom; // the start-room button's caption
-    // From a logon address: the chat server's port (0: the service's own) and a password, which
-    // logs on an alias that has no stored record.
+    // The chat server's port (from a logon address or the server list; 0: the service's own),
+    // and from a logon address a password, which logs on an alias that has no stored record.
     quint16 yahooPort = 0;
     std::optional<QByteArray> yahooPassword;
     // iVovu and VesperServ tabs
@@ -37,6 +38,10 @@ struct LogonForm {
     QByteArray server;
     quint16 port = 0;
 };
+
+// What keeps a form from logging on (a missing name, server or port, control characters in a
+// name or room), as the user is told it; empty when the form can log on.
+QString LogonFormProblem(const LogonForm& form);
 
 class Logon : public QObject {
     Q_OBJECT
@@ -72,6 +77,8 @@ private:
     void ContinueYahoo(const LogonForm& form, const QByteArray& password);
     void RememberUser(const LogonForm& form);
     void WebPageArrived(const QByteArray& page, int id);
+    // The web login did not get through: a line, and a box when the proxy is why.
+    void WebLoginFailed(int number, const QString& description, int id);
 
     SessionContext& client_;
     std::unique_ptr<HttpDownload> web_;

@@ -7,7 +7,9 @@
 #include "storage/IniFile.h"
 
 #include <QAuthenticator>
+#include <QDir>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 
 SessionContext::SessionContext(ProfilePaths paths, Prompter& prompter, SecretStore& secrets, QObject* parent)
     : QObject(parent), paths_(std::move(paths)), prompter_(prompter), secrets_(secrets),
@@ -16,10 +18,19 @@ SessionContext::SessionContext(ProfilePaths paths, Prompter& prompter, SecretSto
           std::make_unique<QSettings>(paths_.ConfigFile(QStringLiteral("VesperVovu.conf")), QSettings::IniFormat)),
       network_(std::make_unique<QNetworkAccessManager>())
 {
+    // Every file of the profile goes into these folders: a first start makes them before any part
+    // writes.
+    QDir().mkpath(paths_.programDir);
+    QDir().mkpath(paths_.configDir);
     cookies_ = new VovuCookieJar(network_.get());
     network_->setCookieJar(cookies_);
     connect(network_.get(), &QNetworkAccessManager::proxyAuthenticationRequired, this,
-        [this](const QNetworkProxy&, QAuthenticator* credentials) { AnswerProxy(credentials); });
+        [this](const QNetworkProxy& proxy, QAuthenticator* credentials) {
+            // A proxy that asks again with this password already in hand refused it: answering
+            // again would only start the same round anew, for ever.
+            if (proxy.password() != QString::fromUtf8(proxyPassword_))
+                AnswerProxy(credentials);
+        });
     joinRetry_ = std::make_unique<RetryBackoff>();
     logoffReconnect_ = std::make_unique<RetryBackoff>();
     connection_ = std::make_unique<VovuConnection>(*this);

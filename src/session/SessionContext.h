@@ -65,6 +65,7 @@ public:
     // The proxy password, which lives in the keyring: start-up and the preferences dialog hand it
     // here, and a proxy that asks for credentials gets "ProxyUser" with it.
     void SetProxyPassword(const QByteArray& password) { proxyPassword_ = password; }
+    const QByteArray& ProxyPassword() const { return proxyPassword_; }
     void AnswerProxy(QAuthenticator* credentials) const;
 
     // Every web request of the client goes through this one manager and its shared cookie jar.

@@ -35,6 +35,7 @@ struct Entry {
     qint64 size = 0;
     qint64 moved = 0;     // bytes sent or received so far
     qint64 startedMs = 0; // when bytes first moved (ms since the epoch); 0 not yet
+    qint64 endedMs = 0;   // when it was over (ms since the epoch); 0 while it goes on
     Status status = Status::Waiting;
 };
 

@@ -274,6 +274,8 @@ void TransferManager::SetStatus(Entry& e, Status status)
     if (e.status == status)
         return;
     e.status = status;
+    if (IsOver(status) && e.endedMs == 0)
+        e.endedMs = QDateTime::currentMSecsSinceEpoch();
     LogStatus(e);
     emit Changed();
 }

@@ -71,6 +71,7 @@ enum class Command : int {
     SystemCommand = 210, // system text ("VCHT")
     MessengerLogoff = 211,
     MessengerAuthAnswer = 212, // the answer to the messenger's authentication challenge
+    MessengerHandshake = 213,  // the greeting some messenger servers want before they give a challenge
 };
 
 // Service numbers of messenger packets (the byte at offset 11 of the header).
@@ -87,6 +88,7 @@ enum class YmsgService : quint8 {
     Logoff = 31,
     WebMessage = 32, // private message ("DHTML" logon)
     Error = 75,
+    Handshake = 76, // out: the greeting before the challenge request; in: the server's reply
     AuthAnswer = 84,
     BuddyList = 85,
     AuthRequest = 87, // logon ("Messenger" logon): asks for the challenge

@@ -71,10 +71,15 @@ QByteArray AuthKeyOf(QByteArrayView secret)
     return Mac64Encode(QCryptographicHash::hash(secret, QCryptographicHash::Md5)).left(kKeyLength);
 }
 
+bool IsUsableChallenge(QByteArrayView challenge)
+{
+    return challenge.size() >= 16;
+}
+
 std::optional<YmsgAuthAnswer> YmsgAuthResponse(
     QByteArrayView loginId, QByteArrayView h1, QByteArrayView h2, QByteArrayView challenge)
 {
-    if (challenge.size() < 16)
+    if (!IsUsableChallenge(challenge))
         return std::nullopt;
     const Order& order = kOrders[At(challenge, 15) % 8];
     const char check = challenge[At(challenge, order.n) % 16];

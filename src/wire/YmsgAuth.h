@@ -24,7 +24,10 @@ struct YmsgAuthAnswer {
     bool operator==(const YmsgAuthAnswer&) const = default;
 };
 
+// A challenge an answer can be computed from: at least 16 bytes.
+bool IsUsableChallenge(QByteArrayView challenge);
+
 // The order of the parts and the check character come from the challenge's bytes 15 and n; a
-// challenge shorter than 16 bytes gives nothing.
+// challenge that is not usable gives nothing.
 std::optional<YmsgAuthAnswer> YmsgAuthResponse(
     QByteArrayView loginId, QByteArrayView h1, QByteArrayView h2, QByteArrayView challenge);

@@ -58,7 +58,7 @@ TEST(EndlessAnswers, EveryKindOfRequestStopsAtItsCapAndSaysSo)
                 logon->WebLogin("vesper_fan", "secret");
                 return logon;
             },
-            QStringLiteral("The web sign-in failed: ") + kPage},
+            QStringLiteral("The web sign-in failed (5): ") + kPage},
         {"alias retrieval",
             [](TestClient& t, QStringList& seen) {
                 auto logon = std::make_shared<Logon>(t.client.Context());

@@ -1,12 +1,15 @@
 #include "client/Startup.h"
 #include "storage/IniFile.h"
 #include "support/FakeDesktop.h"
+#include "users/RoomUserList.h"
+#include "users/UserFilters.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,6 +72,23 @@ TEST(Startup, EmptyProfileIsSeededAndLeavesTheDialogWaiting)
     EXPECT_TRUE(view.readAloud);
     EXPECT_EQ(t.client.Context().Settings().Read(Setting::AwayMessage), "I'm not available");
     EXPECT_TRUE(t.prompter.boxes.isEmpty());
+}
+
+// A first start: the profile's folders do not exist yet. They are made before any part writes, so
+// saving a list right away works and no box says a file could not be written.
+TEST(Startup, AFirstStartMakesTheProfileFoldersBeforeAnythingIsWritten)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    FakePrompter prompter;
+    MemorySecretStore secrets;
+    VovuClient client(ProfilePaths::ForProfile(home.filePath(QStringLiteral("new/profile"))), prompter, secrets);
+    EXPECT_TRUE(QFileInfo(client.Context().Paths().programDir).isDir());
+    EXPECT_TRUE(QFileInfo(client.Context().Paths().configDir).isDir());
+    EXPECT_TRUE(client.UserList().Filters().SaveCustomFilters(
+        {UserFilters::CustomFilter{"spam", UserFilters::FilterFromLine}}));
+    EXPECT_TRUE(QFileInfo::exists(client.Context().Paths().ProgramFile(QStringLiteral("vfilter.dat"))));
+    EXPECT_TRUE(prompter.boxes.isEmpty());
 }
 
 TEST(Startup, WithAliasesTheStatusLineSaysPickAServer)

@@ -4,6 +4,7 @@
 #include "composer/Composer.h"
 #include "composer/Connected.h"
 #include "composer/Hotkeys.h"
+#include "display/DisplayPipeline.h"
 #include "session/SendData.h"
 #include "storage/SafeFile.h"
 #include "users/RoomUserList.h"
@@ -49,6 +50,7 @@ struct Fixture {
         }
         return out;
     }
+    std::string View() { return k.t.client.Display().MainView().Document().toPlainText().toStdString(); }
     std::vector<std::string> Typed(const QByteArray& line)
     {
         return Sent([&] { Compose().SendVovuMessage(line); });
@@ -233,6 +235,11 @@ TEST(Hotkeys, FileSetRunRemove)
     // A name that would change what the script says is refused; the key is still taken.
     for (const QByteArray& bad : {QByteArray("two words"), QByteArray("a\r\nb"), QByteArray("x;y")})
         EXPECT_THAT(f.Sent([&] { EXPECT_TRUE(keys.Run(108810, bad)); }), IsEmpty()) << bad.toStdString();
+    // Nobody selected: a script aimed at the selected user says so and sends nothing; one that
+    // names nobody runs.
+    EXPECT_THAT(f.Sent([&] { EXPECT_TRUE(keys.Run(108810, {})); }), IsEmpty());
+    EXPECT_THAT(f.View(), HasSubstr("select a user in the user list first"));
+    EXPECT_THAT(f.Sent([&] { EXPECT_TRUE(keys.Run(1941840, {})); }), ElementsAre(HasSubstr("grins")));
 
     EXPECT_TRUE(keys.Remove(108810));
     EXPECT_TRUE(keys.Remove(1941840));

@@ -171,7 +171,9 @@ TEST(Switches, CommandsThatSend)
              "dave 5"}},
         {"VCHT", "/system restart", {"d2:restart"}},
         {"VCHT", "/join Den", {"11:Den"}},
-        {"VCHT", "/buddy add dave", {"71:buddy add dave"}},
+        {"VCHT", "/buddy add dave",
+            {"cb:buddy\x02"
+             "add dave"}},
     };
     for (const Row& r : rows) {
         Fixture f(r.kind);

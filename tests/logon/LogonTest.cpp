@@ -135,6 +135,63 @@ TEST(Logon, AnEmptyUserIsRefusedWithAMessage)
     EXPECT_EQ(view.entered, 0);
 }
 
+// A form that cannot log on is answered with what is wrong, and the session in force stays.
+TEST(Logon, AFormThatCannotLogOnKeepsTheSession)
+{
+    TestClient t;
+    fake::FakeVovuServer server("VCHT");
+    Logon logon(t.client.Context());
+    RecordingView view(logon);
+    LogonForm good;
+    good.tab = LogonForm::VesperServ;
+    good.user = "Vesper";
+    good.server = "127.0.0.1";
+    good.port = server.Port();
+    good.startRoom = "Lobby";
+    logon.LogOn(good);
+    ASSERT_TRUE(server.WaitForPackets(1));
+    ASSERT_TRUE(t.client.Context().Connection().IsConnected());
+    t.client.Context().Aliases().Add("fan", QVariant::fromValue(QByteArrayList{"acct", "fan", "fan", "", ""}));
+
+    struct Case {
+        const char* what;
+        std::function<void(LogonForm&)> change;
+        QString told;
+    };
+    const Case cases[] = {
+        {"no user", [](LogonForm& f) { f.user = "  "; }, QStringLiteral("Please enter a username")},
+        {"no server", [](LogonForm& f) { f.server.clear(); }, QStringLiteral("Please enter a server")},
+        {"no port", [](LogonForm& f) { f.port = 0; }, QStringLiteral("Please enter a port from 1 to 65535")},
+        {"iVovu without a user",
+            [](LogonForm& f) {
+                f.tab = LogonForm::Ivovu;
+                f.user.clear();
+            },
+            QStringLiteral("Please enter a username")},
+        {"a control byte in the name", [](LogonForm& f) { f.user = "Ves\x01per"; },
+            QStringLiteral("The name and password cannot hold control characters")},
+        {"a line break in the room", [](LogonForm& f) { f.startRoom = "Lobby\r\nJOIN x"; },
+            QStringLiteral("The start room cannot hold control characters")},
+        {"Yahoo! without an alias",
+            [](LogonForm& f) {
+                f.tab = LogonForm::Yahoo;
+                f.aliasText.clear();
+            },
+            QStringLiteral("Please choose an alias (or add your account with Add Account)")},
+    };
+    for (const Case& c : cases) {
+        LogonForm form = good;
+        c.change(form);
+        t.prompter.boxes.clear();
+        logon.LogOn(form);
+        ASSERT_EQ(t.prompter.boxes.size(), 1) << c.what;
+        EXPECT_EQ(t.prompter.boxes[0].text, c.told) << c.what;
+        EXPECT_TRUE(t.client.Context().Connection().IsConnected()) << c.what;
+    }
+    EXPECT_EQ(view.entered, 1);
+    EXPECT_EQ(server.Packets().size(), 1); // the login of the one good form
+}
+
 TEST(Logon, YahooWithoutAliasesOpensTheRetrieval)
 {
     TestClient t;

@@ -4,17 +4,20 @@
 
 #include "client/Startup.h"
 #include "composer/Composer.h"
+#include "server/ChatServer.h"
 #include "session/Logon.h"
 #include "session/RetryBackoff.h"
 #include "session/SendData.h"
 #include "support/FakeHttpServer.h"
 
+#include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -89,8 +92,8 @@ TEST(MessengerLogon, MessengerModeToTheRoomAndTalkBothWays)
             "0" S "alice" S "6" S "nbN.za4v_AEto8AharcmSg--" S "96" S "Y1ZMgYgSuy_j9F8Ahhkixg--" S "2" S "1" S "1" S
             "alice" S "135" S "5, 5, 0, 1214" S "148" S "360" S)));
     f.server.SendPacket(85, {{"87", "Friends:bob\n"}, {"88", ""}}, kServerId);
-    EXPECT_EQ(
-        Hex(f.Next()), Hex(Golden(kMessengerVersion, 150, kServerId, "109" S "alice" S "1" S "alice" S "6" S "whlfb")));
+    EXPECT_EQ(Hex(f.Next()),
+        Hex(Golden(kMessengerVersion, 150, kServerId, "109" S "alice" S "1" S "alice" S "6" S "whlfb" S)));
     f.server.SendPacket(150, {}, kServerId);
     EXPECT_EQ(Hex(f.Next()),
         Hex(Golden(kMessengerVersion, 152, kServerId, "1" S "alice" S "62" S "2" S "104" S "Lobby" S "129" S "0" S)));
@@ -139,11 +142,11 @@ TEST(MessengerLogon, MessengerModeToTheRoomAndTalkBothWays)
     ASSERT_TRUE(fake::WaitUntil([&] { return f.ListNames().size() == 1; }));
 
     // Log-off: chat log-off, log-off, then closed; the server's close ends the wait.
-    f.server.ReplyWhen(Golden(kMessengerVersion, 31, kServerId, "0" S "alice" S "1" S "alice"),
+    f.server.ReplyWhen(Golden(kMessengerVersion, 31, kServerId, "0" S "alice" S "1" S "alice" S),
         fake::FakeYmsgServer::Build(160, {{"1", "alice"}}, kServerId));
     f.t.client.Messenger().LogOff();
     EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 160, kServerId, "1" S "alice" S)));
-    EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 31, kServerId, "0" S "alice" S "1" S "alice")));
+    EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 31, kServerId, "0" S "alice" S "1" S "alice" S)));
     EXPECT_TRUE(f.server.WaitForClientClosed());
     EXPECT_FALSE(f.t.client.Context().Connection().IsConnected());
     EXPECT_THAT(f.t.lines, Contains(HasSubstr("You have logged out of chat")));
@@ -182,10 +185,10 @@ TEST(MessengerLogon, DhtmlModeFromTheWebLogin)
     // The buddy-list page gives the identities; then the connection opens with the cookie.
     EXPECT_EQ(Hex(f.Next()),
         Hex(Golden(kDhtmlVersion, 30, kZeroId,
-            "0" S "alice" S "1" S "alice" S "6" S "Y=v1; T=t1" S "2" S "Alice" S "2" S "other")));
+            "0" S "alice" S "1" S "alice" S "6" S "Y=v1; T=t1" S "2" S "Alice" S "2" S "other" S)));
     f.server.SendPacket(30, {{"7", "bob"}}, kServerId);
     EXPECT_EQ(
-        Hex(f.Next()), Hex(Golden(kDhtmlVersion, 150, kServerId, "109" S "alice" S "1" S "alice" S "6" S "whlfb")));
+        Hex(f.Next()), Hex(Golden(kDhtmlVersion, 150, kServerId, "109" S "alice" S "1" S "alice" S "6" S "whlfb" S)));
     // The "DHTML" chat entry leads with the buddy text instead of a key.
     const QByteArray buddyText = "2,carol(1),dave" S;
     QByteArray entry = fake::FakeYmsgServer::Build(150, {}, kServerId);
@@ -198,7 +201,104 @@ TEST(MessengerLogon, DhtmlModeFromTheWebLogin)
     // A private message goes as service 32 in this mode.
     SendData(f.t.client.Context(), "psst", Command::PrivateMessage, QByteArray("bob"));
     EXPECT_EQ(Hex(f.Next()),
-        Hex(Golden(kDhtmlVersion, 32, kServerId, "0" S "alice" S "1" S "alice" S "5" S "bob" S "14" S "psst")));
+        Hex(Golden(kDhtmlVersion, 32, kServerId, "0" S "alice" S "1" S "alice" S "5" S "bob" S "14" S "psst" S)));
+}
+
+// Many messenger servers give the challenge only after the handshake (service 76): to a plain
+// request they answer without one. The client greets, asks again, and the logon goes on.
+TEST(MessengerLogon, AServerThatWantsTheHandshakeGetsItAndTheLogonCompletes)
+{
+    LogonFixture f;
+    VovuSession& s = f.Session();
+    s.LoginId = "Alice";
+    s.Alias = "Alice";
+    s.Password = "secret";
+    f.t.client.Context().Connection().ConnectVovu("127.0.0.1", f.server.Port());
+
+    EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 87, kZeroId, "1" S "alice" S)));
+    f.server.SendPacket(87, {{"1", "alice"}}, kServerId);
+    EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 76, kServerId, "")));
+    EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 87, kZeroId, "1" S "alice" S)));
+    f.server.SendPacket(76, {}, kServerId);
+    f.server.SendPacket(87, {{"1", "alice"}, {"94", "Hb5tR2wQ9eY4uI1A"}, {"13", "0"}}, kServerId);
+    EXPECT_EQ(Hex(f.Next()),
+        Hex(Golden(kMessengerVersion, 84, kServerId,
+            "0" S "alice" S "6" S "nbN.za4v_AEto8AharcmSg--" S "96" S "Y1ZMgYgSuy_j9F8Ahhkixg--" S "2" S "1" S "1" S
+            "alice" S "135" S "5, 5, 0, 1214" S "148" S "360" S)));
+    f.server.SendPacket(85, {{"87", "Friends:bob\n"}, {"88", ""}}, kServerId);
+    EXPECT_EQ(Hex(f.Next()),
+        Hex(Golden(kMessengerVersion, 150, kServerId, "109" S "alice" S "1" S "alice" S "6" S "whlfb" S)));
+    EXPECT_TRUE(f.State().loggedOn);
+    EXPECT_TRUE(f.t.Boxes().isEmpty());
+    EXPECT_THAT(f.hand.calls, Not(Contains("Logon")));
+}
+
+// A server with no challenge the client can answer, even after the handshake, or one that stops
+// answering half-way: the user is told, the connection closes and the logon dialog comes back,
+// within the no-answer time, with no reconnect behind it.
+TEST(MessengerLogon, NoUsableChallengeEvenAfterTheHandshakeEndsTheLogonClearly)
+{
+    const struct {
+        const char* name;
+        QList<std::pair<QByteArray, QByteArray>> secondAnswer; // none: silence
+        const char* told;
+    } cases[] = {
+        {"no challenge again", {{"1", "me"}}, "offers no logon this client knows"},
+        {"a challenge too short to answer", {{"1", "me"}, {"94", "short"}}, "offers no logon this client knows"},
+        {"silence after the handshake", {}, "did not complete the logon in time"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogonFixture f;
+        f.t.client.Context().Connection().SetLoginReplyWait(1000);
+        f.t.client.Context().Connection().ConnectVovu("127.0.0.1", f.server.Port());
+        f.Next();
+        f.server.SendPacket(87, {{"1", "me"}}, kServerId);
+        EXPECT_EQ(f.Next().mid(10, 2).toHex(), "004c"); // the handshake
+        EXPECT_EQ(f.Next().mid(10, 2).toHex(), "0057"); // the second request
+        if (!c.secondAnswer.isEmpty())
+            f.server.SendPacket(87, c.secondAnswer, kServerId);
+        ASSERT_TRUE(f.server.WaitForClientClosed());
+        ASSERT_EQ(f.t.Boxes().size(), 1);
+        EXPECT_THAT(f.t.Boxes()[0].toStdString(), HasSubstr(c.told));
+        EXPECT_THAT(f.t.lines, Contains(HasSubstr(c.told)));
+        EXPECT_THAT(f.hand.calls, ElementsAre("Logon"));
+        EXPECT_FALSE(f.t.client.Messenger().Reconnect().Pending());
+        EXPECT_FALSE(f.t.client.Context().Connection().PendingReconnectSeconds());
+        EXPECT_EQ(RawPackets(f.server).size(), 3); // nothing more was sent
+    }
+}
+
+// vesperserv answers the handshake as such servers do; told to, it gives a challenge only after
+// it. The client reaches the room either way.
+TEST(MessengerLogon, BothRoadsToVesperServReachTheRoom)
+{
+    for (const bool handshakeFirst : {false, true}) {
+        SCOPED_TRACE(handshakeFirst ? "challenge after the handshake" : "challenge at once");
+        QTemporaryDir data;
+        ServerConfig config;
+        config.port = 0;
+        config.ychtPort = {-1};
+        config.webPort = {-1};
+        config.ichatPort = {-1};
+        config.ymsgPort = {0, true};
+        config.dataDir = data.path();
+        config.messengerHandshakeFirst = handshakeFirst;
+        config.log = [](const QByteArray&) {};
+        ChatServer server(std::move(config));
+        QString error;
+        ASSERT_TRUE(server.Listen(&error)) << error.toStdString();
+
+        MessengerFixture f;
+        f.Session().Password = "any";
+        f.Session().RoomCaption = "Lobby:1";
+        f.t.client.Context().Connection().ConnectVovu("127.0.0.1", server.YmsgPort());
+        EXPECT_TRUE(fake::WaitUntil([&] { return f.Session().RoomName == "Lobby:1"; }))
+            << f.t.lines.join('\n').toStdString();
+        EXPECT_TRUE(f.State().loggedOn);
+        EXPECT_TRUE(f.t.Boxes().isEmpty());
+        f.t.client.Context().Connection().Close();
+    }
 }
 
 TEST(MessengerLogon, WrongPasswordEndsWithTheTextAndTheLogonDialog)
@@ -288,7 +388,7 @@ TEST(MessengerLogoff, ShutdownLogsOffEveryKind)
         if (c.logoffPackets) {
             EXPECT_EQ(Hex(after),
                 Hex(Golden(kMessengerVersion, 160, kZeroId, "1" S "me" S) +
-                    Golden(kMessengerVersion, 31, kZeroId, "0" S "me" S "1" S "me")));
+                    Golden(kMessengerVersion, 31, kZeroId, "0" S "me" S "1" S "me" S)));
         } else {
             EXPECT_TRUE(after.isEmpty());
         }

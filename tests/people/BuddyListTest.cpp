@@ -276,10 +276,11 @@ TEST(BuddyList, AddAndRemoveByServerType)
         f.Buddies().DeleteBuddy("bob", "Vovu Friends");
         ASSERT_TRUE(server.WaitForPackets(3));
         const auto p = server.Packets();
-        EXPECT_EQ(p[1].type, 0x71);
+        EXPECT_EQ(p[1].type, 0xCB);
         EXPECT_EQ(p[1].fields[0],
             "buddy\x02"
             "add carl");
+        EXPECT_EQ(p[2].type, 0xCB);
         EXPECT_EQ(p[2].fields[0],
             "buddy\x02"
             "remove bob");

@@ -11,77 +11,6 @@ namespace {
 constexpr quint8 Login = 0x01, LoggedOut = 0x02, Join = 0x11, Leave = 0x12, Away = 0x21, Talk = 0x41, Emote = 0x43,
                  Private = 0x45, Buddies = 0x68, Command = 0x71;
 
-// A room-chat client under the "YCHT" tag, packets written out by hand.
-QByteArray YchtBytes(quint8 type, const QByteArray& body)
-{
-    QByteArray p("YCHT\x00\x00\x01\x66\x00\x00\x00", 11);
-    p += char(type);
-    p += QByteArray("\x00\x00", 2);
-    p += char(body.size() >> 8);
-    p += char(body.size() & 0xFF);
-    return p + body;
-}
-
-struct YchtFrame {
-    quint8 type;
-    QByteArrayList fields;
-};
-
-class YchtClient {
-public:
-    bool Connect(quint16 port)
-    {
-        QObject::connect(&socket_, &QTcpSocket::readyRead, &socket_, [this] {
-            buffer_ += socket_.readAll();
-            while (buffer_.size() >= 16 && buffer_.startsWith("YCHT")) {
-                const int length = (quint8(buffer_[14]) << 8) | quint8(buffer_[15]);
-                if (buffer_.size() < 16 + length)
-                    return;
-                QByteArrayList fields;
-                for (const QByteArray& part : buffer_.mid(16, length).split('\xC0'))
-                    fields.append(fields.isEmpty() ? part : part.mid(1));
-                received.append({quint8(buffer_[11]), fields});
-                buffer_.remove(0, 16 + length);
-            }
-        });
-        socket_.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
-        return socket_.waitForConnected(5000);
-    }
-    void Send(quint8 type, const QByteArray& body) { socket_.write(YchtBytes(type, body)); }
-    std::optional<YchtFrame> WaitFor(quint8 type, const std::function<bool(const QByteArrayList&)>& match = {})
-    {
-        std::optional<YchtFrame> found;
-        fake::WaitUntil([&] {
-            for (qsizetype i = 0; i < received.size(); ++i) {
-                if (received[i].type == type && (!match || match(received[i].fields))) {
-                    found = received.takeAt(i);
-                    return true;
-                }
-            }
-            return false;
-        });
-        return found;
-    }
-    bool IsClosed() const { return socket_.state() == QAbstractSocket::UnconnectedState; }
-    QList<YchtFrame> received;
-
-private:
-    QTcpSocket socket_;
-    QByteArray buffer_;
-};
-
-// An accounts file, owner-only, with messenger keys for each user's password.
-QString WriteAccounts(const QString& dir, const QList<std::pair<QByteArray, QByteArray>>& users)
-{
-    const QString path = QDir(dir).filePath(QStringLiteral("accounts"));
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    for (const auto& [name, password] : users)
-        file.write(name + ':' + Accounts::AccountFields(password, "$1$Qm7rTx0w$") + '\n');
-    return path;
-}
-
 } // namespace
 
 class DoorsTest : public ServerTest {
@@ -108,7 +37,9 @@ TEST_F(DoorsTest, UsersOfEveryDoorShareOneRoom)
     ycht.Send(Login, "yan\x01" + cookie);
     ASSERT_TRUE(ycht.WaitFor(Login));
     ycht.Send(Command, "join Lobby:1");
-    ASSERT_TRUE(ycht.WaitFor(Join, [](const QByteArrayList& f) { return f.value(2) == "/ad.html"; }));
+    // The YCHT entry lists the room's names apart, at 0x01.
+    ASSERT_TRUE(ycht.WaitFor(
+        Join, [](const QByteArrayList& f) { return f.value(2) == "/ad.html" && f.value(4) == "vera\x01yan"; }));
     EXPECT_EQ(vcht->Next(Join), F({"Lobby:1", "", "", "0", "yan"}));
 
     YmsgTestClient ymsg;

@@ -1,5 +1,6 @@
 // The iVovu door: text lines ended by CR LF, written out by hand here from the line formats the
 // iVovu client reads, on loopback against a server with VCHT users in the same rooms.
+#include "ProtocolClients.h"
 #include "ServerTestFixture.h"
 
 #include "server/Accounts.h"
@@ -13,77 +14,6 @@ namespace {
 constexpr quint8 Talk = 0x41, Emote = 0x43, Private = 0x45;
 const QByteArray Say = "\x1b[0;32m", Tell = "\x1b[0;33m", Emo = "\x1b[0;35m", In = "\x1b[0;36m", Out = "\x1b[0;31m",
                  End = "\x1b[0;m";
-
-class IchatClient {
-public:
-    bool Connect(quint16 port)
-    {
-        QObject::connect(&socket_, &QTcpSocket::readyRead, &socket_, [this] {
-            buffer_ += socket_.readAll();
-            for (qsizetype end; (end = buffer_.indexOf("\r\n")) >= 0;) {
-                lines.append(buffer_.left(end));
-                buffer_.remove(0, end + 2);
-            }
-        });
-        socket_.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
-        return socket_.waitForConnected(5000);
-    }
-    void Send(const QByteArray& line) { socket_.write(line + "\r\n"); }
-    void SendRaw(const QByteArray& bytes) { socket_.write(bytes); }
-    void Block(const QByteArray& body) { Send("\x01<begin>\r\n" + body + "\r\n<end>"); }
-    void LogOnBlock(const QByteArray& name, const QByteArray& password)
-    {
-        Block("<username> " + name + "\r\n<password> " + password + "\r\n<clientversion> 2.2.2 ms");
-    }
-    // The first line received (and not taken yet) that passes the test, taken.
-    std::optional<QByteArray> WaitFor(const std::function<bool(const QByteArray&)>& match)
-    {
-        std::optional<QByteArray> found;
-        fake::WaitUntil([&] {
-            for (qsizetype i = 0; i < lines.size(); ++i) {
-                if (match(lines[i])) {
-                    found = lines.takeAt(i);
-                    return true;
-                }
-            }
-            return false;
-        });
-        return found;
-    }
-    std::optional<QByteArray> WaitStart(const QByteArray& head)
-    {
-        return WaitFor([&](const QByteArray& l) { return l.startsWith(head); });
-    }
-    bool Has(const QByteArray& line) const { return lines.contains(line); }
-    bool WaitClosed()
-    {
-        return fake::WaitUntil([this] { return socket_.state() == QAbstractSocket::UnconnectedState; });
-    }
-    bool IsClosed() const { return socket_.state() == QAbstractSocket::UnconnectedState; }
-
-    // Signs in and goes through the start-up the client makes.
-    bool LogOn(const QByteArray& name, const QByteArray& password = "x")
-    {
-        LogOnBlock(name, password);
-        if (!WaitStart("<serverversion> "))
-            return false;
-        Block("<displayavatars> off");
-        Send("servername ");
-        Block("<userprefs> ");
-        return WaitStart("<b>You are on the ROOMS server</b>: ") && WaitStart("<say-message color>");
-    }
-    bool Goto(const QByteArray& room)
-    {
-        Send("goto /world/rooms/" + room);
-        return WaitStart("<newroom> ").has_value();
-    }
-
-    QByteArrayList lines;
-
-private:
-    QTcpSocket socket_;
-    QByteArray buffer_;
-};
 
 class IchatDoorTest : public ServerTest {
 protected:
@@ -169,6 +99,55 @@ TEST_F(IchatDoorTest, AnswersTheUsersAndRoomLists)
     ASSERT_TRUE(alice->WaitStart("<b>List of all rooms</b>: "));
     EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) { return l == "Kitchen:1\t  1 users"; }));
     EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) { return l == "Lobby:1\t  2 users"; }));
+}
+
+// Social verbs are acted out as emotes, alone or at someone; a VCHT user reads them as emotes too.
+TEST_F(IchatDoorTest, SocialVerbsAreEmotes)
+{
+    auto alice = IchatIn("alice", "Lobby");
+    auto bob = InRoom("bob", "Lobby");
+    struct Case {
+        QByteArray sent;
+        QByteArray acted;
+    };
+    const Case cases[] = {
+        {"wave ", "waves to the room"},
+        {"wave bob", "waves at bob"},
+        {"HUG bob  ", "hugs bob"},
+        {"smile", "smiles"},
+    };
+    for (const Case& c : cases) {
+        alice->Send(c.sent);
+        EXPECT_TRUE(alice->WaitFor([&](const QByteArray& l) { return l == "alice " + Emo + c.acted + End; }))
+            << c.sent.toStdString();
+        EXPECT_TRUE(bob->WaitFor(Emote, [&](const Fields& f) { return f[1] == "alice" && f[2] == c.acted; }))
+            << c.sent.toStdString();
+    }
+    alice->Send("frobnicate bob");
+    EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) { return l == "Server: that command is not known here."; }));
+}
+
+// "buddy add", "buddy list", "buddy remove": the answers the client reads, and the buddy's presence.
+TEST_F(IchatDoorTest, BuddiesAreAddedListedAndRemoved)
+{
+    auto alice = IchatIn("alice", "Lobby");
+    auto bob = InRoom("bob", "Lobby");
+    auto cy = InRoom("cy", "Kitchen");
+    alice->Send("buddy list");
+    EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) {
+        return l == "The following users are on your buddy list: No users on your buddy list.";
+    }));
+    alice->Send("buddy add bob");
+    EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) { return l == "Server: bob is on your buddy list."; }));
+    EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) { return l == "Your buddy bob" + End + " is now online."; }));
+    alice->Send("buddy add cy");
+    alice->Send("buddy list");
+    EXPECT_TRUE(alice->WaitFor(
+        [](const QByteArray& l) { return l == "The following users are on your buddy list: bob and cy"; }));
+    alice->Send("buddy remove bob");
+    EXPECT_TRUE(alice->WaitFor([](const QByteArray& l) { return l == "Server: bob is off your buddy list."; }));
+    alice->Send("buddy frobnicate");
+    EXPECT_TRUE(alice->WaitStart("Server: use buddy add NAME"));
 }
 
 // Whatever a user writes stays on the line after the writer's name: no line end, no NUL, nothing

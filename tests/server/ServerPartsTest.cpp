@@ -1,8 +1,8 @@
 // Names, room names, the accounts and rooms files and the command line.
 #include "server/Accounts.h"
+#include "server/FieldText.h"
 #include "server/Room.h"
 #include "server/ServerConfig.h"
-#include "server/StateStore.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -67,6 +67,12 @@ TEST(ServerParts, RoomRequests)
         {"tab\there", std::nullopt},
         {"a,b", std::nullopt},
         {"x:-1", std::nullopt},
+        {"Evil\xC0\x80"
+         "109\xC0\x80"
+         "alice:1",
+            std::nullopt},
+        {"bell\x07:1", std::nullopt},
+        {"del\x7F", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseRoomRequest(c.text), c.parsed) << c.text;
@@ -198,39 +204,27 @@ TEST(ServerParts, DoorOptions)
         EXPECT_FALSE(ParseServerArguments(args, &error)) << args.join(u' ').toStdString();
 }
 
-TEST(ServerParts, StateFileRoundTripAndForeignFilesLeftAlone)
+TEST(ServerParts, FieldTexts)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"state"_qs);
-    {
-        StateStore store(
-            path, StoreLimits{.buddiesPerUser = 2, .messagesPerUser = 1, .messagesInAll = 10, .cookiesPerUser = 2});
-        QString error;
-        ASSERT_TRUE(store.Load(&error));
-        EXPECT_TRUE(store.AddBuddy("ann", "Pals\tand\nmore", "Ben"));
-        EXPECT_TRUE(store.AddBuddy("ann", "Work", "carl"));
-        EXPECT_FALSE(store.AddBuddy("ann", "Work", "dora")); // full
-        EXPECT_TRUE(store.StoreMessage("ben", {"ann", QByteArray("any\0bytes\r\n", 12), 42}));
-        EXPECT_FALSE(store.StoreMessage("ben", {"ann", "one too many", 43}));
-        for (const char* token : {"t1", "t2", "t3"})
-            store.AddCookie(token, "ann", QByteArray(token).back());
+    struct {
+        QByteArray text;
+        bool safe;
+        QByteArray cleaned;
+    } cases[] = {
+        {"plain words", true, "plain words"},
+        {"Caf\xe9 \xC3\xA9", true, "Caf\xe9 \xC3\xA9"},
+        {"a\xC0\x80"
+         "109\xC0\x80"
+         "b",
+            false, "a 109 b"},
+        {"lone \xC0 and \x80", true, "lone \xC0 and \x80"},
+        {"x\x01y\x02z", false, "x y z"},
+        {QByteArray("line\r\nend\0", 10), false, QByteArray("line  end ", 10)},
+        {"\x1b[31mred\x1b[0m\tcol", false, "\x1b[31mred\x1b[0m\tcol"},
+        {"del\x7F", false, "del "},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FieldSafe(c.text), c.safe) << c.text.toStdString();
+        EXPECT_EQ(CleanText(c.text), c.cleaned) << c.text.toStdString();
     }
-    StateStore again(path);
-    QString error;
-    ASSERT_TRUE(again.Load(&error)) << error.toStdString();
-    EXPECT_EQ(
-        again.Buddies("ann"), (QList<BuddyEntry>{{"Pals\tand\nmore", "Ben", false, {}}, {"Work", "carl", false, {}}}));
-    EXPECT_EQ(again.Watchers("ben"), QList<QByteArray>{"ann"});
-    EXPECT_EQ(again.TakeMessages("ben"), (QList<StoredMessage>{{"ann", QByteArray("any\0bytes\r\n", 12), 42}}));
-    EXPECT_FALSE(again.CookieOwner("t1")); // the oldest cookie went
-    EXPECT_EQ(again.CookieOwner("t3"), QByteArray("ann"));
-    EXPECT_FALSE(QFileInfo(path).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup));
-
-    QFile foreign(dir.filePath(u"other"_qs));
-    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
-    foreign.write("not a state file\n");
-    foreign.close();
-    StateStore refused(foreign.fileName());
-    EXPECT_FALSE(refused.Load(&error));
-    EXPECT_TRUE(error.contains(u"not a vesperserv state file"_qs));
 }

@@ -1,27 +1,20 @@
 // Front doors that one host cannot shut: connection caps per address, idle connections, slowed
-// password guessing, stale sessions, unreadable names; and a state that survives kill -9.
+// password guessing that leaves the owner free elsewhere, stale sessions, unreadable names; one
+// server to a data folder; and a state store that survives kill -9 at any moment.
 #include "ProtocolClients.h"
 #include "ServerTestFixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTimer>
 
+#include <sqlite3.h>
+
 namespace {
 
-constexpr quint8 Login = 0x01, LoggedOut = 0x02, Join = 0x11, Talk = 0x41, Private = 0x45, Ping = 0x62;
-
-QString WriteAccounts(const QString& dir, const QList<std::pair<QByteArray, QByteArray>>& users)
-{
-    const QString path = QDir(dir).filePath(QStringLiteral("accounts"));
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    for (const auto& [name, password] : users)
-        file.write(name + ':' + Accounts::AccountFields(password, "$1$Qm7rTx0w$") + '\n');
-    return path;
-}
+constexpr quint8 Login = 0x01, LoggedOut = 0x02, Join = 0x11, Talk = 0x41, Private = 0x45, Ping = 0x62, Notice = 0xDC;
 
 } // namespace
 
@@ -209,60 +202,186 @@ TEST_F(ServerTest, AccountsFileMustBeOwnerOnly)
     EXPECT_TRUE(error.contains(u"owner-only"_qs)) << error.toStdString();
 }
 
+TEST_F(ServerTest, GuessesFromOneAddressLeaveTheOwnerFreeToSignInFromAnother)
+{
+    ServerConfig config;
+    QString error;
+    config.accounts = Accounts::Load(WriteAccounts(data.path(), {{"alice", "right"}}), 24, &error);
+    ASSERT_TRUE(config.accounts) << error.toStdString();
+    config.limits.signInDelayMs = 5;
+    config.limits.signInLockAfter = 3;
+    Start(config);
+    const quint16 port = server->WebPort();
+    const QHostAddress guesser(u"127.0.0.1"_qs), owner(u"127.0.0.2"_qs);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(Http(port, "GET", "/config/login?login=alice&passwd=guess", {}, {}, {}, guesser)
+                        .body.contains("Invalid Cookie"));
+    // The guessing address is refused, even with the right password ...
+    EXPECT_TRUE(Http(port, "GET", "/config/login?login=alice&passwd=right", {}, {}, {}, guesser)
+                    .body.contains("Too many failed sign-ins"));
+    // ... the owner elsewhere is not, on the web or at a door.
+    const HttpAnswer web = Http(port, "GET", "/config/login?login=alice&passwd=right", {}, {}, {}, owner);
+    EXPECT_TRUE(web.body.contains("Welcome, alice")) << web.body.toStdString();
+    IchatClient line;
+    ASSERT_TRUE(line.Connect(server->IchatPort(), owner));
+    EXPECT_TRUE(line.LogOn("alice", "right"));
+}
+
+TEST_F(ServerTest, ASecondServerOnTheSameDataFolderRefusesAndNamesTheFirst)
+{
+    ServerConfig config;
+    config.dataDir = data.path();
+    config.port = 0;
+    for (DoorPort* door : {&config.ychtPort, &config.ymsgPort, &config.webPort, &config.ichatPort})
+        *door = DoorPort{};
+    ChatServer second(config);
+    QString error;
+    EXPECT_FALSE(second.Listen(&error));
+    EXPECT_TRUE(error.contains(u"is in use by"_qs) &&
+        error.contains(u"process "_qs + QString::number(QCoreApplication::applicationPid())))
+        << error.toStdString();
+
+    server.reset(); // the first one ends: the folder is free
+    ChatServer third(config);
+    EXPECT_TRUE(third.Listen(&error)) << error.toStdString();
+}
+
+// A private message with an empty text, and a buddy request without words, for a user who is
+// away: both were once written so that the next start refused the whole state.
+TEST_F(ServerTest, EmptyTextsForOfflineUsersSurviveARestart)
+{
+    {
+        YmsgTestClient ann;
+        ASSERT_TRUE(ann.Connect(server->YmsgPort()) && ann.LogOn("ann"));
+        ann.Send(131, {{"1", "ann"}, {"7", "ben"}, {"14", ""}, {"65", "Pals"}});
+        ASSERT_TRUE(ann.WaitFor(131));
+        ann.Send(6, {{"1", "ann"}, {"5", "ben"}, {"14", ""}});
+        ann.Send(85, {{"1", "ann"}});
+        ASSERT_TRUE(ann.WaitFor(85));
+    }
+    Start(ServerConfig{});
+    YmsgTestClient ben;
+    ASSERT_TRUE(ben.Connect(server->YmsgPort()) && ben.LogOn("ben"));
+    const YPacket message = ben.Next(6);
+    EXPECT_EQ(message.Value("4"), "ann");
+    EXPECT_EQ(message.Value("14"), "");
+    EXPECT_EQ(ben.Next(15).Value("3"), "ann");
+}
+
+TEST_F(ServerTest, OneUserCannotFillTheStoreForEveryone)
+{
+    ServerConfig config;
+    config.store.messagesFromUser = 3;
+    Start(config);
+    auto mal = SignedIn("mal");
+    for (int i = 0; i < 4; ++i)
+        mal->Send(Private, "mal\x01nobody" + QByteArray::number(i) + "\x01hello");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(mal->WaitFor(Notice, [](const Fields& f) { return f[0].contains("will be delivered"); }));
+    EXPECT_TRUE(mal->WaitFor(Notice, [](const Fields& f) {
+        return f[0] == "nobody3 is not online, and too many of your messages are waiting for users who are not.";
+    }));
+    auto ok = SignedIn("ok");
+    ok->Send(Private, "ok\x01nobody0\x01hi");
+    EXPECT_TRUE(ok->WaitFor(Notice, [](const Fields& f) { return f[0].contains("will be delivered"); }));
+}
+
 #ifdef VESPERSERV_PROGRAM
-// The real program, killed with SIGKILL after every change: buddy lists and waiting messages are
-// on disk, whole, each time.
-TEST(ServerProcess, SurvivesKillNineWithBuddiesAndWaitingMessages)
+namespace {
+
+// The real program on a data folder: the ports of its VCHT and messenger doors, or 0s.
+std::pair<quint16, quint16> StartProgram(QProcess& p, const QString& dataDir)
+{
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(QStringLiteral(VESPERSERV_PROGRAM),
+        {u"--port"_qs, u"0"_qs, u"--ycht-port"_qs, u"off"_qs, u"--web-port"_qs, u"off"_qs, u"--messenger-port"_qs,
+            u"0"_qs, u"--ivovu-port"_qs, u"off"_qs, u"--data-dir"_qs, dataDir});
+    QByteArray out;
+    const auto portAfter = [&](const QByteArray& marker) -> quint16 {
+        const qsizetype at = out.indexOf(marker);
+        const qsizetype end = at < 0 ? -1 : out.indexOf('\n', at);
+        return end > 0 ? quint16(out.mid(at + marker.size(), end - at - marker.size()).toUInt()) : 0;
+    };
+    std::pair<quint16, quint16> ports;
+    WaitUntil([&] {
+        out += p.readAllStandardError();
+        ports = {portAfter("vesperserv listening on 127.0.0.1:"), portAfter("messenger door on 127.0.0.1:")};
+        return ports.second != 0 || p.state() == QProcess::NotRunning;
+    });
+    return ports;
+}
+
+} // namespace
+
+// The real program, killed with SIGKILL in the middle of a stream of changes, again and again:
+// every change it confirmed is there after each restart, in order and once, and SQLite finds the
+// store whole.
+TEST(ServerProcess, KillNineAtAnyMomentLeavesAWholeStore)
 {
     QTemporaryDir data;
-    const auto start = [&](QProcess& p) -> quint16 {
-        p.setProcessChannelMode(QProcess::SeparateChannels);
-        p.start(QStringLiteral(VESPERSERV_PROGRAM),
-            {u"--port"_qs, u"0"_qs, u"--ycht-port"_qs, u"off"_qs, u"--web-port"_qs, u"off"_qs, u"--messenger-port"_qs,
-                u"0"_qs, u"--data-dir"_qs, data.path()});
-        QByteArray out;
-        quint16 port = 0;
-        WaitUntil([&] {
-            out += p.readAllStandardError();
-            const QByteArray marker = "messenger door on 127.0.0.1:";
-            const qsizetype at = out.indexOf(marker);
-            const qsizetype end = at < 0 ? -1 : out.indexOf('\n', at);
-            if (end > 0)
-                port = quint16(out.mid(at + marker.size(), end - at - marker.size()).toUInt());
-            return port != 0;
-        });
-        return port;
-    };
-    {
-        QProcess first;
-        const quint16 port = start(first);
-        ASSERT_NE(port, 0);
-        YmsgTestClient ann;
+    constexpr int Rounds = 4, PerRound = 20;
+    for (int round = 0; round < Rounds; ++round) {
+        QProcess server;
+        const quint16 port = StartProgram(server, data.path()).first;
+        ASSERT_NE(port, 0) << "round " << round;
+        VchtTestClient ann;
         ASSERT_TRUE(ann.Connect(port) && ann.LogOn("ann"));
-        ann.Send(131, {{"1", "ann"}, {"7", "ben"}, {"14", "Hiya"}, {"65", "Pals"}});
-        ASSERT_TRUE(ann.WaitFor(131));
-        ann.Send(6, {{"1", "ann"}, {"5", "ben"}, {"14", "kept \xC3\xA9 safe\ttab"}});
-        ann.Send(85, {{"1", "ann"}}); // answered after the message was handled
-        ASSERT_TRUE(ann.WaitFor(85));
-        first.kill();
-        first.waitForFinished();
+        ann.Send(0xCB,
+            "buddy\x02"
+            "add ben" +
+                QByteArray::number(round));
+        for (int i = 0; i < PerRound; ++i)
+            ann.Send(Private,
+                "ann\x01"
+                "ben\x01"
+                "r" +
+                    QByteArray::number(round) + "m" + QByteArray::number(i));
+        // Killed once a few of them are confirmed (the buddy is confirmed first), a different few
+        // each round, the rest in flight.
+        const int confirmed = 2 + round * 5;
+        WaitUntil([&] { return ann.Count(Notice) > confirmed; });
+        server.kill();
+        server.waitForFinished();
+        ASSERT_GT(ann.Count(Notice), confirmed);
     }
-    const QFile::Permissions mode = QFile(QDir(data.path()).filePath(u"state"_qs)).permissions();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(QDir(data.path()).filePath(u"state.db"_qs)).constData(), &db), SQLITE_OK);
+    sqlite3_stmt* check = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
+    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+    sqlite3_finalize(check);
+    sqlite3_close(db);
+    const QFile::Permissions mode = QFile(QDir(data.path()).filePath(u"state.db"_qs)).permissions();
     EXPECT_FALSE(mode & (QFileDevice::ReadOther | QFileDevice::ReadGroup));
 
-    QProcess second;
-    const quint16 port = start(second);
+    QProcess server;
+    const auto [port, messengerPort] = StartProgram(server, data.path());
     ASSERT_NE(port, 0);
-    YmsgTestClient ben, ann;
+    VchtTestClient ben;
     ASSERT_TRUE(ben.Connect(port) && ben.LogOn("ben"));
-    EXPECT_EQ(ben.Next(6).Value("14"), "kept \xC3\xA9 safe\ttab");
-    EXPECT_EQ(ben.Next(15).Value("14"), "Hiya"); // the buddy request made while ben was away
-    ASSERT_TRUE(ann.Connect(port));
-    ann.Send(87, {{"1", "ann"}});
-    ASSERT_TRUE(ann.WaitFor(87));
-    ann.Send(84, {{"0", "ann"}, {"6", "x"}, {"96", "y"}});
-    EXPECT_EQ(ann.Next(85).Value("87"), "Pals:ben\n");
-    second.kill();
-    second.waitForFinished();
+    QByteArrayList texts;
+    WaitUntil([&] {
+        while (auto f = ben.WaitFor(Private, {}, 0))
+            texts.append((*f)[2]);
+        return texts.size() >= 2 + 7 + 12 + 17; // at least every confirmed one
+    });
+    // Each round's messages are a run from its first, none twice, none lost in between.
+    for (int round = 0; round < Rounds; ++round) {
+        QByteArrayList mine;
+        for (const QByteArray& t : texts) {
+            if (t.startsWith("r" + QByteArray::number(round) + "m"))
+                mine.append(t);
+        }
+        EXPECT_GE(mine.size(), 2 + round * 5) << "round " << round;
+        for (qsizetype i = 0; i < mine.size(); ++i)
+            EXPECT_EQ(mine[i], "r" + QByteArray::number(round) + "m" + QByteArray::number(i));
+    }
+    YmsgTestClient ann;
+    ASSERT_TRUE(ann.Connect(messengerPort) && ann.LogOn("ann"));
+    ann.Send(85, {{"1", "ann"}});
+    EXPECT_EQ(ann.Next(85).Value("87"), "Vovu Friends:ben0,ben1,ben2,ben3\n");
+    server.kill();
+    server.waitForFinished();
 }
 #endif

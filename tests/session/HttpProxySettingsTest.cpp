@@ -26,7 +26,7 @@ TEST(HttpProxySettings, AccessTypes)
         settings.WriteInt("VVovu", "AccessType", c.accessType);
         settings.Write(Setting::ProxyServer, "proxy.example");
         settings.Write(Setting::ProxyPort, "40000");
-        const QNetworkProxy proxy = ApplyHttpProxy(settings);
+        const QNetworkProxy proxy = ConfiguredProxy(settings);
         EXPECT_EQ(proxy.type(), c.want) << c.accessType;
         if (c.want != QNetworkProxy::NoProxy) {
             EXPECT_EQ(proxy.hostName(), QStringLiteral("proxy.example"));
@@ -46,16 +46,18 @@ TEST(HttpProxySettings, CredentialsDecipheredWithThePasswordKey)
         settings.Write(Setting::ProxyAuthenticate, "1");
         settings.Write(Setting::ProxyUser, "me");
         settings.Write(Setting::ProxyPassword, TextCipher::CipherText("pw", "QWZK"));
-        QNetworkProxy proxy = ApplyHttpProxy(settings);
+        QNetworkProxy proxy = ConfiguredProxy(settings);
         EXPECT_EQ(proxy.user(), QStringLiteral("me")) << accessType;
         EXPECT_EQ(proxy.password(), QStringLiteral("pw")) << accessType;
 
         settings.Write(Setting::PasswordKey, "other");
         settings.Write(Setting::ProxyPassword, TextCipher::CipherText("pw2", "other"));
-        EXPECT_EQ(ApplyHttpProxy(settings).password(), QStringLiteral("pw2"));
+        EXPECT_EQ(ConfiguredProxy(settings).password(), QStringLiteral("pw2"));
+        // The keyring's password, when there is one, is the one in force.
+        EXPECT_EQ(ConfiguredProxy(settings, "from keyring").password(), QStringLiteral("from keyring"));
 
         settings.Write(Setting::ProxyAuthenticate, "0");
-        EXPECT_TRUE(ApplyHttpProxy(settings).user().isEmpty());
+        EXPECT_TRUE(ConfiguredProxy(settings).user().isEmpty());
     }
 }
 
@@ -63,8 +65,9 @@ TEST(HttpProxySettings, PortOutOfRangeIsNoPort)
 {
     for (const char* port : {"70000", "-1", "x"}) {
         MemIniFile settings;
+        settings.Write(Setting::AccessType, "3");
         settings.Write(Setting::ProxyPort, port);
-        EXPECT_EQ(ApplySocksProxy(settings).port(), 0) << port;
+        EXPECT_EQ(ConfiguredProxy(settings).port(), 0) << port;
     }
 }
 

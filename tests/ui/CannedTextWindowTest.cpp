@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -142,7 +143,13 @@ TEST(CannedTextWindow, HelpMenu)
     EXPECT_EQ(r.t.prompter.folders, QStringList{r.t.ProgramFile(QStringLiteral("logs"))});
     EXPECT_TRUE(QDir(r.t.ProgramFile(QStringLiteral("logs"))).exists());
     EXPECT_THAT(HelpMenu::UserGuideText().toStdString(), HasSubstr("Quick start"));
-    EXPECT_THAT(HelpMenu::UserGuideText().toStdString(), testing::Not(HasSubstr("## Layout")));
+    // The guide is the users': none of the developers' commands, and its picture is there.
+    const std::string guide = HelpMenu::UserGuideText().toStdString();
+    for (const char* developers : {"## Layout", "./run", "scripts/", "cmake", "0x45"})
+        EXPECT_THAT(guide, testing::Not(HasSubstr(developers))) << developers;
+    for (const char* section : {"## Rooms", "## Private messages", "## Keyboard"})
+        EXPECT_THAT(guide, HasSubstr(section)) << section;
+    EXPECT_FALSE(QImage(QStringLiteral(":/guide/chat-window.png")).isNull());
 }
 
 TEST(CannedTextWindow, NewerVersionOnlyWhenNewer)

@@ -84,7 +84,7 @@ TEST(FileTransfersWindow, ShowsTransfersUnderWay)
     ASSERT_NE(down, nullptr);
     EXPECT_EQ(down->text(FileTransfersWindow::UserColumn), u"Carla"_s);
     EXPECT_EQ(down->text(FileTransfersWindow::ProgressColumn), u"4mb/8mb"_s);
-    EXPECT_TRUE(down->text(FileTransfersWindow::SpeedColumn).endsWith(u" kbps"_s));
+    EXPECT_TRUE(down->text(FileTransfersWindow::SpeedColumn).endsWith(u" KB/s"_s));
     EXPECT_EQ(qobject_cast<QProgressBar*>(d.window.Downloads()->itemWidget(down, FileTransfersWindow::ProgressColumn))
                   ->value(),
         50);
@@ -108,6 +108,35 @@ TEST(FileTransfersWindow, ShowsTransfersUnderWay)
     d.window.Refresh();
     EXPECT_EQ(down->text(FileTransfersWindow::ProgressColumn), u"Cancelled"_s);
     EXPECT_TRUE(QDir(d.manager.DownloadFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// The speed column: kilobytes a second over the run so far, and for a transfer that is over, over
+// its whole run (a finished file does not slow down while the window stays open).
+TEST(FileTransfersWindow, SpeedOverTheRun)
+{
+    const auto entry = [](qint64 moved, qint64 startedMs, qint64 endedMs, Transfer::Status status) {
+        Transfer::Entry e;
+        e.size = 4 << 20;
+        e.moved = moved;
+        e.startedMs = startedMs;
+        e.endedMs = endedMs;
+        e.status = status;
+        return e;
+    };
+    struct Row {
+        const char* what;
+        Transfer::Entry entry;
+        qint64 nowMs;
+        QString speed;
+    };
+    const Row rows[] = {
+        {"under way", entry(2 << 20, 1000, 0, Transfer::Status::Moving), 3000, u"1024.0 KB/s"_s},
+        {"finished, an hour later", entry(2 << 20, 1000, 3000, Transfer::Status::Completed), 3'600'000,
+            u"1024.0 KB/s"_s},
+        {"not started", entry(0, 0, 0, Transfer::Status::Waiting), 3000, QString()},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(FileTransfersWindow::TextsOf(r.entry, r.nowMs).speed, r.speed) << r.what;
 }
 
 TEST(FileTransfersWindow, OneRequestDialogPerSenderAndItsAnswers)

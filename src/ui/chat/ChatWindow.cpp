@@ -10,6 +10,7 @@
 #include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
 #include "display/Links.h"
+#include "display/MarkupColors.h"
 #include "display/Smileys.h"
 #include "media/Media.h"
 #include "people/PrivateMessages.h"
@@ -54,6 +55,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -164,6 +166,7 @@ void ChatWindow::BuildPanes()
     BlendStore(client_.Context().Settings(), client_.Context().Paths().ConfigFile(QStringLiteral("blend.ini")),
         client_.Compose(), client_.Context().Saves())
         .LoadCurrent();
+    RestoreFormatChoices();
     previewView_ = std::make_unique<ChatView>();
     preview_ = new QTextBrowser(this);
     preview_->setDocument(&previewView_->Document());
@@ -210,8 +213,38 @@ void ChatWindow::BuildPanes()
     layout->addWidget(preview_);
     layout->addWidget(input_);
     setCentralWidget(central);
+    // The title and the status bar say where the session stands: connecting, logged on as whom,
+    // in which room, or not connected (with an empty user list).
+    SessionContext& context = client_.Context();
+    sessionState_ = new QLabel(tr("Not connected"), this);
+    sessionState_->setObjectName(QStringLiteral("SessionState"));
+    statusBar()->addWidget(sessionState_, 1);
+    connect(&context, &SessionContext::LogonStarted, this, [this] { sessionState_->setText(tr("Connecting...")); });
+    connect(&context, &SessionContext::ChatConnected, this, [this] {
+        const VovuSession& s = client_.Context().Session();
+        sessionState_->setText(tr("Connected to %1:%2, logging on as %3...")
+                                   .arg(Text1252::ToUnicode(s.ServerHost))
+                                   .arg(s.ServerPort)
+                                   .arg(Text1252::ToUnicode(s.Alias)));
+    });
     connect(&client_.Display(), &DisplayPipeline::RoomCaptionChanged, this, [this](const QByteArray& room) {
+        const QString alias = Text1252::ToUnicode(client_.Context().Session().Alias);
+        if (room.isEmpty()) {
+            setWindowTitle(baseTitle_);
+            sessionState_->setText(tr("Logged on as %1, in no room").arg(alias));
+            return;
+        }
         setWindowTitle(baseTitle_ + QStringLiteral(" - ") + Text1252::ToUnicode(room));
+        sessionState_->setText(tr("Logged on as %1 in %2").arg(alias, Text1252::ToUnicode(room)));
+    });
+    connect(&context.Connection(), &VovuConnection::RoomChoiceWanted, this, [this] {
+        sessionState_->setText(
+            tr("Logged on as %1, in no room").arg(Text1252::ToUnicode(client_.Context().Session().Alias)));
+    });
+    connect(&context, &SessionContext::ChatDisconnected, this, [this] {
+        setWindowTitle(baseTitle_ + tr(" (not connected)"));
+        sessionState_->setText(tr("Not connected"));
+        client_.UserList().ClearRoom();
     });
 }
 
@@ -383,9 +416,52 @@ void ChatWindow::HideChatWindow()
     client_.Display().MainView().Clear();
 }
 
+// The format buttons as the last session left them; a key never written leaves its button as it is.
+void ChatWindow::RestoreFormatChoices()
+{
+    const auto restore = [this](const UserSettingKey& key, QAction* button) {
+        const QString value = client_.Context().UserValue(key);
+        if (!value.isEmpty())
+            button->setChecked(
+                value.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0 || value == QStringLiteral("1"));
+    };
+    restore(UserSetting::Bold, toolbar_->Bold());
+    restore(UserSetting::Italic, toolbar_->Italic());
+    restore(UserSetting::UnderLine, toolbar_->Underline());
+    restore(UserSetting::BlendEnabled, toolbar_->Blend());
+    // The face is a setting of the file start-up loads after the windows are made: taken once the
+    // event loop runs.
+    QTimer::singleShot(0, this, [this] {
+        const QString face = Text1252::ToUnicode(client_.Context().Settings().Read(Setting::TypingFontName));
+        if (toolbar_->FontBox()->findText(face) >= 0)
+            toolbar_->FontBox()->setCurrentText(face);
+    });
+    // "0,1,0,...": one switch a colour box, in palette order.
+    const QStringList colours = client_.Context().UserValue(UserSetting::ColorsStandard).split(u',');
+    for (qsizetype i = 0; i < colours.size() && i < qsizetype(ColorPalette().size()); ++i)
+        toolbar_->ColorBox(int(i))->setChecked(colours[i].trimmed() == QStringLiteral("1"));
+}
+
 void ChatWindow::SaveFormatChoices(QSettings& userStore)
 {
     userStore.setValue(QStringLiteral("General/WindowState"), isMaximized() ? 2 : 0);
+    for (const auto& [button, key] :
+        {std::pair{toolbar_->Bold(), &UserSetting::Bold}, std::pair{toolbar_->Italic(), &UserSetting::Italic},
+            std::pair{toolbar_->Underline(), &UserSetting::UnderLine},
+            std::pair{toolbar_->Blend(), &UserSetting::BlendEnabled}})
+        userStore.setValue(key->Path(), button->isChecked());
+    // The face goes to the main settings (the font list's own key), the size to the per-user store.
+    const QString face = toolbar_->FontBox()->currentText();
+    if (face.isEmpty() || face == QStringLiteral("<Default>"))
+        client_.Context().Settings().Write(Setting::TypingFontName, Setting::TypingFontName.def.toByteArray());
+    else
+        client_.Context().Settings().Write(Setting::TypingFontName, Text1252::FromUnicode(face));
+    client_.Context().Saves().Note(client_.Context().Settings().UpdateFile(), client_.Context().Settings().Filename());
+    userStore.setValue(UserSetting::ComposerFontSize.Path(), toolbar_->SizeBox()->currentText());
+    QStringList colours;
+    for (qsizetype i = 0; i < qsizetype(ColorPalette().size()); ++i)
+        colours.append(toolbar_->ColorBox(int(i))->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    userStore.setValue(UserSetting::ColorsStandard.Path(), colours.join(u','));
     for (const auto& [toggle, key] : {std::pair{showUsers_, &UserSetting::UserList},
              std::pair{showEmotions_, &UserSetting::EmotionsList}, std::pair{showMacros_, &UserSetting::MacrosList}})
         userStore.setValue(key->Path(), toggle->isChecked());

@@ -43,6 +43,8 @@ public:
     SmileyPicker* Smileys() const { return smileys_; }
     ViewMenus* Menus() const { return menus_; }
     QLabel* PausedPanel() const { return paused_; }
+    // Where the session stands, in the status bar.
+    QLabel* SessionState() const { return sessionState_; }
     BuddyWindow* Buddies() const { return buddies_; }
     ProfileWindow* Profile() const { return profile_; }
     QMenu* RoomsMenu() const { return roomsMenu_; }
@@ -106,6 +108,7 @@ private:
     void SendTypedLine();
     // Bold, italic, underline, face and size of the input box from the toolbar.
     void ApplyInputFormat();
+    void RestoreFormatChoices();
     void ShowInputMenu(const QPoint& at);
     void FillAwayMenu(QMenu* menu);
     void ShowPreview();
@@ -124,6 +127,7 @@ private:
     SmileyPicker* smileys_ = nullptr;
     ViewMenus* menus_ = nullptr;
     QLabel* paused_ = nullptr;
+    QLabel* sessionState_ = nullptr;
     QMenu* roomsMenu_ = nullptr;
     QAction* logOn_ = nullptr;
     QAction* disconnect_ = nullptr;

@@ -1,6 +1,5 @@
 #include "ui/chat/HelpMenu.h"
 
-#include "client/Startup.h"
 #include "session/Prompter.h"
 #include "session/SessionContext.h"
 #include "session/UpdateCheck.h"
@@ -20,36 +19,12 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
-namespace {
-
-// Where the README is: installed beside the data files' folder, or at the top of the source tree.
-QString ReadmePath()
-{
-    const QString data = Startup::ShippedDataDir();
-    if (data.isEmpty())
-        return {};
-    for (const QString& candidate :
-        {data + QStringLiteral("/../doc/vesper-vovu/README.md"), data + QStringLiteral("/../README.md")}) {
-        if (QFile::exists(candidate))
-            return QDir::cleanPath(candidate);
-    }
-    return {};
-}
-
-constexpr QLatin1String kGuideEnd("<!-- end of the user guide -->");
-
-} // namespace
-
 HelpMenu::HelpMenu(SessionContext& context, QMenu* menu, QWidget* window)
     : QObject(window), context_(context), window_(window)
 {
     QAction* guide = menu->addAction(tr("User Guide"), this, &HelpMenu::ShowUserGuide);
     guide->setShortcut(QKeySequence(Qt::Key_F1));
     guide->setShortcutContext(Qt::WindowShortcut);
-    if (UserGuideText().isEmpty()) {
-        guide->setEnabled(false);
-        guide->setToolTip(tr("The README was not installed with the program"));
-    }
     menu->addAction(tr("Open Chat Logs Folder"), this, &HelpMenu::OpenLogsFolder);
     update_ = new UpdateCheck(context, this);
     QAction* check = menu->addAction(tr("Check for Updates..."), this, &HelpMenu::CheckForUpdates);
@@ -69,20 +44,16 @@ HelpMenu::HelpMenu(SessionContext& context, QMenu* menu, QWidget* window)
 
 QString HelpMenu::UserGuideText()
 {
-    QFile file(ReadmePath());
-    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
-        return {};
-    const QString text = QString::fromUtf8(file.readAll());
-    const qsizetype end = text.indexOf(kGuideEnd);
-    return end < 0 ? text : text.left(end);
+    // The guide and its pictures are built into the program.
+    QFile file(QStringLiteral(":/guide/guide.md"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 void HelpMenu::ShowAbout()
 {
     auto* box = new QMessageBox(QMessageBox::NoIcon, tr("About VesperVovu"),
-        VersionText() + QStringLiteral("\n\n") +
-            tr("A chat client for room-chat servers (VCHT, YCHT), the YMSG messenger and "
-               "iVovu text servers.\nWeb pages open in your desktop's browser."),
+        tr("VesperVovu is a chat program for chat rooms and private messages.") + QStringLiteral("\n\n") +
+            VersionText(),
         QMessageBox::Ok, window_);
     box->setObjectName(QStringLiteral("AboutBox"));
     box->setIconPixmap(window_->windowIcon().pixmap(64, 64));
@@ -104,6 +75,7 @@ void HelpMenu::OpenUserGuide(QWidget* parent, const QString& section)
     auto* view = new QTextBrowser(dialog);
     // Our own file: its links go to the desktop's browser, never inside.
     view->setOpenExternalLinks(true);
+    view->setSearchPaths({QStringLiteral(":/guide")});
     view->setMarkdown(UserGuideText());
     auto* layout = new QVBoxLayout(dialog);
     layout->addWidget(view);

@@ -3,6 +3,7 @@
 #include "common/Text1252.h"
 #include "composer/Composer.h"
 #include "display/Links.h"
+#include "ui/common/ScreenFit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,6 +19,7 @@ LinksWindow::LinksWindow(RecentLinks& links, Composer& composer, QWidget* parent
     : QWidget(parent, Qt::Tool), links_(links), composer_(composer)
 {
     setWindowTitle(tr("Hyperlinks"));
+    CloseOnEscape(this);
     list_ = new QListWidget(this);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* buttons = new QHBoxLayout;

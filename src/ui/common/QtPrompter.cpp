@@ -1,5 +1,7 @@
 #include "ui/common/QtPrompter.h"
 
+#include "common/Log.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
@@ -15,6 +17,8 @@ void QtPrompter::Inform(const QString& title, const QString& text, bool warning)
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+    // For scripted runs, which have no one to read the box.
+    qCDebug(lcVovu).noquote() << "box:" << text;
 }
 
 void QtPrompter::Ask(const QString& title, const QString& text, std::function<void(bool yes)> answer)
@@ -56,6 +60,8 @@ void QtPrompter::AskText(const QString& title, const QString& prompt, const QStr
     dialog->setWindowTitle(title);
     dialog->setLabelText(prompt);
     dialog->setTextValue(initial);
+    // Wide enough that the title bar shows the whole title ("Create Private Room").
+    dialog->setMinimumWidth(qMax(320, dialog->fontMetrics().horizontalAdvance(title) + 160));
     QObject::connect(dialog, &QInputDialog::textValueSelected, dialog, std::move(answer));
     dialog->open();
 }

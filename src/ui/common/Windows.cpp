@@ -17,6 +17,7 @@
 #include "session/Connection.h"
 #include "session/Logon.h"
 #include "session/Prompter.h"
+#include "ui/common/ScreenFit.h"
 #include "ui/common/WindowGeometry.h"
 #include "ui/logon/AliasRetrievalDialog.h"
 #include "ui/media/WebcamWindow.h"
@@ -29,6 +30,7 @@
 #include "users/RoomUserList.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -54,16 +56,15 @@ Windows::Windows(VovuClient& client)
     client.Notices().SetDesktop(alerts_.get());
     roomWindows_ = std::make_unique<RoomWindows>(client, chat_, logon_);
     connect(&chat_, &ChatWindow::ChangeRoomWanted, roomWindows_.get(), &RoomWindows::ChangeRoom);
+    connect(&client.Context().Connection(), &VovuConnection::RoomChoiceWanted, roomWindows_.get(),
+        &RoomWindows::ChangeRoom);
     connect(roomWindows_.get(), &RoomWindows::ManageFavouritesWanted, this, [this] {
         OpenPreferences();
         Preferences().ShowPage(QString::fromLatin1(PreferenceRows::kFavouriteRoomsPage));
     });
-    connect(&chat_, &ChatWindow::LogOnWanted, this, [this] {
-        // Back to the logon dialog from a session: the connection ends first.
-        client_.Context().Connection().DisconnectSocket();
-        client_.Context().Session().SocketErrorCount = 0;
-        BackToLogon(logon_);
-    });
+    // Back to the logon dialog from a session: the session goes on until the user logs on anew
+    // (a form that cannot log on keeps it).
+    connect(&chat_, &ChatWindow::LogOnWanted, this, [this] { BackToLogon(logon_); });
     // A session the user asked not to be remembered ends at the logon dialog when the server
     // closes it.
     connect(&client.Context(), &SessionContext::ChatDisconnected, this, [this](bool byPeer) {
@@ -98,6 +99,7 @@ Windows::Windows(VovuClient& client)
     connect(&client.Media(), &Media::WebcamWanted, this, &Windows::ViewWebcam);
     connect(logon_.PreferencesButton(), &QPushButton::clicked, this, &Windows::OpenPreferences);
     connect(&chat_, &ChatWindow::PreferencesWanted, this, &Windows::OpenPreferences);
+    qApp->installEventFilter(new ScreenFit(this));
     logon_.setObjectName(QStringLiteral("LogonDialog"));
     WindowGeometry::Remember(&logon_, client.Context().UserStore());
 }

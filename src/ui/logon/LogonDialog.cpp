@@ -14,7 +14,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +43,20 @@ LogonDialog::LogonDialog(VovuClient& client, QWidget* parent) : QDialog(parent),
     tabs_->addTab(BuildUserTab(ivovu_), tr("iVovu"));
     tabs_->addTab(BuildUserTab(vesperServ_), tr("VesperServ"));
 
+    // One start room for every tab: typed in, or picked from the room list.
+    startRoomText_ = new QLineEdit(this);
+    startRoomText_->setObjectName(QStringLiteral("StartRoomText"));
+    startRoomText_->setPlaceholderText(tr("a room to enter after logging on"));
+    startRoomText_->setMaxLength(kMaxRoomName);
+    startRoom_ = new QPushButton(tr("Rooms..."), this);
+    startRoom_->setObjectName(QStringLiteral("StartRoom"));
+    startRoom_->setAutoDefault(false);
+    startRoom_->setToolTip(tr("Pick the start room from the room list"));
+    auto* roomRow = new QHBoxLayout;
+    roomRow->addWidget(new QLabel(tr("Start room:"), this));
+    roomRow->addWidget(startRoomText_, 1);
+    roomRow->addWidget(startRoom_);
+
     logOn_ = new QPushButton(tr("Log On"), this);
     logOn_->setDefault(true);
     preferences_ = new QPushButton(tr("Preferences"), this);
@@ -59,6 +72,7 @@ LogonDialog::LogonDialog(VovuClient& client, QWidget* parent) : QDialog(parent),
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
+    layout->addLayout(roomRow);
     layout->addLayout(buttons);
     layout->addWidget(status_);
 
@@ -76,21 +90,7 @@ QWidget* LogonDialog::BuildYahooTab()
     aliases_ = new QComboBox(page);
     aliases_->setEditable(true);
     aliasButton_ = new QPushButton(page);
-    startRoom_ = new QPushButton(page);
-    startRoom_->setObjectName(QStringLiteral("StartRoom"));
-    startRoom_->setToolTip(tr("The room to enter after logging on; click to type another"));
-    connect(startRoom_, &QPushButton::clicked, this, [this] {
-        auto* ask = new QInputDialog(this);
-        ask->setAttribute(Qt::WA_DeleteOnClose);
-        ask->setWindowTitle(tr("Start room"));
-        ask->setLabelText(tr("Room to enter after logging on:"));
-        ask->setTextValue(startRoom_->text());
-        connect(ask, &QInputDialog::textValueSelected, startRoom_, [this](const QString& room) {
-            if (!room.trimmed().isEmpty())
-                startRoom_->setText(room.trimmed());
-        });
-        ask->open();
-    });
+    aliasButton_->setAutoDefault(false);
     yahooServers_ = new QComboBox(page);
 
     auto* protocolBox = new QGroupBox(tr("Protocol"), page);
@@ -108,7 +108,6 @@ QWidget* LogonDialog::BuildYahooTab()
     aliasRow->addWidget(aliasButton_);
     auto* form = new QFormLayout(page);
     form->addRow(tr("Alias:"), aliasRow);
-    form->addRow(tr("Start room:"), startRoom_);
     form->addRow(protocolBox);
     form->addRow(tr("Server:"), yahooServers_);
     return page;
@@ -125,6 +124,10 @@ QWidget* LogonDialog::BuildUserTab(UserPanel& panel)
     panel.server->setEditable(true);
     panel.port = new QLineEdit(page);
     panel.port->setValidator(new QIntValidator(1, 65535, panel.port));
+    panel.user->setObjectName(QStringLiteral("User"));
+    panel.password->setObjectName(QStringLiteral("Password"));
+    panel.server->setObjectName(QStringLiteral("Server"));
+    panel.port->setObjectName(QStringLiteral("Port"));
     auto* form = new QFormLayout(page);
     form->addRow(tr("User:"), panel.user);
     form->addRow(tr("Password:"), panel.password);
@@ -175,13 +178,27 @@ void LogonDialog::FillAliasList()
 
 void LogonDialog::SetStartRoom(const QByteArray& room)
 {
-    startRoom_->setText(Text1252::ToUnicode(room));
+    startRoomText_->setText(Text1252::ToUnicode(room));
+}
+
+QString LogonDialog::StartRoom() const
+{
+    return startRoomText_->text();
 }
 
 void LogonDialog::ShowLogonDialog()
 {
-    if (!client_.Context().Session().RoomName.isEmpty())
-        startRoom_->setText(Text1252::ToUnicode(client_.Context().Session().RoomName));
+    // The room of the session, else the last room entered: "Generation X:1" is shown as
+    // "Generation X", the number is the server's business.
+    QString room = Text1252::ToUnicode(client_.Context().Session().RoomName);
+    if (room.isEmpty()) {
+        room = client_.Context().UserValue(UserSetting::LastRoom);
+        const qsizetype colon = room.lastIndexOf(u':');
+        if (colon >= 0 && colon >= room.size() - 4)
+            room.truncate(colon);
+    }
+    if (!room.isEmpty())
+        startRoomText_->setText(room);
     FillAliasList();
     LoadServerList(ivovu_.server, "iVovu", ivovu_.port);
     LoadServerList(vesperServ_.server, "VesperServ", vesperServ_.port);
@@ -212,15 +229,8 @@ void LogonDialog::ShowLogonDialog()
 
 void LogonDialog::TabSelected(int index)
 {
-    if (index == YahooTab) {
-        // "Generation X:1" is shown as "Generation X": the number is the server's business.
-        QString room = client_.Context().UserValue(UserSetting::LastRoom);
-        const qsizetype colon = room.lastIndexOf(u':');
-        if (colon >= 0 && colon >= room.size() - 4)
-            room.truncate(colon);
-        startRoom_->setText(room);
+    if (index == YahooTab)
         return;
-    }
     const bool iv = index == IvovuTab;
     UserPanel& panel = iv ? ivovu_ : vesperServ_;
     QString host = client_.Context().UserValue(iv ? UserSetting::LastIVovuServer : UserSetting::LastVSServer);
@@ -243,7 +253,7 @@ LogonForm LogonDialog::Form() const
     form.aliasText = aliases_->isEnabled() ? Text1252::FromUnicode(aliases_->currentText()) : QByteArray();
     form.protocol = protocol_->checkedId();
     form.yahooServer = Text1252::FromUnicode(yahooServers_->currentText());
-    form.startRoom = Text1252::FromUnicode(startRoom_->text());
+    form.startRoom = Text1252::FromUnicode(startRoomText_->text().trimmed());
     const UserPanel& panel = form.tab == IvovuTab ? ivovu_ : vesperServ_;
     form.user = Text1252::FromUnicode(panel.user->text().trimmed());
     form.password = Text1252::FromUnicode(panel.password->text());
@@ -251,7 +261,8 @@ LogonForm LogonDialog::Form() const
     form.server = Text1252::FromUnicode(panel.server->currentText().trimmed());
     form.port = static_cast<quint16>(panel.port->text().toUInt());
     if (form.tab == YahooTab) {
-        form.yahooPort = addressPort_;
+        // The port of an address, else the one the server list gives the host.
+        form.yahooPort = addressPort_ ? addressPort_ : static_cast<quint16>(yahooServers_->currentData().toUInt());
         form.yahooPassword = addressPassword_;
         if (addressPassword_)
             form.aliasText = addressUser_;
@@ -289,7 +300,7 @@ void LogonDialog::LogOnWith(const LogonUrl& url)
 {
     tabs_->setCurrentIndex(url.tab);
     if (!url.room.isEmpty())
-        startRoom_->setText(Text1252::ToUnicode(url.room));
+        startRoomText_->setText(Text1252::ToUnicode(url.room));
     if (url.tab == YahooTab) {
         protocol_->button(url.protocol)->setChecked(true);
         ProtocolSelected(url.protocol);

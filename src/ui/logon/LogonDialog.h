@@ -20,6 +20,7 @@ class LogonDialog : public QDialog, public StartupView {
     Q_OBJECT
 public:
     enum Tab { YahooTab = 0, IvovuTab = 1, VesperServTab = 2 };
+    static constexpr int kMaxRoomName = 64;
 
     explicit LogonDialog(VovuClient& client, QWidget* parent = nullptr);
 
@@ -37,9 +38,12 @@ public:
     QPushButton* LogOnButton() const { return logOn_; }
     QPushButton* PreferencesButton() const { return preferences_; }
     QTabWidget* Tabs() const { return tabs_; }
-    // The start room: its button opens the room list, which hands the chosen room back here.
+    // The start room, one for every tab: typed in its box, or picked in the room list that its
+    // button opens (which hands the chosen room back here).
+    QLineEdit* StartRoomBox() const { return startRoomText_; }
     QPushButton* StartRoomButton() const { return startRoom_; }
     void SetStartRoom(const QByteArray& room);
+    QString StartRoom() const;
     void FillAliasList();
     // The dialog's fields as "Log On" takes them.
     LogonForm Form() const;
@@ -78,6 +82,7 @@ private:
     VovuClient& client_;
     QTabWidget* tabs_ = nullptr;
     QComboBox* aliases_ = nullptr;
+    QLineEdit* startRoomText_ = nullptr;
     QPushButton* startRoom_ = nullptr;
     QButtonGroup* protocol_ = nullptr;
     QComboBox* yahooServers_ = nullptr;

@@ -3,6 +3,7 @@
 #include "common/Text1252.h"
 #include "media/WebcamViewer.h"
 #include "session/Prompter.h"
+#include "ui/common/ScreenFit.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@ WebcamWindow::WebcamWindow(std::unique_ptr<WebcamViewer> viewer, Prompter& ui, Q
     : QWidget(parent, Qt::Window), viewer_(std::move(viewer)), ui_(ui)
 {
     setWindowTitle(tr("Viewing: ") + Text1252::ToUnicode(viewer_->Request().target));
+    CloseOnEscape(this);
     picture_ = new QLabel(this);
     picture_->setMinimumSize(kFrame);
     picture_->setAlignment(Qt::AlignCenter);

@@ -7,6 +7,7 @@
 #include "people/ProfileViewer.h"
 #include "session/Prompter.h"
 #include "storage/MemIniFile.h"
+#include "ui/common/ScreenFit.h"
 #include "ui/people/BuddyRequestDialog.h"
 #include "ui/people/RemoveBuddyDialog.h"
 
@@ -46,6 +47,7 @@ QIcon PresenceIcon(bool online)
 BuddyWindow::BuddyWindow(VovuClient& client, QWidget* parent) : QWidget(parent, Qt::Window), client_(client)
 {
     setWindowTitle(QStringLiteral("VesperPager"));
+    CloseOnEscape(this);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     heading_ = new QLabel(QStringLiteral("My Friends"), this);
     QFont bold = heading_->font();

@@ -4,6 +4,7 @@
 #include "common/Text1252.h"
 #include "people/ProfileViewer.h"
 #include "session/Prompter.h"
+#include "ui/common/ScreenFit.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -31,6 +32,7 @@ QPlainTextEdit* TextBox(QWidget* parent)
 ProfileWindow::ProfileWindow(VovuClient& client, QWidget* parent) : QWidget(parent, Qt::Window), client_(client)
 {
     setWindowTitle(QStringLiteral("Yahoo! Profile"));
+    CloseOnEscape(this);
     heading_ = new QLabel(QStringLiteral("Loading..."), this);
     heading_->setTextFormat(Qt::PlainText);
     QFont big = heading_->font();

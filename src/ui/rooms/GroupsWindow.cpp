@@ -1,6 +1,7 @@
 #include "ui/rooms/GroupsWindow.h"
 
 #include "rooms/Groups.h"
+#include "ui/common/ScreenFit.h"
 #include "ui/rooms/RoomListWindow.h"
 
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 GroupsWindow::GroupsWindow(Groups& groups, QWidget* parent) : QWidget(parent, Qt::Window), groups_(groups)
 {
     setWindowTitle(QStringLiteral("Yahoo! Groups"));
+    CloseOnEscape(this);
     list_ = new QListWidget(this);
     list_->setUniformItemSizes(true);
     count_ = new QLabel(this);

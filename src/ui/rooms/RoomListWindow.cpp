@@ -7,6 +7,7 @@
 #include "rooms/Rooms.h"
 #include "session/Prompter.h"
 #include "ui/chat/HelpMenu.h"
+#include "ui/common/ScreenFit.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -45,6 +46,7 @@ QString ShownName(QByteArrayView bytes)
 RoomListWindow::RoomListWindow(VovuClient& client, QWidget* parent) : QWidget(parent, Qt::Window), client_(client)
 {
     setWindowTitle(QStringLiteral("Rooms List"));
+    CloseOnEscape(this);
     tree_ = new QTreeWidget(this);
     tree_->setHeaderHidden(true);
     public_ = new QListWidget(this);

@@ -4,6 +4,7 @@
 #include "storage/MemIniFile.h"
 #include "storage/SettingsCatalogue.h"
 #include "transfer/TransferManager.h"
+#include "ui/common/ScreenFit.h"
 #include "ui/transfer/FileRequestDialog.h"
 #include "ui/transfer/SendFileDialog.h"
 
@@ -66,10 +67,11 @@ FileTransfersWindow::RowTexts FileTransfersWindow::TextsOf(const Entry& e, qint6
     t.percent = e.size > 0 ? static_cast<int>(e.moved * 100 / e.size) : (e.status == Status::Completed ? 100 : 0);
     if (e.status == Status::Completed)
         t.percent = 100;
-    const qint64 elapsedMs = e.startedMs > 0 ? nowMs - e.startedMs : 0;
+    // A transfer that is over keeps the speed it had over its whole run.
+    const qint64 elapsedMs = e.startedMs > 0 ? (e.endedMs > 0 ? e.endedMs : nowMs) - e.startedMs : 0;
     if (elapsedMs > 0 && e.moved > 0) {
         const double perSecond = e.moved * 1000.0 / elapsedMs;
-        t.speed = QString::number(perSecond / 1024, 'f', 2) + QStringLiteral(" kbps");
+        t.speed = QString::number(perSecond / 1024, 'f', 1) + QStringLiteral(" KB/s");
         if (e.status == Status::Moving)
             t.left = Clock(static_cast<qint64>(std::ceil((e.size - e.moved) / perSecond)));
     }
@@ -80,6 +82,7 @@ FileTransfersWindow::FileTransfersWindow(TransferManager& transfers, MemIniFile&
     : QWidget(parent, Qt::Window), transfers_(transfers), settings_(settings)
 {
     setWindowTitle(tr("File Transfers"));
+    CloseOnEscape(this);
     auto* layout = new QVBoxLayout(this);
     const char* titles[] = {"Downloading", "Uploading"};
     for (int i = 0; i < 2; ++i) {
