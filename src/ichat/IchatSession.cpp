@@ -89,7 +89,7 @@ void IchatSession::ProcessICHTPacket(const QByteArray& line)
             if (newRooms_.size() < kMaxRoomRows) {
                 newRooms_.append(*row);
                 if (newRooms_.size() == kMaxRoomRows)
-                    qCWarning(lcVovu, "a room list of %lld rooms: any more are left out",
+                    qCWarning(lcWire, "a room list of %lld rooms: any more are left out",
                         static_cast<long long>(kMaxRoomRows));
             }
             roomRowsShown_ = false;
@@ -250,7 +250,7 @@ void IchatSession::SetElementStyle(const QByteArray& element, const QByteArray& 
 {
     if (styles_.byElement.size() >= kMaxElements && !styles_.byElement.contains(element)) {
         qCWarning(
-            lcVovu, "more than %lld display elements: a new one is left out", static_cast<long long>(kMaxElements));
+            lcWire, "more than %lld display elements: a new one is left out", static_cast<long long>(kMaxElements));
         return;
     }
     styles_.byElement.insert(element, style);

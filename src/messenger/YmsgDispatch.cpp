@@ -292,7 +292,7 @@ private:
             const auto key = Number(f_[i]);
             if (key == 87) {
                 if (st_.buddyListText.size() + f_[i + 1].size() > MessengerState::kMaxBuddyListText) {
-                    qCWarning(lcVovu, "buddy list text past %lld bytes: the rest is left out",
+                    qCWarning(lcPeople, "buddy list text past %lld bytes: the rest is left out",
                         static_cast<long long>(MessengerState::kMaxBuddyListText));
                     continue;
                 }
@@ -577,7 +577,7 @@ void UpdateBuddyPresence(const MessengerRoad& road, const QByteArray& name, int 
     if (flag != road.state.buddyOnline.cend() || road.state.buddyOnline.size() < MessengerState::kMaxBuddyPresence)
         road.state.buddyOnline.insert(key, online);
     else
-        qCWarning(lcVovu, "presence of more than %lld names: a new name is not remembered",
+        qCWarning(lcPeople, "presence of more than %lld names: a new name is not remembered",
             static_cast<long long>(MessengerState::kMaxBuddyPresence));
 
     const QByteArray notice = PresenceNotice(state, text);

@@ -18,7 +18,7 @@ void QtPrompter::Inform(const QString& title, const QString& text, bool warning)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
     // For scripted runs, which have no one to read the box.
-    qCDebug(lcVovu).noquote() << "box:" << text;
+    qCDebug(lcUi).noquote() << "box:" << text;
 }
 
 void QtPrompter::Ask(const QString& title, const QString& text, std::function<void(bool yes)> answer)
