@@ -101,7 +101,8 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
     handoffs_ = defaultHandoffs_.get();
     avatars_ = std::make_unique<Avatars>(*this, *display_);
     display_->SetAvatars(avatars_.get());
-    links_ = std::make_unique<RecentLinks>(Paths().ProgramFile(QStringLiteral("vweblink.dat")), *display_, Ui());
+    links_ = std::make_unique<RecentLinks>(
+        Paths().ProgramFile(QStringLiteral("vweblink.dat")), *display_, Ui(), FilesBehind());
     display_->SetLinks(links_.get());
     ichat_ = std::make_unique<IchatSession>(*this, *display_, *userList_);
     buddies_ = std::make_unique<BuddyList>(*this, *display_, *userList_, *composer_, *ichat_);
@@ -131,6 +132,7 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
 
 VovuClient::~VovuClient()
 {
+    FilesBehind().Flush(); // while everything a failure notice reaches is still here
     CloseConnectionFirst();
     display_->SetSounds(nullptr);
     display_->SetSpeech(nullptr);

@@ -98,6 +98,8 @@ private:
     void ClientMarker(const QByteArray& text, const QByteArray& customName);
     bool HasClientMarker() const;
     void DownloadDone(int id, bool ok);
+    // A custom avatar's row made from its picture file's bytes (a placeholder for a broken one).
+    int AddCustomRow(const QByteArray& name, const QByteArray& pictureBytes);
 
     SessionContext& client_;
     DisplayPipeline& display_;

@@ -132,16 +132,16 @@ QByteArray DisplayPipeline::GetAliasHTML(QByteArrayView alias, int userType) con
     return FontTag(size, color) + "<b>" + shown + "</b>";
 }
 
-void DisplayPipeline::TrimToLimit()
+void DisplayPipeline::TrimToLimit(ChatView& view)
 {
     const int limit = settings_.ReadInt(Setting::MaxDisplayLines);
-    if (limit <= 0 || mainView_.LineCount() <= limit)
+    if (limit <= 0 || view.LineCount() <= limit)
         return;
     // A quarter of the limit at once, halves to even (250 cuts 62 lines); at least one line, so
     // a tiny limit still holds.
     // Lines of a flood that go before their frame are never laid out.
     const int cut = qMax(1, int(std::nearbyint(limit / 4.0)));
-    mainView_.DropFirstLines(cut);
+    view.DropFirstLines(cut);
 }
 
 RenderResult DisplayPipeline::RenderLine(
@@ -257,8 +257,8 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
     if (alias.isEmpty())
         msgType = MsgKind::Plain;
     const QByteArray name = msgType == MsgKind::Plain ? QByteArray() : GetAliasHTML(alias, userType);
-    if (&target == &mainView_)
-        TrimToLimit();
+    // Every view is held to the limit: private message windows fill as fast as a busy room.
+    TrimToLimit(target);
 
     QByteArray prefix;
     std::optional<ColorNumber> textColor = colors_.speech;
