@@ -144,9 +144,10 @@ public:
         server_.start(QStringLiteral(VESPERSERV_PROGRAM),
             {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--ycht-port"), QStringLiteral("off"),
                 QStringLiteral("--messenger-port"), QStringLiteral("off"), QStringLiteral("--web-port"),
-                QStringLiteral("off"), QStringLiteral("--ivovu-port"), QStringLiteral("off"), QStringLiteral("--data-dir"),
-                dir_.filePath(QStringLiteral("server")), QStringLiteral("--max-connections"), many,
-                QStringLiteral("--connections-per-address"), many, QStringLiteral("--unsigned-per-address"), many});
+                QStringLiteral("off"), QStringLiteral("--ivovu-port"), QStringLiteral("off"),
+                QStringLiteral("--data-dir"), dir_.filePath(QStringLiteral("server")),
+                QStringLiteral("--max-connections"), many, QStringLiteral("--connections-per-address"), many,
+                QStringLiteral("--unsigned-per-address"), many});
         connect(&server_, &QProcess::readyReadStandardError, this, [this] { ServerLog(); });
         QTimer::singleShot(20000, this, [this] {
             if (port_ == 0)
@@ -188,8 +189,8 @@ private:
             users_.back()->Connect(i % o_.rooms);
         }
         connect(&settle_, &QTimer::timeout, this, [this] {
-            const bool all = witness_->In() &&
-                std::all_of(users_.begin(), users_.end(), [](const auto& u) { return u->In(); });
+            const bool all =
+                witness_->In() && std::all_of(users_.begin(), users_.end(), [](const auto& u) { return u->In(); });
             if (all && !client_.processId()) {
                 settle_.stop();
                 StartClient();
@@ -219,7 +220,8 @@ private:
                 Finish("vchat ended during the run");
         });
         client_.start(env.value(QStringLiteral("VOVU_VCHAT"), QStringLiteral(VCHAT_PROGRAM)),
-            {QStringLiteral("--lag-file"), lagPath_, QStringLiteral("--profile"), dir_.filePath(QStringLiteral("profile")),
+            {QStringLiteral("--lag-file"), lagPath_, QStringLiteral("--profile"),
+                dir_.filePath(QStringLiteral("profile")),
                 QStringLiteral("vcht://%1@127.0.0.1:%2/%3")
                     .arg(QString::fromLatin1(kWatcher))
                     .arg(port_)
@@ -324,7 +326,8 @@ private:
         Scripted* u = users_[std::size_t(reconnects_ % qint64(users_.size()))].get();
         ++reconnects_;
         u->Drop();
-        QTimer::singleShot(1000, u, [this, u] { u->Connect(std::uniform_int_distribution<int>(0, o_.rooms - 1)(random_)); });
+        QTimer::singleShot(
+            1000, u, [this, u] { u->Connect(std::uniform_int_distribution<int>(0, o_.rooms - 1)(random_)); });
     }
 
     void ReadLogs()
@@ -454,7 +457,8 @@ private:
     static double ResidentMb(qint64 pid) { return double(ProcStatusKb(QString::number(pid), "VmRSS")) / 1024.0; }
     static int OpenFiles(qint64 pid)
     {
-        return int(QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+        return int(
+            QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
     }
 
     Options o_;

@@ -36,12 +36,15 @@ inline constexpr int kSmileyPickerColumn = 11;
 
 class SmileyPictures {
 public:
-    SmileyPictures(QString smileysDir, QString cacheDir);
+    // Cache files are written behind through files: a smiley's first use comes with a received line.
+    SmileyPictures(QString smileysDir, QString cacheDir, WriteBehind& files);
 
     // The picture group for a picture name, or empty when the folder has no such picture. The
-    // first use in a run writes the cache file; later uses read nothing from disk.
+    // first use in a run converts the picture and writes its cache file behind; later uses read
+    // nothing from disk.
     QByteArray Picture(const QByteArray& name);
-    // Writes "Cache"/base name + ".imd" for a picture file; false when it is no picture.
+    // Keeps "Cache"/base name + ".imd" for a picture file and writes it behind; false when it is
+    // no picture.
     bool CacheImage(const QString& picturePath);
     // The picture group of a cache file; empty when it cannot be read or expanded.
     QByteArray LoadSmileyRTF(const QString& cacheFile);

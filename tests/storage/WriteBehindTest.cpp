@@ -1,8 +1,8 @@
 // Files written behind their changes: many changes make one write of the newest contents, a
 // little later; what is pending is written when the owner goes; a write that fails leaves the old
 // file whole and is reported; an adopted settings store waits for the round too.
-#include "storage/SafeFile.h"
 #include "storage/WriteBehind.h"
+#include "storage/SafeFile.h"
 #include "support/FakeServers.h"
 
 #include <QCoreApplication>
