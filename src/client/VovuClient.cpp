@@ -78,6 +78,9 @@ private:
 VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secrets, QObject* parent)
     : SessionContext(std::move(paths), prompter, secrets, parent)
 {
+    filesBehind_.SetOutcome([this](const QString& path, bool ok) { Saves().Note(ok, path); });
+    // The room history and the last room change as rooms are entered, on the received road.
+    filesBehind_.Adopt(UserStore());
     display_ = std::make_unique<DisplayPipeline>(Session(), Settings(), Paths(), Ui());
     userList_ = std::make_unique<RoomUserList>(*this, *display_);
     display_->SetRoomUsers(userList_.get());
@@ -99,10 +102,10 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
         [this](const QByteArray& alias, int kind, const QByteArray& text) { notices_->LineShown(alias, kind, text); });
     defaultHandoffs_ = std::make_unique<ClientChatHandoffs>(*this);
     handoffs_ = defaultHandoffs_.get();
-    avatars_ = std::make_unique<Avatars>(*this, *display_);
+    avatars_ = std::make_unique<Avatars>(*this, *display_, filesBehind_);
     display_->SetAvatars(avatars_.get());
     links_ = std::make_unique<RecentLinks>(
-        Paths().ProgramFile(QStringLiteral("vweblink.dat")), *display_, Ui(), FilesBehind());
+        Paths().ProgramFile(QStringLiteral("vweblink.dat")), *display_, Ui(), filesBehind_);
     display_->SetLinks(links_.get());
     ichat_ = std::make_unique<IchatSession>(*this, *display_, *userList_);
     buddies_ = std::make_unique<BuddyList>(*this, *display_, *userList_, *composer_, *ichat_);

@@ -4,6 +4,7 @@
 // many clients as it likes, each on its own profile.
 
 #include "session/SessionContext.h"
+#include "storage/WriteBehind.h"
 
 #include <memory>
 
@@ -34,6 +35,10 @@ class VovuClient : public SessionContext {
 public:
     VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secrets, QObject* parent = nullptr);
     ~VovuClient() override;
+
+    // Lists and caches that change with received lines are written behind, through here; a failed
+    // write is reported to Saves, pending files are written when the client goes.
+    WriteBehind& FilesBehind() { return filesBehind_; }
 
     // The room's users, the ignore rules and the word filters.
     RoomUserList& UserList() { return *userList_; }
@@ -69,6 +74,7 @@ public:
     ::Media& Media() { return *media_; }
 
 private:
+    WriteBehind filesBehind_; // first: the parts below may hand it files as they go
     std::unique_ptr<DisplayPipeline> display_;
     std::unique_ptr<RoomUserList> userList_;
     std::unique_ptr<UserListActions> userActions_;

@@ -6,6 +6,7 @@
 #include "display/PictureText.h"
 #include "session/HttpDownload.h"
 #include "session/SessionContext.h"
+#include "storage/WriteBehind.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,10 +117,10 @@ std::optional<QString> CheckedAvatarFileName(QByteArrayView name)
     return QString::fromLatin1(name.data(), name.size());
 }
 
-Avatars::Avatars(SessionContext& client, DisplayPipeline& display, QObject* parent)
-    : QObject(parent), client_(client), display_(display),
+Avatars::Avatars(SessionContext& client, DisplayPipeline& display, WriteBehind& files, QObject* parent)
+    : QObject(parent), client_(client), display_(display), files_(files),
       smileys_(client.Paths().ProgramFile(QStringLiteral("Smileys")),
-          client.Paths().ProgramFile(QStringLiteral("Cache")), client.FilesBehind()),
+          client.Paths().ProgramFile(QStringLiteral("Cache")), files),
       downloads_(new HttpDownload(client.Network(), client.Settings(), this))
 {
     connect(downloads_, &HttpDownload::Progress, this, [this](int id) {
@@ -372,11 +373,10 @@ void Avatars::DownloadDone(int id, bool ok)
     // The checked name holds no separator; the resolved folder must still be ours.
     if (QFileInfo(target).absolutePath() != QFileInfo(folder).absoluteFilePath())
         return refuse();
-    WriteBehind& files = client_.FilesBehind();
-    if (QFileInfo::exists(target) || files.IsPending(target))
+    if (QFileInfo::exists(target) || files_.IsPending(target))
         return refuse(); // an existing file is not replaced
     // Shown from memory at once; the file is written behind, as the reply may come mid-flood.
-    files.Put(target, data);
+    files_.Put(target, data);
     AddCustomRow(fileName.first(fileName.lastIndexOf('.')), data);
     emit AvatarStored(fileName);
 }

@@ -28,6 +28,7 @@
 class SessionContext;
 class DisplayPipeline;
 class HttpDownload;
+class WriteBehind;
 
 inline constexpr int kGraphicalAvatars = 106;
 inline constexpr qsizetype kStdAvatarRecord = 3072;
@@ -55,7 +56,8 @@ std::optional<QString> CheckedAvatarFileName(QByteArrayView name);
 class Avatars : public QObject, public AvatarDisplay {
     Q_OBJECT
 public:
-    Avatars(SessionContext& client, DisplayPipeline& display, QObject* parent = nullptr);
+    // Downloaded avatars and the smiley cache are written behind through files.
+    Avatars(SessionContext& client, DisplayPipeline& display, WriteBehind& files, QObject* parent = nullptr);
     ~Avatars() override;
 
     // AvatarDisplay
@@ -103,6 +105,7 @@ private:
 
     SessionContext& client_;
     DisplayPipeline& display_;
+    WriteBehind& files_;
     SmileyPictures smileys_;
     QHash<int, QByteArray> graphical_; // number -> compressed picture text
     QList<CustomRow> custom_;

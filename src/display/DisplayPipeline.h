@@ -136,7 +136,7 @@ private:
     RenderResult RenderLine(QByteArrayView markup, const RenderOptions& options, QByteArrayView sender, int msgType);
     void HandleEvents(const QList<LineEvent>& events, QByteArrayView sender, int msgType);
     void HandleExtensionTag(QByteArrayView tag, QByteArrayView sender, int msgType);
-    void TrimToLimit(ChatView& view);
+    void TrimToLimit();
     void SetRendererForServer();
     void MaybeSpeak(QByteArrayView alias, int msgType, const QByteArray& plainText);
     QByteArray FontTag(ColorNumber color) const;

@@ -16,9 +16,6 @@ SessionContext::SessionContext(ProfilePaths paths, Prompter& prompter, SecretSto
           std::make_unique<QSettings>(paths_.ConfigFile(QStringLiteral("VesperVovu.conf")), QSettings::IniFormat)),
       network_(std::make_unique<QNetworkAccessManager>())
 {
-    filesBehind_.SetOutcome([this](const QString& path, bool ok) { saves_.Note(ok, path); });
-    // The room history and the last room change as rooms are entered, on the received road.
-    filesBehind_.Adopt(*userStore_);
     cookies_ = new VovuCookieJar(network_.get());
     network_->setCookieJar(cookies_);
     connect(network_.get(), &QNetworkAccessManager::proxyAuthenticationRequired, this,

@@ -13,7 +13,6 @@
 #include "storage/KeyedCollection.h"
 #include "storage/MemIniFile.h"
 #include "storage/SettingsCatalogue.h"
-#include "storage/WriteBehind.h"
 #include "wire/YCHT.h"
 #include "wire/YMSG.h"
 
@@ -61,9 +60,6 @@ public:
     Prompter& Ui() { return prompter_; }
     // Where a failed save is reported: the user is warned once per file.
     SaveNotice& Saves() { return saves_; }
-    // Lists and caches that change with received lines are written behind, through here; a
-    // failed write is reported to Saves.
-    WriteBehind& FilesBehind() { return filesBehind_; }
     SecretStore& Secrets() { return secrets_; }
     // The proxy password, which lives in the keyring: start-up and the preferences dialog hand it
     // here, and a proxy that asks for credentials gets "ProxyUser" with it.
@@ -143,7 +139,6 @@ private:
     SecretStore& secrets_;
     QByteArray proxyPassword_;
     SaveNotice saves_;
-    WriteBehind filesBehind_; // after saves_, which it reports to until it goes
     VovuSession session_;
     MemIniFile settings_;
     std::unique_ptr<QSettings> userStore_;
