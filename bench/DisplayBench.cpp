@@ -24,10 +24,10 @@ struct Bench {
         const ProfilePaths paths = ProfilePaths::ForProfile(dir.path());
         QDir().mkpath(paths.configDir);
         client = std::make_unique<VovuClient>(paths, prompter, secrets);
-        client->Settings().Rename(paths.ConfigFile(QStringLiteral("vchat.ini")));
-        client->Settings().Write(Setting::MaxDisplayLines, QByteArray::number(maxLines));
-        client->Session().Kind = ProtocolKind::Ycht;
-        client->Session().Alias = "me";
+        client->Context().Settings().Rename(paths.ConfigFile(QStringLiteral("vchat.ini")));
+        client->Context().Settings().Write(Setting::MaxDisplayLines, QByteArray::number(maxLines));
+        client->Context().Session().Kind = ProtocolKind::Ycht;
+        client->Context().Session().Alias = "me";
     }
     QTemporaryDir dir;
     NullPrompter prompter;
@@ -65,7 +65,7 @@ void DisplayLines(benchmark::State& state, int maxLines)
         DisplayPipeline& p = b.client->Display();
         state.ResumeTiming();
         for (qint64 i = 0; i < lines; ++i)
-            p.DisplayText({}, "bob", kLine, MsgKind::Talk);
+            p.DisplayText("bob", kLine, MsgKind::Talk);
         state.PauseTiming();
         state.counters["blocks"] = p.MainView().Document().blockCount();
         state.counters["chars"] = double(p.MainView().Length());
@@ -150,7 +150,7 @@ void BM_LineLimitBounded(benchmark::State& state)
         qsizetype maxChars = 0;
         int maxBlocks = 0;
         for (qint64 i = 0; i < lines; ++i) {
-            p.DisplayText({}, "bob", kLine, MsgKind::Talk);
+            p.DisplayText("bob", kLine, MsgKind::Talk);
             maxChars = qMax(maxChars, p.MainView().Length());
             maxBlocks = qMax(maxBlocks, p.MainView().Document().blockCount());
             if (i == lines / 10)

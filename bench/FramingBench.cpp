@@ -110,14 +110,14 @@ struct Bench {
         QDir().mkpath(paths.configDir);
         client = std::make_unique<VovuClient>(paths, prompter, secrets);
         if (!dispatch) {
-            QObject::disconnect(client.get(), &VovuClient::VovuPacketReceived, nullptr, nullptr);
-            QObject::disconnect(client.get(), &VovuClient::YmsgPacketReceived, nullptr, nullptr);
+            QObject::disconnect(&client->Context(), &SessionContext::VovuPacketReceived, nullptr, nullptr);
+            QObject::disconnect(&client->Context(), &SessionContext::YmsgPacketReceived, nullptr, nullptr);
         }
-        QObject::connect(client.get(), &VovuClient::VovuPacketReceived, [this](const VovuPacket& p) {
+        QObject::connect(&client->Context(), &SessionContext::VovuPacketReceived, [this](const VovuPacket& p) {
             ++packets;
             fields += p.fields.size();
         });
-        QObject::connect(client.get(), &VovuClient::YmsgPacketReceived, [this](const YmsgPacket& p) {
+        QObject::connect(&client->Context(), &SessionContext::YmsgPacketReceived, [this](const YmsgPacket& p) {
             ++packets;
             fields += p.fields.size();
         });
@@ -176,7 +176,7 @@ template <class Feed> void RunFraming(benchmark::State& state, bool messenger, F
     const QByteArray& stream = Stream(messenger, state.range(1) << 20);
     const qsizetype chunk = state.range(0) ? state.range(0) : stream.size();
     Bench b(false);
-    VovuSession& s = b.client->Session();
+    VovuSession& s = b.client->Context().Session();
     s.Kind = messenger ? ProtocolKind::Ymsg : ProtocolKind::Ycht;
     const double memmem = MemmemSecondsPerByte(stream, messenger ? "YMSG" : "YCHT");
     double framing = 0;
@@ -202,12 +202,12 @@ template <class Feed> void RunFraming(benchmark::State& state, bool messenger, F
 
 void BM_ReceiveVovuData(benchmark::State& state)
 {
-    RunFraming(state, false, [](VovuClient& c, QByteArray bytes) { ReceiveVovuData(c, std::move(bytes)); });
+    RunFraming(state, false, [](VovuClient& c, QByteArray bytes) { ReceiveVovuData(c.Context(), std::move(bytes)); });
 }
 
 void BM_SplitYmsgInput(benchmark::State& state)
 {
-    RunFraming(state, true, [](VovuClient& c, QByteArray bytes) { SplitYmsgInput(c, std::move(bytes)); });
+    RunFraming(state, true, [](VovuClient& c, QByteArray bytes) { SplitYmsgInput(c.Context(), std::move(bytes)); });
 }
 
 // The floor: finding every marker in the same bytes, nothing else.
@@ -223,12 +223,12 @@ void BM_MemmemScan(benchmark::State& state)
 // A client in "Lobby:3" of YCHT as "me", with the line limit given.
 void EnterLobby(Bench& b, int limit)
 {
-    VovuSession& s = b.client->Session();
+    VovuSession& s = b.client->Context().Session();
     s.Kind = ProtocolKind::Ycht;
     s.LoginId = "me";
     s.Alias = "me";
     s.RoomName = "Lobby:3";
-    b.client->Settings().Write(Setting::MaxDisplayLines, QByteArray::number(limit));
+    b.client->Context().Settings().Write(Setting::MaxDisplayLines, QByteArray::number(limit));
 }
 
 // Everything in arrivals of 1460 bytes, as a busy socket hands it over; the lines are then in the
@@ -236,7 +236,7 @@ void EnterLobby(Bench& b, int limit)
 void Feed(VovuClient& client, const QByteArray& stream)
 {
     for (qsizetype at = 0; at < stream.size(); at += 1460)
-        ReceiveVovuData(client, stream.sliced(at, std::min<qsizetype>(1460, stream.size() - at)));
+        ReceiveVovuData(client.Context(), stream.sliced(at, std::min<qsizetype>(1460, stream.size() - at)));
     benchmark::DoNotOptimize(client.Display().MainView().LineCount());
 }
 
@@ -259,7 +259,7 @@ void BM_ReceiveToView(benchmark::State& state)
     Bench b(true);
     EnterLobby(b, int(state.range(1)));
     ChatView& view = b.client->Display().MainView();
-    VovuSession& s = b.client->Session();
+    VovuSession& s = b.client->Context().Session();
     for (auto _ : state) {
         state.PauseTiming();
         view.Clear();
@@ -290,11 +290,11 @@ void BM_LongLinesToView(benchmark::State& state)
         stream += "user" + QByteArray::number(i % 200) + " says, \"\x1b[0;32m" + text + "\x1b[0;m\"\r\n";
     }
     Bench b(true);
-    VovuSession& s = b.client->Session();
+    VovuSession& s = b.client->Context().Session();
     s.Kind = ProtocolKind::Ivovu;
     s.LoginId = s.Alias = "me";
     s.RoomCaption = "Lobby";
-    b.client->Settings().Write(Setting::MaxDisplayLines, "250");
+    b.client->Context().Settings().Write(Setting::MaxDisplayLines, "250");
     b.client->Ichat().GetValues(startUp);
     ChatView& view = b.client->Display().MainView();
     for (auto _ : state) {

@@ -24,11 +24,11 @@ struct PictureBench {
         const ProfilePaths paths = ProfilePaths::ForProfile(dir.path());
         QDir().mkpath(paths.configDir);
         client = std::make_unique<VovuClient>(paths, prompter, secrets);
-        client->Settings().Rename(paths.ConfigFile(QStringLiteral("vchat.ini")));
-        client->Settings().Write(Setting::MaxDisplayLines, "250");
-        client->Settings().Write(Setting::AutoAvatar, "0");
-        client->Session().Kind = ProtocolKind::Ycht;
-        client->Session().Alias = "me";
+        client->Context().Settings().Rename(paths.ConfigFile(QStringLiteral("vchat.ini")));
+        client->Context().Settings().Write(Setting::MaxDisplayLines, "250");
+        client->Context().Settings().Write(Setting::AutoAvatar, "0");
+        client->Context().Session().Kind = ProtocolKind::Ycht;
+        client->Context().Session().Alias = "me";
         Startup::SeedProgramFolder(*client, QStringLiteral(VOVU_SOURCE_DATA_DIR));
         client->Pictures().LoadSmileyTable();
         QDir().mkpath(client->Pictures().AvatarsFolder());
@@ -65,7 +65,7 @@ void BM_DisplayLinesWithPictures(benchmark::State& state)
         for (qint64 i = 0; i < lines; ++i) {
             if (pictures)
                 avatars.DisplayAvatar(kAvatars[i % 6]);
-            p.DisplayText({}, "bob", pictures ? kPictures : kPlain, MsgKind::Talk);
+            p.DisplayText("bob", pictures ? kPictures : kPlain, MsgKind::Talk);
         }
         state.PauseTiming();
         state.counters["rssMb"] = ResidentMb();
@@ -88,7 +88,7 @@ void BM_FiftySmileyLine(benchmark::State& state)
     for (int i = 0; i < 50; ++i)
         line += QByteArray(codes[i % 10]) + ' ';
     for (auto _ : state)
-        p.DisplayText({}, "bob", line, MsgKind::Talk);
+        p.DisplayText("bob", line, MsgKind::Talk);
     state.SetItemsProcessed(state.iterations());
     state.counters["rssMb"] = ResidentMb();
 }

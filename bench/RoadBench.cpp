@@ -85,16 +85,16 @@ void Road(benchmark::State& state, bool mix)
     NullPrompter prompter;
     MemorySecretStore secrets;
     VovuClient client(paths, prompter, secrets);
-    VovuSession& s = client.Session();
+    VovuSession& s = client.Context().Session();
     s.Kind = ProtocolKind::Vcht;
     s.LoginId = s.Alias = "me";
     s.RoomName = kRoom;
-    client.Settings().Write(Setting::MaxDisplayLines, "250");
-    client.Settings().Write(Setting::LogChats, "1");
+    client.Context().Settings().Write(Setting::MaxDisplayLines, "250");
+    client.Context().Settings().Write(Setting::LogChats, "1");
     QByteArrayList names{"me"};
     for (int u = 0; u < kUsers; ++u)
         names += "user" + QByteArray::number(u);
-    ReceiveVovuData(client, VchtBytes::Packet(VchtBytes::kJoin, {kRoom, "Welcome", "", "0", names.join(','), "201"}));
+    ReceiveVovuData(client.Context(), VchtBytes::Packet(VchtBytes::kJoin, {kRoom, "Welcome", "", "0", names.join(','), "201"}));
 
     qint64 lines = 0;
     qint64 events = 0;
@@ -105,7 +105,7 @@ void Road(benchmark::State& state, bool mix)
         first += kEvents;
         state.ResumeTiming();
         for (qsizetype at = 0; at < stream.bytes.size(); at += 1460)
-            ReceiveVovuData(client, stream.bytes.sliced(at, std::min<qsizetype>(1460, stream.bytes.size() - at)));
+            ReceiveVovuData(client.Context(), stream.bytes.sliced(at, std::min<qsizetype>(1460, stream.bytes.size() - at)));
         client.FilesBehind().Flush();
         lines += stream.lines;
         events += stream.events;

@@ -11,7 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #ifdef VOVU_BENCH_WIDGETS
-#include "ui/RoomListWindow.h"
+#include "ui/rooms/RoomListWindow.h"
 
 #include <QListWidget>
 #endif

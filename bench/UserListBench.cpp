@@ -13,8 +13,8 @@ namespace {
 struct Room {
     Room() : client(ProfilePaths::ForProfile(dir.path()), prompter, secrets)
     {
-        client.Session().Kind = ProtocolKind::Ycht;
-        client.Session().Alias = "me";
+        client.Context().Session().Kind = ProtocolKind::Ycht;
+        client.Context().Session().Alias = "me";
     }
     QTemporaryDir dir;
     NullPrompter prompter;
@@ -71,7 +71,7 @@ void BM_FilterText(benchmark::State& state)
 {
     Room room;
     UserFilters& filters = room.client.UserList().Filters();
-    room.client.Settings().Write(Setting::LanguageFilter, "2");
+    room.client.Context().Settings().Write(Setting::LanguageFilter, "2");
     filters.SaveCustomFilters({{"darn", UserFilters::FilterFromLine}, {"spam", UserFilters::DropLine}});
     QByteArray line;
     while (line.size() < state.range(0))

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2)
         return 0;
     VovuClient& client = FuzzClient::Get().client;
-    VovuSession& s = client.Session();
+    VovuSession& s = client.Context().Session();
     s.Kind = ProtocolKind::Ivovu;
     s.Alias = s.LoginId = "me";
     s.WhoRequestPending = data[0] & 1;

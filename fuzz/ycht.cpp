@@ -12,16 +12,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2)
         return 0;
     VovuClient& client = FuzzClient::Get().client;
-    VovuSession& s = client.Session();
+    VovuSession& s = client.Context().Session();
     s.Kind = data[0] & 1 ? ProtocolKind::Vcht : ProtocolKind::Ycht;
     const bool stalls = data[0] & 2;
     const size_t chunk = 1 + data[1]; // arrival size
     const auto* bytes = reinterpret_cast<const char*>(data + 2);
     size -= 2;
     for (size_t at = 0; at < size; at += chunk) {
-        ReceiveVovuData(client, QByteArray(bytes + at, static_cast<qsizetype>(std::min(chunk, size - at))));
+        ReceiveVovuData(client.Context(), QByteArray(bytes + at, static_cast<qsizetype>(std::min(chunk, size - at))));
         if (stalls)
-            GiveUpStalledVovuPacket(client);
+            GiveUpStalledVovuPacket(client.Context());
         if (s.PendingFragment.size() >= 16 + 0x8000)
             std::abort();
     }

@@ -14,23 +14,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     VovuClient& client = FuzzClient::Get().client;
     static const bool connected = [&client] {
-        QObject::connect(&client, &VovuClient::YmsgPacketReceived, [](const YmsgPacket& p) {
+        QObject::connect(&client.Context(), &SessionContext::YmsgPacketReceived, [](const YmsgPacket& p) {
             for (int key : {1, 7, 14, 109})
                 FindYmsgField(key, p.fields, -2, 109);
         });
         return true;
     }();
     (void)connected;
-    VovuSession& s = client.Session();
+    VovuSession& s = client.Context().Session();
     s.Kind = ProtocolKind::Ymsg;
     const size_t chunk = 1 + data[0] + 256 * (data[1] & 0x0F);
     const bool stalls = data[1] & 0x10;
     const auto* bytes = reinterpret_cast<const char*>(data + 2);
     size -= 2;
     for (size_t at = 0; at < size; at += chunk) {
-        SplitYmsgInput(client, QByteArray(bytes + at, static_cast<qsizetype>(std::min(chunk, size - at))));
+        SplitYmsgInput(client.Context(), QByteArray(bytes + at, static_cast<qsizetype>(std::min(chunk, size - at))));
         if (stalls)
-            GiveUpStalledYmsgPacket(client);
+            GiveUpStalledYmsgPacket(client.Context());
         if (s.PendingFragment.size() >= 20 + 0x8000)
             std::abort();
     }

@@ -24,7 +24,7 @@ constexpr const char* kKeys[] = {"1", "3", "4", "7", "8", "9", "10", "14", "19",
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     VovuClient& client = FuzzClient::Get().client;
-    VovuSession& s = client.Session();
+    VovuSession& s = client.Context().Session();
     s.Kind = ProtocolKind::Ymsg;
     s.Alias = s.LoginId = "me";
     size_t at = 0;
@@ -52,12 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         packet.fields = Fields(fields);
         client.Messenger().Dispatch(packet);
     }
-    if (client.RoomUsers().Count() > static_cast<qsizetype>(size) + 1)
+    if (client.Context().RoomUsers().Count() > static_cast<qsizetype>(size) + 1)
         std::abort();
     // Nothing carried into the next input.
-    emit client.LogonStarted();
+    emit client.Context().LogonStarted();
     client.UserList().ClearRoom();
-    client.OnlineBuddies().RemoveAll();
+    client.Context().OnlineBuddies().RemoveAll();
     client.Display().MainView().Clear();
     s.RoomName.clear();
     return 0;

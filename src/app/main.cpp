@@ -9,8 +9,8 @@
 #include "session/KeychainSecretStore.h"
 #include "session/LogonUrl.h"
 #include "session/SendData.h"
-#include "ui/QtPrompter.h"
-#include "ui/Windows.h"
+#include "ui/common/QtPrompter.h"
+#include "ui/common/Windows.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -92,7 +92,7 @@ int main(int argc, char** argv)
                     if (line.startsWith('/'))
                         client.Compose().SendVovuMessage(line);
                     else
-                        SendData(client, line, Command::Talk);
+                        SendData(client.Context(), line, Command::Talk);
                 }
             });
     }

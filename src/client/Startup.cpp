@@ -108,7 +108,7 @@ QString ShippedDataDir()
 
 void SeedProgramFolder(const VovuClient& client, const QString& shippedDir)
 {
-    const ProfilePaths& paths = client.Paths();
+    const ProfilePaths& paths = client.Context().Paths();
     QDir().mkpath(paths.programDir);
     QDir().mkpath(paths.configDir);
     if (shippedDir.isEmpty())
@@ -169,8 +169,8 @@ bool ApplyPendingUpdate(const QString& programDir, const QString& runningProgram
 void Run(VovuClient& client, StartupView& view)
 {
     QStringList unreadable;
-    VovuSession& session = client.Session();
-    const ProfilePaths& paths = client.Paths();
+    VovuSession& session = client.Context().Session();
+    const ProfilePaths& paths = client.Context().Paths();
 
     // 1-3: the shared cookie jar and the tables (held by the client); the settings store.
     SeedProgramFolder(client, ShippedDataDir());
@@ -179,10 +179,10 @@ void Run(VovuClient& client, StartupView& view)
     using namespace std::chrono_literals;
     SafeFile::RemoveStaleTemporaries(paths.configDir, {QStringLiteral("*.ini"), QStringLiteral("*.conf")}, 10s);
     SafeFile::RemoveStaleTemporaries(paths.programDir, {QStringLiteral("*.dat"), QStringLiteral("*.ini")}, 10s);
-    client.Settings().Rename(paths.ConfigFile(QStringLiteral("vchat.ini")));
-    NoteUnreadable(unreadable, client.Settings().LoadProblem());
-    LoadCollection(client.FavouriteRooms(), paths.ProgramFile(QStringLiteral("favrooms.dat")), 0, unreadable);
-    LoadCollection(client.Aliases(), paths.ProgramFile(QStringLiteral("yaliases.dat")), 1, unreadable);
+    client.Context().Settings().Rename(paths.ConfigFile(QStringLiteral("vchat.ini")));
+    NoteUnreadable(unreadable, client.Context().Settings().LoadProblem());
+    LoadCollection(client.Context().FavouriteRooms(), paths.ProgramFile(QStringLiteral("favrooms.dat")), 0, unreadable);
+    LoadCollection(client.Context().Aliases(), paths.ProgramFile(QStringLiteral("yaliases.dat")), 1, unreadable);
     client.Rooms().LoadHistory();
     client.Links().Load();
 
@@ -193,18 +193,18 @@ void Run(VovuClient& client, StartupView& view)
     client.Media().Sounds().PrepareSoundFolder();
     view.ShowLogonDialog(); // 6
     view.ProcessEvents();
-    view.ApplyChatViewFont(
-        QString::fromLatin1(client.Settings().Read(Setting::FontName)), client.Settings().ReadInt(Setting::FontSize));
-    client.LoadProtocolConstants(); // 7
+    view.ApplyChatViewFont(QString::fromLatin1(client.Context().Settings().Read(Setting::FontName)),
+        client.Context().Settings().ReadInt(Setting::FontSize));
+    client.Context().LoadProtocolConstants(); // 7
     client.UserList().LoadSettings();
 
     ShowStatus(view, 10001); // 8
     // 9: the proxy password is the keyring's (asked only when the proxy wants one).
-    if (client.Settings().ReadInt(Setting::ProxyAuthenticate) != 0) {
-        client.Secrets().Read(
+    if (client.Context().Settings().ReadInt(Setting::ProxyAuthenticate) != 0) {
+        client.Context().Secrets().Read(
             QString::fromLatin1(Setting::ProxyPassword.key), [&client](std::optional<QByteArray> password) {
                 if (password)
-                    client.SetProxyPassword(*password);
+                    client.Context().SetProxyPassword(*password);
             });
     }
     view.ProcessEvents();
@@ -212,16 +212,16 @@ void Run(VovuClient& client, StartupView& view)
     ShowStatus(view, 10004); // 11
     CannedText& canned = client.Compose().Canned();
     canned.LoadEmotions();
-    view.ShowReadAloudMenu(!client.Settings().ReadBool(Setting::DisableAgent)); // 12
-    if (client.Settings().Read(Setting::AwayMessage).isEmpty())                 // 13
-        client.Settings().Write(Setting::AwayMessage, "I'm not available");
+    view.ShowReadAloudMenu(!client.Context().Settings().ReadBool(Setting::DisableAgent)); // 12
+    if (client.Context().Settings().Read(Setting::AwayMessage).isEmpty())                 // 13
+        client.Context().Settings().Write(Setting::AwayMessage, "I'm not available");
     ShowStatus(view, 10003); // 14
     canned.LoadMacros();
     ShowStatus(view, 10005); // 15
     canned.LoadQuotes();
     unreadable += canned.LoadProblems();
-    view.SetLogonButtonsEnabled(true);                       // 17
-    if (client.Settings().ReadBool(Setting::RunOnceMessage)) // 18
+    view.SetLogonButtonsEnabled(true);                                 // 17
+    if (client.Context().Settings().ReadBool(Setting::RunOnceMessage)) // 18
         view.ShowFirstRunNotice();
     ShowStatus(view, view.HasAliases() ? 10007 : 10008); // 19
 
@@ -230,7 +230,7 @@ void Run(VovuClient& client, StartupView& view)
         paths.programDir, QCoreApplication::applicationFilePath(), QStringLiteral("vchat.exe.new")); // 22
 
     if (!unreadable.isEmpty()) {
-        client.Ui().Inform(QStringLiteral("VesperVovu"),
+        client.Context().Ui().Inform(QStringLiteral("VesperVovu"),
             QStringLiteral("These files could not be read and were kept aside untouched; "
                            "defaults are used instead:\n") +
                 unreadable.join(u'\n'),
@@ -241,10 +241,10 @@ void Run(VovuClient& client, StartupView& view)
 
 void Shutdown(VovuClient& client, ShutdownView& view)
 {
-    VovuSession& session = client.Session();
+    VovuSession& session = client.Context().Session();
     if (session.Closing)
         return;
-    const ProfilePaths& paths = client.Paths();
+    const ProfilePaths& paths = client.Context().Paths();
     client.Pictures().Smileys().ClearCacheFolder();
     ApplyPendingUpdate(paths.programDir, QCoreApplication::applicationFilePath(), QStringLiteral("vchat.tmp"));
     view.SavePanelLayout();
@@ -256,9 +256,9 @@ void Shutdown(VovuClient& client, ShutdownView& view)
     client.Messenger().LogOff(); // 6
     view.HideChatWindow();
     session.Closing = true;
-    view.SaveFormatChoices(client.UserStore());
+    view.SaveFormatChoices(client.Context().UserStore());
     view.ClearLists();
-    client.RoomUsers().RemoveAll();
+    client.Context().RoomUsers().RemoveAll();
     view.StartExitTimer();
 }
 

@@ -1,7 +1,9 @@
 #include "composer/Away.h"
 
+#include "common/Text1252.h"
 #include "composer/Composer.h"
 #include "composer/ComposerHandoffs.h"
+#include "session/Prompter.h"
 #include "session/SendData.h"
 #include "session/SessionContext.h"
 
@@ -65,15 +67,15 @@ void SetAway(SessionContext& client, const QByteArray& argument)
 void ChooseAwayState(SessionContext& client, Composer& composer, int code)
 {
     if (code == 0)
-        composer.Handoffs().ClearRepliedSet();
+        composer.Handoffs()->ClearRepliedSet();
     if (code != 10) {
         SendAwayState(client, code, {});
         return;
     }
-    composer.Handoffs().AskText("Custom Away", "Enter custom away message",
-        client.Settings().Read(Setting::AwayMessage), [&client](const QByteArray& message) {
+    client.Ui().AskText(QStringLiteral("Custom Away"), QStringLiteral("Enter custom away message"),
+        Text1252::ToUnicode(client.Settings().Read(Setting::AwayMessage)), [&client](const QString& message) {
             if (!message.isEmpty())
-                SendAwayState(client, 10, message);
+                SendAwayState(client, 10, Text1252::FromUnicode(message));
         });
 }
 
@@ -83,7 +85,7 @@ bool CheckifIsAway(const MemIniFile& settings, Composer& composer, const QByteAr
     case 0:
         return false;
     case 2:
-        return sender.isEmpty() || !composer.Handoffs().IsFriend(sender);
+        return sender.isEmpty() || !composer.Handoffs()->IsFriend(sender);
     default:
         return true;
     }

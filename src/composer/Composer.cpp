@@ -42,7 +42,6 @@ QByteArray Hex(int value)
 
 Composer::Composer(SessionContext& client, DisplayPipeline& display, RoomUserList& users, QObject* parent)
     : QObject(parent), client_(client), display_(display), users_(users), random_(QRandomGenerator::securelySeeded()),
-      defaultHandoffs_(std::make_unique<VariableHandoffs>(*this)), handoffs_(defaultHandoffs_.get()),
       switches_(std::make_unique<Switches>(client, *this)), idle_(std::make_unique<IdleTimer>(client, *this)),
       canned_(std::make_unique<CannedText>(*this)), hotkeys_(std::make_unique<::Hotkeys>(*this))
 {
@@ -52,19 +51,6 @@ Composer::Composer(SessionContext& client, DisplayPipeline& display, RoomUserLis
 }
 
 Composer::~Composer() = default;
-
-void Composer::SetHandoffs(ComposerHandoffs* handoffs)
-{
-    handoffs_ = handoffs ? handoffs : defaultHandoffs_.get();
-}
-
-void Composer::SetDefaultHandoffs(std::unique_ptr<ComposerHandoffs> handoffs)
-{
-    const bool inUse = handoffs_ == defaultHandoffs_.get();
-    defaultHandoffs_ = std::move(handoffs);
-    if (inUse)
-        handoffs_ = defaultHandoffs_.get();
-}
 
 bool Composer::IsEmote(const QByteArray& trimmed) const
 {

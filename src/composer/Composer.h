@@ -4,6 +4,8 @@
 // the slash commands. It also keeps the sent-line history, completes user names and runs the
 // preview timer.
 
+#include "common/HandoffSlot.h"
+#include "composer/ComposerHandoffs.h"
 #include "wire/ChatCodes.h"
 
 #include <QByteArray>
@@ -20,7 +22,6 @@ class DisplayPipeline;
 class RoomUserList;
 class Switches;
 class IdleTimer;
-class ComposerHandoffs;
 class CannedText;
 class Hotkeys;
 
@@ -55,11 +56,8 @@ public:
     // Macros, emotions and quotes; the hotkeys.
     CannedText& Canned() { return *canned_; }
     ::Hotkeys& Hotkeys() { return *hotkeys_; }
-    // What later parts take over; nullptr puts back the defaults.
-    ComposerHandoffs& Handoffs() { return *handoffs_; }
-    void SetHandoffs(ComposerHandoffs* handoffs);
-    // What SetHandoffs(nullptr) puts back: the client's own fill of the hand-offs.
-    void SetDefaultHandoffs(std::unique_ptr<ComposerHandoffs> handoffs);
+    // What the parts above do for the commands: private messages, canned text, variables.
+    HandoffSlot<ComposerHandoffs>& Handoffs() { return handoffs_; }
     // Alternating caps and screwed text draw from this one generator, seeded once.
     QRandomGenerator& Random() { return random_; }
 
@@ -103,6 +101,13 @@ signals:
     void BlendChanged(bool on);
     // The preview wants the input's current text encoded.
     void PreviewDue();
+    // What the commands ask of the chat window: the room list, the transcript, closing, the
+    // account dialog, a script's echo into the input box.
+    void RoomListWanted();
+    void TranscriptWanted();
+    void CloseWanted();
+    void AliasRetrievalWanted(const QByteArray& message, const QByteArray& loginId);
+    void InputTextWanted(const QByteArray& text);
 
 private:
     bool IsEmote(const QByteArray& trimmed) const;
@@ -116,8 +121,7 @@ private:
     std::array<QByteArray, 10> history_;
     int cursor_ = 9;
     QTimer preview_;
-    std::unique_ptr<ComposerHandoffs> defaultHandoffs_;
-    ComposerHandoffs* handoffs_ = nullptr;
+    HandoffSlot<ComposerHandoffs> handoffs_;
     std::unique_ptr<Switches> switches_;
     std::unique_ptr<IdleTimer> idle_;
     std::unique_ptr<CannedText> canned_;

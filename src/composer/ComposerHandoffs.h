@@ -1,10 +1,9 @@
 #pragma once
-// What the composer, the slash commands and the idle timer hand to parts built elsewhere (private
-// messages, macros, emotions, quotes, room lists, message variables, the iVovu tag conversion and
-// the desktop's windows). Each default is what the client does while that part is missing.
+// What the composer, the slash commands and the idle timer ask of the parts that sit above them:
+// private messages, macros, emotions, quotes, message variables, the iVovu tag conversion and the
+// file-transfer command. The client implements it once; windows hear the composer's signals.
 
 #include <QByteArray>
-#include <functional>
 #include <optional>
 
 class SessionContext;
@@ -13,8 +12,8 @@ class ComposerHandoffs {
 public:
     virtual ~ComposerHandoffs() = default;
 
-    // A private message in a style ("Format" encodes it, "Raw" sends it as it stands). Until the
-    // private-message windows exist it goes straight out with command 69.
+    // A private message in a style ("Format" encodes it, "Raw" sends it as it stands); the default
+    // sends it straight out with command 69.
     virtual void SendPrivateMessage(
         SessionContext& client, const QByteArray& user, const QByteArray& text, const QByteArray& style);
     // Runs a macro ("name arguments"); false when there is none of that name.
@@ -26,22 +25,10 @@ public:
     virtual std::optional<QByteArray> PickQuote(const QByteArray& name) { return std::nullopt; }
     // Message variables of a line, with a target user.
     virtual QByteArray ExpandVariables(const QByteArray& text, const QByteArray& target) { return text; }
-    // Simple iVovu tags ("<red>", "<b>") as chat markup, forced. Until the iVovu part exists only
-    // the colour names become colour escapes; other tags are chat markup already.
+    // Simple iVovu tags ("<red>", "<b>") as chat markup, forced. The default turns only the colour
+    // names into colour escapes; other tags are chat markup already.
     virtual QByteArray ReadIchatTags(const QByteArray& text);
 
-    // Windows: the room lists, the transcript, closing the chat window, the alias dialog.
-    virtual void OpenRoomList() { }
-    virtual void OpenVchtRoomList() { }
-    virtual void SaveTranscript() { }
-    virtual void CloseChatWindow() { }
-    virtual void OpenAliasRetrieval(const QByteArray& message, const QByteArray& loginId) { }
-    // A text asked of the user; the answer comes later (never, when cancelled).
-    virtual void AskText(const QByteArray& title, const QByteArray& prompt, const QByteArray& initial,
-        std::function<void(const QByteArray&)> answer)
-    { }
-    // A script's echo: the text goes into the input box.
-    virtual void SetInputText(const QByteArray& text) { }
     // "/file send|accept|decline ..." of the file-transfer part; false when the words do not fit.
     virtual bool FileCommand(const QByteArray& argument) { return false; }
 

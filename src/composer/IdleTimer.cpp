@@ -46,8 +46,8 @@ void IdleTimer::Tick()
                                     "the authentication info recorded. Please readd your account information and "
                                     "try again");
             client_.Connection().DisconnectSocket();
-            composer_.Handoffs().OpenAliasRetrieval("Please reenter the account information for the account you "
-                                                    "were trying to log on as and press Add Alias",
+            emit composer_.AliasRetrievalWanted("Please reenter the account information for the account you "
+                                                "were trying to log on as and press Add Alias",
                 s.LoginId);
             return;
         }

@@ -82,7 +82,7 @@ Switches::Switches(SessionContext& client, Composer& composer)
             return;
         const QByteArray entry = DictionaryEntry(page);
         if (!entry.isEmpty())
-            composer_.Display().DisplayText({}, {}, entry, MsgKind::Plain);
+            composer_.Display().DisplayText({}, entry, MsgKind::Plain);
     });
 }
 
@@ -96,10 +96,9 @@ std::span<const Switches::SlashCommand> Switches::Commands()
     using S = Switches;
     using W = const QByteArray&;
     static const SlashCommand rows[] = {
-        {{"roomlist"}, kYcht | kYmsg, [](S& x, W, W) { x.composer_.Handoffs().OpenRoomList(); }, {}},
-        {{"roomlist"}, kVcht, [](S& x, W, W) { x.composer_.Handoffs().OpenVchtRoomList(); }, {}},
+        {{"roomlist"}, kRoom, [](S& x, W, W) { emit x.composer_.RoomListWanted(); }, {}},
         {{"cls"}, kRoom, [](S& x, W, W) { x.composer_.Display().MainView().Clear(); }, {"cls (clears chat screen)"}},
-        {{"save"}, kRoom, [](S& x, W, W) { x.composer_.Handoffs().SaveTranscript(); }, {}},
+        {{"save"}, kRoom, [](S& x, W, W) { emit x.composer_.TranscriptWanted(); }, {}},
         {{"displaycolors"}, kRoom,
             [](S& x, W, W arg) { Toggle(x.client_.Settings(), Setting::VYPOverrideColors, arg, "0", "1"); }, {}},
         {{"smilies"}, kRoom, [](S& x, W, W arg) { Toggle(x.client_.Settings(), Setting::Smiley, arg, "1", "0"); }, {}},
@@ -123,7 +122,7 @@ std::span<const Switches::SlashCommand> Switches::Commands()
         {{"quit", "exit"}, kRoom,
             [](S& x, W, W) {
                 Disconnect(x.client_);
-                x.composer_.Handoffs().CloseChatWindow();
+                emit x.composer_.CloseWanted();
             },
             {"exit (unloads VesperVovu)"}},
         {{"tell"}, kRoom,
@@ -133,7 +132,7 @@ std::span<const Switches::SlashCommand> Switches::Commands()
                 if (user.isEmpty() || TrimBlanks(text).isEmpty())
                     x.PrintSwitchUsage("Tell");
                 else
-                    x.composer_.Handoffs().SendPrivateMessage(x.client_, user, text, "Format");
+                    x.composer_.Handoffs()->SendPrivateMessage(x.client_, user, text, "Format");
             },
             {"tell (alias) (message)"}},
         {{"tell"}, kIvovu,
@@ -142,7 +141,7 @@ std::span<const Switches::SlashCommand> Switches::Commands()
                 if (user.isEmpty() || TrimBlanks(text).isEmpty())
                     x.PrintSwitchUsage("Tell");
                 else
-                    x.composer_.Handoffs().SendPrivateMessage(x.client_, user, text, "Format");
+                    x.composer_.Handoffs()->SendPrivateMessage(x.client_, user, text, "Format");
             },
             {}},
         {{"define"}, kEvery,
@@ -151,7 +150,7 @@ std::span<const Switches::SlashCommand> Switches::Commands()
                     x.Define(TrimBlanks(arg));
             },
             {}},
-        {{"macro"}, kEvery, [](S& x, W, W arg) { x.composer_.Handoffs().RunMacro(arg); }, {}},
+        {{"macro"}, kEvery, [](S& x, W, W arg) { x.composer_.Handoffs()->RunMacro(arg); }, {}},
         {{"follow"}, kRoom,
             [](S& x, W, W arg) {
                 if (TrimBlanks(arg).isEmpty())
@@ -178,19 +177,19 @@ std::span<const Switches::SlashCommand> Switches::Commands()
             [](S& x, W, W arg) {
                 if (!arg.isEmpty())
                     x.composer_.sendThink(arg);
-                else if (const auto quote = x.composer_.Handoffs().PickQuote({}))
+                else if (const auto quote = x.composer_.Handoffs()->PickQuote({}))
                     x.composer_.sendThink(*quote);
             },
             {"think (message)"}},
         {{"quote"}, kRoom,
             [](S& x, W, W arg) {
-                if (const auto quote = x.composer_.Handoffs().PickQuote(TrimBlanks(arg)))
+                if (const auto quote = x.composer_.Handoffs()->PickQuote(TrimBlanks(arg)))
                     x.composer_.sendThink(*quote);
             },
             {}},
         {{"quote"}, kIvovu,
             [](S& x, W, W arg) {
-                if (const auto quote = x.composer_.Handoffs().PickQuote(TrimBlanks(arg)))
+                if (const auto quote = x.composer_.Handoffs()->PickQuote(TrimBlanks(arg)))
                     SendData(x.client_, *quote, Command::Think);
             },
             {}},
@@ -216,7 +215,7 @@ std::span<const Switches::SlashCommand> Switches::Commands()
         {{"away"}, kRoom, [](S& x, W, W arg) { SetAway(x.client_, arg); }, {}},
         {{"file"}, kEvery,
             [](S& x, W, W arg) {
-                if (!x.composer_.Handoffs().FileCommand(arg))
+                if (!x.composer_.Handoffs()->FileCommand(arg))
                     x.PrintSwitchUsage("file");
             },
             {"file send (alias) (path of the file)", "file accept (alias)", "file decline (alias)",
@@ -308,7 +307,7 @@ QByteArray Switches::UsageText(const QByteArray& word, const QByteArray& colorHe
 void Switches::PrintSwitchUsage(const QByteArray& word)
 {
     composer_.Display().DisplayText(
-        {}, {}, UsageText(word, ColorToHex(composer_.Display().Colors().speech)), MsgKind::Plain);
+        {}, UsageText(word, ColorToHex(composer_.Display().Colors().speech)), MsgKind::Plain);
 }
 
 void Switches::ParseSwitch(const QByteArray& line)
@@ -329,7 +328,7 @@ void Switches::ParseSwitch(const QByteArray& line)
     if (kind == ProtocolKind::Ivovu)
         SendData(client_, arg, Command::CommandLine, word);
     else
-        composer_.Handoffs().RunEmotion(word, arg);
+        composer_.Handoffs()->RunEmotion(word, arg);
 }
 
 void Switches::SetAvatars(const QByteArray& arg)
@@ -353,9 +352,9 @@ void Switches::SetAvatars(const QByteArray& arg)
 void Switches::ShowVersion(const QByteArray& arg)
 {
     if (TrimBlanks(arg).isEmpty())
-        composer_.Display().DisplayText({}, {}, BuildVersionString(), MsgKind::Plain);
+        composer_.Display().DisplayText({}, BuildVersionString(), MsgKind::Plain);
     else
-        composer_.Handoffs().SendPrivateMessage(client_, TrimBlanks(arg), BuildVersionString() + "\r\n", "Raw");
+        composer_.Handoffs()->SendPrivateMessage(client_, TrimBlanks(arg), BuildVersionString() + "\r\n", "Raw");
 }
 
 QByteArray Switches::AvatarCode() const
@@ -395,7 +394,7 @@ void Switches::RollDice(const QByteArray& argument)
         return out.join(", ");
     };
     const auto announce = [&](const QByteArray& line) {
-        SendData(client_, composer_.Handoffs().ReadIchatTags(line), Command::Emote);
+        SendData(client_, composer_.Handoffs()->ReadIchatTags(line), Command::Emote);
     };
     const auto dice = [&](int n, int sides) {
         return "<black>rolls <b>" + QByteArray::number(n) + "</b> " + QByteArray::number(sides) +
@@ -472,7 +471,7 @@ QByteArray Switches::DictionaryEntry(const QByteArray& page)
         return {};
     QByteArray entry = page.mid(start, end - start);
     entry.replace("\n", "");
-    entry = composer_.Handoffs().ReadIchatTags(entry);
+    entry = composer_.Handoffs()->ReadIchatTags(entry);
     entry.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
     return entry;
 }
@@ -515,7 +514,7 @@ void Switches::RunCommandScript(const QByteArray& script, const QByteArray& targ
 // One statement of a script; false ends the script.
 bool Switches::RunStatement(const QByteArray& statement, const QByteArray& target)
 {
-    ComposerHandoffs& h = composer_.Handoffs();
+    ComposerHandoffs& h = *composer_.Handoffs();
     if (statement.startsWith("//")) {
         const qsizetype lf = statement.indexOf("\r\n");
         const QByteArray after = lf < 0 ? QByteArray() : statement.mid(lf + 2);
@@ -532,7 +531,7 @@ bool Switches::RunStatement(const QByteArray& statement, const QByteArray& targe
             client_.Ui().Beep();
         } else if (word != "if") {
             composer_.Display().DisplayText(
-                {}, {}, "*** Command Script Error - #" + word + " unsupported, script aborted", MsgKind::Plain);
+                {}, "*** Command Script Error - #" + word + " unsupported, script aborted", MsgKind::Plain);
             return false;
         }
         return true;
@@ -545,7 +544,7 @@ bool Switches::RunStatement(const QByteArray& statement, const QByteArray& targe
             qsizetype at = IndexOfNoCase(arg, "%n");
             for (; at >= 0; at = IndexOfNoCase(arg, "%n", at + target.size()))
                 arg.replace(at, 2, target);
-            h.SetInputText(h.ExpandVariables(arg, target));
+            emit composer_.InputTextWanted(h.ExpandVariables(arg, target));
             return true;
         }
         if (arg.size() > 2 && arg.left(2).toLower() == "%n")

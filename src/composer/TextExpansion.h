@@ -7,8 +7,6 @@
 #include <QList>
 #include <functional>
 
-#include "composer/ComposerHandoffs.h"
-
 class Composer;
 
 // What the variables read, gathered once per expansion.
@@ -51,18 +49,4 @@ public:
 private:
     Composer& composer_;
     QByteArray target_;
-};
-
-// The composer's hand-offs with the message variables of the running client: what the chat
-// window builds on, and what the composer uses without a window.
-class VariableHandoffs : public ComposerHandoffs {
-public:
-    explicit VariableHandoffs(Composer& composer) : composer_(composer) { }
-    QByteArray ExpandVariables(const QByteArray& text, const QByteArray& target) override
-    {
-        return ExpandMessageVariables(composer_, text, target, false);
-    }
-
-protected:
-    Composer& composer_;
 };

@@ -353,7 +353,7 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
 }
 
 void DisplayPipeline::DisplayText(
-    QByteArrayView, QByteArrayView alias, QByteArrayView valString, int msgType, ChatView* target, int userType)
+    QByteArrayView alias, QByteArrayView valString, int msgType, ChatView* target, int userType)
 {
     DisplayVovuMessage(alias, valString, target ? *target : mainView_, userType, msgType, true);
 }
@@ -388,7 +388,7 @@ QByteArray DisplayPipeline::StatusMarkup(const QByteArray& markup, StatusStyle s
 
 void DisplayPipeline::ShowStatusLine(const QByteArray& markup, StatusStyle style)
 {
-    DisplayText({}, {}, StatusMarkup(markup, style), MsgKind::Plain);
+    DisplayText({}, StatusMarkup(markup, style), MsgKind::Plain);
 }
 
 void DisplayPipeline::PrintText(QByteArrayView text, ColorNumber color, TextStyle style, ChatView* target)

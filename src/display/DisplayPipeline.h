@@ -8,6 +8,7 @@
 #include "display/DisplayHooks.h"
 #include "display/MarkupColors.h"
 #include "display/MarkupRenderer.h"
+#include "display/MessageKind.h"
 
 #include <QHash>
 #include <QObject>
@@ -19,17 +20,6 @@ class Prompter;
 struct VovuSession;
 struct ProfilePaths;
 enum class StatusStyle;
-
-// Message kinds.
-namespace MsgKind {
-inline constexpr int Talk = 65;
-inline constexpr int Emote = 67;
-inline constexpr int PrivateMessage = 69;
-inline constexpr int PmInMainView = 160;
-inline constexpr int OwnPmEcho = 161;
-inline constexpr int Plain = 163;
-inline constexpr int Movement = 164;
-} // namespace MsgKind
 
 // Colour settings, read from "vchat.ini" at start-up and whenever the settings dialog saves.
 struct DisplayColors {
@@ -94,9 +84,9 @@ public:
 
     void DisplayVovuMessage(QByteArrayView alias, QByteArrayView valString, ChatView& target, int userType, int msgType,
         bool closeParagraph, std::optional<bool> decodeSmileys = std::nullopt);
-    // The room name has no effect; no target means the main view.
-    void DisplayText(QByteArrayView room, QByteArrayView alias, QByteArrayView valString, int msgType,
-        ChatView* target = nullptr, int userType = 0);
+    // No target means the main view.
+    void DisplayText(
+        QByteArrayView alias, QByteArrayView valString, int msgType, ChatView* target = nullptr, int userType = 0);
     // One run of text in one colour, face and size; no target means the main view.
     void DisplaySimpleText(ChatView* target, QByteArrayView text, ColorNumber color, QByteArrayView face, double size,
         TextStyle style = {});

@@ -1,6 +1,7 @@
 #pragma once
-// What the iVovu session hands to parts built elsewhere (private messages, the rooms window, the
-// buddy window). Each default is what the client does while that part is missing.
+// What the iVovu session hands to the parts that sit above it: private messages, the rooms window
+// and the buddy window. The client implements it once; the defaults show the answer in the main
+// view, which is what a client without those windows (a test, a benchmark) sees.
 
 #include "ichat/IchatLine.h"
 

@@ -20,7 +20,7 @@ void IchatHandoffs::ProcessIncomingIM(const QByteArray& sender, const QByteArray
     QByteArray shown = text.trimmed();
     if (shown.size() >= 2 && shown.startsWith('"') && shown.endsWith('"'))
         shown = shown.sliced(1, shown.size() - 2);
-    display_.DisplayText({}, sender, shown, MsgKind::PmInMainView);
+    display_.DisplayText(sender, shown, MsgKind::PmInMainView);
 }
 
 void IchatHandoffs::ShowRoomList(const QList<IchatRoomRow>& rows)
@@ -28,12 +28,12 @@ void IchatHandoffs::ShowRoomList(const QList<IchatRoomRow>& rows)
     QByteArray text = "<b>Rooms on this server</b>";
     for (const IchatRoomRow& row : rows)
         text += "\r\n" + row.room + " (" + row.users + ')';
-    display_.DisplayText({}, {}, text, MsgKind::Plain);
+    display_.DisplayText({}, text, MsgKind::Plain);
 }
 
 void IchatHandoffs::ShowBuddyList(const QList<QByteArray>& names)
 {
-    display_.DisplayText({}, {},
+    display_.DisplayText({},
         names.isEmpty() ? QByteArray("No users on your buddy list.") : "<b>Your buddies</b>: " + names.join(", "),
         MsgKind::Plain);
 }
@@ -152,12 +152,12 @@ void IchatSession::Handle(const IchatLine& line)
         Leave(line.name);
         break;
     case Kind::Entry:
-        display_.DisplayText({}, line.name, "<font color=\"#" + ColorToHex(display_.Colors().enters) + "\"><b>enters",
-            MsgKind::Movement);
+        display_.DisplayText(
+            line.name, "<font color=\"#" + ColorToHex(display_.Colors().enters) + "\"><b>enters", MsgKind::Movement);
         break;
     case Kind::Departure:
-        display_.DisplayText({}, line.name, "<font color=\"#" + ColorToHex(display_.Colors().leaves) + "\"><b>leaves",
-            MsgKind::Movement);
+        display_.DisplayText(
+            line.name, "<font color=\"#" + ColorToHex(display_.Colors().leaves) + "\"><b>leaves", MsgKind::Movement);
         break;
     case Kind::Say:
         RoomText(line, MsgKind::Talk);
@@ -251,7 +251,7 @@ void IchatSession::RoomText(const IchatLine& line, int kind)
     if (text.isEmpty())
         return;
     client_.Session().CurrentMessage = {kind, line.name, text};
-    display_.DisplayText({}, line.name, text, kind);
+    display_.DisplayText(line.name, text, kind);
     users_.MarkUserActive(line.name);
 }
 
@@ -261,7 +261,7 @@ void IchatSession::Leave(const QByteArray& name)
         return;
     if (Rooms5() && client_.Settings().ReadInt(Setting::Movement) == 0)
         display_.DisplayText(
-            {}, name, "<b><font color=#" + ColorToHex(display_.Colors().leaves) + ">leaves", MsgKind::Movement);
+            name, "<b><font color=#" + ColorToHex(display_.Colors().leaves) + ">leaves", MsgKind::Movement);
     users_.RemoveUserFromRoom(name);
 }
 
@@ -295,7 +295,7 @@ void IchatSession::ShowRooms()
 
 void IchatSession::Notice(const QByteArray& text)
 {
-    display_.DisplayText({}, {}, text, MsgKind::Plain);
+    display_.DisplayText({}, text, MsgKind::Plain);
 }
 
 void IchatSession::RequestRoomList()

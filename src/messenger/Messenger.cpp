@@ -21,7 +21,6 @@ constexpr quint16 kMessengerPort = 5050;
 
 Messenger::Messenger(SessionContext& client, DisplayPipeline& display, RoomUserList& users, QObject* parent)
     : QObject(parent), client_(client), display_(display), users_(users),
-      defaultHandoffs_(std::make_unique<MainViewMessengerHandoffs>(display)), handoffs_(defaultHandoffs_.get()),
       web_(std::make_unique<HttpDownload>(client.Network(), client.Settings())),
       reconnect_(std::make_unique<RetryBackoff>(2000, 5))
 {
@@ -35,19 +34,6 @@ Messenger::Messenger(SessionContext& client, DisplayPipeline& display, RoomUserL
 
 Messenger::~Messenger() = default;
 
-void Messenger::SetHandoffs(MessengerHandoffs* handoffs)
-{
-    handoffs_ = handoffs ? handoffs : defaultHandoffs_.get();
-}
-
-void Messenger::SetDefaultHandoffs(std::unique_ptr<MainViewMessengerHandoffs> handoffs)
-{
-    const bool usingDefaults = handoffs_ == defaultHandoffs_.get();
-    defaultHandoffs_ = std::move(handoffs);
-    if (usingDefaults)
-        handoffs_ = defaultHandoffs_.get();
-}
-
 void Messenger::Dispatch(const YmsgPacket& packet)
 {
     DispatchYmsgPacket(Road(), packet);
@@ -60,8 +46,8 @@ void Messenger::ShowEcho(int code, const QByteArray& text)
 {
     const VovuSession& s = client_.Session();
     users_.MarkUserActive(s.Alias);
-    handoffs_->PlayEmbeddedSounds(text);
-    display_.DisplayText({}, s.Alias, text, code == MsgKind::Talk ? MsgKind::Talk : MsgKind::Emote);
+    display_.SoundHook().PlayEmbeddedSounds(text);
+    display_.DisplayText(s.Alias, text, code == MsgKind::Talk ? MsgKind::Talk : MsgKind::Emote);
 }
 
 void Messenger::Disconnected(bool byPeer)
@@ -83,7 +69,7 @@ void Messenger::Disconnected(bool byPeer)
                              "again.")
                 : QByteArray("<b><font color=#FF0000>*** The messenger service closed the connection "
                              "before the logon completed."));
-        handoffs_->ShowLogonDialog();
+        emit client_.LogonDialogWanted();
         return;
     }
     SessionContext* client = &client_;
@@ -99,7 +85,7 @@ void Messenger::Disconnected(bool byPeer)
     } else {
         emit client_.StatusLine(
             "Connection lost; the server did not come back. Log on again when it does.", StatusStyle::System);
-        handoffs_->ShowLogonDialog();
+        emit client_.LogonDialogWanted();
     }
 }
 

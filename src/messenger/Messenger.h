@@ -3,6 +3,7 @@
 // road, the echo of one's own room lines, the "DHTML" logon's buddy-list page, the reconnect after
 // a dropped connection, and the log-off of every kind at shut-down.
 
+#include "common/HandoffSlot.h"
 #include "messenger/MessengerHandoffs.h"
 #include "messenger/YmsgDispatch.h"
 
@@ -24,11 +25,7 @@ public:
     ~Messenger() override;
 
     MessengerState& State() { return state_; }
-    MessengerHandoffs& Handoffs() { return *handoffs_; }
-    // nullptr puts back the defaults.
-    void SetHandoffs(MessengerHandoffs* handoffs);
-    // The defaults as the client fills them.
-    void SetDefaultHandoffs(std::unique_ptr<MainViewMessengerHandoffs> handoffs);
+    HandoffSlot<MessengerHandoffs>& Handoffs() { return handoffs_; }
     MessengerRoad Road() { return {client_, display_, users_, *handoffs_, state_}; }
 
     void Dispatch(const YmsgPacket& packet);
@@ -56,8 +53,7 @@ private:
     DisplayPipeline& display_;
     RoomUserList& users_;
     MessengerState state_;
-    std::unique_ptr<MainViewMessengerHandoffs> defaultHandoffs_;
-    MessengerHandoffs* handoffs_ = nullptr;
+    HandoffSlot<MessengerHandoffs> handoffs_;
     std::unique_ptr<HttpDownload> web_;
     std::unique_ptr<RetryBackoff> reconnect_;
 };

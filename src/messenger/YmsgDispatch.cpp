@@ -41,7 +41,7 @@ bool IsKey(const QByteArray& element)
 // The chat view's system notice (kind 163).
 void Notice(DisplayPipeline& display, const QByteArray& markup)
 {
-    display.DisplayText({}, {}, markup, MsgKind::Plain);
+    display.DisplayText({}, markup, MsgKind::Plain);
 }
 
 class Dispatcher {
@@ -225,7 +225,7 @@ private:
         st_.refused = true;
         emit client_.StatusLine("<b><font color=#FF0000>*** The messenger service refused the logon: " + text + ".");
         client_.Connection().Close();
-        hand_.ShowLogonDialog();
+        emit client_.LogonDialogWanted();
     }
 
     bool PrivateMessage()
@@ -457,7 +457,7 @@ private:
             hidden = hidden || Ignored(name.toLower());
             if (show && !hidden) {
                 display_.DisplayText(
-                    {}, name, "<b><font color=#" + ColorToHex(display_.Colors().leaves) + ">leaves", MsgKind::Movement);
+                    name, "<b><font color=#" + ColorToHex(display_.Colors().leaves) + ">leaves", MsgKind::Movement);
             }
             users_.RemoveUserFromRoom(name);
             if (!s_.FollowedUser.isEmpty() && SameName(s_.FollowedUser, name))
@@ -504,8 +504,8 @@ private:
         text = users_.Filters().FilterText(sender, text);
         if (text.isEmpty())
             return false;
-        hand_.PlayEmbeddedSounds(text);
-        display_.DisplayText({}, sender, text, kind);
+        display_.SoundHook().PlayEmbeddedSounds(text);
+        display_.DisplayText(sender, text, kind);
         return true;
     }
 
@@ -557,7 +557,7 @@ void UpdateBuddyPresence(const MessengerRoad& road, const QByteArray& name, int 
 
     const QByteArray notice = PresenceNotice(state, text);
     // Scripted runs see presence here whether or not the view shows it.
-    qCDebug(lcVovu, "buddy %s%s", name.constData(), notice.constData());
+    qCDebug(lcPeople, "buddy %s%s", name.constData(), notice.constData());
     KeyedCollection& table = client.OnlineBuddies();
     const bool highlight = client.Settings().ReadInt(Setting::HighlightBuddies) > 0;
     if (table.Exists(name)) {
@@ -584,7 +584,7 @@ void UpdateBuddyPresence(const MessengerRoad& road, const QByteArray& name, int 
     const MemIniFile& ini = client.Settings();
     ShowBuddyNotice(client, road.display, name, notice);
     if (!ini.ReadBool(Setting::DisableAgent) && ini.ReadInt(Setting::BuddyRead) > 0)
-        road.handoffs.Speak(name + notice);
+        road.display.SpeechHook().MSAgentSpeak(name + notice, {}, true);
 }
 
 void ShowBuddyNotice(SessionContext& client, DisplayPipeline& display, const QByteArray& name, const QByteArray& notice)
@@ -661,31 +661,4 @@ void LoadYahooBuddies(const MessengerRoad& road, const QByteArray& text)
     if (!list.identities.isEmpty())
         road.session.Session().MessengerIdentities = list.identities;
     road.handoffs.LoadYahooBuddies(road.state.buddies);
-}
-
-void MainViewMessengerHandoffs::ProcessIncomingIM(const QByteArray& sender, const QByteArray& text)
-{
-    display_.DisplayText({}, sender, text, MsgKind::PmInMainView);
-}
-
-void MainViewMessengerHandoffs::PlayEmbeddedSounds(const QByteArray& text)
-{
-    display_.SoundHook().PlayEmbeddedSounds(text);
-}
-
-void MainViewMessengerHandoffs::Speak(const QByteArray& text)
-{
-    display_.SpeechHook().MSAgentSpeak(text, {}, true);
-}
-
-void MainViewMessengerHandoffs::BuddyRequest(
-    const QByteArray& alias, const QByteArray& caption, const QByteArray& message)
-{
-    Notice(display_, "<b>" + caption + ":</b> " + message);
-}
-
-void MainViewMessengerHandoffs::ProcessInvite(
-    const QByteArray& inviter, const QByteArray& room, const QByteArray& text, const QByteArray& roomSpaceId)
-{
-    Notice(display_, "<b>" + inviter + " invites you to " + room + ".</b> " + text.mid(text.indexOf("\r\n") + 2));
 }

@@ -81,7 +81,7 @@ void BuddyList::Changed(const QList<QByteArray>& came)
     // Scripted runs read the window's marks here.
     for (const BuddyRow& row : table_.Rows()) {
         if (!row.heading)
-            qCDebug(lcVovu, "buddy window: %s %s", row.name.constData(), row.online ? "online" : "offline");
+            qCDebug(lcPeople, "buddy window: %s %s", row.name.constData(), row.online ? "online" : "offline");
     }
     emit TableChanged();
     for (const QByteArray& name : came)
@@ -90,7 +90,7 @@ void BuddyList::Changed(const QList<QByteArray>& came)
 
 void BuddyList::Notice(const QByteArray& markup)
 {
-    display_.DisplayText({}, {}, markup, MsgKind::Plain);
+    display_.DisplayText({}, markup, MsgKind::Plain);
 }
 
 void BuddyList::LoadYahooBuddies(const QList<BuddyGroup>& groups, bool refresh)
@@ -157,7 +157,7 @@ void BuddyList::BuddyRequest(const QByteArray& alias, const QByteArray& caption,
         return;
     }
     openRequests_.insert(key);
-    qCDebug(lcVovu, "buddy request window: %s", alias.constData());
+    qCDebug(lcPeople, "buddy request window: %s", alias.constData());
     emit RequestWanted(alias, caption, message);
 }
 

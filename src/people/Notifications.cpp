@@ -2,7 +2,7 @@
 
 #include "common/SameName.h"
 #include "common/Text1252.h"
-#include "display/DisplayPipeline.h"
+#include "display/MessageKind.h"
 #include "session/VovuSession.h"
 #include "storage/MemIniFile.h"
 #include "storage/SettingsCatalogue.h"

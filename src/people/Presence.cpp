@@ -14,5 +14,5 @@ void ProcessAwayMsg(
         users.SetUserIcon(user, users.RestingIcon(user));
     else if (notice.icon == kAwayIconCustom ? users.UserIcon(user) != kAwayIconCustom : notice.icon > 0)
         users.SetUserIcon(user, notice.icon);
-    display.DisplayText({}, user, notice.text, MsgKind::Movement);
+    display.DisplayText(user, notice.text, MsgKind::Movement);
 }

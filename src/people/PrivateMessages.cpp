@@ -96,12 +96,12 @@ void PrivateMessages::ProcessIncomingIM(
 
     MemIniFile& settings = client_.Settings();
     if (CheckifIsAway(settings, composer_, sender)) {
-        qCDebug(lcVovu, "refused a private message from %s", sender.constData());
+        qCDebug(lcPeople, "refused a private message from %s", sender.constData());
         const QByteArray lower = sender.toLower();
         if (replied_.contains(lower) || replied_.size() >= kMaxReplied)
             return;
         replied_.insert(lower);
-        qCDebug(lcVovu, "away reply to %s", sender.constData());
+        qCDebug(lcPeople, "away reply to %s", sender.constData());
         const QByteArray reply = settings.Read(Setting::AwayMessage);
         if (!reply.isEmpty())
             PrivateMessage(sender, reply, PmType::Plain);
@@ -116,7 +116,7 @@ void PrivateMessages::ProcessIncomingIM(
         client_.Ui().Beep();
     switch (settings.ReadInt(Setting::PMWindowState)) {
     case 0:
-        display_.DisplayText({}, sender, text, MsgKind::PmInMainView);
+        display_.DisplayText(sender, text, MsgKind::PmInMainView);
         break;
     case 1:
         ShowInConversation(sender, text);
@@ -130,7 +130,7 @@ void PrivateMessages::ShowInConversation(const QByteArray& sender, const QByteAr
 {
     // A message without a sender has no correspondent to open a window for.
     if (sender.isEmpty()) {
-        display_.DisplayText({}, sender, text, MsgKind::PmInMainView);
+        display_.DisplayText(sender, text, MsgKind::PmInMainView);
         return;
     }
     PmConversation* c = Open(sender);
@@ -141,10 +141,10 @@ void PrivateMessages::ShowInConversation(const QByteArray& sender, const QByteAr
                 " private message windows are open, as many as there can be: new private messages show here. "
                 "Close one to open another.");
         capNoticeShown_ = true;
-        display_.DisplayText({}, sender, text, MsgKind::PmInMainView);
+        display_.DisplayText(sender, text, MsgKind::PmInMainView);
         return;
     }
-    display_.DisplayText({}, sender, text, MsgKind::PrivateMessage, &c->Transcript());
+    display_.DisplayText(sender, text, MsgKind::PrivateMessage, &c->Transcript());
     emit c->MessageArrived();
 }
 
@@ -173,11 +173,11 @@ void PrivateMessages::PrivateMessage(
         if (!echo)
             echo = Find(to);
         if (echo) {
-            display_.DisplayText({}, client_.Session().Alias, shown, MsgKind::PrivateMessage, &echo->Transcript());
+            display_.DisplayText(client_.Session().Alias, shown, MsgKind::PrivateMessage, &echo->Transcript());
             return;
         }
     }
-    display_.DisplayText({}, to, shown, MsgKind::OwnPmEcho);
+    display_.DisplayText(to, shown, MsgKind::OwnPmEcho);
 }
 
 void PrivateMessages::SendPM(const QByteArray& to, const QByteArray& text)

@@ -107,7 +107,7 @@ void Rooms::ProcessInvite(const Invitation& invitation)
         emit InvitationWanted(invitation, false);
         break;
     case InviteWindows::Place::Full:
-        users_.Display().DisplayText({}, {}, "*** " + inviter + " invites you to " + invitation.room, MsgKind::Plain);
+        users_.Display().DisplayText({}, "*** " + inviter + " invites you to " + invitation.room, MsgKind::Plain);
         break;
     }
 }

@@ -23,7 +23,7 @@ void DeliverVovuPacket(SessionContext& client, QByteArrayView packet, VovuPacket
     s.LastPacket.resize(packet.size());
     std::memcpy(s.LastPacket.data(), packet.data(), static_cast<size_t>(packet.size()));
     if (p.status != 0 && p.status != 1) {
-        qCInfo(lcVovu) << "room-chat packet of type" << p.type << "not handled: status" << p.status;
+        qCInfo(lcWire) << "room-chat packet of type" << p.type << "not handled: status" << p.status;
         emit client.StatusLine(VovuStatusErrorLine(client, p.status));
         return;
     }

@@ -10,7 +10,7 @@ bool SaveNotice::Note(bool ok, const QString& path)
         told_.remove(path);
         return true;
     }
-    qCWarning(lcVovu) << "not saved:" << path;
+    qCWarning(lcSession) << "not saved:" << path;
     if (told_.contains(path))
         return false;
     told_.insert(path);

@@ -1,7 +1,7 @@
 #pragma once
-// The outbound command encoder: the client's command codes turned into the bytes of the protocol
-// kind in force ("YCHT"/"VCHT" packets, "YMSG" packets, iVovu text lines), with their side effects
-// on the session.
+// The outbound road every protocol shares: a command code and its data go to the encoder of the
+// kind in force (room chat, messenger and iVovu each keep theirs in their own folder and the
+// client installs them in the session), and the bytes go out on the chat connection.
 
 #include "wire/ChatCodes.h"
 
@@ -35,6 +35,14 @@ struct EncodedCommand {
     QByteArray bytes;
     int code; // as rewritten: on "YCHT" and "VCHT" the packet type (17 -> 113 on "YCHT", 162 -> 67)
 };
+
+// Turns a command into the bytes of one protocol, with its side effects on the session.
+using CommandEncoder = std::optional<EncodedCommand> (*)(
+    SessionContext& client, QByteArray data, Command code, const SendParam& p);
+
+// Every "<snd=" (any letter case) becomes "<" + the delimiter: the Yahoo! room server only
+// passes sound tags under its own name.
+QByteArray ReplaceSoundTags(const QByteArray& text, const QByteArray& delimiter);
 
 // The bytes of a command for the kind in force, with its side effects on the session; nothing
 // when the command sends nothing (a code the kind does not know, a messenger join of the current

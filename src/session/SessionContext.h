@@ -1,14 +1,14 @@
 #pragma once
-// What one running client shares below its windows and its chat subsystems: the session record,
-// the settings, the profile, the desktop's prompter and keyring, the web, the tables and the chat
-// connection. The pieces of the session layer take it; the client (client/VovuClient.h) is one
-// and adds the display, the user list, the composer and the dispatchers on top.
+// What one running client shares below its windows and its chat parts: the session record, the
+// settings, the profile, the desktop's prompter and keyring, the web, the tables and the chat
+// connection. Every part takes it; the client (client/VovuClient.h) holds one.
 //
-// Its signals are the session's outbound events; the client routes them to the display and the
-// dispatchers, so nothing here includes what sits above it.
+// Its signals are the session's events; the parts above listen to the ones they need (each
+// protocol's dispatcher to its packets), so nothing here includes what sits above it.
 
 #include "session/ProfilePaths.h"
 #include "session/SaveNotice.h"
+#include "session/SendData.h"
 #include "session/VovuSession.h"
 #include "storage/KeyedCollection.h"
 #include "storage/MemIniFile.h"
@@ -18,6 +18,7 @@
 
 #include <QObject>
 #include <QSettings>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -99,6 +100,10 @@ public:
     // The chat connection and the moderated-event connection.
     VovuConnection& Connection() { return *connection_; }
 
+    // Each protocol's encoder, installed by the client; none for a kind without one.
+    void SetEncoder(ProtocolKind kind, CommandEncoder encode) { encoders_[static_cast<size_t>(kind)] = encode; }
+    CommandEncoder Encoder(ProtocolKind kind) const { return encoders_[static_cast<size_t>(kind)]; }
+
     // Answers a messenger authentication challenge (command 212); nothing when authentication
     // fails. The messenger authentication installs itself here; until then nothing is answered.
     using MessengerAuthenticator = std::function<std::optional<MessengerAuthAnswer>(const QByteArray& challenge)>;
@@ -129,7 +134,7 @@ signals:
     // Own messenger room talk (kind 65, 67 or 162) as sent, for the chat view.
     void MessengerEcho(int kind, const QByteArray& text);
 
-protected:
+public:
     // The client closes the connection before it takes down what the connection's events reach.
     void CloseConnectionFirst();
 
@@ -155,5 +160,6 @@ private:
     std::unique_ptr<RetryBackoff> logoffReconnect_;
 
     MessengerAuthenticator authenticate_;
+    std::array<CommandEncoder, static_cast<size_t>(ProtocolKind::Ivovu) + 1> encoders_{};
     std::unique_ptr<VovuConnection> connection_; // last: its sockets go first
 };

@@ -145,7 +145,7 @@ DatRead DATGetEntries(const QString& path, const DatProfile& profile, QByteArray
         // The rows that were readable are written back; when that fails the original stays aside
         // and the next save writes the file anew.
         if (!read.keptAside.isEmpty() && Write(read.rows, path, profile, cipherKey) != DatStatus::Ok)
-            qCWarning(lcVovu) << "the readable entries of" << path << "were not written back";
+            qCWarning(lcStorage) << "the readable entries of" << path << "were not written back";
     }
     return read;
 }

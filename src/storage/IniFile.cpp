@@ -161,7 +161,7 @@ IniDocument Load(const QString& path)
     if (text) {
         IniDocument doc = IniDocument::Parse(*text);
         if (doc.unreadable)
-            qCWarning(lcVovu) << "not a settings file:" << path;
+            qCWarning(lcStorage) << "not a settings file:" << path;
         return doc;
     }
     IniDocument doc;

@@ -37,12 +37,12 @@ std::optional<QByteArray> Read(const QString& path, bool* missing)
     if (!exists)
         return std::nullopt;
     if (!f.open(QIODevice::ReadOnly)) {
-        qCWarning(lcVovu) << "cannot read" << path << f.errorString();
+        qCWarning(lcStorage) << "cannot read" << path << f.errorString();
         return std::nullopt;
     }
     QByteArray data = f.readAll();
     if (f.error() != QFileDevice::NoError) {
-        qCWarning(lcVovu) << "cannot read" << path << f.errorString();
+        qCWarning(lcStorage) << "cannot read" << path << f.errorString();
         return std::nullopt;
     }
     return data;
@@ -58,7 +58,7 @@ bool Write(const QString& path, QByteArrayView data, Access access)
     ++writes;
     QSaveFile f(path);
     const auto fail = [&] {
-        qCWarning(lcVovu) << "cannot write" << path << f.errorString();
+        qCWarning(lcStorage) << "cannot write" << path << f.errorString();
         f.cancelWriting();
         return false;
     };
@@ -77,10 +77,10 @@ QString KeepAside(const QString& path)
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = path + QStringLiteral(".unreadable%1").arg(n);
     if (!QFile::rename(path, target)) {
-        qCWarning(lcVovu) << "cannot move the unreadable file" << path << "aside";
+        qCWarning(lcStorage) << "cannot move the unreadable file" << path << "aside";
         return {};
     }
-    qCInfo(lcVovu) << "unreadable file kept as" << target;
+    qCInfo(lcStorage) << "unreadable file kept as" << target;
     return target;
 }
 

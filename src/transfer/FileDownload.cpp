@@ -177,7 +177,7 @@ void FileDownload::Fail(const char* why)
     silence_.stop();
     socket_.abort();
     part_.reset(); // removes the part file
-    qCInfo(lcVovu) << "download of" << name_ << "failed:" << why;
+    qCInfo(lcTransfer) << "download of" << name_ << "failed:" << why;
     emit Finished(false, {});
 }
 

@@ -91,7 +91,7 @@ private:
         size_ = claim->size;
         // The file must still be the one offered: a changed size would break the promised length.
         if (!file_.open(QIODevice::ReadOnly) || file_.size() != size_) {
-            qCInfo(lcVovu) << "offered file no longer readable as offered:" << claim->path;
+            qCInfo(lcTransfer) << "offered file no longer readable as offered:" << claim->path;
             const QByteArray token = token_;
             token_.clear();
             Refuse();

@@ -61,7 +61,7 @@ void TransferManager::HandleTransferMessage(const QByteArray& sender, const QByt
         return;
     const std::optional<Message> message = ParsePayload(payload);
     if (!message) {
-        qCInfo(lcVovu) << "transfer message from" << sender << "not understood";
+        qCInfo(lcTransfer) << "transfer message from" << sender << "not understood";
         return;
     }
     if (message->code == Code::Offer)
@@ -74,12 +74,12 @@ void TransferManager::Offered(const QByteArray& sender, const Offer& offer)
 {
     const std::optional<QString> name = SafeFileName(offer.name);
     if (!name || !ParseEndpoint(offer.address)) {
-        qCInfo(lcVovu) << "file offer from" << sender << "refused: unsafe name or address";
+        qCInfo(lcTransfer) << "file offer from" << sender << "refused: unsafe name or address";
         return;
     }
     // One request per sender at a time, and only a few in all.
     if (PendingFrom(sender) || pending_.size() >= static_cast<size_t>(kMaxPendingOffers)) {
-        qCInfo(lcVovu) << "file offer from" << sender << "dropped: another one waits";
+        qCInfo(lcTransfer) << "file offer from" << sender << "dropped: another one waits";
         return;
     }
     pending_.push_back({sender, offer, *name});
@@ -228,7 +228,7 @@ void TransferManager::Answer(const QByteArray& sender, bool accept)
         return;
     }
     if (const std::optional<QString> problem = Accept(sender, DownloadFolder())) {
-        qCInfo(lcVovu) << "file offer from" << sender << "not accepted:" << *problem;
+        qCInfo(lcTransfer) << "file offer from" << sender << "not accepted:" << *problem;
         Decline(sender);
     }
 }
@@ -282,9 +282,9 @@ void TransferManager::SetStatus(Entry& e, Status status)
 void TransferManager::LogStatus(const Entry& e) const
 {
     const bool up = e.direction == Direction::Upload;
-    qCDebug(lcVovu).noquote() << "transfer:" << (up ? "upload" : "download") << QFileInfo(e.path).fileName()
-                              << (up ? "to" : "from") << QString::fromLatin1(e.user)
-                              << QString::fromLatin1(StatusText(e.status));
+    qCDebug(lcTransfer).noquote() << "transfer:" << (up ? "upload" : "download") << QFileInfo(e.path).fileName()
+                                  << (up ? "to" : "from") << QString::fromLatin1(e.user)
+                                  << QString::fromLatin1(StatusText(e.status));
 }
 
 void TransferManager::Moved(Entry& e, qint64 bytes)

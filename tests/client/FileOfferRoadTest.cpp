@@ -25,15 +25,16 @@ TEST(FileOfferRoad, OffersPassTheIgnoreListAndTheAwayState)
         {"anyone", [](TestClient&) {}, true},
         {"ignored sender", [](TestClient& t) { t.client.UserList().Ignore().SetIgnoreState("carla", 1, true, true); },
             false},
-        {"away from all", [](TestClient& t) { t.client.Settings().Write(Setting::AwayState, "1"); }, false},
-        {"transfers off", [](TestClient& t) { t.client.Settings().Write(Setting::FileTransfer, "0"); }, false},
+        {"away from all", [](TestClient& t) { t.client.Context().Settings().Write(Setting::AwayState, "1"); }, false},
+        {"transfers off", [](TestClient& t) { t.client.Context().Settings().Write(Setting::FileTransfer, "0"); },
+            false},
     };
     for (const auto& c : cases) {
         TestClient t;
-        LogOnSession(t.client.Session(), ProtocolKind::Ycht, "me", "Me", "Lobby:3");
+        LogOnSession(t.client.Context().Session(), ProtocolKind::Ycht, "me", "Me", "Lobby:3");
         c.before(t);
         const QByteArray offer = Transfer::OfferText({"a.txt", "tok1", "127.0.0.1:9", 5, {}});
-        ReceiveVovuData(t.client, fake::VovuPacketBytes("YCHT", 0x45, {"Carla", "me", offer}));
+        ReceiveVovuData(t.client.Context(), fake::VovuPacketBytes("YCHT", 0x45, {"Carla", "me", offer}));
         EXPECT_EQ(t.client.Transfers().PendingFrom("Carla") != nullptr, c.reaches) << c.name;
     }
 }

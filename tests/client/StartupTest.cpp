@@ -50,11 +50,11 @@ TEST(Startup, EmptyProfileIsSeededAndLeavesTheDialogWaiting)
     FakeStartupView view;
     Startup::Run(t.client, view);
 
-    EXPECT_TRUE(QFileInfo(t.client.Paths().ProgramFile(QStringLiteral("Smileys"))).isDir());
-    EXPECT_TRUE(QFileInfo::exists(t.client.Paths().ProgramFile(QStringLiteral("vverinfo.ini"))));
-    EXPECT_TRUE(QFileInfo(t.client.Paths().configDir).isDir());
-    EXPECT_EQ(ReadIniValue(
-                  "Server-VesperServ", "127.0.0.1", {}, t.client.Paths().ProgramFile(QStringLiteral("vverinfo.ini"))),
+    EXPECT_TRUE(QFileInfo(t.client.Context().Paths().ProgramFile(QStringLiteral("Smileys"))).isDir());
+    EXPECT_TRUE(QFileInfo::exists(t.client.Context().Paths().ProgramFile(QStringLiteral("vverinfo.ini"))));
+    EXPECT_TRUE(QFileInfo(t.client.Context().Paths().configDir).isDir());
+    EXPECT_EQ(ReadIniValue("Server-VesperServ", "127.0.0.1", {},
+                  t.client.Context().Paths().ProgramFile(QStringLiteral("vverinfo.ini"))),
         "8001");
 
     EXPECT_EQ(view.calls,
@@ -67,7 +67,7 @@ TEST(Startup, EmptyProfileIsSeededAndLeavesTheDialogWaiting)
             "Click Log On to add your credentials for Yahoo! Vovu. Or select your preferred chat server type!"));
     EXPECT_EQ(view.font, QStringLiteral("Arial 11"));
     EXPECT_TRUE(view.readAloud);
-    EXPECT_EQ(t.client.Settings().Read(Setting::AwayMessage), "I'm not available");
+    EXPECT_EQ(t.client.Context().Settings().Read(Setting::AwayMessage), "I'm not available");
     EXPECT_TRUE(t.prompter.boxes.isEmpty());
 }
 
@@ -84,13 +84,13 @@ TEST(Startup, WithAliasesTheStatusLineSaysPickAServer)
 TEST(Startup, ShippedFilesDoNotOverwriteTheUsersOwn)
 {
     TestClient t;
-    QDir().mkpath(t.client.Paths().programDir);
-    WriteFile(
-        t.client.Paths().ProgramFile(QStringLiteral("vverinfo.ini")), "[Server-VesperServ]\r\nchat.example=9000\r\n");
+    QDir().mkpath(t.client.Context().Paths().programDir);
+    WriteFile(t.client.Context().Paths().ProgramFile(QStringLiteral("vverinfo.ini")),
+        "[Server-VesperServ]\r\nchat.example=9000\r\n");
     FakeStartupView view;
     Startup::Run(t.client, view);
     EXPECT_EQ(ReadIniValue("Server-VesperServ", "chat.example", {},
-                  t.client.Paths().ProgramFile(QStringLiteral("vverinfo.ini"))),
+                  t.client.Context().Paths().ProgramFile(QStringLiteral("vverinfo.ini"))),
         "9000");
 }
 
@@ -114,29 +114,29 @@ TEST(Startup, SmileysFileBecomesAFolderThatReceivesThePictures)
 TEST(Startup, UnreadableFilesAreKeptAsideAndReportedOnce)
 {
     TestClient t;
-    QDir().mkpath(t.client.Paths().configDir);
-    QDir().mkpath(t.client.Paths().programDir);
+    QDir().mkpath(t.client.Context().Paths().configDir);
+    QDir().mkpath(t.client.Context().Paths().programDir);
     const QByteArray junk("\x00\x01\x02junk\xff", 8);
-    WriteFile(t.client.Paths().ConfigFile(QStringLiteral("vchat.ini")), junk);
-    WriteFile(t.client.Paths().ProgramFile(QStringLiteral("favrooms.dat")), junk);
+    WriteFile(t.client.Context().Paths().ConfigFile(QStringLiteral("vchat.ini")), junk);
+    WriteFile(t.client.Context().Paths().ProgramFile(QStringLiteral("favrooms.dat")), junk);
     FakeStartupView view;
     Startup::Run(t.client, view);
 
-    EXPECT_EQ(ReadFile(t.client.Paths().ConfigFile(QStringLiteral("vchat.ini.unreadable"))), junk);
-    EXPECT_EQ(ReadFile(t.client.Paths().ProgramFile(QStringLiteral("favrooms.dat.unreadable"))), junk);
+    EXPECT_EQ(ReadFile(t.client.Context().Paths().ConfigFile(QStringLiteral("vchat.ini.unreadable"))), junk);
+    EXPECT_EQ(ReadFile(t.client.Context().Paths().ProgramFile(QStringLiteral("favrooms.dat.unreadable"))), junk);
     ASSERT_EQ(t.prompter.boxes.size(), 1);
     EXPECT_TRUE(t.prompter.boxes.front().text.contains(QStringLiteral("vchat.ini.unreadable")));
     EXPECT_TRUE(t.prompter.boxes.front().text.contains(QStringLiteral("favrooms.dat.unreadable")));
     // Saving anew writes a fresh file and never touches the junk.
-    EXPECT_TRUE(t.client.Settings().UpdateFile());
-    EXPECT_EQ(ReadFile(t.client.Paths().ConfigFile(QStringLiteral("vchat.ini.unreadable"))), junk);
+    EXPECT_TRUE(t.client.Context().Settings().UpdateFile());
+    EXPECT_EQ(ReadFile(t.client.Context().Paths().ConfigFile(QStringLiteral("vchat.ini.unreadable"))), junk);
 }
 
 // Saves killed half-way left temporary copies in both folders; start-up clears them and only them.
 TEST(Startup, StaleTemporaryCopiesOfSavesAreCleared)
 {
     TestClient t;
-    const ProfilePaths& paths = t.client.Paths();
+    const ProfilePaths& paths = t.client.Context().Paths();
     QDir().mkpath(paths.configDir);
     QDir().mkpath(paths.programDir);
     const QStringList stale = {paths.ConfigFile(QStringLiteral("vchat.ini.hGtRwQ")),

@@ -15,8 +15,8 @@ const QList<ColorNumber> kSunset = {Rgb(255, 0, 0), Rgb(0, 0, 255), Rgb(10, 20, 
 
 BlendStore StoreOf(TestClient& t, const QString& file = {})
 {
-    return BlendStore(t.client.Settings(), file.isEmpty() ? t.ConfigFile(QStringLiteral("blend.ini")) : file,
-        t.client.Compose(), t.client.Saves());
+    return BlendStore(t.client.Context().Settings(), file.isEmpty() ? t.ConfigFile(QStringLiteral("blend.ini")) : file,
+        t.client.Compose(), t.client.Context().Saves());
 }
 
 TEST(BlendStore, SaveAsWritesNameAndColours)
@@ -44,7 +44,7 @@ TEST(BlendStore, CommitHandsTheBlendToTheComposer)
     Composer& c = t.client.Compose();
     store.Commit("<default>", kSunset);
     EXPECT_EQ(c.CurrentBlendText(), "#FF0000,#0000FF,#0A141E");
-    EXPECT_EQ(t.client.Settings().Read(Setting::CurrentBlend), "<default>");
+    EXPECT_EQ(t.client.Context().Settings().Read(Setting::CurrentBlend), "<default>");
     EXPECT_EQ(store.Load("<default>"), kSunset);
 
     c.SetCurrentBlend({});

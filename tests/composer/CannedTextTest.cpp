@@ -37,7 +37,7 @@ struct Fixture {
     {
         const qsizetype before = server.Packets().size();
         work();
-        SendData(k.t.client, "marker", Command(0x7e)); // a type nothing else sends
+        SendData(k.t.client.Context(), "marker", Command(0x7e)); // a type nothing else sends
         server.WaitForPackets(before + 1);
         std::vector<std::string> out;
         const auto packets = server.Packets();

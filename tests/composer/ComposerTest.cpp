@@ -10,7 +10,7 @@
 namespace {
 
 struct Client {
-    explicit Client(const QByteArray& kind = "YCHT") { t.client.Session().Kind = KindFromTag(kind); }
+    explicit Client(const QByteArray& kind = "YCHT") { t.client.Context().Session().Kind = KindFromTag(kind); }
     Composer& C() { return t.client.Compose(); }
     TestClient t;
 };
@@ -92,10 +92,10 @@ TEST(Composer, AvatarExtensionTag)
     };
     for (const Row& r : rows) {
         Client c(r.kind);
-        c.t.client.Session().AliasCaps = r.caps;
-        c.t.client.Settings().Write(Setting::AvatarClass, r.avatarClass);
-        c.t.client.Settings().Write(Setting::Avatar, "26");
-        c.t.client.Settings().Write(Setting::CustomAvatar, "http://x/me.gif\r\n");
+        c.t.client.Context().Session().AliasCaps = r.caps;
+        c.t.client.Context().Settings().Write(Setting::AvatarClass, r.avatarClass);
+        c.t.client.Context().Settings().Write(Setting::Avatar, "26");
+        c.t.client.Context().Settings().Write(Setting::CustomAvatar, "http://x/me.gif\r\n");
         EXPECT_EQ(c.C().AvatarExtensionTag(), r.want) << r.kind << ' ' << r.avatarClass;
     }
 }
@@ -154,7 +154,7 @@ TEST(Composer, PreviewTimerStartsOnTypingKeys)
     EXPECT_EQ(k.PreviewTimer().interval(), 3000);
     k.CompleteName("x");
     EXPECT_FALSE(k.PreviewTimer().isActive());
-    c.t.client.Settings().Write(Setting::AutoPreview, "0");
+    c.t.client.Context().Settings().Write(Setting::AutoPreview, "0");
     k.KeyReleased(65, false);
     EXPECT_FALSE(k.PreviewTimer().isActive());
 }

@@ -132,7 +132,7 @@ TEST(ComposerWire, SpeakingWhileAwayFirstComesBack)
         FakeVovuServer server(kind);
         Connected k(kind, server);
         ASSERT_TRUE(k.ok);
-        k.t.client.Session().IsAway = true;
+        k.t.client.Context().Session().IsAway = true;
         const qsizetype before = server.Packets().size();
         k.t.client.Compose().SendVovuMessage("back");
         ASSERT_TRUE(server.WaitForPackets(before + 2));
@@ -142,7 +142,7 @@ TEST(ComposerWire, SpeakingWhileAwayFirstComesBack)
             Hex("Lobby:3\xc0\x80"
                 "0\xc0\x80 "));
         EXPECT_EQ(Hex(packets[before + 1].body), Hex("Lobby:3\x01" + F + "back"));
-        EXPECT_FALSE(k.t.client.Session().IsAway);
+        EXPECT_FALSE(k.t.client.Context().Session().IsAway);
     }
 }
 
@@ -182,8 +182,8 @@ TEST(ComposerWire, MessengerRoomTalk)
         FakeYmsgServer server;
         Connected k("YMSG", server);
         ASSERT_TRUE(k.ok);
-        k.t.client.Session().Alias = "Bob";
-        k.t.client.Session().AliasCaps = "IJ";
+        k.t.client.Context().Session().Alias = "Bob";
+        k.t.client.Context().Session().AliasCaps = "IJ";
         const qsizetype before = server.Packets().size();
         Apply(k.t.client.Compose(), r.toolbar);
         k.t.client.Compose().SendVovuMessage(r.line);
@@ -205,15 +205,15 @@ TEST(ComposerWire, MessengerAwayFollowsWhatWasSent)
     Connected k("YMSG", server);
     ASSERT_TRUE(k.ok);
     const qsizetype before = server.Packets().size();
-    SendData(k.t.client, "11", Command::Away);
-    EXPECT_TRUE(k.t.client.Session().IsAway);
+    SendData(k.t.client.Context(), "11", Command::Away);
+    EXPECT_TRUE(k.t.client.Context().Session().IsAway);
     k.t.client.Compose().SendVovuMessage("hi");
     ASSERT_TRUE(server.WaitForPackets(before + 3));
     const auto packets = server.Packets();
     EXPECT_EQ(packets[before].service, 3);
     EXPECT_EQ(packets[before + 1].service, 4);
     EXPECT_EQ(packets[before + 2].service, 168);
-    EXPECT_FALSE(k.t.client.Session().IsAway);
+    EXPECT_FALSE(k.t.client.Context().Session().IsAway);
 }
 
 } // namespace

@@ -14,11 +14,11 @@
 struct Connected {
     Connected(const QByteArray& kind, fake::FakeServer& server)
     {
-        VovuSession& s = t.client.Session();
+        VovuSession& s = t.client.Context().Session();
         LogOnSession(s, KindFromTag(kind), "bob", "bob");
         t.client.Display().Renderer().SetSmileyTable({{":)", "smile.gif"}, {":(", "sad.gif"}});
-        t.client.Connection().ConnectVovu("127.0.0.1", server.Port());
-        ok = server.WaitForBytes(1) && fake::WaitUntil([&] { return t.client.Connection().IsConnected(); });
+        t.client.Context().Connection().ConnectVovu("127.0.0.1", server.Port());
+        ok = server.WaitForBytes(1) && fake::WaitUntil([&] { return t.client.Context().Connection().IsConnected(); });
         LogOnSession(s, s.Kind, s.LoginId, s.Alias, "Lobby:3");
         s.RoomCaption = s.RoomName;
     }

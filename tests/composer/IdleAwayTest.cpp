@@ -22,18 +22,7 @@ QDateTime At(const char* time)
 
 struct Handoffs : ComposerHandoffs {
     QList<QByteArray> calls;
-    QByteArray answer;
     QSet<QByteArray> friends{"amy"};
-    void OpenAliasRetrieval(const QByteArray& message, const QByteArray& loginId) override
-    {
-        calls.append("alias " + loginId + '|' + message);
-    }
-    void AskText(const QByteArray& title, const QByteArray& prompt, const QByteArray& initial,
-        std::function<void(const QByteArray&)> done) override
-    {
-        calls.append("ask " + title + '|' + prompt + '|' + initial);
-        done(answer);
-    }
     bool IsFriend(const QByteArray& sender) override { return friends.contains(sender.toLower()); }
     void ClearRepliedSet() override { calls.append("clear replied"); }
 };
@@ -42,20 +31,24 @@ struct Handoffs : ComposerHandoffs {
 struct Idle {
     explicit Idle(const QByteArray& kind = "YCHT") : server(kind), k(kind, server)
     {
-        k.t.client.Compose().SetHandoffs(&handoffs);
+        k.t.client.Compose().Handoffs().Use(&handoffs);
+        QObject::connect(&k.t.client.Compose(), &Composer::AliasRetrievalWanted,
+            [this](const QByteArray& message, const QByteArray& id) {
+                handoffs.calls.append("alias " + id + '|' + message);
+            });
         k.t.client.Compose().Idle().SetClock([this] { return now; });
-        VovuSession& s = k.t.client.Session();
+        VovuSession& s = k.t.client.Context().Session();
         s.PacketSeen = true;
         s.LastActivity = s.LastPingTime = s.ConnectTime = At("2026-03-01T10:00:59");
     }
-    ~Idle() { k.t.client.Compose().SetHandoffs(nullptr); }
+    ~Idle() { k.t.client.Compose().Handoffs().Use(nullptr); }
     // Ticks at a time; the types of the packets it sent.
     QList<int> TickAt(const char* time)
     {
         now = At(time);
         const qsizetype before = server.Packets().size();
         k.t.client.Compose().Idle().Tick();
-        SendData(k.t.client, "marker", Command(0x7e)); // a type nothing else sends
+        SendData(k.t.client.Context(), "marker", Command(0x7e)); // a type nothing else sends
         server.WaitForPackets(before + 1);
         QList<int> types;
         const auto packets = server.Packets();
@@ -75,23 +68,23 @@ TEST(IdleTimer, StartsAndStopsWithTheConnection)
 {
     Idle i;
     EXPECT_TRUE(i.k.t.client.Compose().Idle().IsActive());
-    i.k.t.client.Connection().DisconnectSocket();
+    i.k.t.client.Context().Connection().DisconnectSocket();
     EXPECT_FALSE(i.k.t.client.Compose().Idle().IsActive());
 }
 
 TEST(IdleTimer, AutoAwayAfterTheIdleTimeOnce)
 {
     Idle i;
-    i.k.t.client.Settings().Write(Setting::AutoAwayTime, "10");
-    i.k.t.client.Session().LastPingTime = At("2026-03-01T10:10:00");
+    i.k.t.client.Context().Settings().Write(Setting::AutoAwayTime, "10");
+    i.k.t.client.Context().Session().LastPingTime = At("2026-03-01T10:10:00");
     // The marker packet of each tick counts as activity on the real clock, so put it back.
-    const auto idleSince = [&] { i.k.t.client.Session().LastActivity = At("2026-03-01T10:00:59"); };
+    const auto idleSince = [&] { i.k.t.client.Context().Session().LastActivity = At("2026-03-01T10:00:59"); };
     EXPECT_EQ(i.TickAt("2026-03-01T10:06:59"), QList<int>{});
     idleSince();
     EXPECT_EQ(i.TickAt("2026-03-01T10:10:00"), QList<int>{0x21});
     const auto packets = i.server.Packets();
     EXPECT_EQ(packets[packets.size() - 2].fields[1], "11");
-    EXPECT_TRUE(i.k.t.client.Session().IsAway);
+    EXPECT_TRUE(i.k.t.client.Context().Session().IsAway);
     idleSince();
     EXPECT_EQ(i.TickAt("2026-03-01T10:10:32"), QList<int>{});
 }
@@ -99,35 +92,35 @@ TEST(IdleTimer, AutoAwayAfterTheIdleTimeOnce)
 TEST(IdleTimer, AutoAwayOff)
 {
     Idle i;
-    i.k.t.client.Settings().Write(Setting::AutoAway, "0");
-    i.k.t.client.Session().LastPingTime = At("2026-03-01T11:00:00");
+    i.k.t.client.Context().Settings().Write(Setting::AutoAway, "0");
+    i.k.t.client.Context().Session().LastPingTime = At("2026-03-01T11:00:00");
     EXPECT_EQ(i.TickAt("2026-03-01T11:00:30"), QList<int>{});
 }
 
 TEST(IdleTimer, PingAfterSevenMinuteChanges)
 {
     Idle i;
-    i.k.t.client.Settings().Write(Setting::AutoAway, "0");
+    i.k.t.client.Context().Settings().Write(Setting::AutoAway, "0");
     // 10:00:59 to 10:06:59 is six changes of the minute; 10:07:00 the seventh.
     EXPECT_EQ(i.TickAt("2026-03-01T10:06:59"), QList<int>{});
     EXPECT_EQ(i.TickAt("2026-03-01T10:07:00"), QList<int>{0x62});
-    EXPECT_EQ(i.k.t.client.Session().LastPingTime, At("2026-03-01T10:07:00"));
+    EXPECT_EQ(i.k.t.client.Context().Session().LastPingTime, At("2026-03-01T10:07:00"));
     EXPECT_EQ(i.TickAt("2026-03-01T10:07:32"), QList<int>{});
 }
 
 TEST(IdleTimer, SilentYchtLogonFailsAfterAMinute)
 {
     Idle i;
-    VovuSession& s = i.k.t.client.Session();
+    VovuSession& s = i.k.t.client.Context().Session();
     s.PacketSeen = false;
     s.LoginId = "bobby";
     i.now = At("2026-03-01T10:01:59");
     i.k.t.client.Compose().Idle().Tick();
-    EXPECT_TRUE(i.k.t.client.Connection().IsConnected());
+    EXPECT_TRUE(i.k.t.client.Context().Connection().IsConnected());
     i.now = At("2026-03-01T10:02:00");
     i.k.t.client.Compose().Idle().Tick();
     EXPECT_FALSE(i.k.t.client.Compose().Idle().IsActive());
-    EXPECT_FALSE(i.k.t.client.Connection().IsConnected());
+    EXPECT_FALSE(i.k.t.client.Context().Connection().IsConnected());
     EXPECT_THAT(i.k.t.lines,
         testing::Contains(
             testing::HasSubstr("<b><font color=#FF0000>*** VesperVovu was unable to log into Yahoo! Vovu with the "
@@ -142,18 +135,18 @@ TEST(IdleTimer, MessengerLogonIsNotWatched)
     FakeYmsgServer server;
     Connected k("YMSG", server);
     ASSERT_TRUE(k.ok);
-    k.t.client.Session().PacketSeen = false;
-    k.t.client.Session().ConnectTime = At("2026-03-01T10:00:00");
+    k.t.client.Context().Session().PacketSeen = false;
+    k.t.client.Context().Session().ConnectTime = At("2026-03-01T10:00:00");
     k.t.client.Compose().Idle().SetClock([] { return At("2026-03-01T10:05:00"); });
     k.t.client.Compose().Idle().Tick();
-    EXPECT_TRUE(k.t.client.Connection().IsConnected());
+    EXPECT_TRUE(k.t.client.Context().Connection().IsConnected());
     EXPECT_TRUE(k.t.client.Compose().Idle().IsActive());
 }
 
 TEST(IdleTimer, ClosingStopsIt)
 {
     Idle i;
-    i.k.t.client.Session().Closing = true;
+    i.k.t.client.Context().Session().Closing = true;
     EXPECT_EQ(i.TickAt("2026-03-01T12:00:00"), QList<int>{});
     EXPECT_FALSE(i.k.t.client.Compose().Idle().IsActive());
 }
@@ -175,8 +168,8 @@ TEST(Away, CheckifIsAway)
         {"7", "amy", true},
     };
     for (const Row& r : rows) {
-        i.k.t.client.Settings().Write(Setting::AwayState, r.state);
-        EXPECT_EQ(CheckifIsAway(i.k.t.client.Settings(), i.k.t.client.Compose(), r.sender), r.away)
+        i.k.t.client.Context().Settings().Write(Setting::AwayState, r.state);
+        EXPECT_EQ(CheckifIsAway(i.k.t.client.Context().Settings(), i.k.t.client.Compose(), r.sender), r.away)
             << r.state << ' ' << r.sender;
     }
 }
@@ -184,19 +177,19 @@ TEST(Away, CheckifIsAway)
 TEST(Away, MenuCustomMessageAsksFirst)
 {
     Idle i;
-    i.k.t.client.Settings().Write(Setting::AwayMessage, "I'm not available");
-    i.handoffs.answer = "";
+    i.k.t.client.Context().Settings().Write(Setting::AwayMessage, "I'm not available");
+    i.k.t.prompter.textAnswer = QString();
     const qsizetype before = i.server.Packets().size();
-    ChooseAwayState(i.k.t.client, i.k.t.client.Compose(), 10);
-    EXPECT_EQ(i.handoffs.calls, QList<QByteArray>{"ask Custom Away|Enter custom away message|I'm not available"});
-    i.handoffs.answer = "at the dentist";
-    ChooseAwayState(i.k.t.client, i.k.t.client.Compose(), 10);
+    ChooseAwayState(i.k.t.client.Context(), i.k.t.client.Compose(), 10);
+    EXPECT_EQ(i.k.t.prompter.textQuestions, QStringList{"Custom Away|Enter custom away message|I'm not available"});
+    i.k.t.prompter.textAnswer = QStringLiteral("at the dentist");
+    ChooseAwayState(i.k.t.client.Context(), i.k.t.client.Compose(), 10);
     ASSERT_TRUE(i.server.WaitForPackets(before + 1));
     EXPECT_EQ(i.server.Packets().last().body,
         "Lobby:3\xc0\x80"
         "10\xc0\x80"
         "at the dentist");
-    ChooseAwayState(i.k.t.client, i.k.t.client.Compose(), 0);
+    ChooseAwayState(i.k.t.client.Context(), i.k.t.client.Compose(), 0);
     EXPECT_EQ(i.handoffs.calls.last(), "clear replied");
 }
 
@@ -206,10 +199,10 @@ TEST(Away, WebMessengerAnnouncesInTheRoom)
     FakeYmsgServer server;
     Connected k("YMSG", server);
     ASSERT_TRUE(k.ok);
-    k.t.client.Session().MessengerMode = false;
+    k.t.client.Context().Session().MessengerMode = false;
     const qsizetype before = server.Packets().size();
-    ChooseAwayState(k.t.client, k.t.client.Compose(), 8);
-    ChooseAwayState(k.t.client, k.t.client.Compose(), 0);
+    ChooseAwayState(k.t.client.Context(), k.t.client.Compose(), 8);
+    ChooseAwayState(k.t.client.Context(), k.t.client.Compose(), 0);
     ASSERT_TRUE(server.WaitForPackets(before + 4));
     const auto p = server.Packets();
     EXPECT_EQ(p[before].service, 168);

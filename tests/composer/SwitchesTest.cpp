@@ -40,22 +40,27 @@ struct RecordingHandoffs : ClientComposerHandoffs {
         calls.append("quote " + name);
         return quote;
     }
-    void OpenRoomList() override { calls.append("roomlist"); }
-    void OpenVchtRoomList() override { calls.append("vcht roomlist"); }
-    void SaveTranscript() override { calls.append("save"); }
-    void CloseChatWindow() override { calls.append("close"); }
-    void SetInputText(const QByteArray& text) override { calls.append("input " + text); }
+    // What the commands ask of the chat window, in the same record.
+    void Hear(Composer& composer)
+    {
+        QObject::connect(&composer, &Composer::RoomListWanted, [this] { calls.append("roomlist"); });
+        QObject::connect(&composer, &Composer::TranscriptWanted, [this] { calls.append("save"); });
+        QObject::connect(&composer, &Composer::CloseWanted, [this] { calls.append("close"); });
+        QObject::connect(
+            &composer, &Composer::InputTextWanted, [this](const QByteArray& text) { calls.append("input " + text); });
+    }
 };
 
 struct Fixture {
     explicit Fixture(const QByteArray& kind = "YCHT") : server(kind), k(kind, server)
     {
-        Compose().SetHandoffs(&handoffs);
+        Compose().Handoffs().Use(&handoffs);
+        handoffs.Hear(Compose());
         Compose().Random().seed(3);
     }
-    ~Fixture() { Compose().SetHandoffs(nullptr); }
+    ~Fixture() { Compose().Handoffs().Use(nullptr); }
     Composer& Compose() { return k.t.client.Compose(); }
-    MemIniFile& Ini() { return k.t.client.Settings(); }
+    MemIniFile& Ini() { return k.t.client.Context().Settings(); }
     // The packets a line sends, as "type:body".
     QList<QByteArray> Run(const QByteArray& line, int expected = 0)
     {
@@ -69,8 +74,8 @@ struct Fixture {
     {
         if (expected) {
             server.WaitForPackets(before + expected);
-        } else if (k.t.client.Connection().IsConnected()) {
-            SendData(k.t.client, "marker", Command(0x7e)); // a type nothing else sends
+        } else if (k.t.client.Context().Connection().IsConnected()) {
+            SendData(k.t.client.Context(), "marker", Command(0x7e)); // a type nothing else sends
             server.WaitForPackets(before + 1);
         }
         QList<QByteArray> out;
@@ -84,7 +89,9 @@ struct Fixture {
 
     FakeVovuServer server;
     Connected k;
-    RecordingHandoffs handoffs{k.t.client.Compose(), k.t.client.Ichat(), k.t.client.Pms(), k.t.client.Transfers()};
+    VovuClient& c = k.t.client;
+    RecordingHandoffs handoffs{
+        ClientParts{c.Display(), c.UserList(), c.Compose(), c.Ichat(), c.Pms(), c.Buddies(), c.Rooms(), c.Transfers()}};
 };
 
 TEST(Switches, SettingToggles)
@@ -180,7 +187,7 @@ TEST(Switches, AwayOnAndOff)
         QList<QByteArray>{"21:Lobby:3\xc0\x80"
                           "10\xc0\x80gone fishing"});
     EXPECT_EQ(f.Ini().Read(Setting::AwayState), "1");
-    EXPECT_TRUE(f.k.t.client.Session().IsAway);
+    EXPECT_TRUE(f.k.t.client.Context().Session().IsAway);
     // Coming back: the line's own "back" first, then the command's.
     EXPECT_EQ(f.Run("/away off", 2),
         (QList<QByteArray>{"21:Lobby:3\xc0\x80"
@@ -200,7 +207,7 @@ TEST(Switches, CommandsThatUseOtherParts)
     };
     const Row rows[] = {
         {"YCHT", "/roomlist", {"roomlist"}},
-        {"VCHT", "/roomlist", {"vcht roomlist"}},
+        {"VCHT", "/roomlist", {"roomlist"}},
         {"YCHT", "/save", {"save"}},
         {"YCHT", "/tell carol see you there", {"pm carol|see you there|Format"}},
         {"YCHT", "/macro greet carol", {"macro greet carol"}},
@@ -239,7 +246,7 @@ TEST(Switches, UsageWhenTheArgumentIsMissing)
 TEST(Switches, LocalCommands)
 {
     Fixture f;
-    f.k.t.client.Display().DisplayText({}, {}, "old line", 163);
+    f.k.t.client.Display().DisplayText({}, "old line", 163);
     f.Run("/cls");
     EXPECT_EQ(f.View(), "");
 
@@ -264,7 +271,7 @@ TEST(Switches, LogoffStopsTheIdleTimerAndCloses)
     f.Compose().Idle().Start();
     f.Run("/logoff");
     EXPECT_FALSE(f.Compose().Idle().IsActive());
-    EXPECT_FALSE(f.k.t.client.Connection().IsConnected());
+    EXPECT_FALSE(f.k.t.client.Context().Connection().IsConnected());
     EXPECT_THAT(f.View().toStdString(), HasSubstr("*** You have logged out of chat ***"));
 }
 

@@ -104,7 +104,8 @@ TEST(TextExpansion, EmotesGoOutAsCommand67WithTheTargetThenForgetIt)
     before = server.Packets().size();
     emotes.SendEmoteText("smiles", {}, false);
     ASSERT_TRUE(server.WaitForPackets(before + 1));
-    EXPECT_EQ(server.Packets().last().body, "Lobby:3\x01" + MarkupSnippet(5, k.t.client.Settings()) + "smiles");
+    EXPECT_EQ(
+        server.Packets().last().body, "Lobby:3\x01" + MarkupSnippet(5, k.t.client.Context().Settings()) + "smiles");
 }
 
 TEST(TextExpansion, ScriptStatementsExpandBeforeSending)
@@ -113,8 +114,8 @@ TEST(TextExpansion, ScriptStatementsExpandBeforeSending)
     Connected k("YCHT", server);
     ASSERT_TRUE(k.ok);
     const qsizetype before = server.Packets().size();
-    EXPECT_EQ(k.t.client.Compose().Handoffs().ExpandVariables("in @roomname", {}), "in Lobby:3");
-    k.t.client.Compose().SendVovuMessage(k.t.client.Compose().Handoffs().ExpandVariables("in @ROOMNAME", {}));
+    EXPECT_EQ(k.t.client.Compose().Handoffs()->ExpandVariables("in @roomname", {}), "in Lobby:3");
+    k.t.client.Compose().SendVovuMessage(k.t.client.Compose().Handoffs()->ExpandVariables("in @ROOMNAME", {}));
     ASSERT_TRUE(server.WaitForPackets(before + 1));
     EXPECT_TRUE(server.Packets().last().body.endsWith("in Lobby:3"));
 }

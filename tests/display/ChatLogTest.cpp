@@ -131,7 +131,7 @@ TEST(ChatLog, BufferedLinesReachTheFileInOrderWhenTheLoopIsFreeAndWhenTheLogEnds
 // The road: lines shown by the pipeline reach the log of their room or correspondent.
 class ChatLogRoad : public DisplayFixture {
 protected:
-    QString LogsDir() const { return client->Paths().ProgramFile(u"logs"_s); }
+    QString LogsDir() const { return client->Context().Paths().ProgramFile(u"logs"_s); }
     QString Today() const { return QDate::currentDate().toString(u"yyyy-MM-dd"_s); }
     // The lines of a log without their time stamps.
     QByteArrayList LinesOf(const QString& relative)
@@ -151,13 +151,13 @@ TEST_F(ChatLogRoad, RoomLinesAndPrivateMessagesAreLoggedWhenSet)
     Set(Setting::LogChats, "1");
     Session().Kind = ProtocolKind::Vcht;
     Session().RoomName = "Lobby:1";
-    Pipeline().DisplayText({}, "A", "hello \x1b[1mthere", MsgKind::Talk);
-    Pipeline().DisplayText({}, "A", "waves", MsgKind::Emote);
-    Pipeline().DisplayText({}, "bob", "psst", MsgKind::PmInMainView);
-    Pipeline().DisplayText({}, "bob", "ok", MsgKind::OwnPmEcho);
-    Pipeline().DisplayText({}, "carol", "pm window", MsgKind::PrivateMessage);
+    Pipeline().DisplayText("A", "hello \x1b[1mthere", MsgKind::Talk);
+    Pipeline().DisplayText("A", "waves", MsgKind::Emote);
+    Pipeline().DisplayText("bob", "psst", MsgKind::PmInMainView);
+    Pipeline().DisplayText("bob", "ok", MsgKind::OwnPmEcho);
+    Pipeline().DisplayText("carol", "pm window", MsgKind::PrivateMessage);
     Pipeline().PrintText("Connecting...", 0); // system lines are not logged
-    Pipeline().DisplayText({}, "../x", "sneaky", MsgKind::PmInMainView);
+    Pipeline().DisplayText("../x", "sneaky", MsgKind::PmInMainView);
 
     const QString day = Today();
     EXPECT_EQ(LinesOf(u"VCHT/Lobby:1/"_s + day + u".log"_s), (QByteArrayList{"A says, hello there", "A waves"}));
@@ -170,7 +170,7 @@ TEST_F(ChatLogRoad, RoomLinesAndPrivateMessagesAreLoggedWhenSet)
 TEST_F(ChatLogRoad, NothingIsLoggedByDefault)
 {
     Session().RoomName = "Lobby:1";
-    Pipeline().DisplayText({}, "A", "hello", MsgKind::Talk);
+    Pipeline().DisplayText("A", "hello", MsgKind::Talk);
     EXPECT_FALSE(QDir(LogsDir()).exists());
 }
 

@@ -84,6 +84,7 @@ class RecordingPrompter : public Prompter {
 public:
     void Inform(const QString& title, const QString& text, bool warning) override { informed.append(text); }
     void Ask(const QString&, const QString&, std::function<void(bool)>) override { }
+    void AskText(const QString&, const QString&, const QString&, std::function<void(const QString&)>) override { }
     void Beep() override { }
     void OpenUrl(const QUrl&) override { }
     QStringList informed;
@@ -169,7 +170,7 @@ protected:
         const ProfilePaths paths = ProfilePaths::ForProfile(dir.path());
         QDir().mkpath(paths.configDir);
         client = std::make_unique<VovuClient>(paths, prompter, secrets);
-        client->Settings().Rename(paths.ConfigFile(QStringLiteral("vchat.ini")));
+        client->Context().Settings().Rename(paths.ConfigFile(QStringLiteral("vchat.ini")));
         Session().Kind = ProtocolKind::Ycht;
         Session().Alias = "Me";
         Pipeline().SetRoomUsers(&users);
@@ -182,13 +183,13 @@ protected:
 
     DisplayPipeline& Pipeline() { return client->Display(); }
     ChatView& Main() { return client->Display().MainView(); }
-    VovuSession& Session() { return client->Session(); }
-    void Set(const SettingKey& key, const QByteArray& value) { client->Settings().Write(key, value); }
+    VovuSession& Session() { return client->Context().Session(); }
+    void Set(const SettingKey& key, const QByteArray& value) { client->Context().Settings().Write(key, value); }
     // A colour key is read straight from the file, then loaded into the pipeline.
     void SetColor(const SettingKey& key, ColorNumber c)
     {
-        EXPECT_TRUE(WriteIniValue(
-            key.section, key.key, QByteArray::number(c), client->Paths().ConfigFile(QStringLiteral("vchat.ini"))));
+        EXPECT_TRUE(WriteIniValue(key.section, key.key, QByteArray::number(c),
+            client->Context().Paths().ConfigFile(QStringLiteral("vchat.ini"))));
         Pipeline().LoadSettings();
     }
     std::string Hex(ColorNumber c) const { return ColorToHex(c).toStdString(); }

@@ -56,7 +56,7 @@ TEST_F(Flood, ViewAndLogKeepArrivalOrderAndTheLogLosesNothing)
         if ((i + 1) % kFrameEvery == 0) {
             // As the socket hands it over, then a frame.
             for (qsizetype at = 0; at < stream.size(); at += 1460)
-                ReceiveVovuData(*client, stream.sliced(at, std::min<qsizetype>(1460, stream.size() - at)));
+                ReceiveVovuData(client->Context(), stream.sliced(at, std::min<qsizetype>(1460, stream.size() - at)));
             stream.clear();
             Main().Commit();
         }
@@ -78,7 +78,7 @@ TEST_F(Flood, ViewAndLogKeepArrivalOrderAndTheLogLosesNothing)
     EXPECT_EQ(hooks.spoken[3].second, "line 607 see www.example.com/607");
 
     // The log, after a normal end of the client: every line, in arrival order.
-    const QString log = client->Paths().ProgramFile(u"logs/VCHT/Flood:1/"_s) +
+    const QString log = client->Context().Paths().ProgramFile(u"logs/VCHT/Flood:1/"_s) +
         QDate::currentDate().toString(u"yyyy-MM-dd"_s) + u".log"_s;
     client.reset();
     QFile file(log);

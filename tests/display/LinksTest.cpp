@@ -59,7 +59,7 @@ TEST(Links, OnlyWebAndMailAddressesOpen)
 
 class RecentLinksTest : public DisplayFixture {
 protected:
-    QString File() const { return client->Paths().ProgramFile(QStringLiteral("vweblink.dat")); }
+    QString File() const { return client->Context().Paths().ProgramFile(QStringLiteral("vweblink.dat")); }
 };
 
 TEST_F(RecentLinksTest, ListKeepsDistinctLinksInItsFileAndStartsOverPast401)
@@ -91,7 +91,7 @@ TEST_F(RecentLinksTest, TheRendererReportsLinksAndRefusedAddressesLeaveALine)
 {
     RecentLinks links(File(), Pipeline(), prompter, client->FilesBehind());
     Pipeline().SetLinks(&links);
-    Pipeline().DisplayText({}, "ann", "look at www.q.com/page now", MsgKind::Talk);
+    Pipeline().DisplayText("ann", "look at www.q.com/page now", MsgKind::Talk);
     EXPECT_EQ(links.Links(), (QList<QByteArray>{"www.q.com/page"}));
 
     EXPECT_TRUE(links.OpenWebAddress("www.q.com/page"));

@@ -138,7 +138,7 @@ TEST_F(MarkupRoad, AnsiColoursOnIchatServers)
 
 TEST_F(MarkupRoad, SoundDelimiterFollowsTheServer)
 {
-    client->Settings().Write(Setting::VservSoundDelimiter, "wav=");
+    client->Context().Settings().Write(Setting::VservSoundDelimiter, "wav=");
     const struct {
         const char* kind;
         QByteArray markup;

@@ -240,15 +240,15 @@ protected:
     {
         DisplayFixture::SetUp();
         Pipeline().SetAvatars(&Client().Pictures());
-        QDir().mkpath(client->Paths().ProgramFile(QStringLiteral("support")));
+        QDir().mkpath(client->Context().Paths().ProgramFile(QStringLiteral("support")));
         QFile::copy(ShippedData(QStringLiteral("support/stdavs.dat")),
-            client->Paths().ProgramFile(QStringLiteral("support/stdavs.dat")));
+            client->Context().Paths().ProgramFile(QStringLiteral("support/stdavs.dat")));
     }
     VovuClient& Client() { return *client; }
     void UseHost(const FakeHttpServer& host)
     {
-        EXPECT_TRUE(WriteIniValue(
-            "WebHosts", "AvatarHost", host.Url(""), client->Paths().ProgramFile(QStringLiteral("vverinfo.ini"))));
+        EXPECT_TRUE(WriteIniValue("WebHosts", "AvatarHost", host.Url(""),
+            client->Context().Paths().ProgramFile(QStringLiteral("vverinfo.ini"))));
     }
     Avatars& Pics() { return client->Pictures(); }
     int PictureCount()

@@ -53,12 +53,12 @@ TEST_F(DisplayRoad, PrefixOfEveryKind)
     for (const auto& c : cases) {
         Main().Clear();
         Set(Setting::EmoteSame, QByteArray::number(c.emoteSame));
-        Pipeline().DisplayText({}, "Bob", "hi", c.kind);
+        Pipeline().DisplayText("Bob", "hi", c.kind);
         EXPECT_EQ(RunsOf(Main()), c.runs) << c.kind << " EmoteSame " << c.emoteSame;
     }
     // An empty sender makes a plain line whatever the kind.
     Main().Clear();
-    Pipeline().DisplayText({}, {}, "hi", 65);
+    Pipeline().DisplayText({}, "hi", 65);
     EXPECT_EQ(TextOf(Main()), "hi\n");
 }
 
@@ -77,7 +77,7 @@ TEST_F(DisplayRoad, NameColours)
     };
     for (const auto& c : cases) {
         Main().Clear();
-        Pipeline().DisplayText({}, c.alias, "x", 65, nullptr, c.userType);
+        Pipeline().DisplayText(c.alias, "x", 65, nullptr, c.userType);
         EXPECT_EQ(RunsOf(Main()).front(), c.name) << c.alias.constData();
     }
 }
@@ -103,27 +103,27 @@ TEST_F(DisplayRoad, NicknamesOnYahooOnly)
 
 TEST_F(DisplayRoad, MultiLineMessages)
 {
-    Pipeline().DisplayText({}, "Bob", "one\r\n\r\n  \r\ntwo\nthree", 65);
+    Pipeline().DisplayText("Bob", "one\r\n\r\n  \r\ntwo\nthree", 65);
     EXPECT_EQ(TextOf(Main()), "Bob says, one\nBob says, two\nBob says, three\n");
 
     Main().Clear();
     Set(Setting::IgnoreMacros, "1");
-    Pipeline().DisplayText({}, "Bob", "one\r\ntwo\r\nthree", 65);
+    Pipeline().DisplayText("Bob", "one\r\ntwo\r\nthree", 65);
     EXPECT_EQ(TextOf(Main()), "");
-    Pipeline().DisplayText({}, "Bob", "single", 65);
+    Pipeline().DisplayText("Bob", "single", 65);
     EXPECT_EQ(TextOf(Main()), "Bob says, single\n");
 }
 
 TEST_F(DisplayRoad, TextIsUtf8Decoded)
 {
-    Pipeline().DisplayText({}, {}, "caf\xc3\xa9", 163);
+    Pipeline().DisplayText({}, "caf\xc3\xa9", 163);
     EXPECT_EQ(TextOf(Main()), "caf\xe9\n");
 }
 
 TEST_F(DisplayRoad, LinksAreMarkedInChatLinesOnly)
 {
-    Pipeline().DisplayText({}, "Bob", "see www.a.com now", 65);
-    Pipeline().DisplayText({}, "Bob", "see www.b.com now", 164);
+    Pipeline().DisplayText("Bob", "see www.a.com now", 65);
+    Pipeline().DisplayText("Bob", "see www.b.com now", 164);
     const std::vector<ViewRun> runs = RunsOf(Main());
     EXPECT_EQ(runs[2], (ViewRun{"see ", "", Hex(kSpch), "Arial", 11, ""}));
     EXPECT_EQ(runs[3], (ViewRun{"www.a.com", "u", Hex(kSpch), "Arial", 11, "www.a.com"}));
@@ -134,7 +134,7 @@ TEST_F(DisplayRoad, ReaderChoicesApplyToOtherPeoplesText)
 {
     Set(Setting::VYPOverrideColors, "1");
     Set(Setting::VYPIgnoreFonts, "1");
-    Pipeline().DisplayText({}, "Bob", "\x1b[31m<font face=\"Impact\" size=\"30\">x<fade #FF0000,#00FF00>yz</fade>", 65);
+    Pipeline().DisplayText("Bob", "\x1b[31m<font face=\"Impact\" size=\"30\">x<fade #FF0000,#00FF00>yz</fade>", 65);
     EXPECT_EQ(
         RunsOf(Main()), (std::vector<ViewRun>{Name("Bob"), Text(" says, ", WindowText()), Text("xyz", kSpch), End()}));
 }
@@ -143,9 +143,9 @@ TEST_F(DisplayRoad, LineLimitCutsAQuarterOfTheMainView)
 {
     Set(Setting::MaxDisplayLines, "250");
     for (int i = 1; i <= 251; ++i)
-        Pipeline().DisplayText({}, {}, "line " + QByteArray::number(i), 163);
+        Pipeline().DisplayText({}, "line " + QByteArray::number(i), 163);
     EXPECT_EQ(Main().LineCount(), 251);
-    Pipeline().DisplayText({}, {}, "line 252", 163);
+    Pipeline().DisplayText({}, "line 252", 163);
     EXPECT_EQ(Main().LineCount(), 251 - 62 + 1);
     EXPECT_EQ(Main().LineText(0), "line 63");
     EXPECT_EQ(Main().LineText(Main().LineCount() - 1), "line 252");
@@ -153,7 +153,7 @@ TEST_F(DisplayRoad, LineLimitCutsAQuarterOfTheMainView)
     // Private-message views are never cut.
     ChatView pm;
     for (int i = 0; i < 300; ++i)
-        Pipeline().DisplayText({}, "Bob", "x", 69, &pm);
+        Pipeline().DisplayText("Bob", "x", 69, &pm);
     EXPECT_EQ(pm.LineCount(), 300);
 }
 
@@ -161,24 +161,24 @@ TEST_F(DisplayRoad, NoLimitAndTinyLimits)
 {
     Set(Setting::MaxDisplayLines, "0");
     for (int i = 0; i < 600; ++i)
-        Pipeline().DisplayText({}, {}, "x", 163);
+        Pipeline().DisplayText({}, "x", 163);
     EXPECT_EQ(Main().LineCount(), 600);
 
     // A limit of 1 or 2 still holds the view down (a quarter of it rounds to no line at all).
     Main().Clear();
     Set(Setting::MaxDisplayLines, "2");
     for (int i = 0; i < 50; ++i)
-        Pipeline().DisplayText({}, {}, "x", 163);
+        Pipeline().DisplayText({}, "x", 163);
     EXPECT_LE(Main().LineCount(), 3);
 }
 
 TEST_F(DisplayRoad, ExtensionTagAvatars)
 {
-    Pipeline().DisplayText({}, "Bob", "hi<font ext ^;1A>", 65);
-    Pipeline().DisplayText({}, "Bob", "hi<font ext #;5;>", 65);
-    Pipeline().DisplayText({}, "Bob", "hi<font ext !;J%2Ej%41ck>", 65);
-    Pipeline().DisplayText({}, "Bob", "hi<font ext $;1>", 65);
-    Pipeline().DisplayText({}, "Bob", "hi<font ext ^>", 65);
+    Pipeline().DisplayText("Bob", "hi<font ext ^;1A>", 65);
+    Pipeline().DisplayText("Bob", "hi<font ext #;5;>", 65);
+    Pipeline().DisplayText("Bob", "hi<font ext !;J%2Ej%41ck>", 65);
+    Pipeline().DisplayText("Bob", "hi<font ext $;1>", 65);
+    Pipeline().DisplayText("Bob", "hi<font ext ^>", 65);
     EXPECT_EQ(
         hooks.avatars, (QList<QByteArray>{AvatarCode('^', "1A"), AvatarCode('#', "5"), AvatarCode('!', "J.jAck")}));
     EXPECT_EQ(TextOf(Main()), "Bob says, hi\nBob says, hi\nBob says, hi\nBob says, hi\nBob says, hi\n");
@@ -189,38 +189,38 @@ TEST_F(DisplayRoad, ExtensionTagNamesOnlyTheSender)
     users.Add("bob");
     users.Add("nick", {{"NickName", "N"}});
     const QByteArray bob = "<font ext ^;1A;" + Base32Encode("BoB") + '>';
-    Pipeline().DisplayText({}, "bob", "hi" + bob, 65);
-    Pipeline().DisplayText({}, "bob", "again" + bob, 65);                                  // set once only
-    Pipeline().DisplayText({}, "eve", "hi<font ext ;;" + Base32Encode("BOB") + '>', 65);   // no renaming of others
-    Pipeline().DisplayText({}, "nick", "hi<font ext ;;" + Base32Encode("NICK") + '>', 65); // has a nickname
-    Pipeline().DisplayText({}, "zed", "hi<font ext ;;" + Base32Encode("ZED") + '>', 65);   // not in the room
+    Pipeline().DisplayText("bob", "hi" + bob, 65);
+    Pipeline().DisplayText("bob", "again" + bob, 65);                                  // set once only
+    Pipeline().DisplayText("eve", "hi<font ext ;;" + Base32Encode("BOB") + '>', 65);   // no renaming of others
+    Pipeline().DisplayText("nick", "hi<font ext ;;" + Base32Encode("NICK") + '>', 65); // has a nickname
+    Pipeline().DisplayText("zed", "hi<font ext ;;" + Base32Encode("ZED") + '>', 65);   // not in the room
     EXPECT_EQ(users.properNames, (QList<std::pair<QByteArray, QByteArray>>{{"BoB", "BoB"}}));
 }
 
 TEST_F(DisplayRoad, ExtensionTagFileOffers)
 {
     const QByteArray offer = "hi<font ext ;;51;" + Base32Encode("offer data") + '>';
-    Pipeline().DisplayText({}, "Bob", offer, 69);
-    Pipeline().DisplayText({}, "Bob", offer, 65); // only in private messages
+    Pipeline().DisplayText("Bob", offer, 69);
+    Pipeline().DisplayText("Bob", offer, 65); // only in private messages
     Set(Setting::FileTransfer, "0");
-    Pipeline().DisplayText({}, "Bob", offer, 69);
+    Pipeline().DisplayText("Bob", offer, 69);
     EXPECT_EQ(hooks.offers, (QList<std::pair<QByteArray, QByteArray>>{{"Bob", "offer data"}}));
 }
 
 TEST_F(DisplayRoad, WhenToSpeak)
 {
     users.speechList = {"bob"};
-    Pipeline().DisplayText({}, "Bob", "<b>hello</b> there", 65);
-    Pipeline().DisplayText({}, "Sue", "not listed", 65);
-    Pipeline().DisplayText({}, "Bob", "two\nlines", 65);
-    Pipeline().DisplayText({}, "Bob", "notice", 163);
-    Pipeline().DisplayText({}, "Bob", "emote", 67);
+    Pipeline().DisplayText("Bob", "<b>hello</b> there", 65);
+    Pipeline().DisplayText("Sue", "not listed", 65);
+    Pipeline().DisplayText("Bob", "two\nlines", 65);
+    Pipeline().DisplayText("Bob", "notice", 163);
+    Pipeline().DisplayText("Bob", "emote", 67);
     Set(Setting::ReadPM, "1");
-    Pipeline().DisplayText({}, "Sue", "pm", 69);
-    Pipeline().DisplayText({}, "Sue", "pm in main", 160);
-    Pipeline().DisplayText({}, "me", "own", 69);
+    Pipeline().DisplayText("Sue", "pm", 69);
+    Pipeline().DisplayText("Sue", "pm in main", 160);
+    Pipeline().DisplayText("me", "own", 69);
     Set(Setting::DisableAgent, "1");
-    Pipeline().DisplayText({}, "Bob", "disabled", 65);
+    Pipeline().DisplayText("Bob", "disabled", 65);
     EXPECT_EQ(hooks.spoken,
         (QList<std::pair<QByteArray, QByteArray>>{
             {"Bob", "hello there"}, {"Bob", "emote"}, {"Sue", "pm"}, {"Sue", "pm in main"}}));
@@ -346,8 +346,8 @@ TEST_F(DisplayRoad, AvatarStandsBeforeItsLine)
 {
     WritingAvatars avatars(Pipeline());
     Pipeline().SetAvatars(&avatars);
-    Pipeline().DisplayText({}, "Bob", "hi<font ext ^;41>", 65);
-    Pipeline().DisplayText({}, "Bob", "again", 65);
+    Pipeline().DisplayText("Bob", "hi<font ext ^;41>", 65);
+    Pipeline().DisplayText("Bob", "again", 65);
     EXPECT_EQ(TextOf(Main()), "\x80  Bob says, hi\nBob says, again\n");
     EXPECT_EQ(RunsOf(Main())[0], (ViewRun{"\x80  ", "i", "000000", "Arial", 6, ""}));
 }

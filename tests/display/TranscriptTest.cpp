@@ -115,8 +115,8 @@ TEST_F(Transcript, RtfKeepsTextColoursAndPictures)
     image.fill(Qt::green);
     hooks.smileyPictures["smile"] = PictureTextFromImage(image);
     Pipeline().Renderer().SetSmileyTable({{":)", "smile"}});
-    Pipeline().DisplayText({}, "ann", "\x1b[#FF8000mhello {there} caf\xe9 :)", MsgKind::Talk);
-    Pipeline().DisplayText({}, "bob", "waves", MsgKind::Emote);
+    Pipeline().DisplayText("ann", "\x1b[#FF8000mhello {there} caf\xe9 :)", MsgKind::Talk);
+    Pipeline().DisplayText("bob", "waves", MsgKind::Emote);
 
     const QString path = dir.filePath(QStringLiteral("t.rtf"));
     ASSERT_TRUE(Main().SaveRtf(path));

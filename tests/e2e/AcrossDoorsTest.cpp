@@ -145,7 +145,7 @@ TEST(EndToEnd, AcceptedBuddyShowsOnline)
     ASSERT_TRUE(watcher.Arrived("bert")) << b->output.toStdString();
     Program a(QStringLiteral(VCHAT_PROGRAM),
         {u"--profile"_s, profileA, u"--say"_s, u"/buddy add bert be my buddy"_s, Address(server, true, "anna")},
-        {u"QT_LOGGING_RULES=vovu.debug=true"_s});
+        {u"QT_LOGGING_RULES=vovu.*.debug=true"_s});
     EXPECT_TRUE(fake::WaitUntil([&] { return a.Said("buddy bert is online"); }, kTimeoutMs)) << a.output.toStdString();
 
     b.reset();

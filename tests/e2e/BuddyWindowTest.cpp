@@ -24,7 +24,7 @@ TEST(EndToEnd, BuddyWindowFollowsAnAcceptedBuddy)
     ASSERT_TRUE(server.Started()) << server.program.output.toStdString();
     QTemporaryDir dirA, dirB;
     const QString profileA = MakeProfile(dirA), profileB = MakeProfile(dirB);
-    const QStringList debug{u"QT_LOGGING_RULES=vovu.debug=true"_s};
+    const QStringList debug{u"QT_LOGGING_RULES=vovu.*.debug=true"_s};
 
     auto b = std::make_unique<Program>(
         QStringLiteral(VCHAT_PROGRAM), QStringList{u"--profile"_s, profileB, MessengerAddress(server, "bert")}, debug);

@@ -58,7 +58,7 @@ TEST(EndToEnd, FileOfferedDeclinedAcceptedAndFetched)
     const QString small = MakeFile(files, u"small.txt"_s, 1000);
     const QString profileA = MakeProfile(dirA), profileB = MakeProfile(dirB);
     const QString address = u"vcht://%1@127.0.0.1:"_s + QString::number(server.vcht) + u"/Lobby:1"_s;
-    const QStringList debug{u"QT_LOGGING_RULES=vovu.debug=true"_s};
+    const QStringList debug{u"QT_LOGGING_RULES=vovu.*.debug=true"_s};
 
     Program b(QStringLiteral(VCHAT_PROGRAM),
         {u"--profile"_s, profileB, u"--say"_s, u"/file accept anna"_s, u"--say"_s, u"/file send anna "_s + small,

@@ -16,7 +16,7 @@ using namespace e2e;
 namespace {
 
 const QString kRoom = u"Lobby:1"_s;
-const QString kDebug = u"QT_LOGGING_RULES=vovu.debug=true"_s;
+const QString kDebug = u"QT_LOGGING_RULES=vovu.*.debug=true"_s;
 
 QString Address(const Server& server, bool messenger, const char* name)
 {

@@ -14,11 +14,11 @@
 #include "session/Connection.h"
 #include "session/LogonUrl.h"
 #include "support/FakeDesktop.h"
-#include "ui/InviteDialog.h"
-#include "ui/RoomListWindow.h"
-#include "ui/RoomWindows.h"
-#include "ui/ServerRoomsWindow.h"
-#include "ui/Windows.h"
+#include "ui/common/Windows.h"
+#include "ui/rooms/InviteDialog.h"
+#include "ui/rooms/RoomListWindow.h"
+#include "ui/rooms/RoomWindows.h"
+#include "ui/rooms/ServerRoomsWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,7 +83,7 @@ struct WindowedClient {
     VovuClient& Client() { return t.client; }
     bool InRoom(const QByteArray& room)
     {
-        return fake::WaitUntil([&] { return t.client.Session().RoomName == room; }, kTimeoutMs);
+        return fake::WaitUntil([&] { return t.client.Context().Session().RoomName == room; }, kTimeoutMs);
     }
 };
 
@@ -223,7 +223,7 @@ TEST(RoomsEndToEnd, FindRoomsInviteAndLogOnAgain)
 
     // Log off and on again in the same program: "Disconnect", then "Log On" and its button.
     ann.windows.Chat().DisconnectAction()->trigger();
-    EXPECT_FALSE(ann.Client().Connection().IsConnected());
+    EXPECT_FALSE(ann.Client().Context().Connection().IsConnected());
     ann.windows.Chat().LogOnAction()->trigger();
     ASSERT_TRUE(ann.windows.Logon().isVisible());
     ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
@@ -232,8 +232,8 @@ TEST(RoomsEndToEnd, FindRoomsInviteAndLogOnAgain)
     QTest::mouseClick(ann.windows.Logon().LogOnButton(), Qt::LeftButton);
     ASSERT_TRUE(fake::WaitUntil(
         [&] {
-            return !entered.isEmpty() && ann.Client().Connection().IsConnected() &&
-                ann.Client().Session().RoomName == "Sports:2";
+            return !entered.isEmpty() && ann.Client().Context().Connection().IsConnected() &&
+                ann.Client().Context().Session().RoomName == "Sports:2";
         },
         kTimeoutMs))
         << ann.t.Boxes().join(u'\n').toStdString() << "\n"

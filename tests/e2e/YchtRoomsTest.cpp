@@ -13,11 +13,11 @@
 #include "rooms/Rooms.h"
 #include "session/LogonUrl.h"
 #include "support/FakeDesktop.h"
-#include "ui/CreateRoomDialog.h"
-#include "ui/GroupsWindow.h"
-#include "ui/RoomListWindow.h"
-#include "ui/RoomWindows.h"
-#include "ui/Windows.h"
+#include "ui/common/Windows.h"
+#include "ui/rooms/CreateRoomDialog.h"
+#include "ui/rooms/GroupsWindow.h"
+#include "ui/rooms/RoomListWindow.h"
+#include "ui/rooms/RoomWindows.h"
 
 #include <QAction>
 #include <QLabel>
@@ -120,7 +120,7 @@ struct YchtClient {
     VovuClient& Client() { return t.client; }
     bool InRoom(const QByteArray& room)
     {
-        return fake::WaitUntil([&] { return t.client.Session().RoomName == room; }, kTimeoutMs);
+        return fake::WaitUntil([&] { return t.client.Context().Session().RoomName == room; }, kTimeoutMs);
     }
     QString Trace() const { return QString::fromLatin1(t.lines.join('\n')) + u'\n' + t.Boxes().join(u'\n'); }
 };

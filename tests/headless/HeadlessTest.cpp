@@ -29,14 +29,14 @@ TEST(WithoutADesktop, AClientLoadsItsColoursAndReceives)
 {
     TestClient t;
     ASSERT_TRUE(WriteIniValue("VVovu", "ColorWBg", QByteArray::number(kSystemWindowBackground),
-        t.client.Paths().ConfigFile(QStringLiteral("vchat.ini"))));
+        t.client.Context().Paths().ConfigFile(QStringLiteral("vchat.ini"))));
     t.client.Display().LoadSettings();
     EXPECT_EQ(t.client.Display().Colors().windowBackground, Rgb(0xFF, 0xFF, 0xFF));
     EXPECT_EQ(t.client.Display().Colors().windowText, Rgb(0, 0, 0));
     int packets = 0;
-    QObject::connect(&t.client, &VovuClient::VovuPacketReceived, [&] { ++packets; });
-    t.client.Session().Kind = ProtocolKind::Ycht;
-    ReceiveVovuData(t.client, fake::VovuPacketBytes("YCHT", 0x41, {"Lobby:3", "bob", "hi"}));
+    QObject::connect(&t.client.Context(), &SessionContext::VovuPacketReceived, [&] { ++packets; });
+    t.client.Context().Session().Kind = ProtocolKind::Ycht;
+    ReceiveVovuData(t.client.Context(), fake::VovuPacketBytes("YCHT", 0x41, {"Lobby:3", "bob", "hi"}));
     EXPECT_EQ(packets, 1);
 }
 

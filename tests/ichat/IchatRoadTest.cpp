@@ -38,7 +38,7 @@ struct RecordingIchatHandoffs : IchatHandoffs {
 struct IchatClient {
     IchatClient()
     {
-        VovuSession& s = t.client.Session();
+        VovuSession& s = t.client.Context().Session();
         s.Kind = ProtocolKind::Ivovu;
         s.LoginId = s.Alias = "me";
         s.RoomCaption = "Lobby";
@@ -170,7 +170,7 @@ TEST(IchatRoad, OverlongLineIsShownCutWithANote)
 TEST(IchatRoad, ListAnswersWhenAskedFor)
 {
     IchatClient c;
-    VovuSession& s = c.t.client.Session();
+    VovuSession& s = c.t.client.Context().Session();
 
     // Users: only while asked for; otherwise it is a line like any other.
     c.Feed("<b>Logged in</b>: anna, bob and carl\r\n");
@@ -223,10 +223,10 @@ TEST(IchatRoad, ElementListIsKeptFromTheFirstPreferences)
 TEST(IchatRoad, RoomTextIsLoggedUnderTheRoom)
 {
     IchatClient c;
-    c.t.client.Settings().Write(Setting::LogChats, "1");
+    c.t.client.Context().Settings().Write(Setting::LogChats, "1");
     c.Feed("bob says, \"\x1b[0;32mhello\x1b[0;m\"\r\nbob \x1b[0;35mwaves\r\nWelcome\r\n");
     c.t.client.Display().Logs().Flush(); // what the event loop does once it is free
-    QFile log(c.t.client.Paths().ProgramFile(QStringLiteral("logs/iVovu/Lobby/")) +
+    QFile log(c.t.client.Context().Paths().ProgramFile(QStringLiteral("logs/iVovu/Lobby/")) +
         QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArrayList lines = log.readAll().split('\n');
@@ -239,7 +239,7 @@ TEST(IchatRoad, FollowAndIgnoreLines)
 {
     IchatClient c;
     c.Feed("<iamfollowing> anna\r\n<iamignoring> bob\r\n");
-    EXPECT_EQ(c.t.client.Session().FollowedUser, "anna");
+    EXPECT_EQ(c.t.client.Context().Session().FollowedUser, "anna");
     EXPECT_TRUE(c.t.client.UserList().Ignore().IsIgnored("bob"));
     c.Feed("<stoppedignoring> bob\r\n");
     EXPECT_FALSE(c.t.client.UserList().Ignore().IsIgnored("bob"));
@@ -251,7 +251,7 @@ TEST(IchatRoad, TagReaderIsForcedOnlyWhenAsked)
     IchatSession& ichat = c.t.client.Ichat();
     EXPECT_EQ(ichat.ReadIchatTags("<b>x</b>", false), "<b>x</b>");
     EXPECT_EQ(ichat.ReadIchatTags("<b>x</b>", true), "\x1b[1mx\x1b[x1m");
-    c.t.client.Session().Kind = ProtocolKind::Vcht;
+    c.t.client.Context().Session().Kind = ProtocolKind::Vcht;
     EXPECT_EQ(ichat.ReadIchatTags("<b>x</b>", false), "\x1b[1mx\x1b[x1m");
     // Text reaching the session of another kind is not read.
     c.Feed("bob says, \"\x1b[0;32mhello\x1b[0;m\"\r\n");
@@ -263,7 +263,7 @@ TEST(IchatRoad, StartUpExchangeOnLoopback)
     FakeIchatServer server;
     server.ScriptStartUp("ROOMS 5.2", "Vesper Rooms", "Lobby", {"anna", "bob"});
     TestClient t;
-    VovuSession& s = t.client.Session();
+    VovuSession& s = t.client.Context().Session();
     s.Kind = ProtocolKind::Ivovu;
     s.LoginId = s.Alias = "me";
     s.Password = "pw";
@@ -271,7 +271,7 @@ TEST(IchatRoad, StartUpExchangeOnLoopback)
     QByteArrayList entered;
     QObject::connect(&t.client.Display(), &DisplayPipeline::RoomCaptionChanged, &t.client,
         [&entered](const QByteArray& room) { entered.append(room); });
-    t.client.Connection().ConnectVovu("127.0.0.1", server.Port());
+    t.client.Context().Connection().ConnectVovu("127.0.0.1", server.Port());
     ASSERT_TRUE(WaitUntil([&] { return t.client.UserList().Count() == 2; }));
 
     EXPECT_THAT(server.Lines(),

@@ -81,7 +81,7 @@ TEST(Logon, VesperServLogsOnJoinsTheStartRoomAndShowsTheRoom)
     TestClient t;
     fake::FakeVovuServer server("VCHT");
     server.ReplyWhen(QByteArray("Vesper\x01pw"), server.Build(0x01, {"", "darn,heck"}));
-    Logon logon(t.client);
+    Logon logon(t.client.Context());
     RecordingView view(logon);
 
     LogonForm form;
@@ -107,14 +107,14 @@ TEST(Logon, VesperServLogsOnJoinsTheStartRoomAndShowsTheRoom)
     server.SendPacket(0x11, {"Lobby:1", "Welcome!", "http://127.0.0.1/ad.html", "0", "Vesper,Amy,Bob", "3"});
     EXPECT_TRUE(WaitUntil([&] { return t.client.UserList().Count() == 3; }));
     EXPECT_EQ(UserNames(t.client.UserList()), (QByteArrayList{"Amy", "Bob", "Vesper"}));
-    EXPECT_EQ(t.client.Session().RoomName, "Lobby:1");
+    EXPECT_EQ(t.client.Context().Session().RoomName, "Lobby:1");
     ChatView& chatView = t.client.Display().MainView();
     EXPECT_TRUE(chatView.TextRange(0, chatView.Length()).contains("You see here:"));
 
     // Remembered: the user name in the per-user store, the password in the keyring only.
-    EXPECT_EQ(t.client.UserValue(UserSetting::VSUserName), QStringLiteral("Vesper"));
-    t.client.UserStore().sync();
-    QFile store(t.client.UserStore().fileName());
+    EXPECT_EQ(t.client.Context().UserValue(UserSetting::VSUserName), QStringLiteral("Vesper"));
+    t.client.Context().UserStore().sync();
+    QFile store(t.client.Context().UserStore().fileName());
     ASSERT_TRUE(store.open(QIODevice::ReadOnly));
     EXPECT_FALSE(store.readAll().contains("pw"));
     std::optional<QByteArray> secret;
@@ -125,7 +125,7 @@ TEST(Logon, VesperServLogsOnJoinsTheStartRoomAndShowsTheRoom)
 TEST(Logon, AnEmptyUserIsRefusedWithAMessage)
 {
     TestClient t;
-    Logon logon(t.client);
+    Logon logon(t.client.Context());
     RecordingView view(logon);
     LogonForm form;
     form.tab = LogonForm::VesperServ;
@@ -138,7 +138,7 @@ TEST(Logon, AnEmptyUserIsRefusedWithAMessage)
 TEST(Logon, YahooWithoutAliasesOpensTheRetrieval)
 {
     TestClient t;
-    Logon logon(t.client);
+    Logon logon(t.client.Context());
     RecordingView view(logon);
     LogonForm form;
     form.tab = LogonForm::Yahoo;
@@ -156,10 +156,11 @@ TEST(Logon, YahooJavaSendsTheCookiesOfTheWebLogin)
     fake::FakeVovuServer chat("YCHT");
     bool webDone = false;
     QList<quint16> ports;
-    t.client.Connection().SetSocketFactory([&] { return std::make_unique<HeldSocket>(chat.Port(), &ports, &webDone); });
-    t.client.Aliases().Add(
+    t.client.Context().Connection().SetSocketFactory(
+        [&] { return std::make_unique<HeldSocket>(chat.Port(), &ports, &webDone); });
+    t.client.Context().Aliases().Add(
         "vesper_fan", QVariant::fromValue(QByteArrayList{"acct", "vesper_fan", "vesper_fan", "Y=old", "s3cret"}));
-    Logon logon(t.client);
+    Logon logon(t.client.Context());
     QObject::connect(&logon, &Logon::WebLoginDone, [&] { webDone = true; });
     RecordingView view(logon);
 
@@ -180,7 +181,7 @@ TEST(Logon, YahooJavaSendsTheCookiesOfTheWebLogin)
     EXPECT_TRUE(web.Requests()[0].target.startsWith("/config/login?.tries=1&.src=chat"));
     EXPECT_TRUE(web.Requests()[0].target.endsWith("&login=vesper_fan&passwd=s3cret"));
     EXPECT_EQ(ReadIniValue("VVovu", "LastUser", {}, t.ConfigFile(QStringLiteral("vchat.ini"))), "vesper_fan");
-    EXPECT_EQ(t.client.Session().Kind, ProtocolKind::Ycht);
+    EXPECT_EQ(t.client.Context().Session().Kind, ProtocolKind::Ycht);
 }
 
 // The room-chat door checks the cookie of the web login: the chat connection waits for the login
@@ -192,7 +193,7 @@ TEST(Logon, YahooJavaConnectsOnceTheWebLoginHasAnswered)
     web.Handle([](const FakeHttpRequest&) { return WithCookies("<html>Welcome, fresh_fan</html>"); });
     WriteWebHosts(t, web);
     fake::FakeVovuServer chat("YCHT");
-    Logon logon(t.client);
+    Logon logon(t.client.Context());
     LogonForm form;
     form.tab = LogonForm::Yahoo;
     form.protocol = LogonForm::Java;
@@ -214,8 +215,8 @@ struct RetrievalFixture {
     }
     TestClient t;
     FakeHttpServer web;
-    Logon logon{t.client};
-    AliasRetrieval retrieval{t.client, logon};
+    Logon logon{t.client.Context()};
+    AliasRetrieval retrieval{t.client.Context(), logon};
     QByteArray account;
     QString failure;
 };
@@ -223,7 +224,7 @@ struct RetrievalFixture {
 TEST(AliasRetrieval, StoresEveryIdentityWithOneCookieAndPassword)
 {
     RetrievalFixture f;
-    f.t.client.Aliases().Add(
+    f.t.client.Context().Aliases().Add(
         "Other_One", QVariant::fromValue(QByteArrayList{"acct", "Other_One", "My Other", "Y=old", ""}));
     f.web.Handle([](const FakeHttpRequest&) {
         return WithCookies("ok\nBEGIN IDENTITIES\nvesper_fan,Other_One,third\nEND IDENTITIES\nLogin=acct\n");
@@ -233,7 +234,7 @@ TEST(AliasRetrieval, StoresEveryIdentityWithOneCookieAndPassword)
     ASSERT_TRUE(WaitUntil([&] { return !f.account.isEmpty(); }));
     EXPECT_EQ(f.account, "acct");
 
-    KeyedCollection& aliases = f.t.client.Aliases();
+    KeyedCollection& aliases = f.t.client.Context().Aliases();
     ASSERT_EQ(aliases.Count(), 3);
     const auto record = [&](const char* alias) { return aliases.Item(alias).value<QByteArrayList>(); };
     const QByteArray cookie = "Y=v=1&n=abc; T=z=2&a=b";
@@ -259,7 +260,7 @@ TEST(AliasRetrieval, ForgetLogonKeepsTheRecordsInMemoryOnly)
     QString problem;
     ASSERT_TRUE(f.retrieval.Start("solo", "s3cret", true, &problem));
     ASSERT_TRUE(WaitUntil([&] { return !f.account.isEmpty(); }));
-    EXPECT_EQ(f.t.client.Aliases().Count(), 1);
+    EXPECT_EQ(f.t.client.Context().Aliases().Count(), 1);
     EXPECT_FALSE(QFile::exists(f.t.ProgramFile(QStringLiteral("yaliases.dat"))));
 }
 
@@ -283,7 +284,7 @@ TEST(AliasRetrieval, FailuresGiveTheButtonBackWithTheReason)
     f.web.Handle([](const FakeHttpRequest&) { return WithCookies("<html>maintenance</html>"); });
     ASSERT_TRUE(f.retrieval.Start("solo", "s3cret", false, &problem));
     ASSERT_TRUE(WaitUntil([&] { return !f.failure.isEmpty(); }));
-    EXPECT_EQ(f.t.client.Aliases().Count(), 0);
+    EXPECT_EQ(f.t.client.Context().Aliases().Count(), 0);
 
     // A refused port.
     f.failure.clear();
@@ -300,15 +301,15 @@ TEST(LoggedInPages, NameTheUserButNeverCarryThePassword)
         WriteIniValue("WebHosts", "LoginHost", "https://login.example", t.ProgramFile(QStringLiteral("vverinfo.ini"))));
     EXPECT_TRUE(WriteIniValue(
         "WebHosts", "ProfileHost", "http://profiles.example", t.ProgramFile(QStringLiteral("vverinfo.ini"))));
-    t.client.Session().LoginId = "vesper fan";
-    t.client.Session().Password = "s3cret";
-    const QByteArray nick = LoggedInPageUrl(t.client, LoggedInPage::Nickname).toEncoded();
+    t.client.Context().Session().LoginId = "vesper fan";
+    t.client.Context().Session().Password = "s3cret";
+    const QByteArray nick = LoggedInPageUrl(t.client.Context(), LoggedInPage::Nickname).toEncoded();
     EXPECT_EQ(nick.toStdString(),
         "https://login.example/config/login?.tries=1&.src=chat&.last=&promo=&lg=&.intl=&.bypass=&.chkP=Y"
         "&.done=http://profiles.example/config/seinn%3F.idname=vesper+fan&login=vesper+fan");
     for (LoggedInPage page : {LoggedInPage::Identities, LoggedInPage::Account, LoggedInPage::MyYahoo,
              LoggedInPage::Games, LoggedInPage::Finance}) {
-        const QByteArray url = LoggedInPageUrl(t.client, page).toEncoded();
+        const QByteArray url = LoggedInPageUrl(t.client.Context(), page).toEncoded();
         EXPECT_FALSE(url.contains("s3cret")) << url.constData();
         EXPECT_FALSE(url.contains("passwd")) << url.constData();
     }

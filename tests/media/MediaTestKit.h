@@ -51,7 +51,7 @@ struct RecordingVoice : SpeechVoice {
 struct MediaFixture : ::testing::Test {
     MediaFixture()
     {
-        LogOnSession(t.client.Session(), ProtocolKind::Ycht, "me", "Me", "Lobby:3");
+        LogOnSession(t.client.Context().Session(), ProtocolKind::Ycht, "me", "Me", "Lobby:3");
         auto s = std::make_unique<RecordingSink>();
         sink = s.get();
         media().Sounds().SetSink(std::move(s));
@@ -63,7 +63,7 @@ struct MediaFixture : ::testing::Test {
             AddSound(name);
     }
     Media& media() { return t.client.Media(); }
-    void Set(const SettingKey& key, const QByteArray& value) { t.client.Settings().Write(key, value); }
+    void Set(const SettingKey& key, const QByteArray& value) { t.client.Context().Settings().Write(key, value); }
     void AddSound(const QString& name)
     {
         QFile f(media().Sounds().SoundFolder() + u'/' + name);
@@ -73,7 +73,7 @@ struct MediaFixture : ::testing::Test {
     // A room talk line from a user, through the framing and the dispatcher.
     void Talk(const QByteArray& sender, const QByteArray& text)
     {
-        ReceiveVovuData(t.client, fake::VovuPacketBytes("YCHT", 0x41, {"Lobby:3", sender, text}));
+        ReceiveVovuData(t.client.Context(), fake::VovuPacketBytes("YCHT", 0x41, {"Lobby:3", sender, text}));
     }
     // Lets the waiting sound start.
     bool Settle()

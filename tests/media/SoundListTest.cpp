@@ -22,18 +22,19 @@ TEST_F(SoundList_, TagsByServerType)
         {ProtocolKind::Ycht, "horn.mp3", "<aud=horn.mp3>"},
     };
     for (const Case& c : cases) {
-        t.client.Session().Kind = c.kind;
-        EXPECT_EQ(SoundTagFor(t.client, c.file), c.tag);
+        t.client.Context().Session().Kind = c.kind;
+        EXPECT_EQ(SoundTagFor(t.client.Context(), c.file), c.tag);
     }
 }
 
 TEST_F(SoundList_, SendsTheTagAndTheNameAsRoomTalk)
 {
     fake::FakeVovuServer server;
-    t.client.Connection().ConnectVovu("127.0.0.1", server.Port());
+    t.client.Context().Connection().ConnectVovu("127.0.0.1", server.Port());
     ASSERT_TRUE(server.WaitForPackets(1));
-    LogOnSession(t.client.Session(), ProtocolKind::Ycht, "me", "Me", "Lobby:3"); // as the room entry leaves it
-    SendSoundToRoom(t.client, QStringLiteral("ding.wav"));
+    LogOnSession(
+        t.client.Context().Session(), ProtocolKind::Ycht, "me", "Me", "Lobby:3"); // as the room entry leaves it
+    SendSoundToRoom(t.client.Context(), QStringLiteral("ding.wav"));
     ASSERT_TRUE(server.WaitForPackets(2));
     EXPECT_EQ(server.Packets()[1].type, 0x41);
     EXPECT_EQ(server.Packets()[1].body, "Lobby:3\x01<aud=ding> (ding)");

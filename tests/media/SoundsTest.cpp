@@ -1,6 +1,7 @@
 // Sound tags of chat lines: what plays, what is refused, and how much waits in a busy room.
 #include "MediaTestKit.h"
 
+#include "display/DisplayPipeline.h"
 #include "messenger/Messenger.h"
 
 namespace {
@@ -39,7 +40,7 @@ TEST_F(Sounds_, SettingsAndServerTypes)
         {ProtocolKind::Ycht, "1", "<aud=ding.exe>", {}},
     };
     for (const Case& c : cases) {
-        t.client.Session().Kind = c.kind;
+        t.client.Context().Session().Kind = c.kind;
         Set(Setting::Audio, c.audio);
         sink->played.clear();
         media().Sounds().PlayEmbeddedSounds(c.line);
@@ -49,10 +50,10 @@ TEST_F(Sounds_, SettingsAndServerTypes)
     }
 }
 
-TEST_F(Sounds_, MessengerLinesPlayThroughTheMessengersHandOff)
+TEST_F(Sounds_, MessengerLinesPlayThroughTheDisplaysSoundPlayer)
 {
-    t.client.Session().Kind = ProtocolKind::Ymsg;
-    t.client.Messenger().Handoffs().PlayEmbeddedSounds("my own line <aud=tada>");
+    t.client.Context().Session().Kind = ProtocolKind::Ymsg;
+    t.client.Display().SoundHook().PlayEmbeddedSounds("my own line <aud=tada>");
     ASSERT_TRUE(Settle());
     EXPECT_EQ(sink->played, QStringList{"tada.wav"});
 }
@@ -106,7 +107,7 @@ TEST_F(Sounds_, ABurstOfAThousandTagsKeepsTheQueueBounded)
 TEST(SoundsHeadless, ASilentRunSaysOnceThatSoundsCannotPlay)
 {
     TestClient t;
-    LogOnSession(t.client.Session(), ProtocolKind::Ycht, "me", "Me", "Lobby:3");
+    LogOnSession(t.client.Context().Session(), ProtocolKind::Ycht, "me", "Me", "Lobby:3");
     Sounds& sounds = t.client.Media().Sounds();
     sounds.PrepareSoundFolder();
     QFile f(sounds.SoundFolder() + QStringLiteral("/ding.wav"));
@@ -125,10 +126,10 @@ TEST(SoundFolder, StartUpMakesTheProgramFoldersSoundsWhenTheSettingNamesNoFolder
 {
     for (const QByteArray& setting : {QByteArray(), QByteArray("/no/such/folder")}) {
         TestClient t;
-        t.client.Settings().Write(Setting::Soundpath, setting);
+        t.client.Context().Settings().Write(Setting::Soundpath, setting);
         t.client.Media().Sounds().PrepareSoundFolder();
         const QString expected = t.ProgramFile(QStringLiteral("Sounds"));
-        EXPECT_EQ(t.client.Settings().Read(Setting::Soundpath), expected.toLocal8Bit());
+        EXPECT_EQ(t.client.Context().Settings().Read(Setting::Soundpath), expected.toLocal8Bit());
         EXPECT_TRUE(QFileInfo(expected).isDir());
     }
 }

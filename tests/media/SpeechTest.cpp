@@ -70,9 +70,9 @@ TEST_F(Speech_, TheDisplayPipelineSpeaksTheSpeechListsUsersAndPrivateMessagesWit
     t.client.UserList().SetSpeechListed("ann", true);
     Talk("ann", "hi all");
     Talk("bob", "not me");
-    t.client.Display().DisplayText({}, "carl", "a private word", MsgKind::PmInMainView);
+    t.client.Display().DisplayText("carl", "a private word", MsgKind::PmInMainView);
     Set(Setting::ReadPM, "1");
-    t.client.Display().DisplayText({}, "carl", "another one", MsgKind::PmInMainView);
+    t.client.Display().DisplayText("carl", "another one", MsgKind::PmInMainView);
     EXPECT_EQ(voice->said, QStringList{"hello all"});
     voice->Finish();
     EXPECT_EQ(voice->said, (QStringList{"hello all", "another one"}));
@@ -80,7 +80,7 @@ TEST_F(Speech_, TheDisplayPipelineSpeaksTheSpeechListsUsersAndPrivateMessagesWit
 
 TEST_F(Speech_, ABuddyArrivalIsSaidAsPlainText)
 {
-    t.client.Messenger().Handoffs().Speak("Ann is back <online>");
+    t.client.Display().SpeechHook().MSAgentSpeak("Ann is back <online>", {}, true);
     EXPECT_EQ(voice->said, QStringList{"ann is back <online>"});
 }
 
@@ -121,7 +121,7 @@ TEST_F(Speech_, AFailedLoadDisablesSpeechAndKeepsTheReason)
     media().Speech().MSAgentSpeak("two", "ann", false);
     EXPECT_TRUE(voice->said.isEmpty());
     EXPECT_EQ(voice->loads, 1);
-    EXPECT_TRUE(t.client.Settings().ReadBool(Setting::DisableAgent));
+    EXPECT_TRUE(t.client.Context().Settings().ReadBool(Setting::DisableAgent));
     EXPECT_EQ(media().Speech().Unavailable(), voice->failure);
     EXPECT_EQ(t.lines.size(), 1);
 }
@@ -149,7 +149,7 @@ TEST_F(Speech_, ChangedSettingsTakeEffectAtTheNextLine)
     speech.SettingsChanged();
     voice->Finish();
     speech.MSAgentSpeak("four", "ann", false);
-    EXPECT_TRUE(t.client.Settings().ReadBool(Setting::DisableAgent));
+    EXPECT_TRUE(t.client.Context().Settings().ReadBool(Setting::DisableAgent));
     voice->failure.clear();
     Set(Setting::DisableAgent, "0");
     speech.SettingsChanged();

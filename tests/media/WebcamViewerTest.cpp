@@ -132,7 +132,7 @@ namespace {
 TEST(WebcamUserMenu, ViewWebcamAsksForAViewerOfThatUser)
 {
     TestClient t;
-    LogOnSession(t.client.Session(), ProtocolKind::Ymsg, "me", "Me", "Lobby:3");
+    LogOnSession(t.client.Context().Session(), ProtocolKind::Ymsg, "me", "Me", "Lobby:3");
     RoomUserList& users = t.client.UserList();
     users.AddUserName("alice");
     users.SetUserAttribute("alice", "Webcam", "1");

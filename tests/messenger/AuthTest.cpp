@@ -35,12 +35,12 @@ TEST(MessengerAuth, AnswersWithTheSaltOfTheSettings)
         f.Session().LoginId = "alice";
         f.Session().Alias = "alice";
         f.Session().Password = "secret";
-        const auto answer = f.t.client.AnswerChallenge("Hb5tR2wQ9eY4uI1A");
+        const auto answer = f.t.client.Context().AnswerChallenge("Hb5tR2wQ9eY4uI1A");
         ASSERT_TRUE(answer.has_value());
         EXPECT_EQ(answer->r6, "nbN.za4v_AEto8AharcmSg--");
         EXPECT_EQ(answer->r96, c.r96) << c.vset.toStdString();
         // A short challenge sends nothing.
-        EXPECT_FALSE(EncodeCommand(f.t.client, "short", Command::MessengerAuthAnswer).has_value());
+        EXPECT_FALSE(EncodeCommand(f.t.client.Context(), "short", Command::MessengerAuthAnswer).has_value());
     }
 }
 

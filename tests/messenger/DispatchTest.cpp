@@ -50,7 +50,7 @@ TEST(MessengerPresence, BuddiesComeGoAndChangeState)
     EXPECT_THAT(f.ViewLines(),
         ElementsAre(
             "Your buddy alice is away (Gaming)", "Your buddy bob is away (Busy)", "Your buddy alice has gone offline"));
-    KeyedCollection& online = f.t.client.OnlineBuddies();
+    KeyedCollection& online = f.t.client.Context().OnlineBuddies();
     EXPECT_FALSE(online.Exists("alice"));
     EXPECT_EQ(online.Item("bob").value<QList<QByteArray>>(), (QList<QByteArray>{"bob", "2", "(Busy)"}));
 
@@ -128,7 +128,7 @@ TEST(MessengerBuddyList, CollectedUntilTheEndKeyAndRebuiltWhole)
     EXPECT_THAT(f.hand.calls, ElementsAre("AddToGroup Friends|erin"));
     // Removed: gone from the online table.
     f.Feed(132, {{"7", "alice"}});
-    EXPECT_FALSE(f.t.client.OnlineBuddies().Exists("alice"));
+    EXPECT_FALSE(f.t.client.Context().OnlineBuddies().Exists("alice"));
     f.Feed(134, {{"7", "zed"}});
     EXPECT_EQ(f.LastLine(), "You have been removed from zed's buddy list");
 }
@@ -156,12 +156,12 @@ TEST(MessengerBuddyList, TextsParse)
     EXPECT_LE(depth, kMaxNesting);
 }
 
-TEST(MessengerPm, ShownInTheMainViewUntilPmWindowsExist)
+TEST(MessengerPm, ShownInTheMainViewWhenConversationsAreOff)
 {
     MessengerFixture f;
-    // The main-view fallback, as a build without the windows has it.
-    MainViewMessengerHandoffs mainView(f.t.client.Display());
-    f.t.client.Messenger().SetHandoffs(&mainView);
+    // The client's own road, with private messages set to show in the main view.
+    f.t.client.Messenger().Handoffs().Use(nullptr);
+    f.t.client.Context().Settings().Write(Setting::PMWindowState, "0");
     f.Feed(6, {{"4", "alice"}, {"5", "me"}, {"14", "hello there"}});
     f.Feed(32, {{"4", "bob"}, {"14", "web hello"}});
     f.Ignore("carol");
@@ -170,8 +170,8 @@ TEST(MessengerPm, ShownInTheMainViewUntilPmWindowsExist)
     EXPECT_THAT(f.ViewLines()[0].toStdString(), HasSubstr("hello there"));
     EXPECT_EQ(f.Session().LastPmSender, "bob");
 
-    // With the private-message window in place it gets them instead.
-    f.t.client.Messenger().SetHandoffs(&f.hand);
+    // The hand-offs get them.
+    f.t.client.Messenger().Handoffs().Use(&f.hand);
     f.Feed(6, {{"4", "alice"}, {"14", "again"}});
     EXPECT_THAT(f.hand.calls, ElementsAre("IM alice|again"));
 }
@@ -179,10 +179,9 @@ TEST(MessengerPm, ShownInTheMainViewUntilPmWindowsExist)
 TEST(MessengerNotices, MailRequestsRefusalsAndInvitations)
 {
     MessengerFixture f;
-    // The main-view fallback, as a build without the windows has it.
-    MainViewMessengerHandoffs mainView(f.t.client.Display());
+    // The client's own road without windows: requests and invitations are lines of the main view.
     ASSERT_TRUE(f.Connect());
-    f.t.client.Messenger().SetHandoffs(&mainView);
+    f.t.client.Messenger().Handoffs().Use(nullptr);
     f.Feed(11, {{"9", "3"}});
     EXPECT_EQ(f.LastLine(), "You have 3 new messages in your mailbox");
     f.Feed(15, {{"1", "me"}, {"3", "alice"}, {"14", "add me please"}});
@@ -190,11 +189,10 @@ TEST(MessengerNotices, MailRequestsRefusalsAndInvitations)
     EXPECT_THAT(f.LastLine().toStdString(), HasSubstr("add me please"));
     f.Feed(157, {{"104", "Lobby:2"}, {"117", "come over"}, {"119", "bob"}, {"129", "77"}});
     EXPECT_THAT(f.LastLine().toStdString(), HasSubstr("bob invites you to Lobby:2"));
-    EXPECT_THAT(f.LastLine().toStdString(), HasSubstr("come over"));
-    f.t.client.Messenger().SetHandoffs(&f.hand);
+    f.t.client.Messenger().Handoffs().Use(&f.hand);
     f.Feed(157, {{"104", "Lobby:2"}, {"117", "come over"}, {"119", "bob"}, {"129", "77"}});
     EXPECT_THAT(f.hand.calls, ElementsAre("Invite bob|Lobby:2|bob invites you to Lobby:2\r\ncome over|77"));
-    f.t.client.Messenger().SetHandoffs(&mainView);
+    f.t.client.Messenger().Handoffs().Use(nullptr);
     f.Ignore("eve");
     f.ClearView();
     f.Feed(157, {{"104", "Lobby:2"}, {"119", "eve"}});

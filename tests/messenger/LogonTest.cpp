@@ -80,7 +80,7 @@ TEST(MessengerLogon, MessengerModeToTheRoomAndTalkBothWays)
     s.Alias = "Alice";
     s.Password = "secret";
     s.RoomCaption = "Lobby";
-    f.t.client.Connection().ConnectVovu("127.0.0.1", f.server.Port());
+    f.t.client.Context().Connection().ConnectVovu("127.0.0.1", f.server.Port());
 
     EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 87, kZeroId, "1" S "alice" S)));
     f.server.SendPacket(87, {{"1", "alice"}, {"94", "Hb5tR2wQ9eY4uI1A"}}, kServerId);
@@ -103,7 +103,7 @@ TEST(MessengerLogon, MessengerModeToTheRoomAndTalkBothWays)
 
     // Talk and emote both ways; one's own lines show as they go.
     f.ClearView();
-    SendData(f.t.client, "hello bob", Command::Talk);
+    SendData(f.t.client.Context(), "hello bob", Command::Talk);
     EXPECT_EQ(Hex(f.Next()),
         Hex(Golden(kMessengerVersion, 168, kServerId,
             "1" S "alice" S "104" S "Lobby:1" S "117" S "hello bob" S "124" S "1" S)));
@@ -111,7 +111,7 @@ TEST(MessengerLogon, MessengerModeToTheRoomAndTalkBothWays)
     f.t.client.Compose().SendVovuMessage("typed line");
     EXPECT_THAT(f.Next().toStdString(), HasSubstr("typed line"));
     f.seen = RawPackets(f.server).size();
-    SendData(f.t.client, "smiles", Command::Emote);
+    SendData(f.t.client.Context(), "smiles", Command::Emote);
     EXPECT_EQ(Hex(f.Next()),
         Hex(Golden(
             kMessengerVersion, 168, kServerId, "1" S "alice" S "104" S "Lobby:1" S "117" S "smiles" S "124" S "2" S)));
@@ -133,7 +133,7 @@ TEST(MessengerLogon, MessengerModeToTheRoomAndTalkBothWays)
     EXPECT_THAT(f.ViewLines(), Contains("bob grins"));
 
     // Keep-alive ping and leaving users.
-    SendData(f.t.client, {}, Command::Ping);
+    SendData(f.t.client.Context(), {}, Command::Ping);
     EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 161, kServerId, "109" S "alice" S)));
     f.server.SendPacket(155, {{"104", "Lobby:1"}, {"109", "bob"}}, kServerId);
     ASSERT_TRUE(fake::WaitUntil([&] { return f.ListNames().size() == 1; }));
@@ -145,7 +145,7 @@ TEST(MessengerLogon, MessengerModeToTheRoomAndTalkBothWays)
     EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 160, kServerId, "1" S "alice" S)));
     EXPECT_EQ(Hex(f.Next()), Hex(Golden(kMessengerVersion, 31, kServerId, "0" S "alice" S "1" S "alice")));
     EXPECT_TRUE(f.server.WaitForClientClosed());
-    EXPECT_FALSE(f.t.client.Connection().IsConnected());
+    EXPECT_FALSE(f.t.client.Context().Connection().IsConnected());
     EXPECT_THAT(f.t.lines, Contains(HasSubstr("You have logged out of chat")));
     ASSERT_TRUE(fake::WaitUntil([&] { return !web.Requests().isEmpty(); }));
     EXPECT_EQ(web.Requests()[0].target, "/config/login?logout=1&.src=chat&.done=http%3A%2F%2F127.0.0.1%2Fchat");
@@ -167,7 +167,7 @@ TEST(MessengerLogon, DhtmlModeFromTheWebLogin)
     const QByteArray host = "http://127.0.0.1:" + QByteArray::number(web.Port());
     f.t.WriteProgramFile(QStringLiteral("vverinfo.ini"),
         "[WebHosts]\r\nLoginHost=" + host + "\r\nBuddyListHost=" + host + "\r\nCookieDomain=127.0.0.1\r\n");
-    Logon logon(f.t.client);
+    Logon logon(f.t.client.Context());
     f.t.client.Messenger().Follow(logon);
     LogonForm form;
     form.tab = LogonForm::Yahoo;
@@ -196,7 +196,7 @@ TEST(MessengerLogon, DhtmlModeFromTheWebLogin)
     EXPECT_THAT(f.ViewLines(), Contains("Your buddy bob is online"));
     EXPECT_THAT(f.ViewLines(), Contains("Your buddy carol is online"));
     // A private message goes as service 32 in this mode.
-    SendData(f.t.client, "psst", Command::PrivateMessage, QByteArray("bob"));
+    SendData(f.t.client.Context(), "psst", Command::PrivateMessage, QByteArray("bob"));
     EXPECT_EQ(Hex(f.Next()),
         Hex(Golden(kDhtmlVersion, 32, kServerId, "0" S "alice" S "1" S "alice" S "5" S "bob" S "14" S "psst")));
 }
@@ -205,7 +205,7 @@ TEST(MessengerLogon, WrongPasswordEndsWithTheTextAndTheLogonDialog)
 {
     LogonFixture f;
     f.Session().Password = "wrong";
-    f.t.client.Connection().ConnectVovu("127.0.0.1", f.server.Port());
+    f.t.client.Context().Connection().ConnectVovu("127.0.0.1", f.server.Port());
     f.Next();
     f.server.SendPacket(87, {{"1", "me"}, {"94", "Hb5tR2wQ9eY4uI1A"}}, kServerId);
     f.Next();
@@ -214,11 +214,11 @@ TEST(MessengerLogon, WrongPasswordEndsWithTheTextAndTheLogonDialog)
     EXPECT_THAT(f.t.lines, Contains(HasSubstr("refused the logon: the password is wrong")));
     EXPECT_THAT(f.hand.calls, ElementsAre("Logon"));
     EXPECT_FALSE(f.t.client.Messenger().Reconnect().Pending());
-    EXPECT_FALSE(f.t.client.Connection().PendingReconnectSeconds());
+    EXPECT_FALSE(f.t.client.Context().Connection().PendingReconnectSeconds());
 
     // A server that only closes the connection: the same end, no retry.
     LogonFixture g;
-    g.t.client.Connection().ConnectVovu("127.0.0.1", g.server.Port());
+    g.t.client.Context().Connection().ConnectVovu("127.0.0.1", g.server.Port());
     g.Next();
     g.server.CloseClient();
     ASSERT_TRUE(fake::WaitUntil([&] { return !g.hand.calls.isEmpty(); }));
@@ -231,7 +231,7 @@ TEST(MessengerLogon, DroppedSessionReconnectsWithBackoff)
 {
     LogonFixture f;
     f.t.client.Messenger().Reconnect().SetFirstDelay(10);
-    f.t.client.Connection().ConnectVovu("127.0.0.1", f.server.Port());
+    f.t.client.Context().Connection().ConnectVovu("127.0.0.1", f.server.Port());
     f.Next();
     f.server.SendPacket(85, {{"87", "F:x\n"}, {"88", ""}}, kServerId);
     f.Next(); // 150
@@ -276,9 +276,9 @@ TEST(MessengerLogoff, ShutdownLogsOffEveryKind)
         f.t.WriteProgramFile(QStringLiteral("vverinfo.ini"),
             "[WebHosts]\r\nLoginHost=http://127.0.0.1:" + QByteArray::number(web.Port()) + "\r\n");
         f.Session().Kind = c.kind;
-        f.t.client.Connection().ConnectVovu("127.0.0.1", f.server.Port());
+        f.t.client.Context().Connection().ConnectVovu("127.0.0.1", f.server.Port());
         ASSERT_TRUE(f.server.WaitForBytes(1));
-        ASSERT_TRUE(fake::WaitUntil([&] { return f.t.client.Connection().IsConnected(); }));
+        ASSERT_TRUE(fake::WaitUntil([&] { return f.t.client.Context().Connection().IsConnected(); }));
         const qsizetype before = f.server.Received().size();
         NoShutdownView view;
         Startup::Shutdown(f.t.client, view);

@@ -6,6 +6,9 @@
 #include "client/VovuClient.h"
 #include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
+#include "media/Media.h"
+#include "media/Sounds.h"
+#include "media/Speech.h"
 #include "messenger/Messenger.h"
 #include "session/Connection.h"
 #include "session/Receive.h"
@@ -19,8 +22,11 @@
 
 using Kv = QList<std::pair<QByteArray, QByteArray>>;
 
-// Every hand-off as one line of text: "What arg|arg|arg".
-struct RecordingMessengerHandoffs : MessengerHandoffs {
+// Every hand-off as one line of text: "What arg|arg|arg"; with them the sounds and speech the
+// dispatcher asks the display for (named sounds still play through the client's own) and the
+// logon dialog it asks for.
+struct RecordingMessengerHandoffs : MessengerHandoffs, SoundPlayer, SpeechOutput {
+    explicit RecordingMessengerHandoffs(SoundPlayer& sounds) : sounds_(sounds) { }
     void ProcessIncomingIM(const QByteArray& sender, const QByteArray& text) override { Note("IM", {sender, text}); }
     void LoadYahooBuddies(const QList<BuddyGroup>& groups) override
     {
@@ -41,34 +47,43 @@ struct RecordingMessengerHandoffs : MessengerHandoffs {
     }
     void AddRoomtoHistory(const QByteArray& room) override { Note("History", {room}); }
     void PlayEmbeddedSounds(const QByteArray& text) override { Note("Sounds", {text}); }
+    void APIPlaySound(const QByteArray& text, bool isParsed) override { sounds_.APIPlaySound(text, isParsed); }
     void GotoUser(const QByteArray& name) override { Note("Goto", {name}); }
-    void Speak(const QByteArray& text) override { Note("Speak", {text}); }
-    void ShowLogonDialog() override { Note("Logon", {}); }
+    void MSAgentSpeak(const QByteArray& text, const QByteArray&, bool) override { Note("Speak", {text}); }
 
     void Note(const QByteArray& what, const QByteArrayList& args)
     {
         calls.append(args.isEmpty() ? what : what + ' ' + args.join('|'));
     }
     QByteArrayList calls;
+    SoundPlayer& sounds_;
 };
 
 // A messenger client ("Messenger" mode) whose login id and alias are "me", in no room yet.
 struct MessengerFixture {
     MessengerFixture()
     {
-        VovuSession& s = t.client.Session();
+        VovuSession& s = t.client.Context().Session();
         s.Kind = ProtocolKind::Ymsg;
         s.MessengerMode = true;
         s.LoginId = "me";
         s.Alias = "me";
         s.RoomCaption = "Lobby";
-        t.client.Messenger().SetHandoffs(&hand);
+        t.client.Messenger().Handoffs().Use(&hand);
+        t.client.Display().SetSounds(&hand);
+        t.client.Display().SetSpeech(&hand);
+        QObject::connect(&t.client.Context(), &SessionContext::LogonDialogWanted, [this] { hand.Note("Logon", {}); });
     }
-    ~MessengerFixture() { t.client.Messenger().SetHandoffs(nullptr); }
+    ~MessengerFixture()
+    {
+        t.client.Messenger().Handoffs().Use(nullptr);
+        t.client.Display().SetSounds(&t.client.Media().Sounds());
+        t.client.Display().SetSpeech(&t.client.Media().Speech());
+    }
 
-    VovuSession& Session() { return t.client.Session(); }
+    VovuSession& Session() { return t.client.Context().Session(); }
     MessengerState& State() { return t.client.Messenger().State(); }
-    void Set(const SettingKey& key, const QByteArray& value) { t.client.Settings().Write(key, value); }
+    void Set(const SettingKey& key, const QByteArray& value) { t.client.Context().Settings().Write(key, value); }
     void Ignore(const QByteArray& name) { users.Ignore().SetIgnoreState(name, 1, true, true); }
 
     static QByteArray Packet(quint16 service, const Kv& fields, QByteArray sid = QByteArray("\x00\x00\x00\x2A", 4))
@@ -77,9 +92,9 @@ struct MessengerFixture {
     }
     void Feed(quint16 service, const Kv& fields, QByteArray sid = QByteArray("\x00\x00\x00\x2A", 4))
     {
-        SplitYmsgInput(t.client, Packet(service, fields, std::move(sid)));
+        SplitYmsgInput(t.client.Context(), Packet(service, fields, std::move(sid)));
     }
-    void FeedBytes(const QByteArray& bytes) { SplitYmsgInput(t.client, bytes); }
+    void FeedBytes(const QByteArray& bytes) { SplitYmsgInput(t.client.Context(), bytes); }
 
     // The lines of the main chat view.
     QByteArrayList ViewLines()
@@ -108,7 +123,7 @@ struct MessengerFixture {
     // A real connection to the loopback fake; waits for the logon packet.
     bool Connect()
     {
-        t.client.Connection().ConnectVovu("127.0.0.1", server.Port());
+        t.client.Context().Connection().ConnectVovu("127.0.0.1", server.Port());
         const bool up = server.WaitForPackets(1);
         ClearView();
         return up;
@@ -128,7 +143,7 @@ struct MessengerFixture {
 
     TestClient t;
     RoomUserList& users = t.client.UserList();
-    RecordingMessengerHandoffs hand;
+    RecordingMessengerHandoffs hand{t.client.Media().Sounds()};
     fake::FakeYmsgServer server;
 };
 

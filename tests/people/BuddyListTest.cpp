@@ -31,17 +31,18 @@ using Kv = QList<std::pair<QByteArray, QByteArray>>;
 struct Fixture {
     explicit Fixture(ProtocolKind kind = ProtocolKind::Ymsg)
     {
-        LogOnSession(t.client.Session(), kind, "me", "me", "Lobby:3");
-        t.client.Session().MessengerMode = true;
+        LogOnSession(t.client.Context().Session(), kind, "me", "me", "Lobby:3");
+        t.client.Context().Session().MessengerMode = true;
     }
     BuddyList& Buddies() { return t.client.Buddies(); }
     void Ymsg(quint16 service, const Kv& fields)
     {
-        SplitYmsgInput(t.client, fake::FakeYmsgServer::Build(service, fields, QByteArray("\0\0\0\x2A", 4)));
+        SplitYmsgInput(t.client.Context(), fake::FakeYmsgServer::Build(service, fields, QByteArray("\0\0\0\x2A", 4)));
     }
     void Vovu(quint8 type, const QList<QByteArray>& fields)
     {
-        ReceiveVovuData(t.client, fake::VovuPacketBytes(KindTag(t.client.Session().Kind), type, fields));
+        ReceiveVovuData(
+            t.client.Context(), fake::VovuPacketBytes(KindTag(t.client.Context().Session().Kind), type, fields));
     }
     // "=Group" for a heading, "+name" online, "-name" offline; hidden rows in brackets.
     QByteArrayList Rows()
@@ -97,11 +98,11 @@ TEST(BuddyList, ListOfTheWebPage)
     });
     Fixture f(ProtocolKind::Ycht);
     f.WebHost(web.Port());
-    f.t.client.OnlineBuddies().Add("carl", QVariant::fromValue(QByteArrayList{"carl", "0", {}}));
+    f.t.client.Context().OnlineBuddies().Add("carl", QVariant::fromValue(QByteArrayList{"carl", "0", {}}));
     f.Buddies().FetchBuddyList();
     ASSERT_TRUE(fake::WaitUntil([&] { return !f.Rows().isEmpty(); }));
     EXPECT_EQ(f.Rows(), (QByteArrayList{"=Friends", "-anna", "-bob", "=Work", "+carl"}));
-    EXPECT_EQ(f.t.client.Session().MessengerIdentities, "me,me_too");
+    EXPECT_EQ(f.t.client.Context().Session().MessengerIdentities, "me,me_too");
     EXPECT_EQ(web.Requests()[0].target, "/config/get_buddylist?.src=bl");
 }
 
@@ -155,7 +156,7 @@ TEST(BuddyList, RoomChatBuddyNotices)
 TEST(BuddyList, IvovuListAndNoticesFillTheWindow)
 {
     Fixture f(ProtocolKind::Ivovu);
-    f.t.client.Session().MessengerMode = false;
+    f.t.client.Context().Session().MessengerMode = false;
     IchatSession& ichat = f.t.client.Ichat();
     ichat.RequestBuddyList();
     ichat.GetValues("The following users are on your buddy list: anna, bob and carl\r\n");
@@ -247,7 +248,7 @@ TEST(BuddyList, AddAndRemoveByServerType)
     {
         Fixture f;
         fake::FakeYmsgServer server;
-        f.t.client.Connection().ConnectVovu("127.0.0.1", server.Port());
+        f.t.client.Context().Connection().ConnectVovu("127.0.0.1", server.Port());
         ASSERT_TRUE(server.WaitForPackets(1));
         f.Ymsg(131, {{"7", "bob"}, {"65", "Work"}});
         f.Buddies().AddBuddy("carl");
@@ -268,7 +269,7 @@ TEST(BuddyList, AddAndRemoveByServerType)
     {
         Fixture f(ProtocolKind::Vcht);
         fake::FakeVovuServer server("VCHT");
-        f.t.client.Connection().ConnectVovu("127.0.0.1", server.Port());
+        f.t.client.Context().Connection().ConnectVovu("127.0.0.1", server.Port());
         ASSERT_TRUE(server.WaitForPackets(1));
         f.Vovu(0x68, {"1", "bob", "3"});
         f.Buddies().AddBuddy("carl");
@@ -288,8 +289,8 @@ TEST(BuddyList, AddAndRemoveByServerType)
     {
         Fixture f(ProtocolKind::Ivovu);
         fake::FakeIchatServer server;
-        f.t.client.Connection().ConnectVovu("127.0.0.1", server.Port());
-        ASSERT_TRUE(fake::WaitUntil([&] { return f.t.client.Connection().IsConnected(); }));
+        f.t.client.Context().Connection().ConnectVovu("127.0.0.1", server.Port());
+        ASSERT_TRUE(fake::WaitUntil([&] { return f.t.client.Context().Connection().IsConnected(); }));
         f.Buddies().AddBuddy("carl");
         ASSERT_TRUE(fake::WaitUntil([&] { return server.Lines().contains("buddy list"); }));
         const qsizetype add = server.Lines().indexOf("buddy add carl");
@@ -321,7 +322,7 @@ TEST(BuddyList, AddAndRemoveByServerType)
         EXPECT_EQ(f.t.prompter.questions[0].title, QStringLiteral("Delete a Buddy Group"));
         EXPECT_TRUE(web.Requests()[2].target.endsWith("&.cmd=d&confirm=1&.bg=Vovu+Friends&.bdl=a%26b%3Dc"));
         // "Edit" opens the list's page and never carries the password.
-        f.t.client.Session().Password = "secret";
+        f.t.client.Context().Session().Password = "secret";
         const QByteArray edit = f.Buddies().EditAddress().toEncoded();
         EXPECT_FALSE(edit.contains("secret"));
         EXPECT_FALSE(edit.contains("passwd"));

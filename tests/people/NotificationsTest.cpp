@@ -23,13 +23,13 @@ struct RecordingDesktop : DesktopNotifier {
 struct Notified {
     Notified()
     {
-        LogOnSession(t.client.Session(), ProtocolKind::Vcht, "anna", "Anna", "Lobby:3");
+        LogOnSession(t.client.Context().Session(), ProtocolKind::Vcht, "anna", "Anna", "Lobby:3");
         t.client.Notices().SetDesktop(&desktop);
     }
     ~Notified() { t.client.Notices().SetDesktop(nullptr); }
     void Show(const QByteArray& alias, const QByteArray& text, int kind)
     {
-        t.client.Display().DisplayText({}, alias, text, kind);
+        t.client.Display().DisplayText(alias, text, kind);
     }
     TestClient t;
     RecordingDesktop desktop;
@@ -55,9 +55,9 @@ TEST(Notifications, QuietWhileTheChatWindowIsActiveOrTheSettingIsOff)
     n.desktop.active = true;
     n.Show("bob", "psst", MsgKind::PmInMainView);
     n.desktop.active = false;
-    n.t.client.Settings().Write(Setting::NotifyPM, "0");
-    n.t.client.Settings().Write(Setting::NotifyHighlight, "0");
-    n.t.client.Settings().Write(Setting::NotifyBuddyOnline, "0");
+    n.t.client.Context().Settings().Write(Setting::NotifyPM, "0");
+    n.t.client.Context().Settings().Write(Setting::NotifyHighlight, "0");
+    n.t.client.Context().Settings().Write(Setting::NotifyBuddyOnline, "0");
     n.Show("bob", "psst", MsgKind::PmInMainView);
     n.Show("carl", "anna!", MsgKind::Emote);
     n.t.client.Notices().BuddyOnline("dora");

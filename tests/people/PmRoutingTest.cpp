@@ -46,7 +46,7 @@ TEST_P(PmRouting, DecidesWhereItShowsAndWhatIsSent)
     f.Set(Setting::PMWindowState, QByteArray::number(c.pmWindowState));
     f.Set(Setting::AwayMessage, "gone fishing");
     if (c.isFriend)
-        f.t.client.OnlineBuddies().Add("Bob", "1");
+        f.t.client.Context().OnlineBuddies().Add("Bob", "1");
     if (c.windowOpen) {
         ASSERT_NE(f.Pms().Open("bob"), nullptr);
     }
@@ -118,7 +118,7 @@ TEST(PmRoad, QuotesGoRepeatsShowOnceAndNamesMeetInOneWindow)
     ASSERT_TRUE(f.connected);
     f.Receive("Bob", "  \"wrapped in quotes\"  ");
     f.Receive("Bob", "\"wrapped in quotes\""); // the same again: not shown
-    ReceiveVovuData(f.t.client, fake::VovuPacketBytes("VCHT", 0x41, {"Lobby:3", "carl", "between"}));
+    ReceiveVovuData(f.t.client.Context(), fake::VovuPacketBytes("VCHT", 0x41, {"Lobby:3", "carl", "between"}));
     f.Receive("Bob", "wrapped in quotes"); // still the last one: not shown
     f.Receive("bob", "second");            // lower case: the same window
     f.Receive("BOB", "second");            // another sender spelling is another key

@@ -26,21 +26,22 @@ inline QByteArrayList LinesOf(ChatView& view)
 struct PmFixture {
     explicit PmFixture(const QByteArray& kind = "VCHT") : server(kind)
     {
-        VovuSession& s = t.client.Session();
+        VovuSession& s = t.client.Context().Session();
         LogOnSession(s, KindFromTag(kind), "anna", "anna");
-        t.client.Connection().ConnectVovu("127.0.0.1", server.Port());
-        connected = fake::WaitUntil([&] { return t.client.Connection().IsConnected(); });
+        t.client.Context().Connection().ConnectVovu("127.0.0.1", server.Port());
+        connected = fake::WaitUntil([&] { return t.client.Context().Connection().IsConnected(); });
         LogOnSession(s, s.Kind, s.LoginId, s.Alias, "Lobby:3");
     }
 
     PrivateMessages& Pms() { return t.client.Pms(); }
-    void Set(const SettingKey& key, const QByteArray& value) { t.client.Settings().Write(key, value); }
+    void Set(const SettingKey& key, const QByteArray& value) { t.client.Context().Settings().Write(key, value); }
     // A private message from a user, with extra fields after the text when given.
     void Receive(const QByteArray& from, const QByteArray& text, const QByteArrayList& extra = {})
     {
         QList<QByteArray> fields{from, from, text};
         fields += extra;
-        ReceiveVovuData(t.client, fake::VovuPacketBytes(KindTag(t.client.Session().Kind), 0x45, fields));
+        ReceiveVovuData(
+            t.client.Context(), fake::VovuPacketBytes(KindTag(t.client.Context().Session().Kind), 0x45, fields));
     }
     QByteArrayList MainLines() { return LinesOf(t.client.Display().MainView()); }
     QByteArrayList ConversationLines(const QByteArray& name)

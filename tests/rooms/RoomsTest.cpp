@@ -36,8 +36,8 @@ TEST(RoomHistory, FiveDistinctPlacesAndTheStoredKeysFollowThem)
     // A sixth distinct room pushes the oldest out; the five keys hold the five places shown.
     rooms.AddRoomtoHistory("E:1");
     EXPECT_EQ(rooms.History(), (QList<QByteArray>{"A:1", "B:1", "C:1", "D:1", "E:1"}));
-    EXPECT_EQ(StoredPlaces(t.client.UserStore()), (QStringList{"0=A:1", "1=B:1", "2=C:1", "3=D:1", "4=E:1"}));
-    EXPECT_EQ(t.client.UserValue(UserSetting::LastRoom), QStringLiteral("E:1"));
+    EXPECT_EQ(StoredPlaces(t.client.Context().UserStore()), (QStringList{"0=A:1", "1=B:1", "2=C:1", "3=D:1", "4=E:1"}));
+    EXPECT_EQ(t.client.Context().UserValue(UserSetting::LastRoom), QStringLiteral("E:1"));
 }
 
 TEST(RoomHistory, CaseRepeatsAndNoticesAreNotAdded)
@@ -53,38 +53,38 @@ TEST(RoomHistory, CaseRepeatsAndNoticesAreNotAdded)
     EXPECT_EQ(rooms.History(), (QList<QByteArray>{"Computers Lobby:1", "Lobby:2"}));
     EXPECT_EQ(changed.count(), 1);
     // A case repeat is still the room last joined.
-    EXPECT_EQ(t.client.UserValue(UserSetting::LastRoom), QStringLiteral("computers lobby:1"));
+    EXPECT_EQ(t.client.Context().UserValue(UserSetting::LastRoom), QStringLiteral("computers lobby:1"));
 }
 
 TEST(RoomHistory, ClearingLeavesTheCurrentRoomAndForgetsTheStoredPlaces)
 {
     TestClient t;
-    LogOnSession(t.client.Session(), ProtocolKind::Vcht, "me", "me", "Den:4");
+    LogOnSession(t.client.Context().Session(), ProtocolKind::Vcht, "me", "me", "Den:4");
     Rooms& rooms = t.client.Rooms();
     rooms.AddRoomtoHistory("A:1");
     rooms.AddRoomtoHistory("B:1");
     rooms.ClearHistory();
     EXPECT_EQ(rooms.History(), QList<QByteArray>{"Den:4"});
-    EXPECT_TRUE(StoredPlaces(t.client.UserStore()).isEmpty());
+    EXPECT_TRUE(StoredPlaces(t.client.Context().UserStore()).isEmpty());
 }
 
 TEST(RoomHistory, StoredPlacesComeBackAtStartUp)
 {
     TestClient t;
-    QSettings& store = t.client.UserStore();
+    QSettings& store = t.client.Context().UserStore();
     store.setValue(QStringLiteral("RoomHistory/0"), QStringLiteral("Computers Lobby:1"));
     store.setValue(QStringLiteral("RoomHistory/1"), QStringLiteral("Den:4"));
     store.setValue(QStringLiteral("RoomHistory/2"), QStringLiteral("Pub:\xe9"));
     store.setValue(QStringLiteral("General/LastRoom"), QStringLiteral("Den:4"));
     t.client.Rooms().LoadHistory();
     EXPECT_EQ(t.client.Rooms().History(), (QList<QByteArray>{"Computers Lobby:1", "Den:4", "Pub:\xe9"}));
-    EXPECT_EQ(t.client.UserValue(UserSetting::LastRoom), QStringLiteral("Den:4"));
+    EXPECT_EQ(t.client.Context().UserValue(UserSetting::LastRoom), QStringLiteral("Den:4"));
 }
 
 TEST(Favourites, TheSameRoomTwiceChangesNothingAndWritesNothing)
 {
     TestClient t;
-    LogOnSession(t.client.Session(), ProtocolKind::Vcht, "me", "me", "Den:4");
+    LogOnSession(t.client.Context().Session(), ProtocolKind::Vcht, "me", "me", "Den:4");
     Rooms& rooms = t.client.Rooms();
     const QString file = t.ProgramFile(QStringLiteral("favrooms.dat"));
     EXPECT_TRUE(rooms.Favourites().isEmpty());
@@ -96,7 +96,7 @@ TEST(Favourites, TheSameRoomTwiceChangesNothingAndWritesNothing)
     EXPECT_EQ(rooms.Favourites(), QList<QByteArray>{"Den:4"});
 
     // Out of a room there is nothing to add.
-    t.client.Session().RoomName.clear();
+    t.client.Context().Session().RoomName.clear();
     EXPECT_FALSE(rooms.AddCurrentRoom());
 
     // What is saved comes back.
@@ -145,7 +145,7 @@ TEST(Invitations, TheSameTableThroughTheClient)
             for (const bool ignored : {false, true}) {
                 TestClient t;
                 Rooms& rooms = t.client.Rooms();
-                t.client.Settings().Write(Setting::InviteState, QByteArray::number(state));
+                t.client.Context().Settings().Write(Setting::InviteState, QByteArray::number(state));
                 rooms.SetBuddyCheck([buddy](const QByteArray& name) { return buddy && name.toLower() == "ann"; });
                 if (ignored)
                     t.client.UserList().Ignore().SetIgnoreState("ann", 1, true, true);
@@ -243,7 +243,7 @@ struct VchtRoad : ::testing::Test {
     VovuClient& Client() { return c->t.client; }
     void Feed(quint8 type, const QList<QByteArray>& fields)
     {
-        ReceiveVovuData(Client(), fake::VovuPacketBytes("VCHT", type, fields));
+        ReceiveVovuData(Client().Context(), fake::VovuPacketBytes("VCHT", type, fields));
     }
     std::optional<fake::FakeVovuServer::Packet> SentAfterLogin(qsizetype n)
     {
@@ -255,7 +255,7 @@ struct VchtRoad : ::testing::Test {
 
 TEST_F(VchtRoad, FollowedUserLeavesAndTheClientGoesAfter)
 {
-    Client().Session().FollowedUser = "Bob";
+    Client().Context().Session().FollowedUser = "Bob";
     Feed(0x12, {"Lobby:3", "bob"});
     const auto sent = SentAfterLogin(1);
     ASSERT_TRUE(sent);

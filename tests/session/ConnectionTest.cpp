@@ -1,8 +1,8 @@
 // The connection manager on loopback: login bytes per kind, receiving, close, errors and
 // reconnects, SOCKS 5, the pause, the moderated-event connection and the orderly log-off.
 #include "session/Connection.h"
-#include "dispatch/ChatHandoffs.h"
 #include "display/DisplayPipeline.h"
+#include "roomchat/RoomChatHandoffs.h"
 #include "storage/IniFile.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeServers.h"
@@ -25,21 +25,21 @@ const QByteArray S("\xC0\x80");
 struct Chat {
     explicit Chat(const char* kind = "YCHT")
     {
-        VovuSession& s = t.client.Session();
+        VovuSession& s = t.client.Context().Session();
         LogOnSession(s, KindFromTag(kind), "bob", "Bob");
         s.Password = "pw";
         s.VovuCookie = "Y=v1";
         // The client's own lines take the colour of "ColorSpch" (red + 256 x green + 65536 x blue).
         EXPECT_TRUE(WriteIniValue("VVovu", "ColorSpch", QByteArray::number(0x12 + 0x34 * 256 + 0x56 * 65536),
-            t.client.Paths().ConfigFile(QStringLiteral("vchat.ini"))));
+            t.client.Context().Paths().ConfigFile(QStringLiteral("vchat.ini"))));
         t.client.Display().LoadSettings();
-        t.client.Settings().Write(Setting::AutoReconnect, "0");
+        t.client.Context().Settings().Write(Setting::AutoReconnect, "0");
         // The connection is under test, not what the dispatcher makes of the packets.
-        QObject::disconnect(&t.client, &VovuClient::VovuPacketReceived, &t.client, nullptr);
-        QObject::connect(
-            &t.client, &VovuClient::VovuPacketReceived, [this](const VovuPacket& p) { packets.append(p); });
+        QObject::disconnect(&t.client.Context(), &SessionContext::VovuPacketReceived, &t.client, nullptr);
+        QObject::connect(&t.client.Context(), &SessionContext::VovuPacketReceived,
+            [this](const VovuPacket& p) { packets.append(p); });
     }
-    VovuConnection& Conn() { return t.client.Connection(); }
+    VovuConnection& Conn() { return t.client.Context().Connection(); }
     bool HasLine(const QByteArray& part) const
     {
         return std::any_of(t.lines.cbegin(), t.lines.cend(), [&](const QByteArray& l) { return l.contains(part); });
@@ -50,9 +50,9 @@ struct Chat {
     }
     void UseProxy(const FakeSocks5Server& proxy)
     {
-        t.client.Settings().Write(Setting::AccessType, "3");
-        t.client.Settings().Write(Setting::ProxyServer, "127.0.0.1");
-        t.client.Settings().Write(Setting::ProxyPort, QByteArray::number(proxy.Port()));
+        t.client.Context().Settings().Write(Setting::AccessType, "3");
+        t.client.Context().Settings().Write(Setting::ProxyServer, "127.0.0.1");
+        t.client.Context().Settings().Write(Setting::ProxyPort, QByteArray::number(proxy.Port()));
     }
 
     TestClient t;
@@ -70,7 +70,7 @@ TEST(Connection, LoginBytesPerKind)
 {
     {
         Chat c("YCHT");
-        QSignalSpy up(&c.t.client, &VovuClient::ChatConnected);
+        QSignalSpy up(&c.t.client.Context(), &SessionContext::ChatConnected);
         FakeVovuServer server;
         c.Conn().ConnectVovu("127.0.0.1", server.Port());
         ASSERT_TRUE(server.WaitForPackets(1));
@@ -81,8 +81,8 @@ TEST(Connection, LoginBytesPerKind)
         EXPECT_EQ(p.body, "bob\x01Y=v1");
         EXPECT_EQ(up.count(), 1);
         EXPECT_TRUE(c.HasLine("<b><font color=#123456>Connected!. Sending authentication information, Please Wait."));
-        EXPECT_FALSE(c.t.client.Session().PacketSeen);
-        EXPECT_TRUE(c.t.client.Session().ConnectTime.isValid());
+        EXPECT_FALSE(c.t.client.Context().Session().PacketSeen);
+        EXPECT_TRUE(c.t.client.Context().Session().ConnectTime.isValid());
     }
     {
         Chat c("VCHT");
@@ -123,7 +123,7 @@ TEST(Connection, HeaderVersionsComeFromTheDataFiles)
     }
     {
         Chat c("YMSG");
-        c.t.client.Session().MessengerMode = false;
+        c.t.client.Context().Session().MessengerMode = false;
         c.t.WriteProgramFile(QStringLiteral("vverinfo.ini"), "[YMSGD]\r\nVersion=9\r\n");
         FakeYmsgServer server;
         c.Conn().ConnectVovu("127.0.0.1", server.Port());
@@ -137,11 +137,11 @@ TEST(Connection, ReadsSendUtf8FromVset)
 {
     Chat c;
     c.t.WriteProgramFile(QStringLiteral("vset.ini"), "[VCHT]\r\nUTF=0\r\n");
-    c.t.client.Session().SendUtf8 = true;
+    c.t.client.Context().Session().SendUtf8 = true;
     FakeVovuServer server;
     c.Conn().ConnectVovu("127.0.0.1", server.Port());
     ASSERT_TRUE(server.WaitForPackets(1));
-    EXPECT_FALSE(c.t.client.Session().SendUtf8);
+    EXPECT_FALSE(c.t.client.Context().Session().SendUtf8);
 }
 
 TEST(Connection, DeliversPacketsAndTheLeadingZeroRuleKeepsSplitHeaders)
@@ -158,17 +158,17 @@ TEST(Connection, DeliversPacketsAndTheLeadingZeroRuleKeepsSplitHeaders)
 
     server.Send(QByteArray(3, '\0')); // a few zeros alone are dropped
     server.Send(talk.left(4));        // "YCHT" | 0x00 ... : the zero belongs to the packet
-    ASSERT_TRUE(WaitUntil([&] { return c.t.client.Session().PendingFragment.size() == 4; }));
+    ASSERT_TRUE(WaitUntil([&] { return c.t.client.Context().Session().PendingFragment.size() == 4; }));
     server.Send(server.Build(0x41, {"Lobby:3", "bob", "second"}).mid(4));
     ASSERT_TRUE(WaitUntil([&] { return c.packets.size() == 2; }));
     EXPECT_EQ(c.packets[1].fields[2], "second");
-    EXPECT_EQ(c.t.client.Session().SocketErrorCount, 0);
+    EXPECT_EQ(c.t.client.Context().Session().SocketErrorCount, 0);
 }
 
 TEST(Connection, PeerCloseShowsTheLine)
 {
     Chat c;
-    QSignalSpy down(&c.t.client, &VovuClient::ChatDisconnected);
+    QSignalSpy down(&c.t.client.Context(), &SessionContext::ChatDisconnected);
     FakeVovuServer server;
     c.Conn().ConnectVovu("127.0.0.1", server.Port());
     ASSERT_TRUE(server.WaitForPackets(1));
@@ -197,7 +197,7 @@ TEST(Connection, YchtErrorReconnectsOnceToPort8001)
         return std::any_of(r.cbegin(), r.cend(), [](const auto& q) { return q.port == 8001; });
     };
     ASSERT_TRUE(WaitUntil(asked8001));
-    ASSERT_TRUE(WaitUntil([&] { return c.t.client.Session().SocketErrorCount == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return c.t.client.Context().Session().SocketErrorCount == 2; }));
     // After the second error in a row no attempt is made.
     EXPECT_FALSE(c.Conn().PendingReconnectSeconds());
     EXPECT_EQ(std::count_if(c.t.lines.cbegin(), c.t.lines.cend(),
@@ -211,7 +211,7 @@ TEST(Connection, YchtErrorReconnectsOnceToPort8001)
     EXPECT_EQ(server.Packets()[0].body, "bob\x01Y=v1");
     server.SendPacket(0x01, {"", "words"});
     ASSERT_TRUE(WaitUntil([&] { return c.packets.size() == 1; }));
-    EXPECT_EQ(c.t.client.Session().SocketErrorCount, 0);
+    EXPECT_EQ(c.t.client.Context().Session().SocketErrorCount, 0);
 }
 
 TEST(Connection, OtherKindsDoNotReconnectWithAutoReconnectOff)
@@ -225,7 +225,7 @@ TEST(Connection, OtherKindsDoNotReconnectWithAutoReconnectOff)
 TEST(Connection, AutoReconnectBacksOffUntilDataOrLogOff)
 {
     Chat c("VCHT");
-    c.t.client.Settings().Write(Setting::AutoReconnect, "1");
+    c.t.client.Context().Settings().Write(Setting::AutoReconnect, "1");
     FakeVovuServer server("VCHT");
     server.StopListening();
     c.Conn().ConnectVovu("127.0.0.1", server.Port());
@@ -246,7 +246,7 @@ TEST(Connection, AutoReconnectBacksOffUntilDataOrLogOff)
     ASSERT_TRUE(server.WaitForPackets(1));
     EXPECT_EQ(server.Packets()[0].body, "bob\x01pw");
     server.SendPacket(0x01, {""});
-    ASSERT_TRUE(WaitUntil([&] { return c.t.client.Session().SocketErrorCount == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return c.t.client.Context().Session().SocketErrorCount == 0; }));
 
     // An error, then the user logs off: no reconnect is left behind.
     server.StopListening();
@@ -372,14 +372,14 @@ TEST(Connection, ModeratedEventPacketForAThreeByteCookie)
     FakeVovuServer event;
     c.Conn().ConnectVovu("127.0.0.1", chat.Port());
     ASSERT_TRUE(chat.WaitForPackets(1));
-    c.t.client.Session().EventPort = event.Port();
+    c.t.client.Context().Session().EventPort = event.Port();
 
     c.Conn().StartModeratedEvent("abc");
     ASSERT_TRUE(event.WaitForBytes(24));
     EXPECT_EQ(event.Received().toHex(' '),
         QByteArray::fromHex("59415544 00000100 0000000a 0000 0008 32 c080 616263 c080").toHex(' '));
     EXPECT_TRUE(c.HasLine("<b>Welcome to a moderated event. Use /ask to ask the featured guest a question."));
-    EXPECT_TRUE(c.t.client.Session().EventActive);
+    EXPECT_TRUE(c.t.client.Context().Session().EventActive);
 
     // Its bytes never reach the chat receive path.
     event.SendPacket(0x41, {"Lobby:3", "mod", "not chat"});
@@ -394,7 +394,7 @@ TEST(Connection, ModeratedEventPacketForAThreeByteCookie)
 
     // An event value of 0 closes it for good.
     c.Conn().StartModeratedEvent("0");
-    EXPECT_FALSE(c.t.client.Session().EventActive);
+    EXPECT_FALSE(c.t.client.Context().Session().EventActive);
     EXPECT_FALSE(c.Conn().IsEventConnected());
     ASSERT_TRUE(event.WaitForClientClosed());
     EXPECT_EQ(event.Connections(), 2);
@@ -406,7 +406,7 @@ TEST(Connection, MessengerLogOffSendsBothPacketsThenCloses)
     FakeYmsgServer server;
     c.Conn().ConnectVovu("127.0.0.1", server.Port());
     ASSERT_TRUE(server.WaitForPackets(1));
-    QSignalSpy down(&c.t.client, &VovuClient::ChatDisconnected);
+    QSignalSpy down(&c.t.client.Context(), &SessionContext::ChatDisconnected);
     c.Conn().DisconnectSocket(); // waits a second for the packets to go out
     ASSERT_TRUE(server.WaitForPackets(3));
     EXPECT_EQ(server.Packets()[1].service, 160);
@@ -427,11 +427,11 @@ TEST(Connection, ForgetLogonRemovesTheAliases)
 {
     Chat c;
     c.t.WriteProgramFile(QStringLiteral("yaliases.dat"), "x");
-    c.t.client.Aliases().Add("bob", QByteArray("cookie"));
-    c.t.client.Session().ForgetLogon = true;
+    c.t.client.Context().Aliases().Add("bob", QByteArray("cookie"));
+    c.t.client.Context().Session().ForgetLogon = true;
     c.Conn().DisconnectSocket();
-    EXPECT_FALSE(QFile::exists(c.t.client.Paths().ProgramFile(QStringLiteral("yaliases.dat"))));
-    EXPECT_EQ(c.t.client.Aliases().Count(), 0);
+    EXPECT_FALSE(QFile::exists(c.t.client.Context().Paths().ProgramFile(QStringLiteral("yaliases.dat"))));
+    EXPECT_EQ(c.t.client.Context().Aliases().Count(), 0);
 }
 
 TEST(Connection, EnsureConnectedThenJoin)
@@ -444,7 +444,7 @@ TEST(Connection, EnsureConnectedThenJoin)
     FakeVovuServer server;
     c.Conn().ConnectVovu("127.0.0.1", server.Port());
     ASSERT_TRUE(server.WaitForPackets(1));
-    c.t.client.Session().RoomName = "Lobby:3";
+    c.t.client.Context().Session().RoomName = "Lobby:3";
     c.Conn().EnsureConnectedThenJoin();
     c.Conn().EnsureConnectedThenJoin(); // the same room again: nothing
     c.Conn().SendPacket(server.Build(0x62, {}));
@@ -462,7 +462,7 @@ TEST(Connection, WaitInsideAHandlerKeepsTheOrder)
     c.Conn().ConnectVovu("127.0.0.1", server.Port());
     ASSERT_TRUE(server.WaitForPackets(1));
     QList<QByteArray> events;
-    QObject::connect(&c.t.client, &VovuClient::VovuPacketReceived, [&](const VovuPacket& p) {
+    QObject::connect(&c.t.client.Context(), &SessionContext::VovuPacketReceived, [&](const VovuPacket& p) {
         events.append("begin " + p.fields[0]);
         if (p.fields[0] == "a") {
             server.SendPacket(0x41, {"c"});
@@ -475,20 +475,15 @@ TEST(Connection, WaitInsideAHandlerKeepsTheOrder)
     EXPECT_EQ(events, (QList<QByteArray>{"begin a", "end a", "begin b", "end b", "begin c", "end c"}));
 }
 
-struct LogonRecorder : ChatHandoffs {
-    void ShowLogonDialog() override { ++shown; }
-    int shown = 0;
-};
-
 // A server that takes the connection and never answers the login: after the wait, a line, the
 // connection closed, and the question whether to try again: yes logs on again, no brings back
 // the logon dialog.
 TEST(Connection, AServerThatNeverAnswersIsGivenUp)
 {
     for (const bool again : {false, true}) {
-        LogonRecorder logon;
         Chat c("VCHT");
-        c.t.client.SetHandoffs(&logon);
+        int logonShown = 0;
+        QObject::connect(&c.t.client.Context(), &SessionContext::LogonDialogWanted, [&] { ++logonShown; });
         c.t.prompter.answer = again;
         c.Conn().SetLoginReplyWait(300);
         FakeVovuServer server("VCHT");
@@ -504,7 +499,7 @@ TEST(Connection, AServerThatNeverAnswersIsGivenUp)
             ASSERT_TRUE(server.WaitForConnections(2));
             ASSERT_TRUE(server.WaitForPackets(1));
             EXPECT_EQ(server.Packets()[0].body, "bob\x01pw");
-            EXPECT_EQ(logon.shown, 0);
+            EXPECT_EQ(logonShown, 0);
             // An answer ends the wait.
             server.SendPacket(0x01, {"bob", ""});
             ASSERT_TRUE(WaitUntil([&] { return c.packets.size() == 1; }));
@@ -512,10 +507,9 @@ TEST(Connection, AServerThatNeverAnswersIsGivenUp)
         } else {
             EXPECT_TRUE(server.WaitForClientClosed());
             EXPECT_FALSE(c.Conn().IsConnected());
-            EXPECT_EQ(logon.shown, 1);
+            EXPECT_EQ(logonShown, 1);
             EXPECT_EQ(server.Connections(), 1);
         }
-        c.t.client.SetHandoffs(nullptr);
     }
 }
 

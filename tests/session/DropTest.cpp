@@ -14,9 +14,9 @@ struct Dropped {
     explicit Dropped(const QByteArray& autoReconnect)
     {
         c = std::make_unique<Connected>("VCHT", server);
-        c->t.client.Settings().Write(Setting::AutoReconnect, autoReconnect);
+        c->t.client.Context().Settings().Write(Setting::AutoReconnect, autoReconnect);
     }
-    VovuConnection& Conn() { return c->t.client.Connection(); }
+    VovuConnection& Conn() { return c->t.client.Context().Connection(); }
     FakeVovuServer server{"VCHT"};
     std::unique_ptr<Connected> c;
 };

@@ -15,7 +15,7 @@ QByteArray Hex(const char* hex)
 // Kind "YMSG/msgr" and "YMSG/web" are the two messenger logon modes.
 void Prepare(TestClient& t, const QByteArray& kind)
 {
-    VovuSession& s = t.client.Session();
+    VovuSession& s = t.client.Context().Session();
     s.Kind = KindFromTag(kind.startsWith("YMSG") ? QByteArray("YMSG") : kind);
     s.MessengerMode = kind != "YMSG/web";
     s.LoginId = "Bob";
@@ -29,7 +29,7 @@ void Prepare(TestClient& t, const QByteArray& kind)
     s.MessengerRoomTopic = "Chat";
     s.MessengerRoomSpaceId = "1600";
     s.MessengerSessionId = QByteArray("\x01\x02\x03\x04");
-    t.client.SetMessengerAuthenticator([](const QByteArray& challenge) {
+    t.client.Context().SetMessengerAuthenticator([](const QByteArray& challenge) {
         return std::optional<MessengerAuthAnswer>({"R6" + challenge, "R96" + challenge});
     });
 }
@@ -47,7 +47,7 @@ void Check(const Golden& g)
 {
     TestClient t;
     Prepare(t, g.kind);
-    const auto sent = EncodeCommand(t.client, g.data, Command(g.code), g.p);
+    const auto sent = EncodeCommand(t.client.Context(), g.data, Command(g.code), g.p);
     const QByteArray want = Hex(g.hex);
     SCOPED_TRACE(std::string(g.kind) + " code " + std::to_string(g.code) + " data " + g.data.toStdString());
     if (want.isEmpty()) {
@@ -466,19 +466,19 @@ TEST(SendData, RoomChatSideEffects)
 {
     TestClient t;
     Prepare(t, "YCHT");
-    VovuSession& s = t.client.Session();
-    EXPECT_EQ(SendData(t.client, "Room:1", Command::Join), 113); // the caller sees the packet type
+    VovuSession& s = t.client.Context().Session();
+    EXPECT_EQ(SendData(t.client.Context(), "Room:1", Command::Join), 113); // the caller sees the packet type
     EXPECT_EQ(s.JoinTarget, "Room:1");
     EXPECT_EQ(s.LastRoomRequest, "Room:1");
 
-    EncodeCommand(t.client, "2", Command::Away);
+    EncodeCommand(t.client.Context(), "2", Command::Away);
     EXPECT_TRUE(s.IsAway);
-    EncodeCommand(t.client, "0", Command::Away);
+    EncodeCommand(t.client.Context(), "0", Command::Away);
     EXPECT_FALSE(s.IsAway);
 
     Prepare(t, "VCHT");
     s.LastRoomRequest.clear();
-    EncodeCommand(t.client, "Other:2", Command::CreateRoom);
+    EncodeCommand(t.client.Context(), "Other:2", Command::CreateRoom);
     EXPECT_EQ(s.JoinTarget, "Other:2");
     EXPECT_EQ(s.LastRoomRequest, "");
 }
@@ -495,8 +495,8 @@ TEST(SendData, LastActivityIsSetExceptForPingsAndIchat)
     for (const auto& c : cases) {
         TestClient t;
         Prepare(t, c.kind);
-        EncodeCommand(t.client, "x", c.code);
-        EXPECT_EQ(t.client.Session().LastActivity.isValid(), c.set) << c.kind << ' ' << CodeNumber(c.code);
+        EncodeCommand(t.client.Context(), "x", c.code);
+        EXPECT_EQ(t.client.Context().Session().LastActivity.isValid(), c.set) << c.kind << ' ' << CodeNumber(c.code);
     }
 }
 
@@ -504,14 +504,14 @@ TEST(SendData, MessengerLoginLowersNamesAndResetsTheSessionId)
 {
     TestClient t;
     Prepare(t, "YMSG/msgr");
-    EncodeCommand(t.client, {}, Command::Login);
-    const VovuSession& s = t.client.Session();
+    EncodeCommand(t.client.Context(), {}, Command::Login);
+    const VovuSession& s = t.client.Context().Session();
     EXPECT_EQ(s.Alias, "boba");
     EXPECT_EQ(s.LoginId, "boba"); // the messenger logon logs in with the alias
     EXPECT_EQ(s.MessengerSessionId, QByteArray(4, '\0'));
 
     Prepare(t, "YMSG/web");
-    EncodeCommand(t.client, {}, Command::Login);
+    EncodeCommand(t.client.Context(), {}, Command::Login);
     EXPECT_EQ(s.Alias, "boba");
     EXPECT_EQ(s.LoginId, "bob");
 }
@@ -520,8 +520,8 @@ TEST(SendData, WebLoginNamesEveryIdentityOfTheAccount)
 {
     TestClient t;
     Prepare(t, "YMSG/web");
-    t.client.Session().MessengerIdentities = "bob,Bobby";
-    const auto sent = EncodeCommand(t.client, {}, Command::Login);
+    t.client.Context().Session().MessengerIdentities = "bob,Bobby";
+    const auto sent = EncodeCommand(t.client.Context(), {}, Command::Login);
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->bytes.toHex(' ').toStdString(),
         Hex("594d5347 00000007 0028001e 5a55aa55 00000000"
@@ -535,10 +535,10 @@ TEST(SendData, MessengerRoomTalkIsEchoedCutAtTheSeparator)
     TestClient t;
     Prepare(t, "YMSG/msgr");
     QList<std::pair<int, QByteArray>> echoes;
-    QObject::connect(&t.client, &VovuClient::MessengerEcho, [&](int kind, const QByteArray& text) {
+    QObject::connect(&t.client.Context(), &SessionContext::MessengerEcho, [&](int kind, const QByteArray& text) {
         echoes.append({kind, text});
     });
-    EncodeCommand(t.client,
+    EncodeCommand(t.client.Context(),
         "hi <SND=ding>\xC0\x80"
         "104\xC0\x80"
         "x",
@@ -552,8 +552,8 @@ TEST(SendData, SoundTagsFollowTheDelimiterSetting)
 {
     TestClient t;
     Prepare(t, "YCHT");
-    t.client.Settings().Write(Setting::YchtSoundDelimiter, "snd2=");
-    const auto sent = EncodeCommand(t.client, "<Snd=ding>", Command::Talk);
+    t.client.Context().Settings().Write(Setting::YchtSoundDelimiter, "snd2=");
+    const auto sent = EncodeCommand(t.client.Context(), "<Snd=ding>", Command::Talk);
     ASSERT_TRUE(sent);
     EXPECT_TRUE(sent->bytes.endsWith("\x01<snd2=ding>"));
 }
@@ -562,8 +562,8 @@ TEST(SendData, IchatJoinSetsTheRoomCaption)
 {
     TestClient t;
     Prepare(t, "iVovu");
-    EncodeCommand(t.client, "Garden", Command::Join);
-    EXPECT_EQ(t.client.Session().RoomCaption, "Garden");
+    EncodeCommand(t.client.Context(), "Garden", Command::Join);
+    EXPECT_EQ(t.client.Context().Session().RoomCaption, "Garden");
 }
 
 TEST(SendData, RefusesWhatCannotBeEncoded)
@@ -583,19 +583,20 @@ TEST(SendData, RefusesWhatCannotBeEncoded)
     for (const auto& c : cases) {
         TestClient t;
         Prepare(t, c.kind);
-        EXPECT_FALSE(EncodeCommand(t.client, c.data, Command(c.code)).has_value()) << c.kind << ' ' << c.code;
+        EXPECT_FALSE(EncodeCommand(t.client.Context(), c.data, Command(c.code)).has_value()) << c.kind << ' ' << c.code;
     }
     TestClient t;
     Prepare(t, "YCHT");
-    EXPECT_TRUE(EncodeCommand(t.client, QByteArray(65535, 'x'), Command::CommandLine).has_value()); // the largest body
+    EXPECT_TRUE(EncodeCommand(t.client.Context(), QByteArray(65535, 'x'), Command::CommandLine)
+                    .has_value()); // the largest body
 }
 
 TEST(SendData, MessengerAuthenticationThatFailsSendsNothing)
 {
     TestClient t;
     Prepare(t, "YMSG/msgr");
-    t.client.SetMessengerAuthenticator({});
-    EXPECT_FALSE(EncodeCommand(t.client, "challenge", Command::MessengerAuthAnswer).has_value());
+    t.client.Context().SetMessengerAuthenticator({});
+    EXPECT_FALSE(EncodeCommand(t.client.Context(), "challenge", Command::MessengerAuthAnswer).has_value());
 }
 
 } // namespace

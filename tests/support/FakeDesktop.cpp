@@ -7,21 +7,22 @@
 
 TestClient::TestClient() : client(ProfilePaths::ForProfile(dir.path()), prompter, secrets)
 {
-    QDir().mkpath(client.Paths().configDir);
+    QDir().mkpath(client.Context().Paths().configDir);
     // As the chat view shows them: the display picks the colour of the client's own lines.
-    QObject::connect(&client, &VovuClient::StatusLine, &client, [this](const QByteArray& line, StatusStyle style) {
-        lines.append(client.Display().StatusMarkup(line, style));
-    });
+    QObject::connect(
+        &client.Context(), &SessionContext::StatusLine, &client, [this](const QByteArray& line, StatusStyle style) {
+            lines.append(client.Display().StatusMarkup(line, style));
+        });
 }
 
 void TestClient::InstallDataFile(const QString& name)
 {
-    QFile::copy(QStringLiteral(VOVU_SOURCE_DATA_DIR) + u'/' + name, client.Paths().ProgramFile(name));
+    QFile::copy(QStringLiteral(VOVU_SOURCE_DATA_DIR) + u'/' + name, client.Context().Paths().ProgramFile(name));
 }
 
 void TestClient::WriteProgramFile(const QString& name, const QByteArray& content)
 {
-    QFile f(client.Paths().ProgramFile(name));
+    QFile f(client.Context().Paths().ProgramFile(name));
     if (f.open(QIODevice::WriteOnly))
         f.write(content);
 }

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <optional>
 
 class FakePrompter : public Prompter {
 public:
@@ -37,6 +38,17 @@ public:
         questions.append({title, text, false});
         done(answer);
     }
+    // A text question is recorded as "title|prompt|initial" and answered with textAnswer, unless
+    // that is cancelled (nothing).
+    void AskText(const QString& title, const QString& prompt, const QString& initial,
+        std::function<void(const QString&)> done) override
+    {
+        textQuestions.append(title + u'|' + prompt + u'|' + initial);
+        if (textAnswer)
+            done(*textAnswer);
+    }
+    QStringList textQuestions;
+    std::optional<QString> textAnswer;
     void Beep() override { ++beeps; }
     void OpenUrl(const QUrl& url) override { opened.append(url); }
     void OpenFolder(const QString& path) override { folders.append(path); }
@@ -52,8 +64,8 @@ void LogOnSession(
 struct TestClient {
     TestClient();
 
-    QString ProgramFile(const QString& name) const { return client.Paths().ProgramFile(name); }
-    QString ConfigFile(const QString& name) const { return client.Paths().ConfigFile(name); }
+    QString ProgramFile(const QString& name) const { return client.Context().Paths().ProgramFile(name); }
+    QString ConfigFile(const QString& name) const { return client.Context().Paths().ConfigFile(name); }
     // "title|text" of every box shown, in order.
     QStringList Boxes() const
     {

@@ -5,7 +5,7 @@
 //
 //   FakeVovuServer server;                               // "YCHT" (or FakeVovuServer("VCHT"))
 //   server.ReplyWhen(QByteArray("\x01"), server.Build(0x01, {"", "filterwords"}));
-//   client.Connection().ConnectVovu("127.0.0.1", server.Port());
+//   client.Context().Connection().ConnectVovu("127.0.0.1", server.Port());
 //   ASSERT_TRUE(server.WaitForPackets(1));
 //   EXPECT_EQ(server.Packets()[0].type, 0x01);
 

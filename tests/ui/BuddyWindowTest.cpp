@@ -1,6 +1,6 @@
 // The buddy window, its request dialogs and the profile window, as real widgets offscreen. The
 // pictures are written when VOVU_SCREENSHOT_DIR names a folder.
-#include "ui/BuddyWindow.h"
+#include "ui/people/BuddyWindow.h"
 #include "client/VovuClient.h"
 #include "people/BuddyList.h"
 #include "people/ProfileViewer.h"
@@ -9,8 +9,8 @@
 #include "support/FakeDesktop.h"
 #include "support/FakeHttpServer.h"
 #include "support/FakeServers.h"
-#include "ui/BuddyRequestDialog.h"
-#include "ui/ProfileWindow.h"
+#include "ui/people/BuddyRequestDialog.h"
+#include "ui/people/ProfileWindow.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -27,7 +27,7 @@ using Kv = QList<std::pair<QByteArray, QByteArray>>;
 
 void Feed(TestClient& t, quint16 service, const Kv& fields)
 {
-    SplitYmsgInput(t.client, fake::FakeYmsgServer::Build(service, fields, QByteArray("\0\0\0\x2A", 4)));
+    SplitYmsgInput(t.client.Context(), fake::FakeYmsgServer::Build(service, fields, QByteArray("\0\0\0\x2A", 4)));
 }
 
 void Shot(QWidget& w, const char* name)
@@ -41,8 +41,8 @@ void Shot(QWidget& w, const char* name)
 struct MessengerClient {
     MessengerClient()
     {
-        LogOnSession(t.client.Session(), ProtocolKind::Ymsg, "me", "me", "Lobby:3");
-        t.client.Session().MessengerMode = true;
+        LogOnSession(t.client.Context().Session(), ProtocolKind::Ymsg, "me", "me", "Lobby:3");
+        t.client.Context().Session().MessengerMode = true;
     }
     TestClient t;
 };
@@ -83,7 +83,7 @@ TEST(BuddyWindow, TwoGroupsWithMixedPresence)
     ASSERT_TRUE(tile.save(m.t.ProgramFile(QStringLiteral("skins/Sky/background.bmp")), "BMP"));
     ASSERT_TRUE(tile.save(m.t.ProgramFile(QStringLiteral("background.bmp")), "BMP"));
     for (const auto& [theme, expected] : {std::pair{"../skins/Sky", false}, {"..", false}, {"Sky", true}}) {
-        m.t.client.Settings().Write(Setting::PagerTheme, theme);
+        m.t.client.Context().Settings().Write(Setting::PagerTheme, theme);
         window.hide();
         window.ShowBuddies();
         EXPECT_EQ(textured(), expected) << theme;
@@ -91,7 +91,7 @@ TEST(BuddyWindow, TwoGroupsWithMixedPresence)
     // Closing only hides it.
     window.close();
     EXPECT_FALSE(window.isVisible());
-    EXPECT_FALSE(m.t.client.Session().Closing);
+    EXPECT_FALSE(m.t.client.Context().Session().Closing);
 }
 
 TEST(BuddyWindow, ARequestFloodNeverPilesWindows)

@@ -11,11 +11,11 @@
 #include "session/Connection.h"
 #include "session/Version.h"
 #include "storage/MemIniFile.h"
-#include "ui/CannedTextLists.h"
-#include "ui/HelpMenu.h"
-#include "ui/PreferencesDialog.h"
-#include "ui/UserListView.h"
-#include "ui/Windows.h"
+#include "ui/chat/CannedTextLists.h"
+#include "ui/chat/HelpMenu.h"
+#include "ui/chat/UserListView.h"
+#include "ui/common/Windows.h"
+#include "ui/preferences/PreferencesDialog.h"
 #include "users/RoomUserList.h"
 
 #include <QApplication>
@@ -40,11 +40,11 @@ struct Running {
     {
         for (const char* file : {"emotions.dat", "macros.dat", "quote.ini"})
             t.InstallDataFile(QString::fromLatin1(file));
-        t.client.Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
+        t.client.Context().Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
         w.Start();
-        VovuSession& s = t.client.Session();
+        VovuSession& s = t.client.Context().Session();
         LogOnSession(s, ProtocolKind::Vcht, "me", "me");
-        t.client.Connection().ConnectVovu("127.0.0.1", server.Port());
+        t.client.Context().Connection().ConnectVovu("127.0.0.1", server.Port());
         ok = server.WaitForBytes(1);
         LogOnSession(s, ProtocolKind::Vcht, "me", "me", "Lobby:3");
         w.Chat().resize(980, 560);
@@ -129,7 +129,7 @@ TEST(CannedTextWindow, HelpMenu)
     web.Handle([&](const FakeHttpRequest&) { return FakeHttpResponse{200, "OK", {}, offered}; });
     r.t.WriteProgramFile(
         QStringLiteral("vverinfo.ini"), "[WebHosts]\r\nUpdateCheck=" + web.Url("/latest.txt") + "\r\n");
-    HelpMenu help(r.t.client, new QMenu(&r.w.Chat()), &r.w.Chat());
+    HelpMenu help(r.t.client.Context(), new QMenu(&r.w.Chat()), &r.w.Chat());
     help.CheckForUpdates();
     ASSERT_TRUE(fake::WaitUntil([&] { return !r.t.prompter.boxes.isEmpty(); }));
     EXPECT_THAT(r.t.prompter.boxes.last().text.toStdString(), HasSubstr("VesperVovu 99.0.0 is available"));
@@ -168,7 +168,7 @@ TEST(CannedTextWindow, NewerVersionOnlyWhenNewer)
 TEST(CannedTextWindow, FirstStartOpensOnTheLocalServiceTab)
 {
     TestClient t;
-    t.client.Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
+    t.client.Context().Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
     Windows w(t.client);
     w.Start();
     EXPECT_EQ(w.Logon().Tabs()->currentIndex(), int(LogonDialog::VesperServTab));
@@ -177,7 +177,7 @@ TEST(CannedTextWindow, FirstStartOpensOnTheLocalServiceTab)
 TEST(CannedTextWindow, DialogGeometryIsRememberedPerUser)
 {
     TestClient t;
-    t.client.Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
+    t.client.Context().Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
     {
         Windows w(t.client);
         w.Start();
@@ -210,9 +210,9 @@ TEST(CannedTextWindow, FollowsTheDesktopPaletteUnlessColoursWereChosen)
     const QColor shown = viewBase(plain);
     // A background the user chose stays on a dark desktop.
     TestClient chosen;
-    chosen.client.Settings().Rename(chosen.ConfigFile(QStringLiteral("vchat.ini")));
-    chosen.client.Settings().Write(Setting::ColorWBg, "16777215"); // white
-    ASSERT_TRUE(chosen.client.Settings().UpdateFile());
+    chosen.client.Context().Settings().Rename(chosen.ConfigFile(QStringLiteral("vchat.ini")));
+    chosen.client.Context().Settings().Write(Setting::ColorWBg, "16777215"); // white
+    ASSERT_TRUE(chosen.client.Context().Settings().UpdateFile());
     const QColor kept = viewBase(chosen);
     // A switch while the program runs is followed too.
     Windows running(plain.client);
@@ -233,10 +233,10 @@ TEST(CannedTextWindow, Pictures)
     for (const char* name : {"ann", "bob", "cleo", "dave"})
         r.t.client.UserList().AddUserName(name);
     p.entersMsg("dave", false, {});
-    p.DisplayText({}, "ann", "good evening, room!", 65);
-    p.DisplayText({}, "bob", "\x1b[1mhi ann\x1b[x1m, how was the concert?", 65);
-    p.DisplayText({}, "ann", "loud and lovely :)", 65);
-    p.DisplayText({}, "cleo", "\x1b[#FF8000mwaves at everyone", 67);
+    p.DisplayText("ann", "good evening, room!", 65);
+    p.DisplayText("bob", "\x1b[1mhi ann\x1b[x1m, how was the concert?", 65);
+    p.DisplayText("ann", "loud and lovely :)", 65);
+    p.DisplayText("cleo", "\x1b[#FF8000mwaves at everyone", 67);
     const QDir shots(QDir::temp().filePath(QStringLiteral("shots-prefs")));
     QDir().mkpath(shots.path());
     QCoreApplication::processEvents();

@@ -5,9 +5,9 @@
 #include "session/Connection.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeServers.h"
-#include "ui/ChatWindow.h"
-#include "ui/TextFader.h"
-#include "ui/Toolbar.h"
+#include "ui/chat/ChatWindow.h"
+#include "ui/chat/TextFader.h"
+#include "ui/chat/Toolbar.h"
 #include "users/RoomUserList.h"
 
 #include <QAction>
@@ -25,10 +25,10 @@ namespace {
 struct Window {
     Window()
     {
-        VovuSession& s = t.client.Session();
+        VovuSession& s = t.client.Context().Session();
         LogOnSession(s, ProtocolKind::Ycht, "bob", "bob");
-        t.client.Connection().ConnectVovu("127.0.0.1", server.Port());
-        ok = server.WaitForBytes(1) && fake::WaitUntil([&] { return t.client.Connection().IsConnected(); });
+        t.client.Context().Connection().ConnectVovu("127.0.0.1", server.Port());
+        ok = server.WaitForBytes(1) && fake::WaitUntil([&] { return t.client.Context().Connection().IsConnected(); });
         s.RoomName = s.RoomCaption = "Lobby:3";
         s.PacketSeen = true;
         chat.resize(900, 520);
@@ -128,11 +128,11 @@ TEST(TextFader, AddColoursAndCloseSetsTheBlend)
     EXPECT_EQ(fader.NameBox()->currentText(), QStringLiteral("<default>"));
     ASSERT_EQ(fader.ColorList()->count(), 3);
     EXPECT_EQ(fader.ColorList()->item(1)->text(), QStringLiteral("0:128:0"));
-    EXPECT_EQ(t.client.Settings().ReadInt(Setting::BlendCount), 3);
+    EXPECT_EQ(t.client.Context().Settings().ReadInt(Setting::BlendCount), 3);
     EXPECT_TRUE(fader.Preview()->toPlainText().contains(QStringLiteral("The quick brown fox")));
     fader.accept();
     EXPECT_EQ(t.client.Compose().CurrentBlendText(), "#FF0000,#008000,#0000FF");
-    EXPECT_EQ(t.client.Settings().Read(Setting::CurrentBlend), "<default>");
+    EXPECT_EQ(t.client.Context().Settings().Read(Setting::CurrentBlend), "<default>");
 }
 
 } // namespace

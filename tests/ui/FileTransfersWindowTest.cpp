@@ -2,12 +2,12 @@
 // stopped half-way (its sender stalls), with a screenshot; the request dialog of an offer, one per
 // sender, and what its buttons send.
 
-#include "ui/FileTransfersWindow.h"
+#include "ui/transfer/FileTransfersWindow.h"
 #include "storage/MemIniFile.h"
 #include "support/FakeServers.h"
 #include "transfer/TransferManager.h"
-#include "ui/FileRequestDialog.h"
-#include "ui/SendFileDialog.h"
+#include "ui/transfer/FileRequestDialog.h"
+#include "ui/transfer/SendFileDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,11 +2,11 @@
 #include "support/FakeDesktop.h"
 
 #include "client/VovuClient.h"
-#include "ui/FiltersPage.h"
-#include "ui/IgnoreListsPage.h"
-#include "ui/ListEditor.h"
-#include "ui/PreferenceRows.h"
-#include "ui/PreferencesDialog.h"
+#include "ui/preferences/FiltersPage.h"
+#include "ui/preferences/IgnoreListsPage.h"
+#include "ui/preferences/ListEditor.h"
+#include "ui/preferences/PreferenceRows.h"
+#include "ui/preferences/PreferencesDialog.h"
 #include "users/RoomUserList.h"
 #include "users/UserIgnore.h"
 
@@ -106,7 +106,7 @@ TEST(FilterPages, AddRefusesWhatTheFiltersRefuseAndDeleteTakesOut)
 TEST(FilterPages, IgnoreListsAddAndDeleteThroughTheTable)
 {
     TestClient t;
-    LogOnSession(t.client.Session(), ProtocolKind::Ycht, "me", "Me");
+    LogOnSession(t.client.Context().Session(), ProtocolKind::Ycht, "me", "Me");
     UserIgnore& ignore = t.client.UserList().Ignore();
     PreferencesDialog dialog(t.client);
     dialog.resize(720, 520);
@@ -157,7 +157,7 @@ TEST(FilterPages, IgnoreListsAddAndDeleteThroughTheTable)
 TEST(FilterPages, IgnoreListsAreNotOfferedOnIvovu)
 {
     TestClient t;
-    LogOnSession(t.client.Session(), ProtocolKind::Ivovu, "me", "Me");
+    LogOnSession(t.client.Context().Session(), ProtocolKind::Ivovu, "me", "Me");
     PreferencesDialog dialog(t.client);
     dialog.show();
     auto* page = qobject_cast<IgnoreListsPage*>(dialog.Page(QString::fromLatin1(PreferenceRows::kIgnoreListsPage)));

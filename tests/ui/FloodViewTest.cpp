@@ -8,8 +8,8 @@
 #include "session/Receive.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeServers.h"
-#include "ui/ChatWindow.h"
-#include "ui/Windows.h"
+#include "ui/chat/ChatWindow.h"
+#include "ui/common/Windows.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -27,8 +27,8 @@ TEST(FloodView, TheNewestLinesShowWithColoursSmileysAndTheMarkOfACutLine)
     TestClient t;
     Startup::SeedProgramFolder(t.client, QStringLiteral(VOVU_SOURCE_DATA_DIR));
     t.client.Pictures().LoadSmileyTable();
-    t.client.Settings().Write(Setting::MaxDisplayLines, "250");
-    VovuSession& s = t.client.Session();
+    t.client.Context().Settings().Write(Setting::MaxDisplayLines, "250");
+    VovuSession& s = t.client.Context().Session();
     s.Kind = ProtocolKind::Vcht;
     s.LoginId = s.Alias = "Vesper";
     Windows w(t.client);
@@ -36,7 +36,7 @@ TEST(FloodView, TheNewestLinesShowWithColoursSmileysAndTheMarkOfACutLine)
     w.Chat().show();
     const auto feed = [&](const QByteArray& bytes) {
         for (qsizetype at = 0; at < bytes.size(); at += 1460)
-            ReceiveVovuData(t.client, bytes.sliced(at, std::min<qsizetype>(1460, bytes.size() - at)));
+            ReceiveVovuData(t.client.Context(), bytes.sliced(at, std::min<qsizetype>(1460, bytes.size() - at)));
     };
     feed(fake::VovuPacketBytes("VCHT", 0x11, {"Flood:1", "Welcome", "", "0", "Vesper,Amy,Bob", "3"}));
 

@@ -8,7 +8,7 @@
 #include "support/FakeDesktop.h"
 #include "support/FakeServers.h"
 #include "support/VchtTestClient.h"
-#include "ui/Windows.h"
+#include "ui/common/Windows.h"
 #include "users/RoomUserList.h"
 
 #include <QImage>
@@ -38,14 +38,14 @@ TEST(IchatWindowShot, ARoomOnTheLocalService)
     ASSERT_TRUE(bob.Join("Lobby:1").has_value());
 
     TestClient t;
-    VovuSession& s = t.client.Session();
+    VovuSession& s = t.client.Context().Session();
     s.Kind = ProtocolKind::Ivovu;
     s.LoginId = s.Alias = "Vesper";
     s.Password = "secret";
     s.RoomCaption = "Lobby:1";
     Windows w(t.client);
     w.Chat().SetBaseTitle(QStringLiteral("VesperVovu/Ichat - Vesper"));
-    t.client.Connection().ConnectVovu("127.0.0.1", server.IchatPort());
+    t.client.Context().Connection().ConnectVovu("127.0.0.1", server.IchatPort());
     ASSERT_TRUE(fake::WaitUntil([&] { return t.client.UserList().Count() == 2; }));
 
     bob.Say("Lobby:1", "hi Vesper, welcome to the local service");

@@ -5,7 +5,7 @@
 #include "session/Connection.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeServers.h"
-#include "ui/Windows.h"
+#include "ui/common/Windows.h"
 #include "users/RoomUserList.h"
 
 #include <QImage>
@@ -18,14 +18,14 @@ TEST(IchatWindowShot, ARoomOnARoomsServer)
     fake::FakeIchatServer server;
     server.ScriptStartUp("ROOMS 5.2", "Vesper Rooms", "Lobby", {"Vesper", "anna", "bob", "cleo", "dave"});
     TestClient t;
-    VovuSession& s = t.client.Session();
+    VovuSession& s = t.client.Context().Session();
     s.Kind = ProtocolKind::Ivovu;
     s.LoginId = s.Alias = "Vesper";
     s.Password = "secret";
     s.RoomCaption = "Lobby";
     Windows w(t.client);
     w.Chat().SetBaseTitle(QStringLiteral("VesperVovu/Ichat - Vesper"));
-    t.client.Connection().ConnectVovu("127.0.0.1", server.Port());
+    t.client.Context().Connection().ConnectVovu("127.0.0.1", server.Port());
     ASSERT_TRUE(fake::WaitUntil([&] { return t.client.UserList().Count() == 5; }));
 
     const QByteArrayList lines = {

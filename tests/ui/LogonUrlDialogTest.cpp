@@ -2,7 +2,7 @@
 // password is used only for the remembered user on the remembered server.
 
 #include "support/FakeDesktop.h"
-#include "ui/LogonDialog.h"
+#include "ui/logon/LogonDialog.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -61,10 +61,10 @@ TEST(LogonUrlDialog, RemembersThePasswordOnlyForTheRememberedUserAndServer)
     };
     for (const RememberedCase& c : cases) {
         TestClient t;
-        t.client.SetUserValue(UserSetting::VSUserName, QStringLiteral("A"));
-        t.client.SetUserValue(UserSetting::VSRememberPass, 1);
-        t.client.SetUserValue(UserSetting::LastVSServer, QStringLiteral("s.example"));
-        t.client.SetUserValue(UserSetting::LastServer, int(LogonDialog::VesperServTab));
+        t.client.Context().SetUserValue(UserSetting::VSUserName, QStringLiteral("A"));
+        t.client.Context().SetUserValue(UserSetting::VSRememberPass, 1);
+        t.client.Context().SetUserValue(UserSetting::LastVSServer, QStringLiteral("s.example"));
+        t.client.Context().SetUserValue(UserSetting::LastServer, int(LogonDialog::VesperServTab));
         t.secrets.Write(QString::fromLatin1(UserSetting::VSPassword.key), "stored", {});
         LogonDialog dialog(t.client);
         dialog.ShowLogonDialog();

@@ -7,9 +7,9 @@
 
 #include "client/Startup.h"
 #include "media/Media.h"
-#include "ui/SoundListWindow.h"
-#include "ui/WebcamWindow.h"
-#include "ui/Windows.h"
+#include "ui/common/Windows.h"
+#include "ui/media/SoundListWindow.h"
+#include "ui/media/WebcamWindow.h"
 #include "users/RoomUserList.h"
 
 #include <QDir>
@@ -37,7 +37,7 @@ QString ShotPath(const QString& name)
 struct SoundsClient {
     SoundsClient()
     {
-        LogOnSession(t.client.Session(), ProtocolKind::Ycht, "me", "Me", "Lobby:3");
+        LogOnSession(t.client.Context().Session(), ProtocolKind::Ycht, "me", "Me", "Lobby:3");
         t.client.Media().Sounds().PrepareSoundFolder();
         const QDir shipped(QStringLiteral(VOVU_SOURCE_DATA_DIR) + QStringLiteral("/Sounds"));
         for (const QString& name : shipped.entryList(QDir::Files))
@@ -78,7 +78,7 @@ TEST(SoundListWindow_, ListsTheShippedSoundsAndInsertsATagIntoTheInputBox)
 TEST(SoundListWindow_, AFolderThatDoesNotExistShowsTheBoxAndNoList)
 {
     TestClient t;
-    t.client.Settings().Write(Setting::Soundpath, "/no/such/folder");
+    t.client.Context().Settings().Write(Setting::Soundpath, "/no/such/folder");
     ChatWindow chat(t.client);
     EXPECT_EQ(chat.ShowSoundList(false), nullptr);
     EXPECT_EQ(t.Boxes(),
@@ -114,9 +114,9 @@ TEST(WebcamWindow_, TheUserMenuOpensOneViewerPerUser)
 {
     FakeWebcamServer server;
     TestClient t;
-    t.client.Settings().Write(Setting::WebcamHost, "127.0.0.1");
-    t.client.Settings().Write(Setting::WebcamPort, QByteArray::number(server.Port()));
-    LogOnSession(t.client.Session(), ProtocolKind::Ymsg, "me", "Me", "Lobby:3");
+    t.client.Context().Settings().Write(Setting::WebcamHost, "127.0.0.1");
+    t.client.Context().Settings().Write(Setting::WebcamPort, QByteArray::number(server.Port()));
+    LogOnSession(t.client.Context().Session(), ProtocolKind::Ymsg, "me", "Me", "Lobby:3");
     Windows w(t.client);
     t.client.Media().ViewWebcam("alice");
     t.client.Media().ViewWebcam("ALICE");

@@ -7,7 +7,7 @@
 #include "support/FakeDesktop.h"
 #include "support/FakeHttpServer.h"
 #include "support/FakeServers.h"
-#include "ui/Windows.h"
+#include "ui/common/Windows.h"
 #include "users/RoomUserList.h"
 
 #include <QImage>
@@ -52,8 +52,8 @@ TEST(MessengerWindowShot, ARoomSessionOverTheMessenger)
         const int n = t.client.Display().MainView().LineCount();
         return n > 0 && t.client.Display().MainView().LineText(n - 1).contains("welcome");
     }));
-    SendData(t.client, "hello amy", Command::Talk);
-    SendData(t.client, "waves to the room", Command::Emote);
+    SendData(t.client.Context(), "hello amy", Command::Talk);
+    SendData(t.client.Context(), "waves to the room", Command::Emote);
     server.SendPacket(168, {{"104", "Lobby:1"}, {"109", "bob"}, {"117", "grins"}, {"124", "2"}}, sid);
     server.SendPacket(152, {{"104", "Lobby:1"}, {"108", "7"}, {"109", "finn"}}, sid);
     server.SendPacket(11, {{"9", "2"}}, sid);
@@ -64,7 +64,7 @@ TEST(MessengerWindowShot, ARoomSessionOverTheMessenger)
         return n > 0 && t.client.Display().MainView().LineText(n - 1).contains("eve leaves");
     }));
     EXPECT_TRUE(w.Chat().isVisible());
-    EXPECT_EQ(t.client.Session().RoomName, "Lobby:1");
+    EXPECT_EQ(t.client.Context().Session().RoomName, "Lobby:1");
 
     w.Chat().showNormal();
     w.Chat().resize(1000, 560);

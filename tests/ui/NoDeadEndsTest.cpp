@@ -14,28 +14,28 @@
 #include "session/Connection.h"
 #include "session/SendData.h"
 #include "storage/MemIniFile.h"
-#include "ui/CannedTextLists.h"
-#include "ui/PreferenceRows.h"
-#include "ui/PreferencesDialog.h"
-#include "ui/Windows.h"
+#include "ui/chat/CannedTextLists.h"
+#include "ui/common/Windows.h"
+#include "ui/preferences/PreferenceRows.h"
+#include "ui/preferences/PreferencesDialog.h"
 
 #include "media/Media.h"
 #include "media/Sounds.h"
 #include "people/PrivateMessages.h"
 #include "rooms/Groups.h"
 #include "rooms/Rooms.h"
-#include "ui/BuddyWindow.h"
-#include "ui/ChatWindow.h"
-#include "ui/FileTransfersWindow.h"
-#include "ui/GroupsWindow.h"
-#include "ui/PmWindow.h"
-#include "ui/PmWindows.h"
-#include "ui/ProfileWindow.h"
-#include "ui/RoomListWindow.h"
-#include "ui/RoomWindows.h"
-#include "ui/ServerRoomsWindow.h"
-#include "ui/SoundListWindow.h"
-#include "ui/WebcamWindow.h"
+#include "ui/chat/ChatWindow.h"
+#include "ui/media/SoundListWindow.h"
+#include "ui/media/WebcamWindow.h"
+#include "ui/people/BuddyWindow.h"
+#include "ui/people/PmWindow.h"
+#include "ui/people/PmWindows.h"
+#include "ui/people/ProfileWindow.h"
+#include "ui/rooms/GroupsWindow.h"
+#include "ui/rooms/RoomListWindow.h"
+#include "ui/rooms/RoomWindows.h"
+#include "ui/rooms/ServerRoomsWindow.h"
+#include "ui/transfer/FileTransfersWindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -202,7 +202,7 @@ QStringList DeadEnds(const QString& window, QWidget* root)
 TEST(NoDeadEnds, EveryActionOfEveryWindowDoesSomething)
 {
     TestClient t;
-    t.client.Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
+    t.client.Context().Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
     Windows w(t.client);
     w.Start();
     QStringList dead;
@@ -229,12 +229,12 @@ Snapshot Take(TestClient& t, Windows& w)
 {
     Snapshot s;
     for (const PrefRow& row : PreferenceRows::Rows())
-        s.settings.append(t.client.Settings().Read(row.key));
+        s.settings.append(t.client.Context().Settings().Read(row.key));
     s.view = t.client.Display().MainView().Document().toPlainText().toUtf8();
     s.blend = t.client.Compose().Format().blend;
-    s.followed = t.client.Session().FollowedUser;
-    s.joinTarget = t.client.Session().JoinTarget;
-    s.connected = t.client.Connection().IsConnected();
+    s.followed = t.client.Context().Session().FollowedUser;
+    s.joinTarget = t.client.Context().Session().JoinTarget;
+    s.connected = t.client.Context().Connection().IsConnected();
     s.input = w.Chat().Input()->text();
     for (QWidget* top : QApplication::topLevelWidgets())
         s.shownWindows += top->isVisible() ? 1 : 0;
@@ -289,13 +289,13 @@ TEST(NoDeadEnds, EverySlashCommandSendsShowsOrChangesSomething)
             for (const char* file : {"emotions.dat", "macros.dat", "quote.ini"})
                 t.InstallDataFile(QString::fromLatin1(file));
             t.WriteProgramFile(QStringLiteral("vverinfo.ini"), "[WebHosts]\r\nDictionaryHost=" + web.Url("") + "\r\n");
-            t.client.Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
+            t.client.Context().Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
             Windows w(t.client);
             w.Start();
             t.client.Compose().SetCurrentBlend("#000000,#FFFFFF");
-            VovuSession& s = t.client.Session();
+            VovuSession& s = t.client.Context().Session();
             LogOnSession(s, kind, "me", "me");
-            t.client.Connection().ConnectVovu("127.0.0.1", server.Port());
+            t.client.Context().Connection().ConnectVovu("127.0.0.1", server.Port());
             ASSERT_TRUE(server.WaitForBytes(1));
             LogOnSession(s, kind, "me", "me", "Lobby:3");
             w.Chat().show();

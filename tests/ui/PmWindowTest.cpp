@@ -12,10 +12,10 @@
 #include "session/Receive.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeServers.h"
-#include "ui/PmWindows.h"
-#include "ui/SendPmDialog.h"
-#include "ui/SmileyPicker.h"
-#include "ui/Windows.h"
+#include "ui/chat/SmileyPicker.h"
+#include "ui/common/Windows.h"
+#include "ui/people/PmWindows.h"
+#include "ui/people/SendPmDialog.h"
 #include "users/RoomUserList.h"
 
 #include <QApplication>
@@ -38,9 +38,9 @@ struct PmDesk {
     {
         Startup::SeedProgramFolder(t.client, QStringLiteral(VOVU_SOURCE_DATA_DIR));
         t.client.Pictures().LoadSmileyTable();
-        LogOnSession(t.client.Session(), ProtocolKind::Vcht, "Vesper", "Vesper", "Lobby:1");
-        t.client.Connection().ConnectVovu("127.0.0.1", server.Port());
-        connected = fake::WaitUntil([&] { return t.client.Connection().IsConnected(); });
+        LogOnSession(t.client.Context().Session(), ProtocolKind::Vcht, "Vesper", "Vesper", "Lobby:1");
+        t.client.Context().Connection().ConnectVovu("127.0.0.1", server.Port());
+        connected = fake::WaitUntil([&] { return t.client.Context().Connection().IsConnected(); });
         w = std::make_unique<Windows>(t.client);
         w->Chat().resize(900, 500);
         w->Chat().show();
@@ -61,7 +61,7 @@ struct PmDesk {
     }
     void Receive(const QByteArray& from, const QByteArray& text)
     {
-        ReceiveVovuData(t.client, fake::VovuPacketBytes("VCHT", 0x45, {from, from, text}));
+        ReceiveVovuData(t.client.Context(), fake::VovuPacketBytes("VCHT", 0x45, {from, from, text}));
     }
 
     TestClient t;
@@ -188,7 +188,7 @@ TEST(PmWindow, SendPmDialogWithPmWindowStateZero)
 {
     PmDesk d;
     ASSERT_TRUE(d.connected);
-    d.t.client.Settings().Write(Setting::PMWindowState, "0");
+    d.t.client.Context().Settings().Write(Setting::PMWindowState, "0");
     d.w->Chat().StartPrivateMessage("carl");
     SendPmDialog* dialog = d.w->PmWindowsOf().Dialog();
     ASSERT_NE(dialog, nullptr);

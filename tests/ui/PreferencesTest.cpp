@@ -6,10 +6,10 @@
 #include "composer/Composer.h"
 #include "composer/Hotkeys.h"
 #include "storage/MemIniFile.h"
-#include "ui/HotkeyCapture.h"
-#include "ui/HotkeysPage.h"
-#include "ui/PreferenceRows.h"
-#include "ui/PreferencesDialog.h"
+#include "ui/preferences/HotkeyCapture.h"
+#include "ui/preferences/HotkeysPage.h"
+#include "ui/preferences/PreferenceRows.h"
+#include "ui/preferences/PreferencesDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -88,8 +88,8 @@ QString Change(const PrefRow& row, QWidget* field, const QString& profile)
 TEST(Preferences, EveryPageSurvivesSaveAndRestart)
 {
     TestClient t;
-    t.client.Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
-    const QString profile = t.client.Paths().programDir;
+    t.client.Context().Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
+    const QString profile = t.client.Context().Paths().programDir;
     QHash<QString, QString> typed; // key -> value typed
     {
         PreferencesDialog dialog(t.client);
@@ -102,7 +102,7 @@ TEST(Preferences, EveryPageSurvivesSaveAndRestart)
         ASSERT_TRUE(dialog.Save()) << dialog.Problem().toStdString();
     }
     // What the file holds, for a few kinds written out.
-    const MemIniFile& ini = t.client.Settings();
+    const MemIniFile& ini = t.client.Context().Settings();
     EXPECT_EQ(ini.Read(Setting::ColorUserName), "3153936"); // #102030: red 16, green 32, blue 48
     EXPECT_EQ(ini.Read(Setting::ProxyPort), "8080");
     EXPECT_EQ(ini.Read(Setting::RunOnceMessage), "False"); // written in the default's own style
@@ -114,8 +114,8 @@ TEST(Preferences, EveryPageSurvivesSaveAndRestart)
     EXPECT_EQ(secret, QByteArray("pw!")); // ... but in the keyring
 
     // A restart: a new client on the same profile reads the file; its dialog shows every value.
-    VovuClient again(t.client.Paths(), t.prompter, t.secrets);
-    again.Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
+    VovuClient again(t.client.Context().Paths(), t.prompter, t.secrets);
+    again.Context().Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
     PreferencesDialog dialog(again);
     for (const PrefRow& row : PreferenceRows::Rows())
         EXPECT_EQ(Shown(dialog.Field(row.key)), typed.value(QString::fromLatin1(row.key.key)))
@@ -125,7 +125,7 @@ TEST(Preferences, EveryPageSurvivesSaveAndRestart)
 TEST(Preferences, RefusalsOnEntry)
 {
     TestClient t;
-    const QString profile = t.client.Paths().programDir;
+    const QString profile = t.client.Context().Paths().programDir;
     struct Case {
         const SettingKey& key;
         QString text;
@@ -168,22 +168,22 @@ TEST(Preferences, RefusalsOnEntry)
     }
 
     // The dialog will not save a refused value: it shows the page and says why.
-    t.client.Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
+    t.client.Context().Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
     PreferencesDialog dialog(t.client);
     auto* port = qobject_cast<QLineEdit*>(dialog.Field(Setting::ProxyPort));
     port->setText(QStringLiteral("70000"));
     EXPECT_FALSE(dialog.Save());
     EXPECT_THAT(dialog.Problem().toStdString(), testing::HasSubstr("1 to 65535"));
-    EXPECT_EQ(t.client.Settings().Read(Setting::ProxyPort), "0");
+    EXPECT_EQ(t.client.Context().Settings().Read(Setting::ProxyPort), "0");
 }
 
 TEST(Preferences, RestoreDefaultsPerPage)
 {
     TestClient t;
-    t.client.Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
-    t.client.Settings().Write(Setting::Nicknames, "0");
-    t.client.Settings().Write(Setting::ColorUserName, "255");
-    t.client.Settings().Write(Setting::PMBeep, "1");
+    t.client.Context().Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
+    t.client.Context().Settings().Write(Setting::Nicknames, "0");
+    t.client.Context().Settings().Write(Setting::ColorUserName, "255");
+    t.client.Context().Settings().Write(Setting::PMBeep, "1");
     PreferencesDialog dialog(t.client);
     EXPECT_EQ(Shown(dialog.Field(Setting::Nicknames)), QStringLiteral("0"));
     dialog.RestoreDefaults(QStringLiteral("Chat display"));
@@ -197,7 +197,7 @@ TEST(Preferences, RestoreDefaultsPerPage)
 TEST(Preferences, HotkeyCaptureAndAdd)
 {
     TestClient t;
-    t.client.Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
+    t.client.Context().Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
     PreferencesDialog dialog(t.client);
     dialog.ShowPage(QString::fromLatin1(PreferenceRows::kHotkeysPage));
     auto* page = qobject_cast<HotkeysPage*>(dialog.Page(QString::fromLatin1(PreferenceRows::kHotkeysPage)));
@@ -221,7 +221,7 @@ TEST(Preferences, PagePictures)
 {
     TestClient t;
     t.InstallDataFile(QStringLiteral("quote.ini"));
-    t.client.Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
+    t.client.Context().Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
     t.client.Compose().Canned().LoadQuotes();
     ASSERT_EQ(t.client.Compose().Hotkeys().Set(108810, "Ctrl+A", "/me waves at %N"), QString());
     ASSERT_EQ(t.client.Compose().Hotkeys().Set(1941840, "F5", ":grins"), QString());

@@ -11,12 +11,12 @@
 #include "session/Receive.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeServers.h"
-#include "ui/LinksWindow.h"
-#include "ui/PmWindows.h"
-#include "ui/SmileyPicker.h"
-#include "ui/Toolbar.h"
-#include "ui/ViewMenus.h"
-#include "ui/Windows.h"
+#include "ui/chat/LinksWindow.h"
+#include "ui/chat/SmileyPicker.h"
+#include "ui/chat/Toolbar.h"
+#include "ui/chat/ViewMenus.h"
+#include "ui/common/Windows.h"
+#include "ui/people/PmWindows.h"
 #include "users/RoomUserList.h"
 
 #include <QApplication>
@@ -54,7 +54,7 @@ struct Room {
         QDir().mkpath(t.client.Pictures().AvatarsFolder());
         pat.save(t.client.Pictures().AvatarsFolder() + QStringLiteral("/Pat.jpg"), "JPEG");
 
-        VovuSession& s = t.client.Session();
+        VovuSession& s = t.client.Context().Session();
         s.Kind = ProtocolKind::Vcht;
         s.LoginId = s.Alias = "Vesper";
         w = std::make_unique<Windows>(t.client);
@@ -72,7 +72,7 @@ struct Room {
     }
     void Feed(quint8 type, const QList<QByteArray>& fields)
     {
-        ReceiveVovuData(t.client, fake::VovuPacketBytes("VCHT", type, fields));
+        ReceiveVovuData(t.client.Context(), fake::VovuPacketBytes("VCHT", type, fields));
     }
     QTextBrowser* View() { return w->Chat().View(); }
     // A point on the n-th character of the first occurrence of a text in the view.
@@ -167,12 +167,12 @@ TEST(RichView, ClicksOpenLinksAndNamesAndMenus)
     EXPECT_EQ(menus->RightClick(r.PointOn(QStringLiteral("lunch"))), menus->EditMenu());
     menus->EditMenu()->close();
     menus->PauseAction()->setChecked(true);
-    EXPECT_TRUE(r.t.client.Connection().IsPaused());
+    EXPECT_TRUE(r.t.client.Context().Connection().IsPaused());
     EXPECT_TRUE(r.w->Chat().PausedPanel()->isVisibleTo(&r.w->Chat()));
     for (QAction* a : menus->EditMenu()->actions())
         if (a->text() == QStringLiteral("Copy"))
             a->trigger();
-    EXPECT_FALSE(r.t.client.Connection().IsPaused());
+    EXPECT_FALSE(r.t.client.Context().Connection().IsPaused());
     EXPECT_FALSE(r.w->Chat().PausedPanel()->isVisibleTo(&r.w->Chat()));
 }
 
@@ -202,7 +202,7 @@ TEST(RichView, SizeBoxAndFontTagStartAtElevenWithNothingStored)
     TestClient t;
     Windows w(t.client);
     EXPECT_EQ(w.Chat().FormatBar()->SizeBox()->currentText(), QStringLiteral("11"));
-    t.client.Session().Kind = ProtocolKind::Ycht;
+    t.client.Context().Session().Kind = ProtocolKind::Ycht;
     EXPECT_EQ(t.client.Compose().EncodeOutgoingMessage("hi", Command::Talk), "<font size=\"11\">hi");
 }
 

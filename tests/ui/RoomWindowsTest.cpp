@@ -1,19 +1,19 @@
 // The room windows offscreen: hostile room names as plain list text, a click on a line, the
 // parental warning decided by the category's id, the rooms menu and one invitation window per
 // inviter.
-#include "ui/RoomWindows.h"
+#include "ui/rooms/RoomWindows.h"
 #include "rooms/Groups.h"
 #include "rooms/RoomListPages.h"
 #include "rooms/Rooms.h"
 #include "storage/KeyedCollection.h"
 #include "support/FakeDesktop.h"
-#include "ui/FavouriteRoomsPage.h"
-#include "ui/GroupsWindow.h"
-#include "ui/InviteDialog.h"
-#include "ui/PreferenceRows.h"
-#include "ui/PreferencesDialog.h"
-#include "ui/RoomListWindow.h"
-#include "ui/Windows.h"
+#include "ui/common/Windows.h"
+#include "ui/preferences/FavouriteRoomsPage.h"
+#include "ui/preferences/PreferenceRows.h"
+#include "ui/preferences/PreferencesDialog.h"
+#include "ui/rooms/GroupsWindow.h"
+#include "ui/rooms/InviteDialog.h"
+#include "ui/rooms/RoomListWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -70,7 +70,7 @@ TEST(RoomListWindow, TheRestrictedCategoryAsksFirstWhateverItsName)
     auto* box = window.findChildren<QMessageBox*>().first();
     box->checkBox()->setChecked(true);
     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-    EXPECT_EQ(t.client.Settings().ReadInt(Setting::RestrictedBypass), 1);
+    EXPECT_EQ(t.client.Context().Settings().ReadInt(Setting::RestrictedBypass), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     window.OpenCategory(window.Tree()->topLevelItem(0));
     EXPECT_EQ(window.findChildren<QMessageBox*>().size(), 0);
@@ -79,7 +79,7 @@ TEST(RoomListWindow, TheRestrictedCategoryAsksFirstWhateverItsName)
 TEST(RoomWindows, AFloodOfInvitationsKeepsOneWindowPerInviter)
 {
     TestClient t;
-    LogOnSession(t.client.Session(), ProtocolKind::Vcht, "me", "me", "Den:4");
+    LogOnSession(t.client.Context().Session(), ProtocolKind::Vcht, "me", "me", "Den:4");
     Windows w(t.client);
     RoomWindows& rooms = w.RoomDialogs();
     for (int i = 0; i < 200; ++i)
@@ -102,7 +102,7 @@ TEST(RoomWindows, AFloodOfInvitationsKeepsOneWindowPerInviter)
 TEST(RoomWindows, TheRoomsMenuListsFavouritesAndHistory)
 {
     TestClient t;
-    LogOnSession(t.client.Session(), ProtocolKind::Vcht, "me", "me", "Den:4");
+    LogOnSession(t.client.Context().Session(), ProtocolKind::Vcht, "me", "me", "Den:4");
     Windows w(t.client);
     QMenu* menu = w.Chat().RoomsMenu();
     const auto entries = [&](const QString& submenu) {
@@ -132,7 +132,7 @@ TEST(RoomWindows, TheRoomsMenuListsFavouritesAndHistory)
 TEST(RoomWindows, ManageFavoriteRoomsOpensThePageOfFavourites)
 {
     TestClient t;
-    LogOnSession(t.client.Session(), ProtocolKind::Vcht, "me", "me", "Den:4");
+    LogOnSession(t.client.Context().Session(), ProtocolKind::Vcht, "me", "me", "Den:4");
     Windows w(t.client);
     QMenu* menu = w.Chat().RoomsMenu();
     const auto entry = [&](const QString& submenu, const QString& text) -> QAction* {
@@ -194,7 +194,7 @@ TEST(RoomWindows, ManageFavoriteRoomsOpensThePageOfFavourites)
 TEST(RoomWindows, GroupsAreForTheJavaServiceOnly)
 {
     TestClient t;
-    LogOnSession(t.client.Session(), ProtocolKind::Vcht, "me", "me", "Den:4");
+    LogOnSession(t.client.Context().Session(), ProtocolKind::Vcht, "me", "me", "Den:4");
     Windows w(t.client);
     QMenu* menu = w.Chat().RoomsMenu();
     const auto groups = [&]() -> QAction* {
@@ -208,7 +208,7 @@ TEST(RoomWindows, GroupsAreForTheJavaServiceOnly)
     ASSERT_NE(groups(), nullptr);
     EXPECT_FALSE(groups()->isEnabled());
     EXPECT_FALSE(groups()->toolTip().isEmpty());
-    t.client.Session().Kind = ProtocolKind::Ycht;
+    t.client.Context().Session().Kind = ProtocolKind::Ycht;
     EXPECT_TRUE(groups()->isEnabled());
 }
 

@@ -1,7 +1,7 @@
 // The user list and the online users window, driven with the mouse offscreen.
-#include "ui/UserListView.h"
+#include "ui/chat/UserListView.h"
 #include "support/FakeServers.h"
-#include "ui/OnlineUsersWindow.h"
+#include "ui/people/OnlineUsersWindow.h"
 #include "users/UsersTestSupport.h"
 
 #include <QAction>
@@ -114,7 +114,7 @@ TEST(UserListView, TenThousandUsersShowAtOnce)
 TEST(UserListView, Screenshot)
 {
     UsersFixture f;
-    f.client.Settings().Write(Setting::Nicknames, "1");
+    f.client.Context().Settings().Write(Setting::Nicknames, "1");
     f.users.PopulateUserList(QByteArray("Me\x01"
                                         "Bob\x01"
                                         "Cam\x02"
@@ -159,7 +159,7 @@ TEST(OnlineUsersWindow, AsksOnOpeningAndActsOnTheSelectedName)
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Chatters Online"));
     EXPECT_EQ(f.actions.calls, QByteArrayList{"SendData 200 "});
-    EXPECT_TRUE(f.client.Session().WhoRequestPending);
+    EXPECT_TRUE(f.client.Context().Session().WhoRequestPending);
     f.users.Online().Fill("zed,Amy,bob");
     ASSERT_EQ(window.List()->model()->rowCount(), 3);
     window.List()->setCurrentIndex(window.List()->model()->index(1, 0));

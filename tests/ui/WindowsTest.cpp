@@ -1,4 +1,4 @@
-#include "ui/Windows.h"
+#include "ui/common/Windows.h"
 #include "session/Receive.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeServers.h"
@@ -36,7 +36,7 @@ TEST(Windows, ClosingTheLogonDialogBeforeAnyLogonEndsTheProgram)
     Windows w(t.client);
     w.Start();
     w.Logon().close();
-    EXPECT_TRUE(t.client.Session().Closing);
+    EXPECT_TRUE(t.client.Context().Session().Closing);
     EXPECT_TRUE(w.Background().TimerActive());
     // The timer unloads every window; the test program itself is not in exec(), so it goes on.
     EXPECT_TRUE(fake::WaitUntil([&] { return !w.Logon().isVisible(); }));
@@ -49,7 +49,7 @@ TEST(Windows, ClosingTheLogonDialogWhileTheChatWindowIsUpOnlyHidesIt)
     w.Start();
     w.Chat().show();
     w.Logon().close();
-    EXPECT_FALSE(t.client.Session().Closing);
+    EXPECT_FALSE(t.client.Context().Session().Closing);
     EXPECT_FALSE(w.Logon().isVisible());
     EXPECT_TRUE(w.Chat().isVisible());
 }
@@ -61,7 +61,7 @@ TEST(Windows, ClosingTheChatWindowShutsDown)
     w.Start();
     w.Chat().show();
     w.Chat().close();
-    EXPECT_TRUE(t.client.Session().Closing);
+    EXPECT_TRUE(t.client.Context().Session().Closing);
     EXPECT_FALSE(w.Chat().isVisible());
     EXPECT_TRUE(w.Background().TimerActive());
 }
@@ -71,8 +71,8 @@ TEST(Windows, ATinyStoredWindowSizeOpensAtNinetyPercentCentred)
     TestClient t;
     Windows w(t.client);
     const QRect screen = w.Chat().screen()->availableGeometry();
-    t.client.UserStore().setValue(QStringLiteral("Metrics/ScreenWidth"), screen.width() / 20);
-    t.client.UserStore().setValue(QStringLiteral("Metrics/ScreenHeight"), screen.height() / 2);
+    t.client.Context().UserStore().setValue(QStringLiteral("Metrics/ScreenWidth"), screen.width() / 20);
+    t.client.Context().UserStore().setValue(QStringLiteral("Metrics/ScreenHeight"), screen.height() / 2);
     w.Chat().ApplyStoredGeometry();
     EXPECT_EQ(w.Chat().width(), screen.width() * 9 / 10);
     EXPECT_EQ(w.Chat().height(), screen.height() / 2);
@@ -82,7 +82,7 @@ TEST(Windows, ATinyStoredWindowSizeOpensAtNinetyPercentCentred)
 TEST(Windows, LastServerThatIsNotANumberSelectsTheFirstTab)
 {
     TestClient t;
-    t.client.UserStore().setValue(QStringLiteral("General/LastServer"), QStringLiteral("x"));
+    t.client.Context().UserStore().setValue(QStringLiteral("General/LastServer"), QStringLiteral("x"));
     Windows w(t.client);
     w.Start();
     EXPECT_EQ(w.Logon().Tabs()->currentIndex(), 0);
@@ -97,11 +97,11 @@ namespace {
 TEST(ChatWindowShot, ARoomWithADozenUsers)
 {
     TestClient t;
-    LogOnSession(t.client.Session(), ProtocolKind::Vcht, "Vesper", "Vesper");
+    LogOnSession(t.client.Context().Session(), ProtocolKind::Vcht, "Vesper", "Vesper");
     Windows w(t.client);
     w.Chat().SetBaseTitle(QStringLiteral("VesperVovu - Vesper"));
     const auto feed = [&](quint8 type, const QList<QByteArray>& fields) {
-        ReceiveVovuData(t.client, fake::VovuPacketBytes("VCHT", type, fields));
+        ReceiveVovuData(t.client.Context(), fake::VovuPacketBytes("VCHT", type, fields));
     };
     feed(0x11,
         {"Lobby:1", "Welcome to the Lobby, be nice", "http://127.0.0.1/ad.html", "0",

@@ -37,9 +37,9 @@ TEST_P(FilterText, GivesTheLineToShow)
     const FilterCase& c = GetParam();
     UsersFixture f;
     EXPECT_TRUE(WriteIniValue("YCHT", "DefFilter", c.roomFilter, f.ProgramFile(QStringLiteral("vset.ini"))));
-    f.client.LoadProtocolConstants();
+    f.client.Context().LoadProtocolConstants();
     ASSERT_TRUE(f.users.Filters().SaveCustomFilters(c.custom));
-    f.client.Settings().Write(Setting::LanguageFilter, c.languageFilter);
+    f.client.Context().Settings().Write(Setting::LanguageFilter, c.languageFilter);
     f.users.Filters().SetLanguageFilter("fuck,shit,a*");
     f.users.Ignore().SetIgnoreState("trusted", UserIgnore::kNeverIgnored, false, true);
 
@@ -141,17 +141,17 @@ TEST(Filters, FollowTheirSourcesBetweenLines)
     UserFilters& filters = f.users.Filters();
     const auto room = [&](const QByteArray& words) {
         EXPECT_TRUE(WriteIniValue("YCHT", "DefFilter", words, f.ProgramFile(QStringLiteral("vset.ini"))));
-        f.client.LoadProtocolConstants();
+        f.client.Context().LoadProtocolConstants();
     };
     room("spam");
     filters.SetLanguageFilter("darn");
     EXPECT_EQ(filters.FilterText("bob", "spam and eggs"), "");
     EXPECT_EQ(filters.FilterText("bob", "eggs, darn"), "eggs, darn");
     room("eggs");
-    f.client.Settings().Write(Setting::LanguageFilter, "2");
+    f.client.Context().Settings().Write(Setting::LanguageFilter, "2");
     EXPECT_EQ(filters.FilterText("bob", "spam, darn"), "spam, ****");
     EXPECT_EQ(filters.FilterText("bob", "spam and eggs"), "");
-    f.client.Settings().Write(Setting::LanguageFilter, "1");
+    f.client.Context().Settings().Write(Setting::LanguageFilter, "1");
     room("");
     EXPECT_EQ(filters.FilterText("bob", "spam, darn"), "spam, darn");
     ASSERT_TRUE(filters.SaveCustomFilters({{"spam", kCensor}}));
@@ -221,7 +221,7 @@ TEST(Filters, BlankFiltersAreRefusedAndNeverSaved)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("VesperVovu DAT\r\n%START%\r\n  |-|-|0|VCHTDV|darn|-|-|0|VCHTDV|\r\n");
     file.close();
-    f.client.Settings().Write(Setting::LanguageFilter, "2");
+    f.client.Context().Settings().Write(Setting::LanguageFilter, "2");
     f.users.LoadSettings();
     EXPECT_EQ(filters.CustomFilters(), (QList<Filter>{{"darn", kCensor}}));
     filters.SetLanguageFilter(",heck,,");

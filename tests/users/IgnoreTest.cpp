@@ -35,7 +35,7 @@ TEST_P(IgnoreState, ChangesTheTableAsAsked)
     const StateCase& c = GetParam();
     UsersFixture f;
     for (const auto& [name, value] : c.table)
-        f.client.IgnoreTable().Add(name, value);
+        f.client.Context().IgnoreTable().Add(name, value);
     EXPECT_EQ(f.users.Ignore().SetIgnoreState(c.name, c.action, false, c.noEmotion), c.result);
     EXPECT_EQ(f.users.Ignore().Value(c.name), c.valueAfter);
     EXPECT_EQ(f.actions.calls, c.calls);
@@ -80,7 +80,7 @@ TEST(Ignore, TheTableSurvivesInItsFileAndLoadsWhenFirstNeeded)
     FakePrompter prompter;
     MemorySecretStore secrets;
     VovuClient again(ProfilePaths::ForProfile(f.dir.path()), prompter, secrets);
-    EXPECT_EQ(again.IgnoreTable().Count(), 0);
+    EXPECT_EQ(again.Context().IgnoreTable().Count(), 0);
     UserIgnore& reread = again.UserList().Ignore();
     EXPECT_EQ(reread.Value("BOB"), kIgnore);
     EXPECT_EQ(reread.Value("amy"), kNever);
@@ -99,8 +99,8 @@ TEST(Ignore, TheTableSurvivesInItsFileAndLoadsWhenFirstNeeded)
 TEST(Ignore, AnUnsavableTableWarnsButTheIgnoreHolds)
 {
     UsersFixture f;
-    f.client.IgnoreTable().Add("amy", qint64(1)); // loaded already
-    QDir().mkpath(f.users.Ignore().FilePath());   // a folder where the file should be
+    f.client.Context().IgnoreTable().Add("amy", qint64(1)); // loaded already
+    QDir().mkpath(f.users.Ignore().FilePath());             // a folder where the file should be
     EXPECT_EQ(f.users.Ignore().SetIgnoreState("Bob", kIgnore, false, true), true);
     EXPECT_EQ(f.Boxes(), QStringList{QStringLiteral("VesperVovu|Error occurred ignoring user")});
     EXPECT_TRUE(f.users.Ignore().IsIgnored("bob"));
@@ -122,7 +122,7 @@ TEST(Ignore, OnIvovuTheSessionSetIsUsedAndTheServerTold)
 {
     UsersFixture f("iVovu");
     UserIgnore& ignore = f.users.Ignore();
-    f.client.IgnoreTable().Add("amy", qint64(1));
+    f.client.Context().IgnoreTable().Add("amy", qint64(1));
     EXPECT_EQ(ignore.SetIgnoreState("Bob", kIgnore, false, false), true);
     EXPECT_EQ(ignore.SetIgnoreState("bob", kIgnore, false, false), std::nullopt);
     EXPECT_EQ(ignore.SetIgnoreState("Carl", kIgnore, true, false), true);

@@ -47,8 +47,8 @@ TEST_P(Arrival, AddsOneRowWithItsIcon)
 {
     const ArrivalCase& c = GetParam();
     UsersFixture f;
-    f.client.IgnoreTable().Add("ignored", qint64(1));
-    f.client.IgnoreTable().Add("trusted", qint64(-1));
+    f.client.Context().IgnoreTable().Add("ignored", qint64(1));
+    f.client.Context().IgnoreTable().Add("trusted", qint64(-1));
     EXPECT_EQ(f.users.AddUserName(c.name), c.added);
     if (!c.added) {
         EXPECT_EQ(f.users.Model().rowCount(), 0);
@@ -123,7 +123,7 @@ TEST(RoomUserList, TheNameCellShowsTheNicknameOnlyWithNicknamesOn)
 {
     UsersFixture f;
     f.users.AddUserName("a", "Star");
-    f.client.Settings().Write(Setting::Nicknames, "1");
+    f.client.Context().Settings().Write(Setting::Nicknames, "1");
     f.users.AddUserName("b", "Star");
     f.users.AddUserName("c");
     EXPECT_EQ(Rows(f.users.Model()),
@@ -231,7 +231,7 @@ TEST(RoomUserList, TenThousandUsersArriveInOneResetSorted)
 TEST(RoomUserList, SortingByEitherColumnKeepsSelectionsOnTheirUser)
 {
     UsersFixture f;
-    f.client.IgnoreTable().Add("carl", qint64(1));
+    f.client.Context().IgnoreTable().Add("carl", qint64(1));
     f.users.PopulateUserList(QByteArray("bob\x01"
                                         "amy\x02\x01"
                                         "carl\x01"
@@ -348,10 +348,10 @@ TEST(RoomUserList, HighlightsSpeechListAndFollowing)
     EXPECT_FALSE(f.users.IsSpeechListed("Bob"));
 
     f.users.FollowUser("Bob");
-    EXPECT_EQ(f.client.Session().FollowedUser, "Bob");
+    EXPECT_EQ(f.client.Context().Session().FollowedUser, "Bob");
     EXPECT_TRUE(f.users.IsFollowed("BOB"));
     f.users.StopFollow();
-    EXPECT_TRUE(f.client.Session().FollowedUser.isEmpty());
+    EXPECT_TRUE(f.client.Context().Session().FollowedUser.isEmpty());
     EXPECT_EQ(f.ViewLines(), (QByteArrayList{"You start following Bob", "*** You stop following anyone ***"}));
 }
 

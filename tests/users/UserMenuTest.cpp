@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(States, MenuCaptions,
                 "Highlight Bob", "Read Bob aloud")},
         MenuCase{"followed, highlighted and read aloud",
             [](UsersFixture& f) {
-                f.client.Session().FollowedUser = "BOB";
+                f.client.Context().Session().FollowedUser = "BOB";
                 f.users.SetHighlight("Bob", true);
                 f.users.SetSpeechListed("bob", true);
             },
@@ -133,9 +133,9 @@ TEST(UserMenu, ItemsCarryOutTheirAction)
     EXPECT_TRUE(f.users.IsSpeechListed("bob"));
 
     run(K::Follow);
-    EXPECT_EQ(f.client.Session().FollowedUser, "Bob");
+    EXPECT_EQ(f.client.Context().Session().FollowedUser, "Bob");
     run(K::Follow);
-    EXPECT_EQ(f.client.Session().FollowedUser, "");
+    EXPECT_EQ(f.client.Context().Session().FollowedUser, "");
     EXPECT_EQ(f.ViewLines(), (QByteArrayList{"You start following Bob", "*** You stop following anyone ***"}));
 
     f.actions.calls.clear();
@@ -177,7 +177,7 @@ TEST(OnlineUsers, AsksTheServerAndActsOnTheChosenName)
     UsersFixture f("VCHT");
     OnlineUsers& online = f.users.Online();
     online.Request();
-    EXPECT_TRUE(f.client.Session().WhoRequestPending);
+    EXPECT_TRUE(f.client.Context().Session().WhoRequestPending);
     QSignalSpy filled(&online, &OnlineUsers::Filled);
     online.Fill("zed,Amy");
     EXPECT_EQ(filled.count(), 1);

@@ -43,8 +43,8 @@ struct RecordingActions : UserListActions {
 struct UsersFixture {
     explicit UsersFixture(const QByteArray& kind = "YCHT")
     {
-        QDir().mkpath(client.Paths().configDir);
-        LogOnSession(client.Session(), KindFromTag(kind), "me", "Me");
+        QDir().mkpath(client.Context().Paths().configDir);
+        LogOnSession(client.Context().Session(), KindFromTag(kind), "me", "Me");
         users.SetActions(&actions);
         users.SetClock([this] { return now; });
     }
@@ -52,7 +52,8 @@ struct UsersFixture {
     // A "vchat.ini" value, read straight from the file as start-up does.
     void WriteVchat(const SettingKey& s, const QByteArray& value)
     {
-        EXPECT_TRUE(WriteIniValue(s.section, s.key, value, client.Paths().ConfigFile(QStringLiteral("vchat.ini"))));
+        EXPECT_TRUE(
+            WriteIniValue(s.section, s.key, value, client.Context().Paths().ConfigFile(QStringLiteral("vchat.ini"))));
     }
     // "title|text" of every box shown, in order.
     QStringList Boxes() const
@@ -62,7 +63,7 @@ struct UsersFixture {
             out.append(b.title + u'|' + b.text);
         return out;
     }
-    QString ProgramFile(const QString& name) const { return client.Paths().ProgramFile(name); }
+    QString ProgramFile(const QString& name) const { return client.Context().Paths().ProgramFile(name); }
     void Advance(double seconds) { now += qint64(seconds * 1000); }
 
     // The lines of the main chat view.

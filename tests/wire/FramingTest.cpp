@@ -47,10 +47,11 @@ QByteArray Lying(quint8 type, const QByteArray& body, quint16 length)
 struct Receiver {
     explicit Receiver(const char* kind = "YCHT")
     {
-        t.client.Session().Kind = KindFromTag(kind);
-        QObject::connect(&t.client, &VovuClient::VovuPacketReceived, [this](const VovuPacket& p) { got.append(p); });
+        t.client.Context().Session().Kind = KindFromTag(kind);
+        QObject::connect(
+            &t.client.Context(), &SessionContext::VovuPacketReceived, [this](const VovuPacket& p) { got.append(p); });
     }
-    void Feed(const QByteArray& bytes) { ReceiveVovuData(t.client, bytes); }
+    void Feed(const QByteArray& bytes) { ReceiveVovuData(t.client.Context(), bytes); }
     TestClient t;
     QList<VovuPacket> got;
 };
@@ -196,7 +197,7 @@ TEST(YchtReceive, VchtSessionsReadOnlyVchtPackets)
 TEST(YchtReceive, PacketSeenAndPendingFragment)
 {
     Receiver r;
-    VovuSession& s = r.t.client.Session();
+    VovuSession& s = r.t.client.Context().Session();
     const QByteArray talk = Y(0x41, {"Lobby:3", "bob", "hi"});
     r.Feed(talk.left(12));
     EXPECT_FALSE(s.PacketSeen);
@@ -260,8 +261,8 @@ TEST(YchtReceive, ErrorStatusShowsTheTextOfVset)
     for (const auto& c : cases) {
         Receiver r;
         r.t.WriteProgramFile(QStringLiteral("vset.ini"), c.vset);
-        r.t.client.Session().LastRoomRequest = "Asked:1";
-        r.t.client.Session().RoomName = "Lobby:3";
+        r.t.client.Context().Session().LastRoomRequest = "Asked:1";
+        r.t.client.Context().Session().RoomName = "Lobby:3";
         r.Feed(Y(0x11, {"x"}, c.status) + Y(0x41, {"after"}, 1));
         EXPECT_EQ(r.t.lines, QList<QByteArray>{c.line}) << c.status;
         EXPECT_EQ(r.got, QList<VovuPacket>{P(0x41, {"after"}, 1)}); // status 1 is normal
@@ -272,7 +273,7 @@ TEST(YchtReceive, ShippedVsetHasTheErrorTexts)
 {
     Receiver r;
     r.t.InstallDataFile(QStringLiteral("vset.ini"));
-    r.t.client.Session().LastRoomRequest = "Asked:1";
+    r.t.client.Context().Session().LastRoomRequest = "Asked:1";
     r.Feed(Y(0x11, {"x"}, -1));
     ASSERT_EQ(r.t.lines.size(), 1);
     EXPECT_TRUE(r.t.lines[0].contains("Asked:1")) << r.t.lines[0].toStdString();
@@ -285,7 +286,7 @@ TEST(YchtReceive, HandlersMayFeedOrResetInBetween)
     Receiver r;
     const QByteArray a = Y(0x41, {"a"}), b = Y(0x41, {"b"}), c = Y(0x41, {"c"}), d = Y(0x41, {"d"});
     bool fed = false;
-    QObject::connect(&r.t.client, &VovuClient::VovuPacketReceived, [&](const VovuPacket& p) {
+    QObject::connect(&r.t.client.Context(), &SessionContext::VovuPacketReceived, [&](const VovuPacket& p) {
         if (p.fields[0] == "a" && !fed) {
             fed = true;
             r.Feed(d);
@@ -295,9 +296,9 @@ TEST(YchtReceive, HandlersMayFeedOrResetInBetween)
     EXPECT_EQ(r.got, (QList<VovuPacket>{P(0x41, {"a"}), P(0x41, {"b"}), P(0x41, {"c"}), P(0x41, {"d"})}));
 
     Receiver reset;
-    QObject::connect(&reset.t.client, &VovuClient::VovuPacketReceived, [&](const VovuPacket& p) {
+    QObject::connect(&reset.t.client.Context(), &SessionContext::VovuPacketReceived, [&](const VovuPacket& p) {
         if (p.fields[0] == "a")
-            reset.t.client.Session().PendingFragment.clear(); // a new connection came up
+            reset.t.client.Context().Session().PendingFragment.clear(); // a new connection came up
     });
     reset.Feed(a + b + c.left(5));
     reset.Feed(d);
@@ -333,7 +334,7 @@ TEST(YchtReceive, AStalledPacketGivesWayToAMarkerInside)
         Receiver r(c.kind);
         r.Feed(c.stalled);
         EXPECT_EQ(r.got, c.before) << c.name;
-        GiveUpStalledVovuPacket(r.t.client);
+        GiveUpStalledVovuPacket(r.t.client.Context());
         EXPECT_EQ(r.got, c.before + c.after) << c.name;
     }
 }

@@ -34,10 +34,11 @@ YmsgPacket Got(quint8 service, const QList<QByteArray>& fields, QByteArray sid =
 struct Receiver {
     Receiver()
     {
-        t.client.Session().Kind = ProtocolKind::Ymsg;
-        QObject::connect(&t.client, &VovuClient::YmsgPacketReceived, [this](const YmsgPacket& p) { got.append(p); });
+        t.client.Context().Session().Kind = ProtocolKind::Ymsg;
+        QObject::connect(
+            &t.client.Context(), &SessionContext::YmsgPacketReceived, [this](const YmsgPacket& p) { got.append(p); });
     }
-    void Feed(const QByteArray& bytes) { SplitYmsgInput(t.client, bytes); }
+    void Feed(const QByteArray& bytes) { SplitYmsgInput(t.client.Context(), bytes); }
     TestClient t;
     QList<YmsgPacket> got;
 };
@@ -96,7 +97,7 @@ TEST(YmsgReceive, Streams)
         for (const QByteArray& a : c.arrivals)
             r.Feed(a);
         EXPECT_EQ(r.got, c.want) << c.name;
-        EXPECT_TRUE(r.t.client.Session().PendingFragment.isEmpty()) << c.name;
+        EXPECT_TRUE(r.t.client.Context().Session().PendingFragment.isEmpty()) << c.name;
     }
 }
 

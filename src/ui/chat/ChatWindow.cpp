@@ -1,0 +1,633 @@
+#include "ui/chat/ChatWindow.h"
+
+#include "client/VovuClient.h"
+#include "common/Text1252.h"
+#include "composer/Away.h"
+#include "composer/Composer.h"
+#include "composer/Hotkeys.h"
+#include "composer/TextExpansion.h"
+#include "display/Avatars.h"
+#include "display/ChatView.h"
+#include "display/DisplayPipeline.h"
+#include "display/Links.h"
+#include "display/Smileys.h"
+#include "media/Media.h"
+#include "people/PrivateMessages.h"
+#include "people/ProfileViewer.h"
+#include "session/Connection.h"
+#include "session/Logon.h"
+#include "session/Prompter.h"
+#include "session/RetryBackoff.h"
+#include "session/SendData.h"
+#include "storage/MemIniFile.h"
+#include "transfer/TransferManager.h"
+#include "ui/chat/CannedTextLists.h"
+#include "ui/chat/HelpMenu.h"
+#include "ui/chat/LinksWindow.h"
+#include "ui/chat/SmileyPicker.h"
+#include "ui/chat/TextFader.h"
+#include "ui/chat/Toolbar.h"
+#include "ui/chat/TranscriptDialog.h"
+#include "ui/chat/UserListView.h"
+#include "ui/chat/ViewMenus.h"
+#include "ui/media/SoundListWindow.h"
+#include "ui/people/BuddyRequestDialog.h"
+#include "ui/people/BuddyWindow.h"
+#include "ui/people/OnlineUsersWindow.h"
+#include "ui/people/ProfileWindow.h"
+#include "ui/preferences/HotkeyCapture.h"
+#include "users/RoomUserList.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace {
+
+// The chat view's widget: a copy of a line cut for display gives the whole line.
+class ChatBrowser : public QTextBrowser {
+public:
+    ChatBrowser(const ChatView& view, QWidget* parent) : QTextBrowser(parent), view_(view) { }
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        // The styled copy as the browser makes it; the plain text with every cut line whole.
+        const std::unique_ptr<QMimeData> styled(QTextBrowser::createMimeDataFromSelection());
+        auto* data = new QMimeData;
+        data->setHtml(styled->html());
+        const QTextCursor c = textCursor();
+        data->setText(view_.DocumentText(c.selectionStart(), c.selectionEnd()));
+        return data;
+    }
+
+private:
+    const ChatView& view_;
+};
+
+// Desktop key codes, as the composer's preview rule counts them.
+int DesktopKeyCode(const QKeyEvent& e)
+{
+    switch (e.key()) {
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    default:
+        break;
+    }
+    if (e.key() >= Qt::Key_F1 && e.key() <= Qt::Key_F12)
+        return 112 + (e.key() - Qt::Key_F1);
+    if ((e.key() >= Qt::Key_0 && e.key() <= Qt::Key_9) || (e.key() >= Qt::Key_A && e.key() <= Qt::Key_Z))
+        return e.key();
+    // Other printable keys report codes of the punctuation range.
+    return e.text().isEmpty() || e.text().at(0) == u' ' ? 32 : 186;
+}
+
+} // namespace
+
+ChatWindow::ChatWindow(VovuClient& client, QWidget* parent) : QMainWindow(parent), client_(client)
+{
+    BuildPanes();
+    BuildVovuMenu();
+    BuildMenus();
+    BuildStatusBar();
+}
+
+// The chat view, the user list, the canned-text lists, the toolbar, the preview and the input box.
+void ChatWindow::BuildPanes()
+{
+    setWindowTitle(tr("VesperVovu"));
+    view_ = new ChatBrowser(client_.Display().MainView(), this);
+    view_->setOpenLinks(false);
+    view_->viewport()->installEventFilter(this);
+    view_->setDocument(&client_.Display().MainView().Document());
+    users_ = new UserListView(client_.UserList(), this);
+    input_ = new QLineEdit(this);
+    input_->setMaxLength(1000);
+    input_->installEventFilter(this);
+    input_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(input_, &QLineEdit::returnPressed, this, &ChatWindow::SendTypedLine);
+    connect(input_, &QWidget::customContextMenuRequested, this, &ChatWindow::ShowInputMenu);
+    Composer& composer = client_.Compose();
+    // What the slash commands ask of this window.
+    connect(&composer, &Composer::InputTextWanted, this, [this](const QByteArray& text) {
+        input_->setText(Text1252::ToUnicode(text));
+        input_->end(false);
+    });
+    connect(&composer, &Composer::CloseWanted, this, &QWidget::close);
+    connect(&composer, &Composer::RoomListWanted, this, &ChatWindow::ChangeRoomWanted);
+    connect(&composer, &Composer::TranscriptWanted, this, &ChatWindow::SaveTranscript);
+    toolbar_ = new Toolbar(composer, this);
+    addToolBar(Qt::BottomToolBarArea, toolbar_);
+    // With no size stored the size box starts at 11, and so does the font tag.
+    const QString storedSize = client_.Context().UserValue(UserSetting::ComposerFontSize);
+    toolbar_->SizeBox()->setCurrentText(storedSize.isEmpty() ? QStringLiteral("11") : storedSize);
+    composer.SetFont(composer.Format().fontName, Text1252::FromUnicode(toolbar_->SizeBox()->currentText()));
+    connect(toolbar_, &Toolbar::InputFormatChanged, this, &ChatWindow::ApplyInputFormat);
+    connect(toolbar_, &Toolbar::TextFaderWanted, this, [this] {
+        auto* fader = new TextFader(client_, this);
+        fader->setAttribute(Qt::WA_DeleteOnClose);
+        fader->show();
+    });
+    BlendStore(client_.Context().Settings(), client_.Context().Paths().ConfigFile(QStringLiteral("blend.ini")),
+        client_.Compose(), client_.Context().Saves())
+        .LoadCurrent();
+    previewView_ = std::make_unique<ChatView>();
+    preview_ = new QTextBrowser(this);
+    preview_->setDocument(&previewView_->Document());
+    preview_->setFixedHeight(input_->sizeHint().height() * 2);
+    preview_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(&composer, &Composer::PreviewDue, this, &ChatWindow::ShowPreview);
+    // New lines keep the view at its end unless the user scrolled up to read.
+    QScrollBar* bar = view_->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this,
+        [this, bar](int value) { followEnd_ = value >= bar->maximum() - bar->pageStep() / 4; });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (followEnd_)
+            bar->setValue(maximum);
+    });
+
+    menus_ = new ViewMenus(client_, client_.Display().MainView(), view_, this);
+    connect(menus_, &ViewMenus::PrivateMessageWanted, this, &ChatWindow::StartPrivateMessage);
+    connect(users_, &UserListView::PmRequested, this, &ChatWindow::StartPrivateMessage);
+    connect(menus_, &ViewMenus::SaveTranscriptWanted, this, &ChatWindow::SaveTranscript);
+    connect(menus_, &ViewMenus::ScreenFontWanted, this, &ChatWindow::ChooseScreenFont);
+    connect(menus_, &ViewMenus::SoundListWanted, this, [this] { ShowSoundList(false); });
+    connect(menus_, &ViewMenus::StatusText, this, [this](const QString& text) { statusBar()->showMessage(text); });
+    paused_ = new QLabel(tr("PAUSED"), this);
+    paused_->setVisible(false);
+    connect(menus_, &ViewMenus::PausedChanged, paused_, &QLabel::setVisible);
+
+    canned_ = new CannedTextLists(
+        client_.Compose().Canned(), [this] { return SelectedUser(); }, this);
+    users_->SetEmotionSource([this] { return canned_->SelectedEmotion(); });
+    hotkeys_ = new HotkeyRunner(
+        composer.Hotkeys(), [this] { return SelectedUser(); }, this);
+    InstallHotkeys(input_);
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(view_);
+    split->addWidget(users_);
+    split->addWidget(canned_);
+    split->setStretchFactor(0, 4);
+    split->setStretchFactor(1, 1);
+    split->setStretchFactor(2, 1);
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(split, 1);
+    layout->addWidget(preview_);
+    layout->addWidget(input_);
+    setCentralWidget(central);
+    connect(&client_.Display(), &DisplayPipeline::RoomCaptionChanged, this, [this](const QByteArray& room) {
+        setWindowTitle(baseTitle_ + QStringLiteral(" - ") + Text1252::ToUnicode(room));
+    });
+}
+
+// Log on and off, rooms, reading aloud, the service's pages and file transfer.
+void ChatWindow::BuildVovuMenu()
+{
+    QMenu* vovu = menuBar()->addMenu(tr("&Vovu"));
+    logOn_ = vovu->addAction(tr("Log &On"), this, &ChatWindow::LogOnWanted);
+    disconnect_ = vovu->addAction(tr("&Disconnect"), this, [this] {
+        client_.Context().Connection().DisconnectSocket();
+        // A session the user asked not to be remembered ends at the logon dialog.
+        if (client_.Context().Session().ForgetLogon)
+            emit LogOnWanted();
+    });
+    changeRoom_ = vovu->addAction(tr("&Change Room"), this, &ChatWindow::ChangeRoomWanted);
+    vovu->addAction(menus_->PauseAction());
+    vovu->setToolTipsVisible(true);
+    connect(vovu, &QMenu::aboutToShow, this, [this] {
+        const bool connected = client_.Context().Connection().IsConnected();
+        disconnect_->setEnabled(connected);
+        disconnect_->setToolTip(connected ? QString() : tr("Not connected"));
+    });
+    vovu->addSeparator();
+    readAloud_ = vovu->addAction(tr("Read messages aloud"));
+    readAloud_->setCheckable(true);
+    readAloud_->setChecked(true);
+    readAloud_->setVisible(false);
+    connect(readAloud_, &QAction::toggled, this, [this](bool on) { client_.Media().Speech().SetEnabled(on); });
+    // Asked as the menu opens: a voice that failed to load since says so too.
+    vovu->setToolTipsVisible(true);
+    connect(vovu, &QMenu::aboutToShow, this, [this] {
+        const QString why = client_.Media().Speech().Unavailable();
+        readAloud_->setEnabled(why.isEmpty());
+        readAloud_->setToolTip(why.isEmpty() ? tr("Read aloud the lines of the users chosen in the user menu") : why);
+    });
+    vovu->addSeparator();
+    const std::pair<const char*, LoggedInPage> pages[] = {
+        {"Edit My Nickname", LoggedInPage::Nickname},
+        {"Edit My Identities", LoggedInPage::Identities},
+        {"My Account", LoggedInPage::Account},
+        {"My Yahoo!", LoggedInPage::MyYahoo},
+        {"Games", LoggedInPage::Games},
+        {"Finance", LoggedInPage::Finance},
+    };
+    for (const auto& [caption, page] : pages) {
+        const LoggedInPage target = page;
+        vovu->addAction(tr(caption), this,
+            [this, target] { client_.Context().Ui().OpenUrl(LoggedInPageUrl(client_.Context(), target)); });
+    }
+    vovu->addSeparator();
+    vovu->addAction(tr("Send &File"), this, [this] { client_.Transfers().OfferFile({}); });
+    vovu->addAction(tr("File Transfer Manager"), this, [this] { client_.Transfers().ShowWindow(); });
+    vovu->addSeparator();
+    vovu->addAction(tr("Log off and &Exit"), this, &QWidget::close);
+}
+
+// Who's online, rooms, links, buddies, away, settings and help.
+void ChatWindow::BuildMenus()
+{
+    QMenu* who = menuBar()->addMenu(tr("&Who's Online"));
+    who->addAction(tr("Chatters Online"), this, [this] {
+        if (!online_)
+            online_ = new OnlineUsersWindow(client_.UserList().Online(), this);
+        online_->show();
+        online_->raise();
+    });
+    roomsMenu_ = menuBar()->addMenu(tr("&Rooms"));
+    QMenu* links = menuBar()->addMenu(tr("&Links"));
+    links->addAction(tr("Recently Posted Links..."), this, &ChatWindow::ShowLinksWindow);
+    links->addAction(tr("VesperVovu Avatar Repository"), this,
+        [this] { client_.Links().OpenWebAddress(client_.Pictures().AvatarHost().toLatin1() + '/'); });
+    // The service's pages of "WebHosts"; they open in the desktop's browser.
+    links->addSeparator();
+    for (const auto& [caption, key] :
+        {std::pair{"Chat Home Page", &Setting::ChatPage}, std::pair{"Mail", &Setting::MailPage}}) {
+        const SettingKey* page = key;
+        links->addAction(
+            tr(caption), this, [this, page] { client_.Links().OpenWebAddress(client_.Context().VerInfo(*page)); });
+    }
+    buddies_ = new BuddyWindow(client_, this);
+    connect(buddies_, &BuddyWindow::PmWanted, this, &ChatWindow::StartPrivateMessage);
+    profile_ = new ProfileWindow(client_, this);
+    QMenu* buddyMenu = menuBar()->addMenu(tr("&My Buddies"));
+    buddyMenu->addAction(tr("My Buddies"), buddies_, &BuddyWindow::ShowBuddies);
+    buddyMenu->addAction(tr("Add A Friend..."), buddies_, &BuddyWindow::AskBuddyToAdd);
+    buddyMenu->addAction(tr("Profile User..."), this, [this] {
+        AskBuddyText(this, tr("Profile User:"), tr("User:"), {},
+            [this](const QByteArray& name) { client_.Profiles().ShowProfile(name.trimmed()); });
+    });
+    QMenu* away = menuBar()->addMenu(tr("&Away"));
+    connect(away, &QMenu::aboutToShow, this, [this, away] { FillAwayMenu(away); });
+    QMenu* settings = menuBar()->addMenu(tr("&Settings"));
+    settings->addAction(tr("&Preferences..."), this, &ChatWindow::PreferencesWanted);
+    settings->addAction(tr("Screen &Font..."), this, &ChatWindow::ChooseScreenFont);
+    settings->addSeparator();
+    const auto panelToggle = [&](const char* caption, QWidget* panel, const UserSettingKey& key) {
+        QAction* toggle = settings->addAction(tr(caption));
+        toggle->setCheckable(true);
+        const QString stored = client_.Context().UserValue(key);
+        toggle->setChecked(stored.isEmpty() || stored == QLatin1String("true") || stored == QLatin1String("1"));
+        panel->setVisible(toggle->isChecked());
+        connect(toggle, &QAction::toggled, panel, &QWidget::setVisible);
+        return toggle;
+    };
+    showUsers_ = panelToggle("Show User List", users_, UserSetting::UserList);
+    showEmotions_ = panelToggle("Show Emotions List", canned_->EmotionsPanel(), UserSetting::EmotionsList);
+    showMacros_ = panelToggle("Show Macros List", canned_->MacrosPanel(), UserSetting::MacrosList);
+    settings->addSeparator();
+    QAction* fullScreen = settings->addAction(tr("Full Screen"));
+    fullScreen->setCheckable(true);
+    fullScreen->setShortcut(QKeySequence(Qt::Key_F11));
+    connect(fullScreen, &QAction::toggled, this, [this](bool on) { on ? showFullScreen() : showNormal(); });
+    help_ = new HelpMenu(client_.Context(), menuBar()->addMenu(tr("&Help")), this);
+}
+
+void ChatWindow::BuildStatusBar()
+{
+    ApplySettings();
+    statusBar()->addPermanentWidget(paused_);
+    speaking_ = new QLabel(tr("Speaking..."), this);
+    speaking_->setToolTip(tr("A line is being read aloud"));
+    speaking_->setVisible(false);
+    statusBar()->addPermanentWidget(speaking_);
+    connect(&client_.Media().Speech(), &Speech::SpeakingChanged, speaking_, &QLabel::setVisible);
+}
+
+ChatWindow::~ChatWindow() = default;
+
+void ChatWindow::SetViewFont(const QString& family, int pointSize)
+{
+    QFont font(family);
+    if (pointSize > 0)
+        font.setPointSize(pointSize);
+    view_->setFont(font);
+}
+
+void ChatWindow::ApplyStoredGeometry()
+{
+    const QRect screen = this->screen()->availableGeometry();
+    QSettings& store = client_.Context().UserStore();
+    // A stored size below a tenth of the screen is a leftover of a broken session: use 90 %.
+    const auto stored = [&](const char* key, int whole) {
+        const int v = store.value(QStringLiteral("Metrics/") + QLatin1String(key)).toInt();
+        return v < whole / 10 ? whole * 9 / 10 : std::min(v, whole);
+    };
+    const QSize size(stored("ScreenWidth", screen.width()), stored("ScreenHeight", screen.height()));
+    resize(size);
+    move(screen.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+void ChatWindow::SavePanelLayout()
+{
+    if (!isVisible())
+        return;
+    QSettings& store = client_.Context().UserStore();
+    store.setValue(QStringLiteral("Metrics/ScreenWidth"), width());
+    store.setValue(QStringLiteral("Metrics/ScreenHeight"), height());
+}
+
+void ChatWindow::LeaveFullScreen()
+{
+    if (isFullScreen())
+        showNormal();
+}
+
+void ChatWindow::HideChatWindow()
+{
+    hide();
+    client_.Display().MainView().Clear();
+}
+
+void ChatWindow::SaveFormatChoices(QSettings& userStore)
+{
+    userStore.setValue(QStringLiteral("General/WindowState"), isMaximized() ? 2 : 0);
+    for (const auto& [toggle, key] : {std::pair{showUsers_, &UserSetting::UserList},
+             std::pair{showEmotions_, &UserSetting::EmotionsList}, std::pair{showMacros_, &UserSetting::MacrosList}})
+        userStore.setValue(key->Path(), toggle->isChecked());
+    userStore.sync();
+}
+
+void ChatWindow::ClearLists()
+{ }
+
+void ChatWindow::SetBaseTitle(const QString& title)
+{
+    baseTitle_ = title;
+    setWindowTitle(title);
+}
+
+void ChatWindow::SendTypedLine()
+{
+    const QByteArray line = Text1252::FromUnicode(input_->text());
+    Composer& composer = client_.Compose();
+    composer.AddToHistory(line);
+    composer.SendVovuMessage(line);
+    input_->clear();
+    ApplyInputFormat();
+}
+
+void ChatWindow::ApplyInputFormat()
+{
+    const ComposerFormat& f = client_.Compose().Format();
+    QFont font = input_->font();
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    if (f.fontName != "<Default>")
+        font.setFamily(Text1252::ToUnicode(f.fontName));
+    if (const int size = f.fontSize.toInt(); size > 0)
+        font.setPointSize(size);
+    input_->setFont(font);
+}
+
+void ChatWindow::ShowPreview()
+{
+    Composer& composer = client_.Compose();
+    const QByteArray line = composer.EncodeOutgoingMessage(Text1252::FromUnicode(input_->text()), Command::Talk);
+    client_.Display().ComposerPreview(*previewView_, line, composer.InputFontCode());
+}
+
+bool ChatWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view_->viewport() && event->type() == QEvent::Resize) {
+        // A line shows at most a screenful: what the view holds at its font, width and height.
+        const QFontMetrics metrics(view_->font());
+        const QSize size = view_->viewport()->size();
+        client_.Display().MainView().SetScreenful(qsizetype(size.width() / qMax(1, metrics.averageCharWidth())) *
+            (size.height() / qMax(1, metrics.lineSpacing())));
+    }
+    if (watched != input_ || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+        return QMainWindow::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    Composer& composer = client_.Compose();
+    if (event->type() == QEvent::KeyRelease) {
+        composer.KeyReleased(DesktopKeyCode(*key), input_->text().isEmpty());
+        return false;
+    }
+    if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+        if (const auto line = key->key() == Qt::Key_Up ? composer.HistoryUp() : composer.HistoryDown())
+            input_->setText(Text1252::ToUnicode(*line));
+        return true;
+    }
+    if (key->key() == Qt::Key_Right && input_->cursorPosition() == input_->text().size()) {
+        if (const auto completed = composer.CompleteName(Text1252::FromUnicode(input_->text()))) {
+            input_->setText(Text1252::ToUnicode(*completed));
+            input_->end(false);
+        }
+        return true;
+    }
+    return false;
+}
+
+void ChatWindow::ShowInputMenu(const QPoint& at)
+{
+    QMenu* menu = input_->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* first = menu->actions().value(0);
+    auto* insertSound = new QAction(tr("Insert Sound"), menu);
+    connect(insertSound, &QAction::triggered, this, [this] { ShowSoundList(true); });
+    menu->insertAction(first, insertSound);
+    menu->insertSeparator(first);
+    QMenu* history = menu->addMenu(tr("Line History"));
+    const QList<QByteArray> lines = client_.Compose().HistoryEntries();
+    if (lines.isEmpty())
+        history->addAction(tr("No History"))->setEnabled(false);
+    for (const QByteArray& line : lines)
+        history->addAction(Text1252::ToUnicode(line), this, [this, line] { client_.Compose().SendVovuMessage(line); });
+    menu->popup(input_->mapToGlobal(at));
+}
+
+void ChatWindow::FillAwayMenu(QMenu* menu)
+{
+    menu->clear();
+    const VovuSession& s = client_.Context().Session();
+    const bool messenger = s.Is(ProtocolKind::Ymsg) && s.MessengerMode;
+    for (int code = 0; code <= 12; ++code) {
+        if (code == 11) {
+            if (messenger)
+                menu->addSeparator();
+            continue;
+        }
+        if (code == 12 && !messenger)
+            continue;
+        const QString caption = code == 10 ? tr("&Custom Message") : Text1252::ToUnicode(AwayCaption(code));
+        menu->addAction(caption, this, [this, code] { ChooseAwayState(client_.Context(), client_.Compose(), code); });
+    }
+}
+
+void ChatWindow::changeEvent(QEvent* event)
+{
+    // The desktop switched between light and dark (a window hears of it as a change of its own
+    // palette): colours not chosen by the user follow it.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
+        client_.Display().LoadSettings();
+        ApplySettings();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void ChatWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    Startup::Shutdown(client_, *this);
+}
+
+void ChatWindow::StartPrivateMessage(const QByteArray& name)
+{
+    client_.Pms().OpenPmWindow(name);
+}
+
+void ChatWindow::ShowLinksWindow()
+{
+    if (!linksWindow_)
+        linksWindow_ = new LinksWindow(client_.Links(), client_.Compose(), this);
+    linksWindow_->show();
+    linksWindow_->raise();
+}
+
+SoundListWindow* ChatWindow::ShowSoundList(bool forInput)
+{
+    // One list at a time: a second request replaces the first.
+    if (soundList_)
+        soundList_->close();
+    soundList_ = SoundListWindow::Open(
+        client_, forInput ? SoundListWindow::Purpose::Insert : SoundListWindow::Purpose::Send, this);
+    if (soundList_ && forInput) {
+        connect(soundList_, &SoundListWindow::TagChosen, this, [this](const QByteArray& tag) {
+            input_->insert(Text1252::ToUnicode(tag));
+            input_->setFocus();
+        });
+    }
+    return soundList_;
+}
+
+void ChatWindow::SaveTranscript()
+{
+    SaveTranscriptDialog(this, client_.Display().MainView(), client_.Context().Ui());
+}
+
+void ChatWindow::ChooseScreenFont()
+{
+    DisplayPipeline& display = client_.Display();
+    QFont start(Text1252::ToUnicode(display.DisplayFace()));
+    start.setPointSizeF(display.DisplaySize());
+    auto* dialog = new QFontDialog(start, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFontDialog::fontSelected, this, [this](const QFont& font) {
+        DisplayPipeline& display = client_.Display();
+        const int size = qRound(font.pointSizeF());
+        display.SetDisplayFont(Text1252::FromUnicode(font.family()), size);
+        MemIniFile& ini = client_.Context().Settings();
+        ini.Write(Setting::FontName, Text1252::FromUnicode(font.family()));
+        ini.Write(Setting::FontSize, QByteArray::number(size));
+        ini.Write(Setting::FontBold, font.bold() ? "True" : "False");
+        ini.Write(Setting::FontItalic, font.italic() ? "True" : "False");
+        ini.Write(Setting::FontUnderline, font.underline() ? "True" : "False");
+        ini.Write(Setting::FontStrikethru, font.strikeOut() ? "True" : "False");
+        SetViewFont(font.family(), size);
+    });
+    dialog->open();
+}
+
+void ChatWindow::showEvent(QShowEvent* event)
+{
+    // The picker is built once, when the window first shows: start-up has read the settings and
+    // the smiley table by then.
+    if (!pickerBuilt_) {
+        pickerBuilt_ = true;
+        BuildSmileyPicker();
+    }
+    // A window that shows, shows every line so far.
+    client_.Display().MainView().Commit();
+    QMainWindow::showEvent(event);
+}
+
+void ChatWindow::BuildSmileyPicker()
+{
+    if (client_.Context().Settings().ReadInt(Setting::HideSmileys) != 0)
+        return;
+    const QList<SmileyPickerItem> items = ::BuildSmileyPicker(
+        client_.Context().Paths().ProgramFile(QStringLiteral("Smileys")), client_.Display().Renderer().SmileyTable());
+    if (items.isEmpty())
+        return; // no pictures with codes: no button that opens nothing
+    // Beside the style buttons, where a narrow window still shows it.
+    smileys_ = new SmileyPicker(items, toolbar_);
+    toolbar_->insertWidget(toolbar_->ColorBox(0), smileys_);
+    toolbar_->insertSeparator(toolbar_->ColorBox(0));
+    connect(smileys_, &SmileyPicker::Chosen, this, [this](const QByteArray& code) {
+        input_->insert(Text1252::ToUnicode(code));
+        input_->setFocus();
+    });
+}
+
+void ChatWindow::InstallHotkeys(QWidget* widget)
+{
+    hotkeys_->InstallOn(widget);
+}
+
+QByteArray ChatWindow::SelectedUser() const
+{
+    const QModelIndex at = users_->currentIndex();
+    UserListModel& model = client_.UserList().Model();
+    return at.isValid() && at.row() < model.rowCount() ? model.At(at.row()).name : QByteArray();
+}
+
+void ChatWindow::ApplySettings()
+{
+    // The desktop's background unless the user chose one; the text of the lists and the input box
+    // keeps to the side of it that stays readable.
+    const QColor background = ToQColor(client_.Display().Colors().windowBackground);
+    const QColor text = background.lightness() < 128 ? QColor(0xEE, 0xEE, 0xEE) : QColor(Qt::black);
+    for (QWidget* w : std::initializer_list<QWidget*>{view_, users_, input_, canned_->Emotions(), canned_->Macros()}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, background);
+        p.setColor(QPalette::Text, text);
+        w->setPalette(p);
+    }
+    SetViewFont(Text1252::ToUnicode(client_.Display().DisplayFace()), qRound(client_.Display().DisplaySize()));
+}

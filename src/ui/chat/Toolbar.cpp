@@ -1,0 +1,92 @@
+#include "ui/chat/Toolbar.h"
+
+#include "common/Text1252.h"
+#include "display/MarkupColors.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+QIcon Swatch(ColorNumber color)
+{
+    QPixmap pixmap(14, 14);
+    pixmap.fill(ToQColor(color));
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::darkGray);
+    painter.drawRect(0, 0, 13, 13);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+Toolbar::Toolbar(Composer& composer, QWidget* parent) : QToolBar(tr("Format"), parent), composer_(composer)
+{
+    face_ = new QComboBox(this);
+    face_->addItem(QStringLiteral("<Default>"));
+    face_->addItems(QFontDatabase::families());
+    face_->setMaximumWidth(150);
+    size_ = new QComboBox(this);
+    size_->setEditable(true);
+    for (const char* s : {"8", "9", "10", "11", "12", "14", "16"})
+        size_->addItem(QString::fromLatin1(s));
+    size_->setCurrentText(Text1252::ToUnicode(composer.Format().fontSize));
+    addWidget(face_);
+    addWidget(size_);
+    const auto fontChanged = [this] {
+        composer_.SetFont(Text1252::FromUnicode(face_->currentText()), Text1252::FromUnicode(size_->currentText()));
+        emit InputFormatChanged();
+    };
+    connect(face_, &QComboBox::currentTextChanged, this, fontChanged);
+    connect(size_, &QComboBox::currentTextChanged, this, fontChanged);
+
+    addSeparator();
+    bold_ = Toggle(tr("B"), tr("Bold"), &ComposerFormat::bold);
+    italic_ = Toggle(tr("I"), tr("Italic"), &ComposerFormat::italic);
+    underline_ = Toggle(tr("U"), tr("Underline"), &ComposerFormat::underline);
+    QFont f = font();
+    f.setBold(true);
+    bold_->setFont(f);
+    f.setBold(false);
+    f.setItalic(true);
+    italic_->setFont(f);
+    f.setItalic(false);
+    f.setUnderline(true);
+    underline_->setFont(f);
+    for (QAction* a : {bold_, italic_, underline_})
+        connect(a, &QAction::toggled, this, &Toolbar::InputFormatChanged);
+
+    addSeparator();
+    const auto palette = ColorPalette();
+    for (int i = 0; i < int(palette.size()); ++i) {
+        QAction* box = addAction(Swatch(palette[i].shown), QString::fromLatin1(palette[i].caption));
+        box->setCheckable(true);
+        box->setToolTip(QString::fromLatin1(palette[i].tag));
+        connect(box, &QAction::toggled, this, [this, i](bool on) { composer_.Format().colors[i] = on; });
+        colors_.append(box);
+    }
+
+    addSeparator();
+    blend_ = addAction(tr("Blend"));
+    blend_->setCheckable(true);
+    blend_->setToolTip(tr("Colour blend"));
+    connect(blend_, &QAction::toggled, this, [this](bool on) { composer_.SetBlendOn(on); });
+    connect(&composer, &Composer::BlendChanged, blend_, &QAction::setChecked);
+    Toggle(tr("Rev"), tr("Reversed text"), &ComposerFormat::reversed);
+    Toggle(tr("aLt"), tr("Alternating caps"), &ComposerFormat::altCaps);
+    Toggle(tr("\u00a7cr"), tr("Screwed text"), &ComposerFormat::screwed);
+    addAction(tr("Fader..."), this, &Toolbar::TextFaderWanted);
+}
+
+QAction* Toolbar::Toggle(const QString& text, const QString& tip, bool ComposerFormat::*flag)
+{
+    QAction* a = addAction(text);
+    a->setCheckable(true);
+    a->setChecked(composer_.Format().*flag);
+    a->setToolTip(tip);
+    connect(a, &QAction::toggled, this, [this, flag](bool on) { composer_.Format().*flag = on; });
+    return a;
+}

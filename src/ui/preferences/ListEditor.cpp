@@ -1,0 +1,60 @@
+#include "ui/preferences/ListEditor.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kBytesRole = Qt::UserRole;
+
+} // namespace
+
+ListEditor::ListEditor(const QString& caption, QWidget* parent) : QWidget(parent)
+{
+    caption_ = new QLabel(caption, this);
+    caption_->setTextFormat(Qt::PlainText);
+    list_ = new QListWidget(this);
+    add_ = new QPushButton(tr("Add"), this);
+    delete_ = new QPushButton(tr("Delete"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(delete_);
+    buttons->addStretch();
+    addRow_ = new QHBoxLayout;
+    addRow_->addWidget(add_, 0, Qt::AlignLeft); // alone in its row it keeps its own width
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(caption_);
+    layout->addWidget(list_, 1);
+    layout->addLayout(buttons);
+    layout->addLayout(addRow_);
+}
+
+void ListEditor::AddField(QWidget* field, int stretch)
+{
+    addRow_->insertWidget(addRow_->count() - 1, field, stretch);
+}
+
+QByteArray ListEditor::Selected() const
+{
+    const QListWidgetItem* item = list_->currentItem();
+    return item ? item->data(kBytesRole).toByteArray() : QByteArray();
+}
+
+void ListEditor::Fill(const QList<std::pair<QString, QByteArray>>& entries)
+{
+    list_->clear();
+    for (const auto& [shown, bytes] : entries) {
+        auto* item = new QListWidgetItem(shown, list_);
+        item->setData(kBytesRole, bytes);
+    }
+}
+
+void ListEditor::SetOffered(bool offered, const QString& why)
+{
+    setEnabled(offered);
+    for (QWidget* w : {static_cast<QWidget*>(list_), static_cast<QWidget*>(add_), static_cast<QWidget*>(delete_)})
+        w->setToolTip(offered ? QString() : why);
+}

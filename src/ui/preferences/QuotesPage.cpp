@@ -1,0 +1,72 @@
+#include "ui/preferences/QuotesPage.h"
+
+#include "common/Text1252.h"
+#include "composer/CannedText.h"
+#include "composer/Composer.h"
+#include "ui/chat/CannedTextEditor.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QuotesPage::QuotesPage(CannedText& canned, QWidget* parent) : QWidget(parent), canned_(canned)
+{
+    list_ = new QListWidget(this);
+    auto* add = new QPushButton(tr("Add..."), this);
+    auto* edit = new QPushButton(tr("Edit..."), this);
+    auto* remove = new QPushButton(tr("Delete"), this);
+    connect(add, &QPushButton::clicked, this, [this] { Edit({}); });
+    const auto selected = [this] {
+        return list_->currentItem() ? list_->currentItem()->data(Qt::UserRole).toByteArray() : QByteArray();
+    };
+    connect(edit, &QPushButton::clicked, this, [this, selected] {
+        if (!selected().isEmpty())
+            Edit(selected());
+    });
+    connect(list_, &QListWidget::itemDoubleClicked, this, [this, selected] { Edit(selected()); });
+    connect(remove, &QPushButton::clicked, this, [this, selected] {
+        if (!selected().isEmpty())
+            canned_.DeleteQuote(selected());
+    });
+    connect(&canned, &CannedText::QuotesChanged, this, &QuotesPage::Fill);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(add);
+    buttons->addWidget(edit);
+    buttons->addWidget(remove);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(list_, 1);
+    layout->addLayout(buttons);
+    Fill();
+}
+
+void QuotesPage::Fill()
+{
+    list_->clear();
+    for (const DatRow& row : canned_.Quotes()) {
+        auto* item = new QListWidgetItem(
+            Text1252::ToUnicode(row.key) + QStringLiteral(": ") + Text1252::ToUnicode(row.fields.value(0)), list_);
+        item->setData(Qt::UserRole, row.key);
+    }
+}
+
+void QuotesPage::Edit(const QByteArray& name)
+{
+    CannedText& canned = canned_;
+    QByteArray text;
+    for (const DatRow& row : canned.Quotes()) {
+        if (row.key == name)
+            text = row.fields.value(0);
+    }
+    const bool adding = name.isEmpty();
+    auto* editor = new CannedTextEditor(
+        {adding ? tr("Add Quote") : tr("Edit Quote"), tr("Quote:"), {}, false}, {name, text, {}}, !adding,
+        [&canned, adding](const CannedTextFields& f) {
+            return adding ? canned.AddQuote(f.name, f.first.simplified())
+                          : canned.UpdateQuote(f.name, f.first.simplified());
+        },
+        this);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->open();
+}
