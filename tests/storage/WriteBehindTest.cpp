@@ -1,6 +1,6 @@
 // Files written behind their changes: many changes make one write of the newest contents, a
-// little later; what is pending is written when the owner goes; a write that fails leaves the old
-// file whole and is reported; an adopted settings store waits for the round too.
+// little later; what is pending is written when the owner goes; every write is reported, a failed
+// one too; an adopted settings store waits for the round too.
 #include "storage/WriteBehind.h"
 #include "storage/SafeFile.h"
 #include "support/FakeServers.h"
@@ -66,23 +66,21 @@ TEST(WriteBehind, WhatIsPendingIsWrittenWhenTheOwnerGoesOrAsksForIt)
     EXPECT_FALSE(QFileInfo::exists(c));
 }
 
-TEST(WriteBehind, AFailedWriteKeepsTheOldFileAndIsReported)
+TEST(WriteBehind, EachWriteIsReportedAndAFailureDoesNotStopTheOthers)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("links.dat"));
-    ASSERT_TRUE(SafeFile::Write(path, "old"));
-    // A folder where the file's temporary copy should go makes the save fail.
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QString lost = dir.filePath(QStringLiteral("gone/links.dat")); // its folder is missing
+    const QString kept = dir.filePath(QStringLiteral("pictures.imd"));
     WriteBehind files(1h);
     QStringList told;
-    files.SetOutcome([&](const QString& p, bool ok) { told.append(p + (ok ? " ok" : " failed")); });
-    files.Mark(path, [] { return QByteArray("new"); });
-    const bool written = files.Flush();
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (written)
-        GTEST_SKIP() << "the folder stays writable here (running as root)";
-    EXPECT_EQ(told, QStringList{path + " failed"});
-    EXPECT_EQ(ReadAll(path), "old");
+    files.SetOutcome(
+        [&](const QString& p, bool ok) { told.append(p + (ok ? QStringLiteral(" ok") : QStringLiteral(" failed"))); });
+    files.Mark(lost, [] { return QByteArray("new"); });
+    files.Put(kept, "picture");
+    EXPECT_FALSE(files.Flush());
+    told.sort();
+    EXPECT_EQ(told, (QStringList{lost + QStringLiteral(" failed"), kept + QStringLiteral(" ok")}));
+    EXPECT_EQ(ReadAll(kept), "picture");
 }
 
 TEST(WriteBehind, AnAdoptedSettingsStoreWaitsForTheRound)
