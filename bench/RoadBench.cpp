@@ -94,7 +94,8 @@ void Road(benchmark::State& state, bool mix)
     QByteArrayList names{"me"};
     for (int u = 0; u < kUsers; ++u)
         names += "user" + QByteArray::number(u);
-    ReceiveVovuData(client.Context(), VchtBytes::Packet(VchtBytes::kJoin, {kRoom, "Welcome", "", "0", names.join(','), "201"}));
+    ReceiveVovuData(
+        client.Context(), VchtBytes::Packet(VchtBytes::kJoin, {kRoom, "Welcome", "", "0", names.join(','), "201"}));
 
     qint64 lines = 0;
     qint64 events = 0;
@@ -105,7 +106,8 @@ void Road(benchmark::State& state, bool mix)
         first += kEvents;
         state.ResumeTiming();
         for (qsizetype at = 0; at < stream.bytes.size(); at += 1460)
-            ReceiveVovuData(client.Context(), stream.bytes.sliced(at, std::min<qsizetype>(1460, stream.bytes.size() - at)));
+            ReceiveVovuData(
+                client.Context(), stream.bytes.sliced(at, std::min<qsizetype>(1460, stream.bytes.size() - at)));
         client.FilesBehind().Flush();
         lines += stream.lines;
         events += stream.events;

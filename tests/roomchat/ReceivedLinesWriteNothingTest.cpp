@@ -124,8 +124,8 @@ TEST(ReceivedLines, ListsChangedJustBeforeTheEndAreWrittenAtTheEnd)
         MemorySecretStore secrets;
         VovuClient client(paths, prompter, secrets);
         LogOnSession(client.Context().Session(), ProtocolKind::Vcht, "me", "me", "Lobby:3");
-        ReceiveVovuData(
-            client.Context(), fake::VovuPacketBytes("VCHT", 0x41, {"Lobby:3", "ann", "the last one http://z.example/9"}));
+        ReceiveVovuData(client.Context(),
+            fake::VovuPacketBytes("VCHT", 0x41, {"Lobby:3", "ann", "the last one http://z.example/9"}));
         QCoreApplication::processEvents();
         EXPECT_FALSE(QFileInfo::exists(links));
     }
