@@ -1,11 +1,15 @@
 // The loopback flood run: a fake room-chat server of its own on 127.0.0.1 floods a real `vchat`
 // (offscreen, chat log on) with unique lines from many users at a set rate, with a probe line from
 // another user once a second, and times each probe until it reaches the client's chat log. It
-// reports the probes' latencies, lines lost or out of order in the log, the client's resident
-// memory before the flood, at its peak and once the client has caught up, and how late the
-// client's event loop ran meanwhile (the wait that typing, scrolling and menus would see).
+// reports the probes' latencies, lines lost or out of order in the logs, the client's resident
+// memory before the flood, at its peak, once the client has caught up and a minute later, and how
+// late the client's event loop ran meanwhile (the wait that typing, scrolling and menus would see).
 //
-//   vovu_flood RATE [--seconds S] [--users N] [--limit L]       lines a second for S seconds
+// By default the flood is the realistic mix of bench/ChatMix.h: talk with web addresses, smileys,
+// avatar tags, colours and fades, emotes, people coming and going, away notices and private
+// messages (logged per correspondent); --plain sends only plain talk, as the first runs did.
+//
+//   vovu_flood RATE [--seconds S] [--users N] [--limit L] [--mix|--plain]   S seconds of RATE events a second
 //   --nagle: the server's socket coalesces small writes (Nagle's rule), as the first runs did
 //   vovu_flood --long COUNT [--size BYTES] [--limit L]          COUNT lines of BYTES at once
 //
@@ -13,19 +17,24 @@
 //
 // The server builds its packets itself (not with the client's code), so the run cannot agree with
 // the client by sharing its mistake.
+#include "../ChatMix.h"
 #include "../ProcStatus.h"
+#include "../VchtBytes.h"
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <unistd.h>
 #include <vector>
@@ -34,19 +43,12 @@ namespace {
 
 const QByteArray kRoom = "Flood:1";
 
-QByteArray Word16(int n)
-{
-    const char bytes[2] = {static_cast<char>((n >> 8) & 0xFF), static_cast<char>(n & 0xFF)};
-    return QByteArray(bytes, 2);
-}
+using VchtBytes::Packet;
 
-// A VCHT packet as a server sends it: tag, version, type, status, body length, fields.
-QByteArray Packet(quint8 type, const QList<QByteArray>& fields)
-{
-    const QByteArray body = fields.join(QByteArray("\xC0\x80"));
-    return QByteArray("VCHT\0\0\x01\x66\0\0\0", 11) + static_cast<char>(type) + Word16(0) + Word16(int(body.size())) +
-        body;
-}
+// Names that come and go in the mix, and the correspondents of its private messages: more than
+// the client opens windows for.
+constexpr int kGuests = 300;
+constexpr int kCorrespondents = 30;
 
 double ResidentMb(qint64 pid)
 {
@@ -74,6 +76,7 @@ struct Options {
     int longCount = 0;    // > 0: the long-line run
     int longSize = 32000; // a room-chat packet carries at most 32 KB
     bool nagle = false;   // the server's socket coalesces small writes, as the first runs did
+    bool mix = true;      // the realistic mix; false: plain talk only
 };
 
 class FloodRun : public QObject {
@@ -178,13 +181,44 @@ private:
         probesSeen_.push_back(-1);
     }
 
-    QByteArray FloodLine(qint64 n) const
+    QByteArray FloodLine(qint64 n)
     {
-        // Unique and numbered, so the log shows loss and order; about as long as a chat line.
-        QByteArray text = "line " + QByteArray::number(n) + " of the flood, unique text";
-        if (o_.longCount > 0)
-            text += ' ' + QByteArray(o_.longSize - text.size() - 1, 'x');
-        return Packet(0x41, {kRoom, "user" + QByteArray::number(n % o_.users), text});
+        const QByteArray user = "user" + QByteArray::number(n % o_.users);
+        if (!o_.mix || o_.longCount > 0) {
+            // Unique and numbered, so the log shows loss and order; about as long as a chat line.
+            QByteArray text = "line " + QByteArray::number(n) + " of the flood, unique text";
+            if (o_.longCount > 0)
+                text += ' ' + QByteArray(o_.longSize - text.size() - 1, 'x');
+            ++linesSent_;
+            return Packet(VchtBytes::kTalk, {kRoom, user, text});
+        }
+        const ChatMix::Kind kind = ChatMix::KindOf(n);
+        ++byKind_[std::size_t(kind)];
+        switch (kind) {
+        case ChatMix::Kind::JoinLeave: {
+            // Guests come and go, so the user list changes all the time and stays bounded.
+            const int guest = int(churn_++ % kGuests);
+            const QByteArray name = "guest" + QByteArray::number(guest);
+            present_[guest] = !present_[guest];
+            return present_[guest] ? Packet(VchtBytes::kJoin, {kRoom, "", "", "0", name})
+                                   : Packet(VchtBytes::kLeave, {kRoom, name});
+        }
+        case ChatMix::Kind::Away: {
+            const auto [status, text] = ChatMix::AwayOf(n);
+            return Packet(VchtBytes::kAway, {user, kRoom, QByteArray::number(status), text});
+        }
+        case ChatMix::Kind::Private: {
+            const QByteArray from = "friend" + QByteArray::number(n % kCorrespondents);
+            ++linesSent_;
+            return Packet(VchtBytes::kPrivate, {from, from, ChatMix::Text(kind, n)});
+        }
+        case ChatMix::Kind::Emote:
+            ++linesSent_;
+            return Packet(VchtBytes::kEmote, {kRoom, user, ChatMix::Text(kind, n)});
+        default:
+            ++linesSent_;
+            return Packet(VchtBytes::kTalk, {kRoom, user, ChatMix::Text(kind, n)});
+        }
     }
 
     // The client is in the room: let it settle, note its memory, then start.
@@ -233,20 +267,37 @@ private:
             send_.stop();
     }
 
+    // The new whole lines of a log file since the last look.
+    QByteArrayList NewLines(const QString& path)
+    {
+        QFile log(path);
+        qint64& offset = offsets_[path];
+        if (!log.open(QIODevice::ReadOnly) || !log.seek(offset))
+            return {};
+        QByteArray fresh = log.readAll();
+        const qsizetype end = fresh.lastIndexOf("\r\n");
+        if (end < 0)
+            return {};
+        fresh.truncate(end);
+        offset += end + 2;
+        return fresh.split('\n');
+    }
+
     void ReadLog()
     {
-        QFile log(logPath_);
-        if (!log.open(QIODevice::ReadOnly) || !log.seek(logOffset_))
-            return;
-        const QByteArray fresh = log.readAll();
         const qint64 now = clock_.isValid() ? clock_.nsecsElapsed() : 0;
-        partial_ += fresh;
-        logOffset_ += fresh.size();
-        qsizetype end;
-        while ((end = partial_.indexOf("\r\n")) >= 0) {
-            const QByteArray line = partial_.left(end);
-            partial_.remove(0, end + 2);
-            Note(line, now);
+        for (QByteArray& line : NewLines(logPath_))
+            Note(line.trimmed(), now, true);
+        // Private messages go to a log per correspondent; those are looked at less often.
+        if (o_.mix && ++looks_ % 50 == 0) {
+            QDirIterator it(dir_.filePath(QStringLiteral("logs/VCHT")), {QStringLiteral("*.log")}, QDir::Files,
+                QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                if (path != logPath_)
+                    for (QByteArray& line : NewLines(path))
+                        Note(line.trimmed(), now, false);
+            }
         }
         if (probesSeen_.empty() || probesSeen_[0] < 0)
             return;
@@ -257,25 +308,26 @@ private:
         const bool allSent = sent_ == (o_.longCount > 0 ? o_.longCount : qint64(o_.rate) * o_.seconds) &&
             int(probesSent_.size()) > (o_.longCount > 0 ? 2 : o_.seconds);
         const bool allSeen = std::all_of(probesSeen_.begin(), probesSeen_.end(), [](qint64 t) { return t >= 0; });
-        if (allSent && allSeen && logged_ == sent_ && !ending_) {
+        if (allSent && allSeen && logged_ == linesSent_ && !ending_) {
             ending_ = true;
             caughtUpMs_ = QDateTime::currentMSecsSinceEpoch();
             caughtUp_ = now;
             cpuUsed_ = CpuSeconds(client_.processId()) - cpuStart_;
-            // Memory once the client has caught up and done what it deferred.
-            QTimer::singleShot(1000, this, [this] { Finish(nullptr); });
+            // Memory once the client has caught up and done what it deferred, and a minute later.
+            QTimer::singleShot(1000, this, [this] {
+                rssCaughtUp_ = ResidentMb(client_.processId());
+                QTimer::singleShot(59000, this, [this] { Finish(nullptr); });
+            });
         }
     }
 
-    void Note(const QByteArray& line, qint64 now)
+    void Note(const QByteArray& line, qint64 now, bool roomLog)
     {
-        // "[HH:mm:ss] name says, text"
-        const qsizetype says = line.indexOf(" says, ");
-        if (says < 0)
-            return;
-        const QByteArray text = line.mid(says + 7);
-        if (text.startsWith("probe ")) {
-            const int k = text.mid(6).toInt();
+        // "[HH:mm:ss] name says, text", "[HH:mm:ss] name text" (an emote), "[HH:mm:ss] name: text"
+        // (a private message)
+        const qsizetype probe = line.indexOf(" says, probe ");
+        if (roomLog && probe >= 0) {
+            const int k = line.mid(probe + 13).toInt();
             if (k >= 0 && k < int(probesSeen_.size()) && probesSeen_[k] < 0) {
                 probesSeen_[k] = now;
                 if (k == 0 && !clock_.isValid())
@@ -283,12 +335,18 @@ private:
             }
             return;
         }
-        if (!text.startsWith("line "))
+        const qsizetype at = line.indexOf(" line ");
+        bool number = false;
+        const qint64 n = at < 0 ? -1 : line.mid(at + 6, line.indexOf(' ', at + 6) - at - 6).toLongLong(&number);
+        if (!number)
             return;
-        const qint64 n = text.mid(5, text.indexOf(' ', 5) - 5).toLongLong();
-        if (n != next_)
-            ++outOfOrder_;
-        next_ = n + 1;
+        if (roomLog) {
+            if (n <= last_)
+                ++outOfOrder_;
+            last_ = n;
+        } else {
+            ++privateLogged_;
+        }
         ++logged_;
     }
 
@@ -315,17 +373,30 @@ private:
             std::printf("  the next line waited     %8.1f ms\n",
                 probesSeen_.size() > 2 && probesSeen_[2] >= 0 ? double(probesSeen_[2] - probesSent_[2]) / 1e6 : -1.0);
         } else {
-            std::printf("flood: %d lines/s for %d s from %d users, limit %d%s\n", o_.rate, o_.seconds, o_.users,
-                o_.limit, o_.nagle ? ", server socket with Nagle's rule" : "");
+            std::printf("flood: %d %s/s for %d s from %d users, limit %d%s\n", o_.rate,
+                o_.mix ? "events (the mix)" : "plain lines", o_.seconds, o_.users, o_.limit,
+                o_.nagle ? ", server socket with Nagle's rule" : "");
+            if (o_.mix) {
+                std::printf("  events sent              ");
+                for (const ChatMix::Share& share : ChatMix::kShares)
+                    std::printf("%s %lld; ", share.name, static_cast<long long>(byKind_[std::size_t(share.kind)]));
+                std::printf("\n");
+            }
             std::printf("  probes shown             %d of %d\n", shown, int(probesSent_.size()) - 1);
             std::printf("  probe latency worst      %8.1f ms   median %.1f ms\n", worst, median);
             std::printf("  caught up after          %8.1f s (lines logged %.0f a second)\n", double(caughtUp_) / 1e9,
                 caughtUp_ > 0 ? double(logged_) / (double(caughtUp_) / 1e9) : 0.0);
         }
-        std::printf("  lines sent %lld, logged %lld, out of order %lld\n", static_cast<long long>(sent_),
-            static_cast<long long>(logged_), static_cast<long long>(outOfOrder_));
-        std::printf("  client memory            start %.1f MB, peak %.1f MB, end %.1f MB (end - start %+.1f MB)\n",
-            rssStart_, std::max(rssPeak_, rssEnd), rssEnd, rssEnd - rssStart_);
+        // Nothing in the mix is for the flood guard or the ignore rules to drop (auto-ignore is off
+        // and nobody is ignored), so every line not logged is lost.
+        std::printf("  lines sent %lld, logged %lld (private %lld), lost %lld, dropped by rules 0, out of order %lld\n",
+            static_cast<long long>(linesSent_), static_cast<long long>(logged_), static_cast<long long>(privateLogged_),
+            static_cast<long long>(linesSent_ - logged_), static_cast<long long>(outOfOrder_));
+        const double caughtUp = rssCaughtUp_ > 0 ? rssCaughtUp_ : rssEnd;
+        std::printf("  client memory            start %.1f MB, peak %.1f MB, caught up %.1f MB (%+.1f MB)\n", rssStart_,
+            std::max({rssPeak_, caughtUp, rssEnd}), caughtUp, caughtUp - rssStart_);
+        if (rssCaughtUp_ > 0)
+            std::printf("  a minute later           %.1f MB (%+.1f MB)\n", rssEnd, rssEnd - rssStart_);
         ReportLag();
         if (cpuUsed_ > 0)
             std::printf("  client CPU               %.2f s, %.1f us a line logged\n", cpuUsed_,
@@ -373,16 +444,22 @@ private:
     QProcess client_;
     QByteArray fromClient_;
     QString logPath_;
-    qint64 logOffset_ = 0;
-    QByteArray partial_;
     QTimer watch_;
     QTimer send_;
     QElapsedTimer clock_;
     std::vector<qint64> probesSent_; // ns since the flood began
     std::vector<qint64> probesSeen_; // ns, -1 while not in the log
-    qint64 sent_ = 0;
+    qint64 sent_ = 0;                // events (lines, and in the mix joins, leaves and away notices)
+    qint64 linesSent_ = 0;           // lines somebody says, which the logs must show
     qint64 logged_ = 0;
-    qint64 next_ = 0;
+    qint64 privateLogged_ = 0;
+    qint64 last_ = -1;
+    qint64 churn_ = 0;
+    qint64 looks_ = 0;
+    std::array<bool, kGuests> present_{};
+    std::array<qint64, ChatMix::kShares.size()> byKind_{};
+    QHash<QString, qint64> offsets_; // log file -> bytes read
+    double rssCaughtUp_ = 0;
     qint64 outOfOrder_ = 0;
     qint64 caughtUp_ = 0;
     qint64 lastSample_ = -1;
@@ -413,13 +490,17 @@ int main(int argc, char** argv)
             o.longCount = value, ++i;
         else if (a == QLatin1String("--nagle"))
             o.nagle = true;
+        else if (a == QLatin1String("--mix"))
+            o.mix = true;
+        else if (a == QLatin1String("--plain"))
+            o.mix = false;
         else if (a == QLatin1String("--size"))
             o.longSize = std::clamp(value, 64, 32700), ++i;
         else if (a.toInt() > 0)
             o.rate = a.toInt();
         else {
             std::fprintf(stderr,
-                "usage: vovu_flood RATE [--seconds S] [--users N] [--limit L] [--nagle]\n"
+                "usage: vovu_flood RATE [--seconds S] [--users N] [--limit L] [--nagle] [--mix|--plain]\n"
                 "       vovu_flood --long COUNT [--size BYTES] [--limit L]\n");
             return 2;
         }

@@ -81,6 +81,9 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
     c.SetEncoder(ProtocolKind::Vcht, EncodeRoomChat);
     c.SetEncoder(ProtocolKind::Ymsg, EncodeMessenger);
     c.SetEncoder(ProtocolKind::Ivovu, EncodeIchat);
+    filesBehind_.SetOutcome([&c](const QString& path, bool ok) { c.Saves().Note(ok, path); });
+    // The room history and the last room change as rooms are entered, on the received road.
+    filesBehind_.Adopt(c.UserStore());
     display_ = std::make_unique<DisplayPipeline>(c.Session(), c.Settings(), c.Paths(), c.Ui());
     userList_ = std::make_unique<RoomUserList>(c, *display_);
     display_->SetRoomUsers(userList_.get());
@@ -100,9 +103,10 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
     notices_ = std::make_unique<Notifications>(c.Session(), c.Settings());
     connect(display_.get(), &DisplayPipeline::LineShown, this,
         [this](const QByteArray& alias, int kind, const QByteArray& text) { notices_->LineShown(alias, kind, text); });
-    avatars_ = std::make_unique<Avatars>(c, *display_);
+    avatars_ = std::make_unique<Avatars>(c, *display_, filesBehind_);
     display_->SetAvatars(avatars_.get());
-    links_ = std::make_unique<RecentLinks>(c.Paths().ProgramFile(QStringLiteral("vweblink.dat")), *display_, c.Ui());
+    links_ = std::make_unique<RecentLinks>(
+        c.Paths().ProgramFile(QStringLiteral("vweblink.dat")), *display_, c.Ui(), filesBehind_);
     display_->SetLinks(links_.get());
     ichat_ = std::make_unique<IchatSession>(c, *display_, *userList_);
     buddies_ = std::make_unique<BuddyList>(c, *display_, *userList_, *composer_, *ichat_);
@@ -135,6 +139,7 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
 
 VovuClient::~VovuClient()
 {
+    filesBehind_.Flush(); // while everything a failure notice reaches is still here
     // The connection closes before what its events reach goes.
     context_.CloseConnectionFirst();
     display_->SetSounds(nullptr);

@@ -5,6 +5,7 @@
 // likes, each on its own profile.
 
 #include "session/SessionContext.h"
+#include "storage/WriteBehind.h"
 
 #include <memory>
 
@@ -41,6 +42,9 @@ public:
     // The session record, the settings, the profile, the desktop, the web and the chat connection.
     SessionContext& Context() { return context_; }
     const SessionContext& Context() const { return context_; }
+    // Lists and caches that change with received lines are written behind, through here; a failed
+    // write is reported to Saves, pending files are written when the client goes.
+    WriteBehind& FilesBehind() { return filesBehind_; }
     // The room's users, the ignore rules and the word filters.
     RoomUserList& UserList() { return *userList_; }
     // Every line a chat view shows goes through it; it owns the main chat view.
@@ -70,6 +74,7 @@ public:
 
 private:
     SessionContext context_;
+    WriteBehind filesBehind_; // before the parts: they may hand it files as they go
     std::unique_ptr<DisplayPipeline> display_;
     std::unique_ptr<RoomUserList> userList_;
     std::unique_ptr<UserListActions> userActions_;

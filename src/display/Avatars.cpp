@@ -6,7 +6,7 @@
 #include "display/PictureText.h"
 #include "session/HttpDownload.h"
 #include "session/SessionContext.h"
-#include "storage/SafeFile.h"
+#include "storage/WriteBehind.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,10 +117,10 @@ std::optional<QString> CheckedAvatarFileName(QByteArrayView name)
     return QString::fromLatin1(name.data(), name.size());
 }
 
-Avatars::Avatars(SessionContext& client, DisplayPipeline& display, QObject* parent)
-    : QObject(parent), client_(client), display_(display),
-      smileys_(
-          client.Paths().ProgramFile(QStringLiteral("Smileys")), client.Paths().ProgramFile(QStringLiteral("Cache"))),
+Avatars::Avatars(SessionContext& client, DisplayPipeline& display, WriteBehind& files, QObject* parent)
+    : QObject(parent), client_(client), display_(display), files_(files),
+      smileys_(client.Paths().ProgramFile(QStringLiteral("Smileys")),
+          client.Paths().ProgramFile(QStringLiteral("Cache")), files),
       downloads_(new HttpDownload(client.Network(), client.Settings(), this))
 {
     connect(downloads_, &HttpDownload::Complete, this, [this](const QByteArray&, int id) { DownloadDone(id, true); });
@@ -312,16 +312,19 @@ int Avatars::LoadAvatar(const QByteArray& value, int kind)
         return -1;
     }
     QFile f(file);
-    QByteArray text;
-    if (f.size() <= kMaxAvatarBytes && f.open(QIODevice::ReadOnly))
-        text = PictureDocumentFromBytes(f.readAll(), kMaxAvatarSide);
+    return AddCustomRow(value, f.size() <= kMaxAvatarBytes && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+}
+
+int Avatars::AddCustomRow(const QByteArray& name, const QByteArray& pictureBytes)
+{
+    QByteArray text = PictureDocumentFromBytes(pictureBytes, kMaxAvatarSide);
     if (text.isEmpty())
         text = PictureDocument(PlaceholderPicture(32)); // a metafile or a broken picture
     text.replace(" \\par ", "");
     const QByteArray packed = ZlibCompress(text);
     if (packed.isEmpty())
         return -1;
-    custom_.append({value.toLower(), packed, text.size()});
+    custom_.append({name.toLower(), packed, text.size()});
     return int(custom_.size() - 1);
 }
 
@@ -366,9 +369,10 @@ void Avatars::DownloadDone(int id, bool ok)
     // The checked name holds no separator; the resolved folder must still be ours.
     if (QFileInfo(target).absolutePath() != QFileInfo(folder).absoluteFilePath())
         return refuse();
-    if (QFileInfo::exists(target))
+    if (QFileInfo::exists(target) || files_.IsPending(target))
         return refuse(); // an existing file is not replaced
-    if (!SafeFile::Write(target, data))
-        return refuse();
+    // Shown from memory at once; the file is written behind, as the reply may come mid-flood.
+    files_.Put(target, data);
+    AddCustomRow(fileName.first(fileName.lastIndexOf('.')), data);
     emit AvatarStored(fileName);
 }

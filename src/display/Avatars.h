@@ -28,6 +28,8 @@
 
 class SessionContext;
 class DisplayPipeline;
+class HttpDownload;
+class WriteBehind;
 
 inline constexpr int kGraphicalAvatars = 106;
 inline constexpr qsizetype kStdAvatarRecord = 3072;
@@ -55,7 +57,8 @@ std::optional<QString> CheckedAvatarFileName(QByteArrayView name);
 class Avatars : public QObject, public AvatarDisplay {
     Q_OBJECT
 public:
-    Avatars(SessionContext& client, DisplayPipeline& display, QObject* parent = nullptr);
+    // Downloaded avatars and the smiley cache are written behind through files.
+    Avatars(SessionContext& client, DisplayPipeline& display, WriteBehind& files, QObject* parent = nullptr);
     ~Avatars() override;
 
     // AvatarDisplay
@@ -98,9 +101,12 @@ private:
     void ClientMarker(const QByteArray& text, const QByteArray& customName);
     bool HasClientMarker() const;
     void DownloadDone(int id, bool ok);
+    // A custom avatar's row made from its picture file's bytes (a placeholder for a broken one).
+    int AddCustomRow(const QByteArray& name, const QByteArray& pictureBytes);
 
     SessionContext& client_;
     DisplayPipeline& display_;
+    WriteBehind& files_;
     SmileyPictures smileys_;
     QHash<int, QByteArray> graphical_; // number -> compressed picture text
     QList<CustomRow> custom_;

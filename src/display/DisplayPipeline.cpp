@@ -132,16 +132,22 @@ QByteArray DisplayPipeline::GetAliasHTML(QByteArrayView alias, int userType) con
     return FontTag(size, color) + "<b>" + shown + "</b>";
 }
 
+namespace {
+
+// A quarter of the limit at once, halves to even (250 cuts 62 lines); at least one line, so a
+// tiny limit still holds. Lines of a flood that go before their frame are never laid out.
+void HoldToLimit(ChatView& view, int limit)
+{
+    if (limit <= 0 || view.LineCount() <= limit)
+        return;
+    view.DropFirstLines(qMax(1, int(std::nearbyint(limit / 4.0))));
+}
+
+} // namespace
+
 void DisplayPipeline::TrimToLimit()
 {
-    const int limit = settings_.ReadInt(Setting::MaxDisplayLines);
-    if (limit <= 0 || mainView_.LineCount() <= limit)
-        return;
-    // A quarter of the limit at once, halves to even (250 cuts 62 lines); at least one line, so
-    // a tiny limit still holds.
-    // Lines of a flood that go before their frame are never laid out.
-    const int cut = qMax(1, int(std::nearbyint(limit / 4.0)));
-    mainView_.DropFirstLines(cut);
+    HoldToLimit(mainView_, settings_.ReadInt(Setting::MaxDisplayLines));
 }
 
 RenderResult DisplayPipeline::RenderLine(
@@ -257,8 +263,11 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
     if (alias.isEmpty())
         msgType = MsgKind::Plain;
     const QByteArray name = msgType == MsgKind::Plain ? QByteArray() : GetAliasHTML(alias, userType);
+    // Every view is held to the limit: private message windows fill as fast as a busy room.
     if (&target == &mainView_)
         TrimToLimit();
+    else
+        HoldToLimit(target, settings.ReadInt(Setting::MaxDisplayLines));
 
     QByteArray prefix;
     std::optional<ColorNumber> textColor = colors_.speech;

@@ -4,6 +4,7 @@
 #include "display/DisplayPipeline.h"
 #include "session/Prompter.h"
 #include "storage/DatFile.h"
+#include "storage/WriteBehind.h"
 
 #include <QFileInfo>
 
@@ -64,9 +65,15 @@ std::optional<QUrl> WebAddress(QByteArrayView link)
     return std::nullopt;
 }
 
-RecentLinks::RecentLinks(QString path, DisplayPipeline& display, Prompter& ui, QObject* parent)
-    : QObject(parent), path_(std::move(path)), display_(display), ui_(ui)
+RecentLinks::RecentLinks(QString path, DisplayPipeline& display, Prompter& ui, WriteBehind& files, QObject* parent)
+    : QObject(parent), path_(std::move(path)), display_(display), ui_(ui), files_(files)
 { }
+
+RecentLinks::~RecentLinks()
+{
+    if (files_.IsPending(path_))
+        Save();
+}
 
 void RecentLinks::Load()
 {
@@ -75,25 +82,28 @@ void RecentLinks::Load()
     emit ListChanged();
 }
 
-bool RecentLinks::Save() const
+void RecentLinks::Changed()
 {
-    return DatFile::SimpleDATSave(links_, path_) == DatStatus::Ok;
+    // Every entry was checked on its way in, so the list always has a text.
+    files_.Mark(path_, [this] { return DatFile::SimpleDATText(links_).value_or(QByteArray()); });
+}
+
+bool RecentLinks::Save()
+{
+    Changed();
+    return files_.Flush(path_);
 }
 
 void RecentLinks::AddWebLink(const QByteArray& link)
 {
-    if (link.isEmpty() || links_.contains(link))
+    // A link the file could not hold as itself (a delimiter inside) is not kept.
+    if (link.isEmpty() || links_.contains(link) || !DatFile::SimpleDATText({link}))
         return;
-    const QList<QByteArray> before = links_;
     const bool restart = links_.size() >= kMaxLinks;
     if (restart)
         links_.clear();
     links_.append(link);
-    if (!Save()) {
-        // A file that cannot be written leaves the list as it was.
-        links_ = before;
-        return;
-    }
+    Changed();
     if (restart)
         emit ListChanged();
     else
@@ -104,17 +114,17 @@ void RecentLinks::Remove(const QByteArray& link)
 {
     if (links_.removeAll(link) == 0)
         return;
-    Save();
+    Changed();
     emit ListChanged();
 }
 
 void RecentLinks::Replace(const QByteArray& oldLink, const QByteArray& newLink)
 {
     const qsizetype i = links_.indexOf(oldLink);
-    if (i < 0 || newLink.isEmpty())
+    if (i < 0 || newLink.isEmpty() || !DatFile::SimpleDATText({newLink}))
         return;
     links_[i] = newLink;
-    Save();
+    Changed();
     emit ListChanged();
 }
 
@@ -122,7 +132,7 @@ void RecentLinks::Clear(bool writeFile)
 {
     links_.clear();
     if (writeFile)
-        Save();
+        Changed();
     emit ListChanged();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Web links of the chat views: the recent-links list (oldest first, no two equal, at most 401,
-// kept in "vweblink.dat"), finding the link under a click, and opening an address.
+// kept in "vweblink.dat"), finding the link under a click, and opening an address. Links arrive
+// with received lines, so the file is written behind the list (storage/WriteBehind.h): at most
+// about once a second, and at exit.
 //
 // Links come from other people's text. Only http, https and mailto addresses are handed to the
 // desktop; anything else is refused with a line in the main view.
@@ -16,6 +18,7 @@
 
 class DisplayPipeline;
 class Prompter;
+class WriteBehind;
 
 // The link in a view line at a character position (or the line's first "http://", else "www.",
 // when start is negative), completed from the recent links: an entry equal to the link wins;
@@ -33,7 +36,9 @@ class RecentLinks : public QObject, public LinkRecorder {
 public:
     static constexpr qsizetype kMaxLinks = 401;
 
-    RecentLinks(QString path, DisplayPipeline& display, Prompter& ui, QObject* parent = nullptr);
+    RecentLinks(QString path, DisplayPipeline& display, Prompter& ui, WriteBehind& files, QObject* parent = nullptr);
+    // Writes what the list has that its file does not have yet.
+    ~RecentLinks() override;
 
     // Reads "vweblink.dat"; a missing file gives an empty list.
     void Load();
@@ -41,13 +46,14 @@ public:
 
     // LinkRecorder
     void AddWebLink(const QByteArray& link) override;
-    // Every entry equal to the link goes; the file is written.
+    // Every entry equal to the link goes; the file is written behind.
     void Remove(const QByteArray& link);
-    // The first entry equal to the old text becomes the new one; the file is written.
+    // The first entry equal to the old text becomes the new one; the file is written behind.
     void Replace(const QByteArray& oldLink, const QByteArray& newLink);
-    // Empties the list; writeFile also writes the file empty.
+    // Empties the list; writeFile also writes the file empty (behind).
     void Clear(bool writeFile);
-    bool Save() const;
+    // Writes the file now (the links window's OK); a failure is reported like every save.
+    bool Save();
 
     // Opens an address with the desktop, or refuses it with a line in the main view.
     bool OpenWebAddress(QByteArrayView address);
@@ -57,9 +63,12 @@ signals:
     void ListChanged();
 
 private:
+    void Changed();
+
     QString path_;
     DisplayPipeline& display_;
     Prompter& ui_;
+    WriteBehind& files_;
     QList<QByteArray> links_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "display/PictureText.h"
 #include "storage/DatFile.h"
+#include "storage/WriteBehind.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,8 +74,8 @@ QList<SmileyPickerItem> BuildSmileyPicker(const QString& smileysDir, const QList
     return items;
 }
 
-SmileyPictures::SmileyPictures(QString smileysDir, QString cacheDir)
-    : smileysDir_(std::move(smileysDir)), cacheDir_(std::move(cacheDir))
+SmileyPictures::SmileyPictures(QString smileysDir, QString cacheDir, WriteBehind& files)
+    : smileysDir_(std::move(smileysDir)), cacheDir_(std::move(cacheDir)), files_(files)
 { }
 
 QByteArray SmileyPictures::Picture(const QByteArray& name)
@@ -118,9 +119,11 @@ bool SmileyPictures::CacheImage(const QString& picturePath)
     if (!QDir().mkpath(cacheDir_))
         return false;
     const QString file = QFileInfo(picturePath).fileName();
-    const QString base = file.left(file.lastIndexOf(u'.'));
-    QFile out(cacheDir_ + u'/' + base + QStringLiteral(".imd"));
-    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(packed) == packed.size();
+    const QString cacheFile = cacheDir_ + u'/' + file.left(file.lastIndexOf(u'.')) + QStringLiteral(".imd");
+    // Read from memory from now on; the file is for the next look at the folder.
+    fileCache_.insert(cacheFile, packed);
+    files_.Put(cacheFile, packed);
+    return true;
 }
 
 QByteArray SmileyPictures::LoadSmileyRTF(const QString& cacheFile)
@@ -135,8 +138,10 @@ QByteArray SmileyPictures::LoadSmileyRTF(const QString& cacheFile)
     return text ? PictureGroupOf(*text) : QByteArray();
 }
 
-void SmileyPictures::ClearCacheFolder() const
+void SmileyPictures::ClearCacheFolder()
 {
+    for (auto it = fileCache_.cbegin(); it != fileCache_.cend(); ++it)
+        files_.Forget(it.key());
     QDir cache(cacheDir_);
     for (const QString& name : cache.entryList(QDir::Files))
         cache.remove(name);

@@ -13,6 +13,8 @@
 #include <QList>
 #include <QString>
 
+class WriteBehind;
+
 // The rows of "smileys.txt": for each line "picture,code,code...", one row per code, in order.
 // A line without a comma adds nothing; blanks around names and codes go.
 QList<SmileyEntry> ParseSmileyTable(const QList<QByteArray>& lines);
@@ -34,17 +36,21 @@ inline constexpr int kSmileyPickerColumn = 11;
 
 class SmileyPictures {
 public:
-    SmileyPictures(QString smileysDir, QString cacheDir);
+    // Cache files are written behind through files: a smiley's first use comes with a received line.
+    SmileyPictures(QString smileysDir, QString cacheDir, WriteBehind& files);
 
     // The picture group for a picture name, or empty when the folder has no such picture. The
-    // first use in a run writes the cache file; later uses read nothing from disk.
+    // first use in a run converts the picture and writes its cache file behind; later uses read
+    // nothing from disk.
     QByteArray Picture(const QByteArray& name);
-    // Writes "Cache"/base name + ".imd" for a picture file; false when it is no picture.
+    // Keeps "Cache"/base name + ".imd" for a picture file and writes it behind; false when it is
+    // no picture.
     bool CacheImage(const QString& picturePath);
     // The picture group of a cache file; empty when it cannot be read or expanded.
     QByteArray LoadSmileyRTF(const QString& cacheFile);
-    // Closing the chat window empties the cache folder; the next run converts again.
-    void ClearCacheFolder() const;
+    // Closing the chat window empties the cache folder (and drops cache files not written yet);
+    // the next run converts again.
+    void ClearCacheFolder();
 
     // How many picture files were converted, for the tests of the cache.
     int Conversions() const { return conversions_; }
@@ -52,6 +58,7 @@ public:
 private:
     QString smileysDir_;
     QString cacheDir_;
+    WriteBehind& files_;
     QHash<QString, QByteArray> fileCache_; // cache file path -> its content, still compressed
     QHash<QByteArray, QByteArray> groups_; // picture name -> picture group, once expanded
     int conversions_ = 0;

@@ -201,15 +201,23 @@ QList<QByteArray> SimpleDATLoad(const QString& path, QByteArrayView delimiter)
     return SimpleItems(body, delimiter);
 }
 
-DatStatus SimpleDATSave(const QList<QByteArray>& items, const QString& path, QByteArrayView delimiter)
+std::optional<QByteArray> SimpleDATText(const QList<QByteArray>& items, QByteArrayView delimiter)
 {
     if (delimiter.isEmpty())
-        return DatStatus::NotStorable;
-    const QByteArray text = JoinAll(items, delimiter);
+        return std::nullopt;
+    QByteArray text = JoinAll(items, delimiter);
     // Items must read back as themselves: no delimiter inside, no blanks lost at the ends.
     if (!text.isEmpty() && SimpleItems(text, delimiter) != items)
+        return std::nullopt;
+    return text.append(kCrLf);
+}
+
+DatStatus SimpleDATSave(const QList<QByteArray>& items, const QString& path, QByteArrayView delimiter)
+{
+    const auto text = SimpleDATText(items, delimiter);
+    if (!text)
         return DatStatus::NotStorable;
-    return SafeFile::Write(path, QByteArray(text).append(kCrLf)) ? DatStatus::Ok : DatStatus::FileError;
+    return SafeFile::Write(path, *text) ? DatStatus::Ok : DatStatus::FileError;
 }
 
 } // namespace DatFile

@@ -13,6 +13,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <optional>
 
 struct DatProfile {
     QByteArrayView header;
@@ -81,6 +82,10 @@ DatStatus DATDeleteItem(DatTable& table, const QString& path, const QByteArray& 
 
 // Reads a simple list file; a missing or empty file gives no items.
 QList<QByteArray> SimpleDATLoad(const QString& path, QByteArrayView delimiter = DatProfiles::kDefaultDelimiter);
+// The file's text for a simple list; nothing for items that would not read back as themselves
+// (holding the delimiter, say).
+std::optional<QByteArray> SimpleDATText(
+    const QList<QByteArray>& items, QByteArrayView delimiter = DatProfiles::kDefaultDelimiter);
 // Refuses items that would not read back as themselves (holding the delimiter, say).
 [[nodiscard]] DatStatus SimpleDATSave(
     const QList<QByteArray>& items, const QString& path, QByteArrayView delimiter = DatProfiles::kDefaultDelimiter);

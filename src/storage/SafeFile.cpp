@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -20,6 +21,8 @@ bool IsSaveSuffix(const QString& suffix)
     static const QRegularExpression wordLike(QStringLiteral("^(?:[a-z]{6}|[A-Z][a-z]{5}|[A-Z]{6})$"));
     return letters.match(suffix).hasMatch() && !wordLike.match(suffix).hasMatch();
 }
+
+std::atomic<qint64> writes{0};
 
 } // namespace
 
@@ -45,8 +48,14 @@ std::optional<QByteArray> Read(const QString& path, bool* missing)
     return data;
 }
 
+qint64 WriteCount()
+{
+    return writes.load();
+}
+
 bool Write(const QString& path, QByteArrayView data, Access access)
 {
+    ++writes;
     QSaveFile f(path);
     const auto fail = [&] {
         qCWarning(lcStorage) << "cannot write" << path << f.errorString();

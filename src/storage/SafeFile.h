@@ -16,6 +16,9 @@ enum class Access { Normal, OwnerOnly }; // OwnerOnly for settings with password
 // that exists but cannot be read must not be written over as if it were new.
 std::optional<QByteArray> Read(const QString& path, bool* missing = nullptr);
 [[nodiscard]] bool Write(const QString& path, QByteArrayView data, Access access = Access::Normal);
+// How many times Write has been called in this process: lets a test show that a road of the
+// program (a received line) writes no file.
+qint64 WriteCount();
 // Moves a file the client cannot read out of the way, untouched, so that saving anew loses nothing.
 // Returns the name it now has ("name.unreadable", numbered when taken), or empty on failure.
 QString KeepAside(const QString& path);

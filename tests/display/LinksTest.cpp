@@ -64,16 +64,17 @@ protected:
 
 TEST_F(RecentLinksTest, ListKeepsDistinctLinksInItsFileAndStartsOverPast401)
 {
-    RecentLinks links(File(), Pipeline(), prompter);
+    RecentLinks links(File(), Pipeline(), prompter, client->FilesBehind());
     QSignalSpy added(&links, &RecentLinks::LinkAdded);
     links.AddWebLink("http://a.com");
     links.AddWebLink("http://b.com");
     links.AddWebLink("http://a.com"); // already there: nothing changes
     EXPECT_EQ(links.Links(), (QList<QByteArray>{"http://a.com", "http://b.com"}));
     EXPECT_EQ(added.count(), 2);
+    ASSERT_TRUE(client->FilesBehind().Flush()); // the file follows the list behind
     EXPECT_EQ(DatFile::SimpleDATLoad(File()), links.Links());
 
-    RecentLinks again(File(), Pipeline(), prompter);
+    RecentLinks again(File(), Pipeline(), prompter, client->FilesBehind());
     again.Load();
     EXPECT_EQ(again.Links(), links.Links());
 
@@ -82,12 +83,13 @@ TEST_F(RecentLinksTest, ListKeepsDistinctLinksInItsFileAndStartsOverPast401)
     EXPECT_EQ(links.Links().size(), RecentLinks::kMaxLinks);
     links.AddWebLink("http://the402nd.com");
     EXPECT_EQ(links.Links(), (QList<QByteArray>{"http://the402nd.com"}));
+    ASSERT_TRUE(client->FilesBehind().Flush());
     EXPECT_EQ(DatFile::SimpleDATLoad(File()), links.Links());
 }
 
 TEST_F(RecentLinksTest, TheRendererReportsLinksAndRefusedAddressesLeaveALine)
 {
-    RecentLinks links(File(), Pipeline(), prompter);
+    RecentLinks links(File(), Pipeline(), prompter, client->FilesBehind());
     Pipeline().SetLinks(&links);
     Pipeline().DisplayText("ann", "look at www.q.com/page now", MsgKind::Talk);
     EXPECT_EQ(links.Links(), (QList<QByteArray>{"www.q.com/page"}));

@@ -6,11 +6,13 @@
 #include "display/PictureText.h"
 #include "display/Smileys.h"
 #include "session/HttpDownload.h"
+#include "storage/WriteBehind.h"
 #include "support/FakeHttpServer.h"
 #include "support/FakeServers.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextBlock>
 #include <QTextImageFormat>
 
@@ -121,7 +123,8 @@ TEST_F(SmileyCache, PicturesConvertOnceAndPngWinsOverBmp)
     }());
     WriteFile(Dir("Smileys/both.png"), Png({7, 5}));
     WriteFile(Dir("Smileys/both.bmp"), "not even a picture");
-    SmileyPictures pictures(Dir("Smileys"), Dir("Cache"));
+    WriteBehind files;
+    SmileyPictures pictures(Dir("Smileys"), Dir("Cache"), files);
 
     const auto sizeOf = [](const QByteArray& group) {
         const auto p = DecodePictureText(group);
@@ -136,7 +139,9 @@ TEST_F(SmileyCache, PicturesConvertOnceAndPngWinsOverBmp)
         pictures.Picture("both");
     EXPECT_EQ(pictures.Conversions(), conversions);
 
-    // The cache file is one zlib stream of the picture document.
+    // The cache file is one zlib stream of the picture document, written behind the first use.
+    EXPECT_FALSE(QFileInfo::exists(Dir("Cache/both.imd")));
+    ASSERT_TRUE(files.Flush());
     QFile cache(Dir("Cache/both.imd"));
     ASSERT_TRUE(cache.open(QIODevice::ReadOnly));
     const auto text = ZlibExpand(cache.readAll(), 20480);
@@ -355,7 +360,8 @@ TEST_F(AvatarView, DownloadsStoreOnlySoundPictures)
         }
         EXPECT_EQ(host.Requests().size(), asked + (c.asked ? 1 : 0));
         const QString file = Pics().AvatarsFolder() + u'/' + QString::fromLatin1(c.name) + QStringLiteral(".jpg");
-        EXPECT_EQ(QFileInfo::exists(file), c.stored);
+        // Stored behind: on disk a round later, drawn from memory at once.
+        EXPECT_EQ(client->FilesBehind().IsPending(file) || QFileInfo::exists(file), c.stored);
         // Asked once per run: the same name again starts nothing.
         Pics().DisplayAvatar("!" + QByteArray(c.name));
         EXPECT_EQ(host.Requests().size(), asked + (c.asked ? 1 : 0));
@@ -365,6 +371,8 @@ TEST_F(AvatarView, DownloadsStoreOnlySoundPictures)
     // address by the URL rules.
     EXPECT_EQ(host.Requests()[0].target, "/avatar/good.jpg");
     EXPECT_EQ(stored, (QList<QByteArray>{"Good.jpg"}));
+    ASSERT_TRUE(client->FilesBehind().Flush());
+    EXPECT_TRUE(QFileInfo::exists(Pics().AvatarsFolder() + QStringLiteral("/Good.jpg")));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(Pics().AvatarsFolder()).absolutePath() + QStringLiteral("/evil.jpg")));
     // What arrived is drawn for the next line that carries it.
     Main().Clear();
