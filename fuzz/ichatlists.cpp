@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArrayView text(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
     static const IchatStyles styles;
     const IchatLineContext context{styles, "me", (data[0] & 1) != 0, (data[0] & 2) != 0, "FF0000", "0000FF"};
-    for (const QByteArrayView line : QByteArrayView(text).split('\n')) {
+    for (const QByteArray& line : text.toByteArray().split('\n')) {
         if (const auto row = ReadRoomListRow(line); row && row->room.contains('\t'))
             std::abort();
         ReadIchatLine(line, context);
