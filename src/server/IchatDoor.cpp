@@ -359,6 +359,9 @@ void IchatDoor::BuddyCommand(IchatMember& m, const QByteArray& argument)
         case Hub::BuddyResult::Full:
             m.Send("Server: your buddy list is full.");
             break;
+        case Hub::BuddyResult::ServerFull:
+            m.Send("Server: this server cannot take more buddy requests now.");
+            break;
         case Hub::BuddyResult::Self:
             m.Send("Server: you cannot be your own buddy.");
             break;
