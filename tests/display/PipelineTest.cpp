@@ -150,11 +150,12 @@ TEST_F(DisplayRoad, LineLimitCutsAQuarterOfTheMainView)
     EXPECT_EQ(Main().LineText(0), "line 63");
     EXPECT_EQ(Main().LineText(Main().LineCount() - 1), "line 252");
 
-    // Private-message views are never cut.
+    // Private-message views keep the same limit: a long conversation does not grow without bound.
     ChatView pm;
     for (int i = 0; i < 300; ++i)
-        Pipeline().DisplayText("Bob", "x", 69, &pm);
-    EXPECT_EQ(pm.LineCount(), 300);
+        Pipeline().DisplayText("Bob", "x " + QByteArray::number(i), 69, &pm);
+    EXPECT_LE(pm.LineCount(), 251);
+    EXPECT_TRUE(pm.LineText(pm.LineCount() - 1).endsWith("x 299"));
 }
 
 TEST_F(DisplayRoad, NoLimitAndTinyLimits)

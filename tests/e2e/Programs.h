@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 // Without the programs (a build without widgets) there is nothing to start.
 #ifndef VOVU_NO_PROGRAMS
@@ -77,22 +78,24 @@ struct Server {
             },
             kTimeoutMs);
     }
-    // Everything the server keeps on disk, as far as written.
-    QByteArray State() const
-    {
-        QFile f(data.filePath(u"state"_s));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    // The texts of the private messages the server keeps for users who are offline (the state
-    // file holds each in Base64), one after the other.
+    // The texts of the private messages the server keeps for users who are offline, read from its
+    // store, one after the other.
     QByteArray KeptMessages() const
     {
         QByteArray texts;
-        for (const QByteArray& line : State().split('\n')) {
-            const QList<QByteArray> f = line.trimmed().split('\t');
-            if (f.size() == 5 && f[0] == "M")
-                texts += QByteArray::fromBase64(f[4]) + '\n';
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(data.filePath(u"state.db"_s).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_stmt* rows = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT text FROM messages ORDER BY id", -1, &rows, nullptr) == SQLITE_OK) {
+                while (sqlite3_step(rows) == SQLITE_ROW)
+                    texts += QByteArray(static_cast<const char*>(sqlite3_column_blob(rows, 0)),
+                                 sqlite3_column_bytes(rows, 0)) +
+                        '\n';
+            }
+            sqlite3_finalize(rows);
         }
+        sqlite3_close(db);
         return texts;
     }
 };

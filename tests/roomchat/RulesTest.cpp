@@ -238,6 +238,7 @@ TEST(WordFilters, OnTheWayToTheView)
     f.Set(Setting::LanguageFilter, "2");
     f.Feed(0x01, {"", "heck,gosh"});
     EXPECT_EQ(f.users.Filters().LanguageWords(), (QList<QByteArray>{"heck", "gosh"}));
+    f.t.client.Display().MainView().Clear(); // the logon's own lines
 
     f.Feed(0x41, {"Lobby:3", "bob", "cheap spam here"});
     f.Feed(0x41, {"Lobby:3", "bob", "oh darn, oh heck"});
