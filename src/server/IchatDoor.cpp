@@ -324,8 +324,8 @@ void IchatDoor::Order(IchatMember& m, const QByteArray& line)
         BuddyCommand(m, rest.trimmed());
     } else if (word == "stopfollow") {
         m.Send("<nolongerfollowing>");
-    } else if (const auto social = std::find_if(
-                   std::begin(Socials), std::end(Socials), [&word](const Social& row) { return row.word == word; });
+    } else if (const auto social = std::find_if(std::begin(Socials), std::end(Socials),
+                   [&key = word](const Social& row) { return row.word == key; });
                social != std::end(Socials)) {
         const QByteArray target = rest.trimmed().split(' ').value(0);
         hub.Say(&m, target.isEmpty() ? social->alone.toByteArray() : social->at.toByteArray() + target, true);
