@@ -1,6 +1,7 @@
-// No dead ends: every action of every window of the program is connected to something (or
-// disabled with a tooltip that says why, or hidden), every menu holds entries, every push button
-// is connected, and every slash command of the table sends, shows or changes something.
+// No dead ends: every entry and button of every window of the program, used once as a user would,
+// does something a user can notice (a packet, a window, a line, a setting, a file, a call to the
+// desktop) or is disabled with a tooltip that says why; every menu holds entries, and every slash
+// command of the table sends, shows or changes something.
 //
 // The windows are a table of factories over one running program: add a row when a window lands.
 #include "support/FakeDesktop.h"
@@ -38,17 +39,24 @@
 #include "ui/transfer/FileTransfersWindow.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
+#include <QStatusBar>
+#include <QTextEdit>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -63,7 +71,6 @@ struct WindowFactory {
 const WindowFactory kWindows[] = {
     {"chat window", [](Windows& w, VovuClient&) -> QWidget* { return &w.Chat(); }},
     {"logon dialog", [](Windows& w, VovuClient&) -> QWidget* { return &w.Logon(); }},
-    {"preferences", [](Windows& w, VovuClient&) -> QWidget* { return &w.Preferences(); }},
     {"emotion list menu", [](Windows& w, VovuClient&) -> QWidget* { return w.Chat().Canned()->EmotionMenu(); }},
     {"macro list menu", [](Windows& w, VovuClient&) -> QWidget* { return w.Chat().Canned()->MacroMenu(); }},
     {"buddy window", [](Windows& w, VovuClient&) -> QWidget* { return w.Chat().Buddies(); }},
@@ -90,21 +97,10 @@ const WindowFactory kWindows[] = {
             w.RoomDialogs().OpenGroups();
             return w.RoomDialogs().GroupsList();
         }},
-    {"favourite rooms page",
-        [](Windows& w, VovuClient&) -> QWidget* {
-            return w.Preferences().Page(QString::fromLatin1(PreferenceRows::kFavouriteRoomsPage));
-        }},
-    {"filters page",
-        [](Windows& w, VovuClient&) -> QWidget* {
-            return w.Preferences().Page(QString::fromLatin1(PreferenceRows::kFiltersPage));
-        }},
-    {"ignore lists page",
-        [](Windows& w, VovuClient&) -> QWidget* {
-            return w.Preferences().Page(QString::fromLatin1(PreferenceRows::kIgnoreListsPage));
-        }},
     {"pm window",
         [](Windows& w, VovuClient& client) -> QWidget* {
-            client.Pms().Open("bob");
+            // A conversation under way: the transcript holds a line.
+            client.Pms().ProcessIncomingIM("bob", "hi there");
             return w.PmWindowsOf().Find("bob");
         }},
     {"sound list",
@@ -120,52 +116,189 @@ const WindowFactory kWindows[] = {
     {"webcam viewer", [](Windows& w, VovuClient&) -> QWidget* { return w.ViewWebcam("bob"); }},
 };
 
-// Whether anything listens to a signal of the object. receivers() is protected; this reads it
-// without changing the object.
-struct Listeners : QObject {
-    static int Count(const QObject* o, const char* signal)
-    {
-        return static_cast<const Listeners*>(o)->receivers(signal);
-    }
+// What a command can change, taken before and after it runs.
+struct Snapshot {
+    QList<QByteArray> settings;
+    QByteArray view;
+    bool blend = false;
+    QByteArray format; // the composer's toolbar choices
+    QByteArray followed;
+    QByteArray joinTarget;
+    bool connected = false;
+    QString input;
+    int shownWindows = 0;
+    qsizetype desktop = 0; // boxes, questions, addresses and folders handed to the desktop
+    QStringList windows;   // every top-level window shown: its title, state and widgets shown
+    QStringList texts;     // every field shown: its text or state and what is selected in it
+    QString clipboard;
+    QStringList files; // the profile's files, with their sizes and times
+    bool operator==(const Snapshot&) const = default;
 };
+
+Snapshot Take(TestClient& t, Windows& w)
+{
+    Snapshot s;
+    for (const PrefRow& row : PreferenceRows::Rows())
+        s.settings.append(t.client.Context().Settings().Read(row.key));
+    s.view = t.client.Display().MainView().Document().toPlainText().toUtf8();
+    const ComposerFormat& f = t.client.Compose().Format();
+    s.blend = f.blend;
+    s.format = f.fontName + '|' + f.fontSize;
+    for (const bool on : {f.bold, f.italic, f.underline, f.reversed, f.altCaps, f.screwed})
+        s.format += on ? '1' : '0';
+    for (const bool on : f.colors)
+        s.format += on ? '1' : '0';
+    s.followed = t.client.Context().Session().FollowedUser;
+    s.joinTarget = t.client.Context().Session().JoinTarget;
+    s.connected = t.client.Context().Connection().IsConnected();
+    s.input = w.Chat().Input()->text();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        ++s.shownWindows;
+        const auto children = top->findChildren<QWidget*>();
+        const auto shown = std::count_if(children.begin(), children.end(), [](QWidget* c) { return c->isVisible(); });
+        s.windows.append(
+            top->windowTitle() + u'|' + QString::number(top->windowState()) + u'|' + QString::number(shown));
+        for (QTextEdit* text : top->findChildren<QTextEdit*>()) {
+            if (text->isVisible())
+                s.texts.append(QString::number(text->toPlainText().size()) + u'|' + text->textCursor().selectedText());
+        }
+        for (QLineEdit* line : top->findChildren<QLineEdit*>()) {
+            if (line->isVisible())
+                s.texts.append(line->text() + u'|' + line->selectedText());
+        }
+        for (QLabel* label : top->findChildren<QLabel*>()) {
+            if (label->isVisible())
+                s.texts.append(label->text());
+        }
+        for (QAbstractButton* box : top->findChildren<QAbstractButton*>()) {
+            if (box->isVisible() && box->isCheckable())
+                s.texts.append(box->text() + (box->isChecked() ? u'+' : u'-'));
+        }
+        for (QComboBox* choice : top->findChildren<QComboBox*>()) {
+            if (choice->isVisible())
+                s.texts.append(choice->currentText());
+        }
+        for (QStatusBar* bar : top->findChildren<QStatusBar*>())
+            s.texts.append(bar->currentMessage());
+        for (QAbstractItemView* list : top->findChildren<QAbstractItemView*>()) {
+            if (list->isVisible() && list->model())
+                s.texts.append(QString::number(list->model()->rowCount()) + u'|' +
+                    QString::number(list->selectionModel() ? list->selectionModel()->selectedIndexes().size() : 0));
+        }
+    }
+    s.clipboard = QApplication::clipboard()->text();
+    s.windows.sort();
+    s.desktop = t.prompter.boxes.size() + t.prompter.questions.size() + t.prompter.textQuestions.size() +
+        t.prompter.opened.size() + t.prompter.folders.size();
+    for (QDirIterator it(
+             t.client.Context().Paths().programDir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        it.next();
+        s.files.append(it.filePath() + u'|' + QString::number(it.fileInfo().size()) + u'|' +
+            QString::number(it.fileInfo().lastModified().toMSecsSinceEpoch()));
+    }
+    s.files.sort();
+    return s;
+}
 
 QString Plain(QString text)
 {
     return text.remove(u'&').remove(QStringLiteral("...")).trimmed();
 }
 
-bool ActionConnected(QAction* a)
+// A logged-on client with its windows, on a loopback room-chat server, that tells whether a piece
+// of work did something a user could notice: a packet, a window, a line, a setting, a file or a
+// call to the desktop.
+struct Walk {
+    Walk()
+    {
+        t.client.Context().Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
+        w.Start();
+        VovuSession& s = t.client.Context().Session();
+        LogOnSession(s, ProtocolKind::Vcht, "me", "me");
+        t.client.Context().Connection().ConnectVovu("127.0.0.1", server.Port());
+        EXPECT_TRUE(server.WaitForBytes(1));
+        LogOnSession(s, ProtocolKind::Vcht, "me", "me", "Lobby:3");
+        w.Chat().show();
+    }
+    // Each entry starts from the window walked and the chat window: what an earlier entry opened is
+    // put away first, as a user would close it.
+    bool DoesSomething(QWidget* walked, const std::function<void()>& work)
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && top != walked->window() && top != &w.Chat())
+                top->hide();
+        }
+        // What an earlier entry set going (a packet on its way, a window going away) settles first:
+        // nothing changes over several turns of the event loop.
+        Snapshot before = Take(t, w);
+        qsizetype sent = server.Received().size();
+        int quiet = 0;
+        fake::WaitUntil([&] {
+            const Snapshot now = Take(t, w);
+            const qsizetype bytes = server.Received().size();
+            quiet = now == before && bytes == sent ? quiet + 1 : 0;
+            before = now;
+            sent = bytes;
+            return quiet >= 5;
+        });
+        work();
+        return fake::WaitUntil([&] { return server.Received().size() > sent || !(Take(t, w) == before); }, 300);
+    }
+
+    fake::FakeVovuServer server{"VCHT"};
+    TestClient t;
+    Windows w{t.client};
+};
+
+// Whether a user can reach an entry: it shows in a menu, bar or button of a window on the screen (a
+// menu shows from the widget it opens from).
+bool Reachable(QAction* a)
 {
-    // Every menu, menu bar and tool button that shows the action listens to it itself.
     const auto owners = a->associatedObjects();
-    const auto shownBy = std::count_if(owners.begin(), owners.end(), [](QObject* o) {
-        return qobject_cast<QMenu*>(o) || qobject_cast<QMenuBar*>(o) || qobject_cast<QToolButton*>(o);
-    });
-    if (Listeners::Count(a, SIGNAL(triggered(bool))) > shownBy || Listeners::Count(a, SIGNAL(toggled(bool))) > 0)
-        return true;
-    if (a->actionGroup() && Listeners::Count(a->actionGroup(), SIGNAL(triggered(QAction*))) > 0)
-        return true;
-    for (QObject* owner : a->associatedObjects()) {
-        if (auto* menu = qobject_cast<QMenu*>(owner); menu && Listeners::Count(menu, SIGNAL(triggered(QAction*))) > 0)
+    for (QObject* owner : owners) {
+        auto* host = qobject_cast<QWidget*>(owner);
+        while (qobject_cast<QMenu*>(host) && host->parentWidget())
+            host = host->parentWidget();
+        if (host && (host->window()->isVisible() || qobject_cast<QMenu*>(host)))
             return true;
     }
-    return false;
+    return owners.isEmpty();
 }
 
-// The dead ends of one window, as "window/menu/entry".
-QStringList DeadEnds(const QString& window, QWidget* root)
-{
+// What the walk of one window found: its dead ends, as "window/menu/entry", how many entries and
+// buttons it used and how many it found disabled with a reason.
+struct Found {
     QStringList dead;
+    int used = 0;
+    int disabled = 0;
+};
+
+// Each entry of one window is used once, as a user would, and one that changes nothing a user could
+// notice is dead; a disabled one needs a reason.
+Found DeadEnds(const QString& window, QWidget* root, Walk& walk)
+{
+    Found found;
+    QStringList& dead = found.dead;
     // Menus filled when they open are filled first.
     for (QMenu* menu : root->findChildren<QMenu*>())
         emit menu->aboutToShow();
-    QList<QAction*> actions = root->findChildren<QAction*>();
+    QList<QPointer<QAction>> actions;
+    for (QAction* a : root->findChildren<QAction*>())
+        actions.append(a);
     for (QAction* a : root->actions()) {
         if (!actions.contains(a))
             actions.append(a);
     }
-    for (QAction* a : actions) {
-        if (a->isSeparator() || !a->isVisible() || a->text().isEmpty())
+    // What ends the session goes last, so that every other entry is tried in a live session.
+    std::stable_partition(actions.begin(), actions.end(), [](const QPointer<QAction>& a) {
+        const QString text = Plain(a->text());
+        return text != u"Log off and Exit" && text != u"Disconnect";
+    });
+    for (const QPointer<QAction>& a : actions) {
+        if (!a || a->isSeparator() || !a->isVisible() || a->text().isEmpty() || !Reachable(a))
             continue;
         QString path = window;
         for (QObject* owner : a->associatedObjects()) {
@@ -176,6 +309,8 @@ QStringList DeadEnds(const QString& window, QWidget* root)
         if (!a->isEnabled()) {
             if (a->toolTip().isEmpty() || Plain(a->toolTip()) == Plain(a->text()))
                 dead.append(path + QStringLiteral(" (disabled without a reason)"));
+            else
+                ++found.disabled;
             continue;
         }
         if (QMenu* sub = a->menu()) {
@@ -185,61 +320,71 @@ QStringList DeadEnds(const QString& window, QWidget* root)
                 dead.append(window + u'/' + Plain(a->text()));
             continue;
         }
-        if (!ActionConnected(a))
+        // An entry that also closes its menu or window shows what it did through that too.
+        ++found.used;
+        if (!walk.DoesSomething(root, [&] { a->trigger(); }))
             dead.append(path);
     }
-    for (QPushButton* b : root->findChildren<QPushButton*>()) {
-        if (!b->isEnabled() || b->isHidden() || qobject_cast<QDialogButtonBox*>(b->parentWidget()) || b->menu())
+    QList<QPointer<QPushButton>> buttons;
+    for (QPushButton* b : root->findChildren<QPushButton*>())
+        buttons.append(b);
+    for (const QPointer<QPushButton>& b : buttons) {
+        // Only what a user can reach: a button of a window on the screen.
+        if (!b || !b->isVisible() || qobject_cast<QDialogButtonBox*>(b->parentWidget()) || b->menu())
             continue;
-        if (Listeners::Count(b, SIGNAL(clicked(bool))) == 0 && Listeners::Count(b, SIGNAL(clicked())) == 0 &&
-            Listeners::Count(b, SIGNAL(pressed())) == 0)
-            dead.append(
-                window + QStringLiteral("/button ") + (b->text().isEmpty() ? b->objectName() : Plain(b->text())));
+        if (!b->isEnabled()) {
+            if (b->toolTip().isEmpty())
+                dead.append(window + u'/' + b->window()->windowTitle() + QStringLiteral("/button ") + Plain(b->text()) +
+                    QStringLiteral(" (disabled without a reason)"));
+            else
+                ++found.disabled;
+            continue;
+        }
+        const QString name = b->text().isEmpty() ? b->objectName() : Plain(b->text());
+        ++found.used;
+        if (!walk.DoesSomething(root, [&] { b->click(); }))
+            dead.append(window + u'/' + b->window()->windowTitle() + QStringLiteral("/button ") + name);
     }
-    return dead;
+    return found;
 }
 
 TEST(NoDeadEnds, EveryActionOfEveryWindowDoesSomething)
 {
-    TestClient t;
-    t.client.Context().Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
-    Windows w(t.client);
-    w.Start();
+    Walk walk;
     QStringList dead;
-    for (const WindowFactory& f : kWindows)
-        dead += DeadEnds(QString::fromLatin1(f.name), f.make(w, t.client));
+    QStringList used; // entries used per window, for the record
+    const auto walkWindow = [&](const QString& name, QWidget* window) {
+        const Found found = DeadEnds(name, window, walk);
+        dead += found.dead;
+        used.append(name + QStringLiteral(": ") + QString::number(found.used) + QStringLiteral(" used, ") +
+            QString::number(found.disabled) + QStringLiteral(" disabled"));
+    };
+    // The chat window's entries end with logging off: it goes last.
+    std::vector<WindowFactory> windows(std::begin(kWindows), std::end(kWindows));
+    std::stable_partition(windows.begin(), windows.end(),
+        [](const WindowFactory& f) { return std::string_view(f.name) != "chat window"; });
+    // Every page of the preferences, each shown in turn.
+    PreferencesDialog& preferences = walk.w.Preferences();
+    for (const QString& title : preferences.PageTitles()) {
+        preferences.show();
+        preferences.ShowPage(title);
+        walkWindow(QStringLiteral("preferences/") + title, preferences.Page(title));
+    }
+    for (const WindowFactory& f : windows) {
+        QWidget* window = f.make(walk.w, walk.t.client);
+        if (!window) {
+            dead.append(QString::fromLatin1(f.name) + QStringLiteral(" (not made)"));
+            continue;
+        }
+        if (window->isWindow() && !qobject_cast<QMenu*>(window))
+            window->show();
+        walkWindow(QString::fromLatin1(f.name), window);
+        // A context menu made for the walk goes once walked, as it goes once closed.
+        if (qobject_cast<QMenu*>(window))
+            delete window;
+    }
+    RecordProperty("used", used.join(QStringLiteral(", ")).toStdString());
     EXPECT_THAT(dead, testing::IsEmpty()) << dead.join(u'\n').toStdString();
-}
-
-// What a command can change, taken before and after it runs.
-struct Snapshot {
-    QList<QByteArray> settings;
-    QByteArray view;
-    bool blend = false;
-    QByteArray followed;
-    QByteArray joinTarget;
-    bool connected = false;
-    QString input;
-    int shownWindows = 0;
-    qsizetype desktop = 0; // boxes, addresses and folders handed to the desktop
-    bool operator==(const Snapshot&) const = default;
-};
-
-Snapshot Take(TestClient& t, Windows& w)
-{
-    Snapshot s;
-    for (const PrefRow& row : PreferenceRows::Rows())
-        s.settings.append(t.client.Context().Settings().Read(row.key));
-    s.view = t.client.Display().MainView().Document().toPlainText().toUtf8();
-    s.blend = t.client.Compose().Format().blend;
-    s.followed = t.client.Context().Session().FollowedUser;
-    s.joinTarget = t.client.Context().Session().JoinTarget;
-    s.connected = t.client.Context().Connection().IsConnected();
-    s.input = w.Chat().Input()->text();
-    for (QWidget* top : QApplication::topLevelWidgets())
-        s.shownWindows += top->isVisible() ? 1 : 0;
-    s.desktop = t.prompter.boxes.size() + t.prompter.opened.size() + t.prompter.folders.size();
-    return s;
 }
 
 // The argument each command is tried with; others get "bob".

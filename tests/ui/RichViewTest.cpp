@@ -169,9 +169,12 @@ TEST(RichView, ClicksOpenLinksAndNamesAndMenus)
     menus->PauseAction()->setChecked(true);
     EXPECT_TRUE(r.t.client.Context().Connection().IsPaused());
     EXPECT_TRUE(r.w->Chat().PausedPanel()->isVisibleTo(&r.w->Chat()));
-    for (QAction* a : menus->EditMenu()->actions())
-        if (a->text() == QStringLiteral("Copy"))
-            a->trigger();
+    // Copy is offered once text is selected.
+    for (const QString& entry : {QStringLiteral("Select All"), QStringLiteral("Copy")}) {
+        for (QAction* a : menus->EditMenu()->actions())
+            if (a->text() == entry)
+                a->trigger();
+    }
     EXPECT_FALSE(r.t.client.Context().Connection().IsPaused());
     EXPECT_FALSE(r.w->Chat().PausedPanel()->isVisibleTo(&r.w->Chat()));
 }

@@ -4,6 +4,7 @@
 #include "composer/Composer.h"
 #include "display/Links.h"
 #include "ui/common/ScreenFit.h"
+#include "ui/common/SelectionButtons.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -36,6 +37,7 @@ LinksWindow::LinksWindow(RecentLinks& links, Composer& composer, QWidget* parent
         buttons->addWidget(b);
         buttons_.append(b);
     }
+    ActOnSelection(list_, {buttons_[0], buttons_[1], buttons_[2], buttons_[3], buttons_[4]}, tr("a link in the list"));
     auto* clear = new QPushButton(tr("Clear"), this);
     connect(clear, &QPushButton::clicked, this, [this] { links_.Clear(true); });
     auto* ok = new QPushButton(tr("OK"), this);
@@ -87,6 +89,9 @@ void LinksWindow::Fill()
     for (const QByteArray& link : links_.Links())
         if (!link.isEmpty())
             list_->addItem(Text1252::ToUnicode(link));
+    QPushButton* clear = Button(tr("Clear"));
+    clear->setEnabled(list_->count() > 0);
+    clear->setToolTip(list_->count() > 0 ? QString() : tr("No links were posted yet"));
 }
 
 QByteArray LinksWindow::Selected() const

@@ -5,6 +5,7 @@
 #include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
 #include "session/Prompter.h"
+#include "ui/common/SelectionButtons.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -93,6 +94,14 @@ TextFader::TextFader(VovuClient& client, QWidget* parent)
         sliders_[2]->setValue(int((c >> 16) & 0xFF));
     });
     connect(add, &QPushButton::clicked, this, &TextFader::AddColor);
+    ActOnSelection(list_, {take}, tr("a colour of the blend"));
+    // Only a saved blend can be deleted.
+    const auto deletable = [this, remove] {
+        remove->setEnabled(names_->currentIndex() >= 0);
+        remove->setToolTip(names_->currentIndex() >= 0 ? QString() : tr("No blend is saved yet"));
+    };
+    connect(names_, &QComboBox::currentIndexChanged, this, deletable);
+    deletable();
     connect(take, &QPushButton::clicked, this, &TextFader::RemoveColor);
     connect(saveAs, &QPushButton::clicked, this, &TextFader::SaveAs);
     connect(remove, &QPushButton::clicked, this, &TextFader::DeleteBlend);

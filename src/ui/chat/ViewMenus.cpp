@@ -30,10 +30,17 @@ ViewMenus::ViewMenus(VovuClient& client, ChatView& view, QTextBrowser* browser, 
         client_.Context().Connection().SetPaused(on);
         emit PausedChanged(on);
     });
-    edit_->addAction(tr("Copy"), this, [this] {
+    QAction* copy = edit_->addAction(tr("Copy"), this, [this] {
         browser_->copy();
         pause_->setChecked(false); // copying ends a pause, so held lines flow again
     });
+    // Offered while text is selected.
+    const auto copyable = [copy](bool selected) {
+        copy->setEnabled(selected);
+        copy->setToolTip(selected ? QString() : tr("Select text in the view first"));
+    };
+    connect(browser_, &QTextBrowser::copyAvailable, copy, copyable);
+    copyable(browser_->textCursor().hasSelection());
     edit_->addAction(tr("Select All"), browser_, &QTextBrowser::selectAll);
     edit_->addAction(tr("&Save transcript"), this, &ViewMenus::SaveTranscriptWanted);
     edit_->addAction(tr("C&lear screen"), this, [this] { view_.Clear(); });

@@ -8,6 +8,7 @@
 #include "session/Prompter.h"
 #include "storage/MemIniFile.h"
 #include "ui/common/ScreenFit.h"
+#include "ui/common/SelectionButtons.h"
 #include "ui/people/BuddyRequestDialog.h"
 #include "ui/people/RemoveBuddyDialog.h"
 
@@ -87,6 +88,7 @@ BuddyWindow::BuddyWindow(VovuClient& client, QWidget* parent) : QWidget(parent, 
     layout->addLayout(top);
     layout->addLayout(bottom);
 
+    ActOnSelection(table_, {pm_, invite_, goto_}, tr("a buddy in the list"));
     BuddyList& buddies = client_.Buddies();
     connect(add_, &QPushButton::clicked, this, &BuddyWindow::AskBuddyToAdd);
     connect(pm_, &QPushButton::clicked, this, [this] {

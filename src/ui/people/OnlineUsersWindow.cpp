@@ -1,5 +1,6 @@
 #include "ui/people/OnlineUsersWindow.h"
 
+#include "ui/common/SelectionButtons.h"
 #include "users/OnlineUsers.h"
 
 #include <QHBoxLayout>
@@ -23,10 +24,11 @@ OnlineUsersWindow::OnlineUsersWindow(OnlineUsers& online, QWidget* parent) : QDi
         buttons->addWidget(b);
         return b;
     };
-    button(QStringLiteral("Goto User"), &OnlineUsers::GotoUser);
+    QAbstractButton* gotoUser = button(QStringLiteral("Goto User"), &OnlineUsers::GotoUser);
     invite_ = button(QStringLiteral("Invite User"), &OnlineUsers::InviteUser);
-    button(QStringLiteral("Profile"), &OnlineUsers::ShowProfile);
-    button(QStringLiteral("PM User"), &OnlineUsers::StartPm);
+    QAbstractButton* profile = button(QStringLiteral("Profile"), &OnlineUsers::ShowProfile);
+    QAbstractButton* pm = button(QStringLiteral("PM User"), &OnlineUsers::StartPm);
+    ActOnSelection(list_, {gotoUser, invite_, profile, pm}, tr("a user in the list"));
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);

@@ -11,6 +11,7 @@
 #include "ui/chat/SmileyPicker.h"
 #include "ui/chat/TranscriptDialog.h"
 #include "ui/chat/ViewMenus.h"
+#include "ui/media/SoundListWindow.h"
 #include "ui/preferences/HotkeyCapture.h"
 #include "users/RoomUserList.h"
 
@@ -106,6 +107,15 @@ PmWindow::PmWindow(VovuClient& client, PmConversation& conversation, bool withSm
     connect(menus_, &ViewMenus::PrivateMessageWanted, &client.Pms(), &PrivateMessages::OpenPmWindow);
     connect(menus_, &ViewMenus::SaveTranscriptWanted, this,
         [this] { SaveTranscriptDialog(this, conversation_.Transcript(), client_.Context().Ui()); });
+    // In a conversation a sound goes into the message being typed.
+    connect(menus_, &ViewMenus::SoundListWanted, this, [this] {
+        if (SoundListWindow* list = SoundListWindow::Open(client_, SoundListWindow::Purpose::Insert, this)) {
+            connect(list, &SoundListWindow::TagChosen, this, [this](const QByteArray& tag) {
+                input_->insert(Text1252::ToUnicode(tag));
+                input_->setFocus();
+            });
+        }
+    });
 
     sendColors_ = new QCheckBox(tr("Send Colors"), this);
     sendColors_->setChecked(settings.ReadInt(Setting::SendColors) != 0);
@@ -116,6 +126,14 @@ PmWindow::PmWindow(VovuClient& client, PmConversation& conversation, bool withSm
     profile_ = new QPushButton(tr("&Profile"), this);
     SetProfileOpener({});
     connect(send_, &QPushButton::clicked, this, &PmWindow::SendTyped);
+    // Offered once there is something to send.
+    const auto sendable = [this] {
+        const bool typed = !input_->text().trimmed().isEmpty();
+        send_->setEnabled(typed);
+        send_->setToolTip(typed ? QString() : tr("Type a message first"));
+    };
+    connect(input_, &QLineEdit::textChanged, this, sendable);
+    sendable();
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(ignore_, &QPushButton::clicked, this, &PmWindow::Ignore);
     connect(profile_, &QPushButton::clicked, this, [this] {

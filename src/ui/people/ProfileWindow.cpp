@@ -49,7 +49,7 @@ ProfileWindow::ProfileWindow(VovuClient& client, QWidget* parent) : QWidget(pare
     }
     for (const char* caption : kLinks) {
         auto* button = new QPushButton(this);
-        button->setEnabled(false); // until a profile names an address
+        SetLink(button, {}); // until a profile names an address
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(QStringLiteral("text-align: left; color: #0000CC; text-decoration: underline;"));
@@ -71,8 +71,12 @@ ProfileWindow::ProfileWindow(VovuClient& client, QWidget* parent) : QWidget(pare
     picture_->setStyleSheet(QStringLiteral("background-color: #D4D0C8;"));
     auto* view = new QPushButton(QStringLiteral("View on Yahoo"), this);
     refresh_ = new QPushButton(QStringLiteral("Refresh"), this);
+    // Nothing to fetch again until a profile was asked for.
+    refresh_->setEnabled(false);
+    refresh_->setToolTip(tr("No profile is shown yet"));
     download_ = new QPushButton(QStringLiteral("Download Picture"), this);
     download_->setEnabled(false);
+    download_->setToolTip(tr("No profile is shown yet"));
     auto* side = new QVBoxLayout;
     side->addWidget(picture_);
     side->addWidget(download_);
@@ -135,15 +139,18 @@ void ProfileWindow::Clear(const QByteArray&)
         box->clear();
     picture_->clear();
     download_->show();
-    download_->setEnabled(false);
-    refresh_->setEnabled(false);
+    for (QPushButton* button : {download_, refresh_}) {
+        button->setEnabled(false);
+        button->setToolTip(tr("The profile is loading"));
+    }
 }
 
 void ProfileWindow::SetLink(QPushButton* button, const ProfileLink& link)
 {
     button->disconnect(this);
     button->setText(Text1252::ToUnicode(link.caption));
-    button->setToolTip(Text1252::ToUnicode(link.address));
+    button->setToolTip(
+        link.caption.isEmpty() ? tr("The profile gives no address here") : Text1252::ToUnicode(link.address));
     button->setEnabled(!link.caption.isEmpty());
     const QUrl url = QUrl::fromEncoded(link.address);
     connect(button, &QPushButton::clicked, this, [this, url] { client_.Context().Ui().OpenUrl(url); });
@@ -154,6 +161,7 @@ void ProfileWindow::Show(const ProfilePage& page)
     show();
     raise();
     refresh_->setEnabled(true);
+    refresh_->setToolTip(QString());
     if (!page.complete)
         return;
     heading_->setText(Text1252::ToUnicode(client_.Profiles().Name() + "'s Profile"));
@@ -169,4 +177,5 @@ void ProfileWindow::Show(const ProfilePage& page)
     news_->setPlainText(Text1252::ToUnicode(page.latestNews));
     quote_->setPlainText(Text1252::ToUnicode(page.quote));
     download_->setEnabled(!page.picture.isEmpty());
+    download_->setToolTip(page.picture.isEmpty() ? tr("This profile has no picture") : QString());
 }

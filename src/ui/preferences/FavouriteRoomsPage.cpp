@@ -23,6 +23,14 @@ FavouriteRoomsPage::FavouriteRoomsPage(Rooms& rooms, QWidget* parent) : QWidget(
             room_->clear();
     });
     connect(room_, &QLineEdit::returnPressed, AddButton(), &QPushButton::click);
+    // Offered once a room name is typed.
+    const auto addable = [this] {
+        const bool typed = !room_->text().trimmed().isEmpty();
+        AddButton()->setEnabled(typed);
+        AddButton()->setToolTip(typed ? QString() : tr("Type a room name first"));
+    };
+    connect(room_, &QLineEdit::textChanged, this, addable);
+    addable();
     connect(DeleteButton(), &QPushButton::clicked, this, [this] {
         const QByteArray room = editor_->Selected();
         if (!room.isEmpty())

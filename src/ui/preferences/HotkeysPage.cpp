@@ -3,6 +3,7 @@
 #include "common/Text1252.h"
 #include "composer/Composer.h"
 #include "composer/Hotkeys.h"
+#include "ui/common/SelectionButtons.h"
 #include "ui/preferences/HotkeyCapture.h"
 
 #include <QFormLayout>
@@ -25,6 +26,7 @@ HotkeysPage::HotkeysPage(Hotkeys& hotkeys, QWidget* parent) : QWidget(parent), h
     problem_->setWordWrap(true);
     auto* add = new QPushButton(tr("Add"), this);
     auto* remove = new QPushButton(tr("Remove"), this);
+    ActOnSelection(list_, {remove}, tr("a hotkey in the list"));
     connect(add, &QPushButton::clicked, this, &HotkeysPage::Add);
     connect(remove, &QPushButton::clicked, this, &HotkeysPage::Remove);
     connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {

@@ -1,4 +1,5 @@
 #include "ui/preferences/ListEditor.h"
+#include "ui/common/SelectionButtons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +20,7 @@ ListEditor::ListEditor(const QString& caption, QWidget* parent) : QWidget(parent
     list_ = new QListWidget(this);
     add_ = new QPushButton(tr("Add"), this);
     delete_ = new QPushButton(tr("Delete"), this);
+    followSelection_ = ActOnSelection(list_, {delete_}, tr("an entry in the list"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(delete_);
     buttons->addStretch();
@@ -57,4 +59,6 @@ void ListEditor::SetOffered(bool offered, const QString& why)
     setEnabled(offered);
     for (QWidget* w : {static_cast<QWidget*>(list_), static_cast<QWidget*>(add_), static_cast<QWidget*>(delete_)})
         w->setToolTip(offered ? QString() : why);
+    if (offered)
+        followSelection_();
 }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QWidget>
+#include <functional>
 #include <utility>
 
 class QHBoxLayout;
@@ -37,4 +38,5 @@ private:
     QPushButton* add_ = nullptr;
     QPushButton* delete_ = nullptr;
     QHBoxLayout* addRow_ = nullptr;
+    std::function<void()> followSelection_; // puts Delete back in step with the selection
 };

@@ -138,6 +138,13 @@ QWidget* PreferencesDialog::BuildRowsPage(const QString& title)
         }
         }
         field->setObjectName(KeyName(row.key));
+        // Restore defaults is offered while the page holds something else.
+        if (auto* box = qobject_cast<QCheckBox*>(field))
+            connect(box, &QCheckBox::toggled, this, [this, title] { UpdateRestore(title); });
+        else if (auto* choice = qobject_cast<QComboBox*>(field))
+            connect(choice, &QComboBox::currentIndexChanged, this, [this, title] { UpdateRestore(title); });
+        else if (auto* line = qobject_cast<QLineEdit*>(field))
+            connect(line, &QLineEdit::textChanged, this, [this, title] { UpdateRestore(title); });
         if (row.tooltip)
             field->setToolTip(tr(row.tooltip));
         fields_.insert(KeyName(row.key), field);
@@ -145,6 +152,7 @@ QWidget* PreferencesDialog::BuildRowsPage(const QString& title)
     auto* restore = new QPushButton(tr("Restore defaults"), page);
     restore->setObjectName(QStringLiteral("RestoreDefaults"));
     connect(restore, &QPushButton::clicked, this, [this, title] { RestoreDefaults(title); });
+    restores_.insert(title, restore);
     auto* inner = new QWidget;
     inner->setLayout(form);
     auto* scroll = new QScrollArea(page);
@@ -228,7 +236,26 @@ void PreferencesDialog::Load()
                 self->SetFieldText(*r, QString::fromLatin1(secret.value_or(QByteArray())));
         });
     }
+    // A field that loads at the value it starts with says nothing: every page is looked at once.
+    for (const QString& page : restores_.keys())
+        UpdateRestore(page);
     problem_->clear();
+}
+
+void PreferencesDialog::UpdateRestore(const QString& page)
+{
+    QPushButton* restore = restores_.value(page);
+    if (!restore)
+        return;
+    const QString profile = client_.Context().Paths().programDir;
+    bool atDefaults = true;
+    for (const PrefRow& row : PreferenceRows::Rows()) {
+        if (page == QLatin1String(row.page) &&
+            FieldText(row) != PreferenceRows::Shown(row, PreferenceRows::DialogDefault(row, profile)))
+            atDefaults = false;
+    }
+    restore->setEnabled(!atDefaults);
+    restore->setToolTip(atDefaults ? tr("Every value of this page is its default") : QString());
 }
 
 void PreferencesDialog::RestoreDefaults(const QString& page)

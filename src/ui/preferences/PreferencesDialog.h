@@ -12,6 +12,7 @@
 class QDialogButtonBox;
 class QLabel;
 class QListWidget;
+class QPushButton;
 class QStackedWidget;
 class QWidget;
 class VovuClient;
@@ -52,11 +53,13 @@ private:
     QString FieldText(const PrefRow& row) const;
     void SetFieldText(const PrefRow& row, const QString& text);
     void CheckField(const PrefRow& row);
+    void UpdateRestore(const QString& page);
 
     VovuClient& client_;
     QListWidget* pages_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     QLabel* problem_ = nullptr;
     QDialogButtonBox* buttons_ = nullptr;
-    QHash<QString, QWidget*> fields_; // key name -> field
+    QHash<QString, QWidget*> fields_;       // key name -> field
+    QHash<QString, QPushButton*> restores_; // page title -> its Restore defaults
 };

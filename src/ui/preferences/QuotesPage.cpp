@@ -4,6 +4,7 @@
 #include "composer/CannedText.h"
 #include "composer/Composer.h"
 #include "ui/chat/CannedTextEditor.h"
+#include "ui/common/SelectionButtons.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -16,6 +17,7 @@ QuotesPage::QuotesPage(CannedText& canned, QWidget* parent) : QWidget(parent), c
     auto* add = new QPushButton(tr("Add..."), this);
     auto* edit = new QPushButton(tr("Edit..."), this);
     auto* remove = new QPushButton(tr("Delete"), this);
+    ActOnSelection(list_, {edit, remove}, tr("a quote in the list"));
     connect(add, &QPushButton::clicked, this, [this] { Edit({}); });
     const auto selected = [this] {
         return list_->currentItem() ? list_->currentItem()->data(Qt::UserRole).toByteArray() : QByteArray();

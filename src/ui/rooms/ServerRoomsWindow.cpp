@@ -1,6 +1,7 @@
 #include "ui/rooms/ServerRoomsWindow.h"
 
 #include "rooms/Rooms.h"
+#include "ui/common/SelectionButtons.h"
 #include "ui/rooms/RoomListWindow.h"
 
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@ ServerRoomsWindow::ServerRoomsWindow(Rooms& rooms, QWidget* parent) : QDialog(pa
     list_->setHeaderLabels({QStringLiteral("Room"), QStringLiteral("Users")});
     auto* join = new QPushButton(QStringLiteral("Join"), this);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    ActOnSelection(list_, {join}, tr("a room in the list"));
     connect(join, &QPushButton::clicked, this, &ServerRoomsWindow::JoinSelected);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(list_, &QTreeWidget::itemDoubleClicked, this, &ServerRoomsWindow::JoinSelected);

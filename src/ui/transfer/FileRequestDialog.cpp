@@ -56,10 +56,14 @@ FileRequestDialog::FileRequestDialog(TransferManager& transfers, const PendingOf
     buttons->addWidget(accept_);
     buttons->addWidget(decline_);
     layout->addLayout(buttons);
+    // The chooser runs without a nested event loop, so packets keep arriving while it is open.
     connect(change, &QPushButton::clicked, this, [this] {
-        const QString chosen = QFileDialog::getExistingDirectory(this, tr("Download Folder"), folder_->text());
-        if (!chosen.isEmpty())
-            folder_->setText(chosen);
+        auto* chooser = new QFileDialog(this, tr("Download Folder"), folder_->text());
+        chooser->setAttribute(Qt::WA_DeleteOnClose);
+        chooser->setFileMode(QFileDialog::Directory);
+        chooser->setOption(QFileDialog::ShowDirsOnly);
+        connect(chooser, &QFileDialog::fileSelected, folder_, &QLineEdit::setText);
+        chooser->open();
     });
     connect(accept_, &QPushButton::clicked, this, &FileRequestDialog::Accept);
     connect(decline_, &QPushButton::clicked, this, &FileRequestDialog::Decline);

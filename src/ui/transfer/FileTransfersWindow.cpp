@@ -127,16 +127,16 @@ FileTransfersWindow::FileTransfersWindow(TransferManager& transfers, MemIniFile&
     cancel_->setObjectName(QStringLiteral("cancel"));
     // Wide enough for either caption, which changes with the list in use.
     cancel_->setMinimumWidth(cancel_->sizeHint().width() + cancel_->fontMetrics().horizontalAdvance(u'x') * 2);
-    auto* remove = new QPushButton(tr("Remove Item"), this);
-    auto* browse = new QPushButton(tr("Browse To..."), this);
+    remove_ = new QPushButton(tr("Remove Item"), this);
+    browse_ = new QPushButton(tr("Browse To..."), this);
     open_ = new QPushButton(tr("Open"), this);
-    for (QPushButton* b : {cancel_, remove, browse, open_})
+    for (QPushButton* b : {cancel_, remove_, browse_, open_})
         buttons->addWidget(b);
     buttons->addStretch(1);
     layout->addLayout(buttons);
     connect(cancel_, &QPushButton::clicked, this, &FileTransfersWindow::CancelSelected);
-    connect(remove, &QPushButton::clicked, this, &FileTransfersWindow::RemoveSelected);
-    connect(browse, &QPushButton::clicked, this, [this] { OpenSelected(true); });
+    connect(remove_, &QPushButton::clicked, this, &FileTransfersWindow::RemoveSelected);
+    connect(browse_, &QPushButton::clicked, this, [this] { OpenSelected(true); });
     connect(open_, &QPushButton::clicked, this, [this] { OpenSelected(false); });
     resize(760, 420);
 
@@ -234,8 +234,17 @@ void FileTransfersWindow::SelectionChanged()
     selectedBar_->setRange(0, 100);
     selectedBar_->setValue(e ? TextsOf(*e, QDateTime::currentMSecsSinceEpoch()).percent : 0);
     const bool finished = !e || IsOver(e->status);
-    cancel_->setEnabled(!finished);
-    open_->setEnabled(e && (inUse_ == 1 || e->status == Status::Completed));
+    const bool opens = e && (inUse_ == 1 || e->status == Status::Completed);
+    // Each button says why it is not offered.
+    const auto offer = [](QPushButton* b, bool on, const QString& why) {
+        b->setEnabled(on);
+        b->setToolTip(on ? QString() : why);
+    };
+    const QString select = tr("Select a transfer first");
+    offer(cancel_, !finished, e ? tr("The transfer is over") : select);
+    offer(remove_, e != nullptr, select);
+    offer(browse_, e != nullptr, select);
+    offer(open_, opens, e ? tr("The file is not complete yet") : select);
 }
 
 void FileTransfersWindow::CancelSelected()

@@ -68,6 +68,8 @@ private:
     QProgressBar* selectedBar_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* open_ = nullptr;
+    QPushButton* remove_ = nullptr;
+    QPushButton* browse_ = nullptr;
     QTimer refresh_;
     QPointer<SendFileDialog> sendDialog_;
 };

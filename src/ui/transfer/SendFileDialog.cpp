@@ -36,10 +36,13 @@ SendFileDialog::SendFileDialog(Transfer::TransferManager& transfers, QWidget* pa
     buttons->addWidget(send_);
     buttons->addWidget(cancel);
     form->addRow(buttons);
+    // The chooser runs without a nested event loop, so packets keep arriving while it is open.
     connect(browse, &QPushButton::clicked, this, [this] {
-        const QString chosen = QFileDialog::getOpenFileName(this, tr("Send File"), {}, tr("All Files (*)"));
-        if (!chosen.isEmpty())
-            path_->setText(chosen);
+        auto* chooser = new QFileDialog(this, tr("Send File"), {}, tr("All Files (*)"));
+        chooser->setAttribute(Qt::WA_DeleteOnClose);
+        chooser->setFileMode(QFileDialog::ExistingFile);
+        connect(chooser, &QFileDialog::fileSelected, path_, &QLineEdit::setText);
+        chooser->open();
     });
     connect(path_, &QLineEdit::textChanged, this, &SendFileDialog::PathChanged);
     connect(to_, &QLineEdit::textChanged, this, &SendFileDialog::PathChanged);
