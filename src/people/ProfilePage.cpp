@@ -104,8 +104,8 @@ ProfilePage ParseProfilePage(QByteArray page)
     p.quote = ProfileField(page, "Favorite Quote", "Links");
     p.emailLink = ProfileLinkOf(p.email);
     p.homePage = ProfileLinkOf(ProfileField(page, "Home Page:", "</a>", "<br>"));
-    for (const char* cool : {"Cool Link 1", "Cool Link 2", "Cool Link 3"})
-        p.coolLinks.append(ProfileLinkOf(ProfileField(page, cool, "</a>", "<br>")));
+    for (qsizetype i = 0; i < p.coolLinks.size(); ++i)
+        p.coolLinks[i] = ProfileLinkOf(ProfileField(page, "Cool Link " + QByteArray::number(i + 1), "</a>", "<br>"));
     return p;
 }
 

@@ -32,7 +32,7 @@ struct ProfilePage {
     QByteArray lastUpdated, email, yahooId, realName, location, age, maritalStatus, gender, occupation;
     QByteArray hobbies, latestNews, quote;
     ProfileLink emailLink, homePage;
-    QList<ProfileLink> coolLinks; // always three
+    QList<ProfileLink> coolLinks = QList<ProfileLink>(3); // always three, empty ones on a page without them
     bool operator==(const ProfilePage&) const = default;
 };
 

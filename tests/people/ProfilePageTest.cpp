@@ -78,6 +78,7 @@ TEST(ProfilePage, BrokenAndHostilePages)
 {
     EXPECT_FALSE(ParseProfilePage("<html>no such user</html>").complete);
     EXPECT_FALSE(ParseProfilePage({}).complete);
+    EXPECT_EQ(ParseProfilePage({}).coolLinks, QList<ProfileLink>(3));     // a window shows three empty links
     EXPECT_EQ(ProfileField("Age:</font>", "Age:</font>", "</font>"), ""); // no end marker
     EXPECT_EQ(ProfileLinkOf("<a href=only-address"), (ProfileLink{"", "only-address"}));
     EXPECT_EQ(ProfileLinkOf("caption only").address, "");
