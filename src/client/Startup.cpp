@@ -3,6 +3,7 @@
 #include "messenger/Messenger.h"
 
 #include "client/VovuClient.h"
+#include "common/Log.h"
 #include "composer/CannedText.h"
 #include "composer/Composer.h"
 #include "composer/Hotkeys.h"
@@ -197,6 +198,7 @@ void Run(VovuClient& client, StartupView& view)
         client.Context().Settings().ReadInt(Setting::FontSize));
     client.Context().LoadProtocolConstants(); // 7
     client.UserList().LoadSettings();
+    ShowDebugDetails(client.Context().Settings().ReadBool(Setting::LogData));
 
     ShowStatus(view, 10001); // 8
     // 9: the proxy password is the keyring's (asked only when the proxy wants one).

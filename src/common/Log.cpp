@@ -7,3 +7,8 @@ Q_LOGGING_CATEGORY(lcPeople, "vovu.people", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcTransfer, "vovu.transfer", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcUi, "vovu.ui", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcServer, "vovu.server", QtInfoMsg)
+
+void ShowDebugDetails(bool on)
+{
+    QLoggingCategory::setFilterRules(on ? QStringLiteral("vovu.*.debug=true") : QString());
+}

@@ -13,3 +13,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcPeople)   // "vovu.people": buddies, their presence
 Q_DECLARE_LOGGING_CATEGORY(lcTransfer) // "vovu.transfer": file offers and transfers
 Q_DECLARE_LOGGING_CATEGORY(lcUi)       // "vovu.ui": what the windows show
 Q_DECLARE_LOGGING_CATEGORY(lcServer)   // "vovu.server": the local chat service
+
+// The user's "Write debug details to the terminal": every area's debug lines, or only what the
+// environment's QT_LOGGING_RULES turns on (those rules win either way).
+void ShowDebugDetails(bool on);

@@ -54,6 +54,7 @@ void DisplayPipeline::LoadSettings()
     colors_.highlight = color(Setting::ColorHlt);
     colors_.speech = color(Setting::ColorSpch);
     colors_.emote = color(Setting::ColorEmote);
+    colors_.privateMessage = color(Setting::ColorPM);
     colors_.enters = color(Setting::ColorEnters);
     colors_.leaves = color(Setting::ColorLeaves);
     colors_.windowBackground = color(Setting::ColorWBg);
@@ -280,7 +281,7 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
         textColor = colors_.emote;
         break;
     case MsgKind::PrivateMessage:
-        prefix = name + FontTag(colors_.emote) + ": ";
+        prefix = name + FontTag(colors_.privateMessage) + ": ";
         break;
     case MsgKind::PmInMainView:
         prefix = name + FontTag(colors_.windowText) + " tells you, ";
@@ -309,7 +310,9 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
         // The prefix is ours: drawn as written, whatever the reader chose for other people's text.
         prefixRendered = RenderLine(prefix, options, alias, msgType);
         options.ignoreFonts = settings.ReadInt(Setting::VYPIgnoreFonts) != 0;
-        options.overrideColors = settings.ReadInt(Setting::VYPOverrideColors) != 0;
+        // On iVovu the reader's own choice for that server counts too.
+        options.overrideColors = settings.ReadInt(Setting::VYPOverrideColors) != 0 ||
+            (session_.Is(ProtocolKind::Ivovu) && settings.ReadInt(Setting::ICHTOverrideColor) != 0);
         options.color = textColor;
     }
     options.smileys = decodeSmileys.value_or(settings.ReadInt(Setting::Smiley) != 0);

@@ -28,6 +28,7 @@ struct DisplayColors {
     ColorNumber highlight = 0;
     ColorNumber speech = 0;
     ColorNumber emote = 0;
+    ColorNumber privateMessage = 0; // the mark after the sender's name in a conversation
     ColorNumber enters = 0;
     ColorNumber leaves = 0;
     ColorNumber windowBackground = 0;

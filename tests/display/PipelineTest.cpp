@@ -14,6 +14,7 @@ constexpr ColorNumber kMine = Rgb(0, 0, 205);
 constexpr ColorNumber kHlt = Rgb(1, 1, 1);
 constexpr ColorNumber kSpch = Rgb(0x11, 0x22, 0x33);
 constexpr ColorNumber kEmote = Rgb(192, 0, 192);
+constexpr ColorNumber kPm = Rgb(7, 8, 9);
 
 class DisplayRoad : public DisplayFixture {
 protected:
@@ -22,6 +23,7 @@ protected:
         DisplayFixture::SetUp();
         SetColor(Setting::ColorSpch, kSpch);
         SetColor(Setting::ColorHlt, kHlt);
+        SetColor(Setting::ColorPM, kPm);
     }
     ViewRun Name(const char* name, ColorNumber c = kName, double size = 11)
     {
@@ -43,7 +45,7 @@ TEST_F(DisplayRoad, PrefixOfEveryKind)
         {65, 0, {Name("Bob"), Text(" says, ", wt), Text("hi", kSpch), End()}},
         {65, 1, {Name("Bob"), Text(": ", wt), Text("hi", kSpch), End()}},
         {67, 0, {Name("Bob"), Text(" hi", kEmote), End()}},
-        {69, 0, {Name("Bob"), Text(": ", kEmote), Text("hi", kSpch), End()}},
+        {69, 0, {Name("Bob"), Text(": ", kPm), Text("hi", kSpch), End()}},
         {160, 0, {Name("Bob"), Text(" tells you, ", wt), Text("hi", kSpch), End()}},
         {161, 0, {Text("You tell ", wt), Name("Bob"), Text(" ", kName), Text("hi", kSpch), End()}},
         {163, 0, {{"hi", "", "", "Arial", 11, ""}, End()}},
@@ -137,6 +139,20 @@ TEST_F(DisplayRoad, ReaderChoicesApplyToOtherPeoplesText)
     Pipeline().DisplayText("Bob", "\x1b[31m<font face=\"Impact\" size=\"30\">x<fade #FF0000,#00FF00>yz</fade>", 65);
     EXPECT_EQ(
         RunsOf(Main()), (std::vector<ViewRun>{Name("Bob"), Text(" says, ", WindowText()), Text("xyz", kSpch), End()}));
+}
+
+TEST_F(DisplayRoad, OnIvovuMyOwnTextColoursCanReplaceTheSenders)
+{
+    // The iVovu choice counts on iVovu only; elsewhere the sender's colour shows.
+    Set(Setting::ICHTOverrideColor, "1");
+    for (const ProtocolKind kind : {ProtocolKind::Vcht, ProtocolKind::Ivovu}) {
+        Main().Clear();
+        Session().Kind = kind;
+        Pipeline().DisplayText("Bob", "<font color=\"#FF0000\">red", 65);
+        const std::vector<ViewRun> runs = RunsOf(Main());
+        ASSERT_GE(runs.size(), 3u);
+        EXPECT_EQ(runs[2].color, kind == ProtocolKind::Ivovu ? Hex(kSpch) : Hex(Rgb(255, 0, 0))) << int(kind);
+    }
 }
 
 TEST_F(DisplayRoad, LineLimitCutsAQuarterOfTheMainView)

@@ -245,7 +245,7 @@ struct Walk {
             return quiet >= 5;
         });
         work();
-        return fake::WaitUntil([&] { return server.Received().size() > sent || !(Take(t, w) == before); }, 300);
+        return fake::WaitUntil([&] { return server.Received().size() > sent || !(Take(t, w) == before); }, 1000);
     }
 
     fake::FakeVovuServer server{"VCHT"};

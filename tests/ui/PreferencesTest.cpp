@@ -1,11 +1,17 @@
 // The preferences dialog: every page's settings survive a save and a restart, refusals on entry,
 // "Restore defaults", the keyring for the proxy password, hotkey capture; pictures of every page.
 #include "support/FakeDesktop.h"
+#include "support/FakeServers.h"
 
+#include "common/Log.h"
 #include "composer/CannedText.h"
 #include "composer/Composer.h"
 #include "composer/Hotkeys.h"
+#include "session/Connection.h"
 #include "storage/MemIniFile.h"
+#include "ui/chat/ChatWindow.h"
+#include "ui/chat/Toolbar.h"
+#include "ui/common/Windows.h"
 #include "ui/preferences/HotkeyCapture.h"
 #include "ui/preferences/HotkeysPage.h"
 #include "ui/preferences/PreferenceRows.h"
@@ -13,9 +19,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -244,3 +252,68 @@ TEST(Preferences, PagePictures)
 }
 
 } // namespace
+
+namespace {
+
+// Ticks the box of a setting in the preferences of the running program and saves them.
+void TickAndSave(Windows& w, const SettingKey& key, bool on)
+{
+    PreferencesDialog& dialog = w.Preferences();
+    dialog.show();
+    auto* box = qobject_cast<QCheckBox*>(dialog.Field(key));
+    ASSERT_NE(box, nullptr) << key.key.data();
+    box->setChecked(on);
+    dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+}
+
+} // namespace
+
+TEST(Preferences, ChoicesShowOnceSaved)
+{
+    TestClient t;
+    t.client.Context().Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
+    Windows w(t.client);
+    w.Start();
+    w.Chat().show();
+    QWidget* fonts = w.Chat().FormatBar()->FontBox();
+    ASSERT_TRUE(fonts->isVisible());
+
+    // The bar lays itself out again on the next turn of the event loop.
+    TickAndSave(w, Setting::HideFonts, true);
+    EXPECT_TRUE(fake::WaitUntil([&] { return !fonts->isVisible(); }));
+    TickAndSave(w, Setting::HideFonts, false);
+    EXPECT_TRUE(fake::WaitUntil([&] { return fonts->isVisible(); }));
+
+    // Debug details on the terminal, unless the environment's rules say otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) {
+        TickAndSave(w, Setting::LogData, true);
+        EXPECT_TRUE(lcWire().isDebugEnabled());
+        TickAndSave(w, Setting::LogData, false);
+        EXPECT_FALSE(lcWire().isDebugEnabled());
+    }
+
+    // An iVovu server shows no fonts: the boxes go once connected there.
+    fake::FakeServer server;
+    LogOnSession(t.client.Context().Session(), ProtocolKind::Ivovu, "me", "me");
+    t.client.Context().Connection().ConnectVovu("127.0.0.1", server.Port());
+    EXPECT_TRUE(fake::WaitUntil([&] { return !fonts->isVisible(); }));
+}
+
+TEST(Preferences, SettingsOfOneNameInSeveralSectionsKeepTheirOwnValues)
+{
+    // The sound marker has one name in three sections: saving must not copy one over the others.
+    TestClient t;
+    MemIniFile& ini = t.client.Context().Settings();
+    ini.Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
+    ini.Write(Setting::SoundDelimiter, "tune=");
+    ini.Write(Setting::YchtSoundDelimiter, "aud=");
+    ini.Write(Setting::VservSoundDelimiter, "snd=");
+    PreferencesDialog dialog(t.client);
+    EXPECT_EQ(Shown(dialog.Field(Setting::YchtSoundDelimiter)), QStringLiteral("aud="));
+    dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Apply)->click();
+    MemIniFile again;
+    again.Rename(t.ConfigFile(QStringLiteral("vchat.ini")), true);
+    EXPECT_EQ(again.Read(Setting::SoundDelimiter), "tune=");
+    EXPECT_EQ(again.Read(Setting::YchtSoundDelimiter), "aud=");
+    EXPECT_EQ(again.Read(Setting::VservSoundDelimiter), "snd=");
+}

@@ -221,6 +221,7 @@ void ChatWindow::BuildPanes()
     statusBar()->addWidget(sessionState_, 1);
     connect(&context, &SessionContext::LogonStarted, this, [this] { sessionState_->setText(tr("Connecting...")); });
     connect(&context, &SessionContext::ChatConnected, this, [this] {
+        ShowFontList();
         const VovuSession& s = client_.Context().Session();
         sessionState_->setText(tr("Connected to %1:%2, logging on as %3...")
                                    .arg(Text1252::ToUnicode(s.ServerHost))
@@ -706,4 +707,12 @@ void ChatWindow::ApplySettings()
         w->setPalette(p);
     }
     SetViewFont(Text1252::ToUnicode(client_.Display().DisplayFace()), qRound(client_.Display().DisplaySize()));
+    ShowFontList();
+}
+
+void ChatWindow::ShowFontList()
+{
+    // iVovu servers show no fonts: the boxes would choose what nobody sees.
+    toolbar_->ShowFontList(!client_.Context().Settings().ReadBool(Setting::HideFonts) &&
+        !client_.Context().Session().Is(ProtocolKind::Ivovu));
 }

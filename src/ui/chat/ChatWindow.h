@@ -105,6 +105,7 @@ private:
     void BuildVovuMenu();
     void BuildMenus();
     void BuildStatusBar();
+    void ShowFontList();
     void SendTypedLine();
     // Bold, italic, underline, face and size of the input box from the toolbar.
     void ApplyInputFormat();

@@ -34,8 +34,7 @@ Toolbar::Toolbar(Composer& composer, QWidget* parent) : QToolBar(tr("Format"), p
     for (const char* s : {"8", "9", "10", "11", "12", "14", "16"})
         size_->addItem(QString::fromLatin1(s));
     size_->setCurrentText(Text1252::ToUnicode(composer.Format().fontSize));
-    addWidget(face_);
-    addWidget(size_);
+    fontList_ = {addWidget(face_), addWidget(size_), addSeparator()};
     const auto fontChanged = [this] {
         composer_.SetFont(Text1252::FromUnicode(face_->currentText()), Text1252::FromUnicode(size_->currentText()));
         emit InputFormatChanged();
@@ -43,7 +42,6 @@ Toolbar::Toolbar(Composer& composer, QWidget* parent) : QToolBar(tr("Format"), p
     connect(face_, &QComboBox::currentTextChanged, this, fontChanged);
     connect(size_, &QComboBox::currentTextChanged, this, fontChanged);
 
-    addSeparator();
     bold_ = Toggle(tr("B"), tr("Bold"), &ComposerFormat::bold);
     italic_ = Toggle(tr("I"), tr("Italic"), &ComposerFormat::italic);
     underline_ = Toggle(tr("U"), tr("Underline"), &ComposerFormat::underline);
@@ -89,4 +87,10 @@ QAction* Toolbar::Toggle(const QString& text, const QString& tip, bool ComposerF
     a->setToolTip(tip);
     connect(a, &QAction::toggled, this, [this, flag](bool on) { composer_.Format().*flag = on; });
     return a;
+}
+
+void Toolbar::ShowFontList(bool shown)
+{
+    for (QAction* a : std::as_const(fontList_))
+        a->setVisible(shown);
 }

@@ -21,6 +21,8 @@ public:
     QAction* Underline() const { return underline_; }
     QAction* Blend() const { return blend_; }
     QAction* ColorBox(int i) const { return colors_[i]; }
+    // The font face and size boxes: hidden where the user chose so, or where the server shows no fonts.
+    void ShowFontList(bool shown);
 
 signals:
     // The input box follows the style and font buttons.
@@ -34,6 +36,7 @@ private:
     Composer& composer_;
     QComboBox* face_ = nullptr;
     QComboBox* size_ = nullptr;
+    QList<QAction*> fontList_; // the two boxes and the separator after them, as the bar holds them
     QAction* bold_ = nullptr;
     QAction* italic_ = nullptr;
     QAction* underline_ = nullptr;

@@ -1,4 +1,5 @@
 #include "ui/common/Windows.h"
+#include "common/Log.h"
 
 #include "client/VovuClient.h"
 #include "common/SameName.h"
@@ -149,6 +150,7 @@ PreferencesDialog& Windows::Preferences()
         connect(preferences_.get(), &PreferencesDialog::Applied, this, [this] {
             client_.Display().LoadSettings();
             client_.UserList().LoadSettings();
+            ShowDebugDetails(client_.Context().Settings().ReadBool(Setting::LogData));
             client_.Media().Speech().SettingsChanged();
             chat_.ReadAloudAction()->setVisible(!client_.Context().Settings().ReadBool(Setting::DisableAgent));
             chat_.ApplySettings();

@@ -71,8 +71,9 @@ const PrefRow kRows[] = {
     {kColours, S::ColorUserName, "Other users' names", K::Colour},
     {kColours, S::ColorMyUserName, "My name", K::Colour},
     {kColours, S::ColorHlt, "Highlighted names", K::Colour},
+    // The emotions colour and iVovu's <color> tags stay in the file but are not offered: nothing
+    // shows or sends by them.
     {kColours, S::ColorPM, "Private messages", K::Colour},
-    {kColours, S::ColorEmtn, "Emotions", K::Colour},
     {kColours, S::ColorEmote, "Emotes", K::Colour},
     {kColours, S::ColorEnters, "Enter lines", K::Colour, 0, 0, {}, nullptr, "Empty: the desktop's colour"},
     {kColours, S::ColorLeaves, "Leave lines", K::Colour, 0, 0, {}, nullptr, "Empty: the desktop's colour"},
@@ -131,7 +132,6 @@ const PrefRow kRows[] = {
 
     // iVovu servers
     {kIvovu, S::ICHTSendColor, "Send colours on outgoing text", K::Flag},
-    {kIvovu, S::ICHTColorTag, "Send colours as <color> tags", K::Flag},
     {kIvovu, S::ICHTCustomEmote, "Use my own emotions", K::Flag},
     {kIvovu, S::ICHTOverrideColor, "Use my text colours on screen", K::Flag},
 };

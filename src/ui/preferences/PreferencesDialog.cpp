@@ -147,7 +147,7 @@ QWidget* PreferencesDialog::BuildRowsPage(const QString& title)
             connect(line, &QLineEdit::textChanged, this, [this, title] { UpdateRestore(title); });
         if (row.tooltip)
             field->setToolTip(tr(row.tooltip));
-        fields_.insert(KeyName(row.key), field);
+        fields_.insert(&row.key, field);
     }
     auto* restore = new QPushButton(tr("Restore defaults"), page);
     restore->setObjectName(QStringLiteral("RestoreDefaults"));
@@ -182,7 +182,7 @@ QWidget* PreferencesDialog::BuildHotkeysPage()
 
 QString PreferencesDialog::FieldText(const PrefRow& row) const
 {
-    QWidget* w = fields_.value(KeyName(row.key));
+    QWidget* w = fields_.value(&row.key);
     if (auto* box = qobject_cast<QCheckBox*>(w))
         return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     if (auto* box = qobject_cast<QComboBox*>(w))
@@ -194,7 +194,7 @@ QString PreferencesDialog::FieldText(const PrefRow& row) const
 
 void PreferencesDialog::SetFieldText(const PrefRow& row, const QString& text)
 {
-    QWidget* w = fields_.value(KeyName(row.key));
+    QWidget* w = fields_.value(&row.key);
     if (auto* box = qobject_cast<QCheckBox*>(w)) {
         box->setChecked(text == QLatin1String("1"));
     } else if (auto* box = qobject_cast<QComboBox*>(w)) {
@@ -209,7 +209,7 @@ void PreferencesDialog::SetFieldText(const PrefRow& row, const QString& text)
 void PreferencesDialog::CheckField(const PrefRow& row)
 {
     const auto refusal = PreferenceRows::Validate(row, FieldText(row), client_.Context().Paths().programDir);
-    if (auto* box = qobject_cast<QLineEdit*>(fields_.value(KeyName(row.key))))
+    if (auto* box = qobject_cast<QLineEdit*>(fields_.value(&row.key)))
         box->setStyleSheet(refusal ? QStringLiteral("QLineEdit { background: #FFD8D8; }") : QString());
     problem_->setText(refusal ? tr(row.caption) + QStringLiteral(": ") + *refusal : QString());
 }
@@ -275,7 +275,7 @@ bool PreferencesDialog::Save()
         if (const auto refusal = PreferenceRows::Validate(row, FieldText(row), profile)) {
             ShowPage(QString::fromLatin1(row.page));
             CheckField(row);
-            fields_.value(KeyName(row.key))->setFocus();
+            fields_.value(&row.key)->setFocus();
             return false;
         }
     }
@@ -328,7 +328,7 @@ QWidget* PreferencesDialog::Page(const QString& title) const
 
 QWidget* PreferencesDialog::Field(const SettingKey& key) const
 {
-    return fields_.value(KeyName(key));
+    return fields_.value(&key);
 }
 
 QString PreferencesDialog::Problem() const

@@ -60,6 +60,7 @@ private:
     QStackedWidget* stack_ = nullptr;
     QLabel* problem_ = nullptr;
     QDialogButtonBox* buttons_ = nullptr;
-    QHash<QString, QWidget*> fields_;       // key name -> field
+    // One field per setting: keys of the same name in different sections are different settings.
+    QHash<const SettingKey*, QWidget*> fields_;
     QHash<QString, QPushButton*> restores_; // page title -> its Restore defaults
 };
