@@ -53,7 +53,7 @@ inline constexpr SettingKey MaxDisplayLines{"VVovu", "MaxDisplayLines", "250"};
 // Flag: room lines and private messages shown are also appended to logs/ in the program folder.
 inline constexpr SettingKey LogChats{"VVovu", "LogChats", "0"};
 inline constexpr SettingKey AutoPreview{"VVovu", "AutoPreview", "1"};
-// Empty: start-up writes "I'm not available" (the preferences dialog shows "is not available").
+// Empty: start-up writes "I'm not available", and the preferences dialog shows the same.
 inline constexpr SettingKey AwayMessage{"VVovu", "AwayMessage", ""};
 // Away replies: 0 off, 1 away for everyone, 2 away except for friends.
 inline constexpr SettingKey AwayState{"VVovu", "AwayState", "0"};

@@ -200,6 +200,9 @@ TEST(Preferences, RestoreDefaultsPerPage)
     EXPECT_EQ(Shown(dialog.Field(Setting::ColorUserName)), QStringLiteral("#B8272B"));
     EXPECT_EQ(Shown(dialog.Field(Setting::ColorWBg)), QString());         // the desktop's colour
     EXPECT_EQ(Shown(dialog.Field(Setting::PMBeep)), QStringLiteral("1")); // another page: untouched
+    // The away message comes back as a first start writes it.
+    dialog.RestoreDefaults(QStringLiteral("Private messages and away"));
+    EXPECT_EQ(Shown(dialog.Field(Setting::AwayMessage)), QStringLiteral("I'm not available"));
 }
 
 TEST(Preferences, HotkeyCaptureAndAdd)

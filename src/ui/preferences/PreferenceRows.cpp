@@ -85,7 +85,7 @@ const PrefRow kRows[] = {
     {kPrivate, S::SendColors, "Send colours in private messages", K::Flag},
     {kPrivate, S::AwayState, "Away replies", K::Choice, 0, 0,
         {{"Off", "0"}, {"Everyone", "1"}, {"All but friends", "2"}}},
-    {kPrivate, S::AwayMessage, "Away message", K::Text, 0, 0, {}, "is not available"},
+    {kPrivate, S::AwayMessage, "Away message", K::Text, 0, 0, {}, "I'm not available"},
     {kPrivate, S::AutoAway, "Go away when idle", K::Flag},
     {kPrivate, S::AutoAwayTime, "Idle minutes before away", K::Number, 5, 60},
 
