@@ -178,6 +178,14 @@ QVariant UserListModel::data(const QModelIndex& index, int role) const
     default:
         break;
     }
+    // The box before a name says what a click on it does.
+    if (index.column() == IconColumn && role == Qt::ToolTipRole) {
+        if (row.icon == IconIgnored)
+            return tr("Ignored: click to stop ignoring");
+        if (row.icon == IconNormal && !row.own)
+            return tr("Click to ignore");
+        return {};
+    }
     if (index.column() != NameColumn)
         return {};
     switch (role) {
@@ -205,7 +213,11 @@ QVariant UserListModel::data(const QModelIndex& index, int role) const
 
 QVariant UserListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::ToolTipRole && section == IconColumn)
+        return tr("A ticked box: ignored. Click a box to ignore or stop ignoring.");
+    if (role != Qt::DisplayRole)
         return {};
     return section == NameColumn ? QStringLiteral("Name") : QString();
 }

@@ -310,7 +310,12 @@ TEST(RoomUserList, TooltipTexts)
     f.Advance(90);
     const QModelIndex cell = f.users.Model().index(0, Model::NameColumn);
     EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), QStringLiteral("Bob\n Idle: 1.50 mins.\nLocation:Paris"));
-    EXPECT_FALSE(f.users.Model().index(0, Model::IconColumn).data(Qt::ToolTipRole).isValid());
+    // The box before the name says what a click does.
+    const QModelIndex box = f.users.Model().index(0, Model::IconColumn);
+    EXPECT_EQ(box.data(Qt::ToolTipRole).toString(), QStringLiteral("Click to ignore"));
+    f.users.IconClicked(box.data(Model::KeyRole).toByteArray());
+    EXPECT_EQ(f.users.Model().index(0, Model::IconColumn).data(Qt::ToolTipRole).toString(),
+        QStringLiteral("Ignored: click to stop ignoring"));
 }
 
 TEST(RoomUserList, NamesWithControlBytesOrGreatLengthShowSafely)
