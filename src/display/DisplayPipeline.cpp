@@ -281,7 +281,8 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
         textColor = colors_.emote;
         break;
     case MsgKind::PrivateMessage:
-        prefix = name + FontTag(colors_.privateMessage) + ": ";
+        // An accepted file offer reads as a sentence about its sender, not as something said.
+        prefix = name + FontTag(colors_.privateMessage) + (text.startsWith(kFileAcceptLine) ? " " : ": ");
         break;
     case MsgKind::PmInMainView:
         prefix = name + FontTag(colors_.windowText) + " tells you, ";

@@ -31,6 +31,8 @@ AvatarTrailer SplitAvatarTrailer(QByteArrayView line);
 
 // The extension tag: "<font ext " + fields joined with ";" + ">". Field 2 of a file offer is 51.
 inline constexpr QByteArrayView kFileOfferMark = "51";
+// The words an accepted file offer comes back with, the acceptor's name before them on screen.
+inline constexpr QByteArrayView kFileAcceptLine = "has accepted your file transfer.";
 QByteArray ExtensionTag(const QList<QByteArray>& fields);
 // Fields of a tag's text as the renderer reports it ("font ext ^;1A"): everything after " ext ".
 QList<QByteArray> ExtensionFields(QByteArrayView tagText);

@@ -1,6 +1,7 @@
 #include "transfer/TransferMessages.h"
 
 #include "common/Text1252.h"
+#include "display/MarkupCodes.h"
 #include "wire/Base32.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@ namespace Transfer {
 namespace {
 
 constexpr char kOfferLine[] = " is trying to send you a file thru VesperVovu.";
-constexpr char kAcceptLine[] = "has accepted your file transfer.";
 constexpr char kOfferTag[] = "<font ext ;;51;";
 constexpr char kAcceptTag[] = "<font ext ;;52;";
 constexpr qsizetype kMaxNameBytes = 200;
@@ -61,7 +61,8 @@ QByteArray AbortText(const QByteArray& token)
 
 QByteArray AcceptanceText(quint32 number, const QByteArray& localAddress)
 {
-    return QByteArray(kAcceptLine) + kAcceptTag + Base32Encode(QByteArray::number(number)) + ';' + localAddress + '>';
+    return kFileAcceptLine.toByteArray() + kAcceptTag + Base32Encode(QByteArray::number(number)) + ';' + localAddress +
+        '>';
 }
 
 std::optional<QByteArray> PayloadOf(const QByteArray& pmText)

@@ -141,6 +141,13 @@ TEST_F(DisplayRoad, ReaderChoicesApplyToOtherPeoplesText)
         RunsOf(Main()), (std::vector<ViewRun>{Name("Bob"), Text(" says, ", WindowText()), Text("xyz", kSpch), End()}));
 }
 
+TEST_F(DisplayRoad, AnAcceptedFileOfferReadsAsASentenceAboutItsSender)
+{
+    Pipeline().DisplayText("Bob", "has accepted your file transfer.<font ext ;;52;GS5VCNI;10.0.0.9>", 69);
+    Pipeline().DisplayText("Bob", "has a question", 69);
+    EXPECT_EQ(TextOf(Main()), "Bob has accepted your file transfer.\nBob: has a question\n");
+}
+
 TEST_F(DisplayRoad, OnIvovuMyOwnTextColoursCanReplaceTheSenders)
 {
     // The iVovu choice counts on iVovu only; elsewhere the sender's colour shows.
