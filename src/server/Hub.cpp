@@ -410,10 +410,12 @@ void Hub::Invite(Member* from, QByteArrayView to, const QByteArray& text)
 void Hub::Goto(Member* m, QByteArrayView user)
 {
     const Member* target = Find(user);
-    if (target && target->room)
-        Join(m, target->room->name);
-    else
+    if (!target)
+        m->Notice("That user is not online.");
+    else if (!target->room)
         m->Notice("That user is not in a room.");
+    else
+        Join(m, target->room->name);
 }
 
 void Hub::RoomCommand(Member* m, const QByteArray& word, const QByteArray& argument)

@@ -218,6 +218,9 @@ TEST_F(ServerTest, UserListRoomListAwayAndInvitation)
     // The invitation's room and "goto" both lead there.
     carol->Send(0x71, "goto alice");
     EXPECT_EQ((carol->Next(Join, [](const Fields& f) { return f[2] == "/ad.html"; }))[0], "Lobby:1");
+    // Going to someone who is not there says who is missing, not where.
+    carol->Send(0x71, "goto nobody");
+    EXPECT_EQ(carol->Next(Notice), F({"That user is not online."}));
 }
 
 TEST_F(ServerTest, OnlyTheOwnerSetsTheTopicKillsAndBans)
