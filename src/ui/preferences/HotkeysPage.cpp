@@ -38,7 +38,7 @@ HotkeysPage::HotkeysPage(Hotkeys& hotkeys, QWidget* parent) : QWidget(parent), h
     });
     auto* form = new QFormLayout;
     form->addRow(tr("Shortcut:"), capture_);
-    form->addRow(new QLabel(tr("(All shortcuts must contain a control key (i.e. Ctrl or Alt))"), this));
+    form->addRow(new QLabel(tr("(A shortcut is a function key, F1 to F16, or a letter with Ctrl or Alt)"), this));
     form->addRow(tr("Associated Command:"), command_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
