@@ -205,7 +205,8 @@ QByteArray Composer::EncodeOutgoingMessage(QByteArray text, Command code)
     }
     QByteArray result = font + styles + LatinToUtf8(text);
 
-    if (!f.blend) {
+    // A blend needs its colours; without them the colour boxes still count.
+    if (!f.blend || currentBlend_.isEmpty()) {
         QList<QByteArray> tags;
         const auto palette = ColorPalette();
         for (std::size_t i = 0; i < f.colors.size(); ++i)
@@ -218,8 +219,6 @@ QByteArray Composer::EncodeOutgoingMessage(QByteArray text, Command code)
             return "\x1b[" + tags.first() + 'm' + result;
         return "<alt " + tags.join(',') + '>' + result + "</alt>";
     }
-    if (currentBlend_.isEmpty())
-        return result;
     return "<fade " + currentBlend_ + '>' + WithoutLeadingColor(result) + "</fade>";
 }
 

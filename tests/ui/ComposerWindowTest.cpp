@@ -11,6 +11,7 @@
 #include "users/RoomUserList.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -65,6 +66,20 @@ TEST(ComposerWindow, EnterSendsThroughTheComposerAndClears)
 
     QTest::keyClick(w.chat.Input(), Qt::Key_Up);
     EXPECT_EQ(w.chat.Input()->text(), QStringLiteral("hello"));
+}
+
+TEST(ComposerWindow, BlendWithNoBlendMadeOpensTheFaderAndKeepsTheColour)
+{
+    Window w;
+    ASSERT_TRUE(w.ok);
+    w.t.client.Compose().SetCurrentBlend({});
+    w.chat.FormatBar()->ColorBox(4)->setChecked(true);
+    w.chat.FormatBar()->Blend()->trigger();
+    EXPECT_FALSE(w.chat.FormatBar()->Blend()->isChecked());
+    const auto windows = QApplication::topLevelWidgets();
+    EXPECT_TRUE(std::any_of(windows.begin(), windows.end(),
+        [](QWidget* top) { return top->isVisible() && top->windowTitle() == QStringLiteral("Text Fader"); }));
+    EXPECT_EQ(w.Type(QStringLiteral("still red")), "\x1b[#DC3C14m<font size=\"11\">still red");
 }
 
 TEST(ComposerWindow, RightArrowCompletesAName)
