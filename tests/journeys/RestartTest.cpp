@@ -3,6 +3,8 @@
 
 #include "Journey.h"
 
+#include "composer/BlendStore.h"
+#include "display/MarkupColors.h"
 #include "ui/chat/Toolbar.h"
 
 #include <QAction>
@@ -28,6 +30,11 @@ TEST(RestartJourney, FormatChoicesSurviveARestart)
         User ann(service, profile.path());
         ann.LogOn(Tab::VesperServ, u"ann"_s);
         ASSERT_TRUE(ann.SeesTitle(u"Generation X:1"_s)) << ann.Screen();
+        // A blend made in the fader first (what closing it keeps): Blend has something to blend.
+        VovuClient& c = ann.client;
+        BlendStore(
+            c.Context().Settings(), c.Context().Paths().ConfigFile(u"blend.ini"_s), c.Compose(), c.Context().Saves())
+            .Commit(BlendStore::kDefaultName.toByteArray(), {Rgb(255, 0, 0), Rgb(0, 0, 255)});
         Toolbar* bar = ann.Chat().FormatBar();
         // Clicked as a person does: the buttons of the bar, the face and size boxes.
         for (QAction* button : {bar->Bold(), bar->Underline(), bar->Blend(), bar->ColorBox(4)})

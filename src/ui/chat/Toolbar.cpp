@@ -71,14 +71,13 @@ Toolbar::Toolbar(Composer& composer, QWidget* parent) : QToolBar(tr("Format"), p
     blend_ = addAction(tr("Blend"));
     blend_->setCheckable(true);
     blend_->setToolTip(tr("Colour blend"));
-    connect(blend_, &QAction::toggled, this, [this](bool on) {
-        // With no blend made yet the fader opens to make one; the chosen colours stay meanwhile.
+    connect(blend_, &QAction::toggled, this, [this](bool on) { composer_.SetBlendOn(on); });
+    // Clicked with no blend made yet, the fader opens to make one; the chosen colours stay meanwhile.
+    connect(blend_, &QAction::triggered, this, [this](bool on) {
         if (on && composer_.CurrentBlendText().isEmpty()) {
             blend_->setChecked(false);
             emit TextFaderWanted();
-            return;
         }
-        composer_.SetBlendOn(on);
     });
     connect(&composer, &Composer::BlendChanged, blend_, &QAction::setChecked);
     Toggle(tr("Rev"), tr("Reversed text"), &ComposerFormat::reversed);
