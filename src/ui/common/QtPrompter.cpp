@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -71,14 +72,27 @@ void QtPrompter::Beep()
     QApplication::beep();
 }
 
+// A page or folder that does not open is said out loud, never a click that seems to do nothing.
 void QtPrompter::OpenUrl(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
-    if (scheme == u"http" || scheme == u"https" || scheme == u"mailto")
-        QDesktopServices::openUrl(url);
+    const QString address = url.toDisplayString();
+    if (scheme != u"http" && scheme != u"https" && scheme != u"mailto") {
+        Inform(QObject::tr("Address not opened"),
+            QObject::tr("%1 is not a web page or a mail address, so it was not opened.").arg(address), true);
+        return;
+    }
+    if (!QDesktopServices::openUrl(url))
+        Inform(QObject::tr("Address not opened"),
+            QObject::tr("No web browser or mail program could be started for %1. Copy the address into one "
+                        "yourself.")
+                .arg(address),
+            true);
 }
 
 void QtPrompter::OpenFolder(const QString& path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        Inform(QObject::tr("Folder not shown"),
+            QObject::tr("No file manager could be started to show %1.").arg(QDir::toNativeSeparators(path)), true);
 }
