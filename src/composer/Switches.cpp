@@ -84,6 +84,9 @@ Switches::Switches(SessionContext& client, Composer& composer)
         const QByteArray entry = DictionaryEntry(page);
         if (!entry.isEmpty())
             composer_.Display().DisplayText({}, entry, MsgKind::Plain);
+        else
+            composer_.Display().PrintText(
+                "*** The dictionary answered with a page that holds no entry this program can read.", Rgb(0, 0, 0));
     });
     connect(web_.get(), &HttpDownload::Error, this, [this](int, const QString& description, int) {
         composer_.Display().PrintText(

@@ -374,6 +374,11 @@ TEST(Switches, DefineFormEncodesTheWordAndShowsTheEntry)
     ASSERT_TRUE(fake::WaitUntil([&] { return f.View().contains("rock & roll"); }));
     ASSERT_EQ(web.Requests().size(), 1);
     EXPECT_EQ(web.Requests()[0].target, "/cgi-bin/dictionary?book=Dictionary&va=rock%20%26%20roll%231");
+
+    // A page without an entry is said, not dropped.
+    web.Handle([](const FakeHttpRequest&) { return FakeHttpResponse{200, "OK", {}, "<html>a new look</html>"}; });
+    f.Run("/define cat");
+    EXPECT_TRUE(fake::WaitUntil([&] { return f.View().contains("holds no entry this program can read"); }));
 }
 
 TEST(Switches, CommandScripts)
