@@ -85,7 +85,8 @@ void Groups::TakePage(QByteArrayView page, int pageNumber)
     // A page that does not say the total keeps the one known; either way it is at least the
     // groups seen so far.
     total_ = std::max(read->total.value_or(total_), qint64(page_ - 1) * kGroupsPerPage + rows_.size());
-    emit Status({});
+    // An empty list says why it is empty.
+    emit Status(rows_.isEmpty() ? QStringLiteral("You are in no groups yet") : QString());
     emit Changed();
 }
 

@@ -205,6 +205,17 @@ TEST(Groups, TheRequestsOfTheListAndOfAGroup)
     EXPECT_EQ(targets, (QList<QByteArray>{"/mygroups", "/mygroups?sort=m&order=a&page=2", "/Group22/vovu"}));
 }
 
+TEST(Groups, AnEmptyListSaysWhy)
+{
+    // The status line of the groups window.
+    TestClient t;
+    Groups& groups = t.client.Rooms().GroupList();
+    QSignalSpy status(&groups, &Groups::Status);
+    groups.TakePage("<html>My Groups: none</html>", 1);
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_EQ(status.last().at(0).toString(), QStringLiteral("You are in no groups yet"));
+}
+
 TEST(Groups, OnlyAGroupRoomIsJoined)
 {
     fake::FakeVovuServer server("YCHT");
