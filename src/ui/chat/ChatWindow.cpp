@@ -31,6 +31,7 @@
 #include "ui/chat/TranscriptDialog.h"
 #include "ui/chat/UserListView.h"
 #include "ui/chat/ViewMenus.h"
+#include "ui/common/SelectionButtons.h"
 #include "ui/media/SoundListWindow.h"
 #include "ui/people/BuddyRequestDialog.h"
 #include "ui/people/BuddyWindow.h"
@@ -263,11 +264,8 @@ void ChatWindow::BuildVovuMenu()
     changeRoom_ = vovu->addAction(tr("&Change Room"), this, &ChatWindow::ChangeRoomWanted);
     vovu->addAction(menus_->PauseAction());
     vovu->setToolTipsVisible(true);
-    connect(vovu, &QMenu::aboutToShow, this, [this] {
-        const bool connected = client_.Context().Connection().IsConnected();
-        disconnect_->setEnabled(connected);
-        disconnect_->setToolTip(connected ? QString() : tr("Not connected"));
-    });
+    connect(vovu, &QMenu::aboutToShow, this,
+        [this] { EnableOrSayWhy(disconnect_, client_.Context().Connection().IsConnected(), tr("Not connected")); });
     vovu->addSeparator();
     readAloud_ = vovu->addAction(tr("Read messages aloud"));
     readAloud_->setCheckable(true);

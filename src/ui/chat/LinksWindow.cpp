@@ -89,9 +89,7 @@ void LinksWindow::Fill()
     for (const QByteArray& link : links_.Links())
         if (!link.isEmpty())
             list_->addItem(Text1252::ToUnicode(link));
-    QPushButton* clear = Button(tr("Clear"));
-    clear->setEnabled(list_->count() > 0);
-    clear->setToolTip(list_->count() > 0 ? QString() : tr("No links were posted yet"));
+    EnableOrSayWhy(Button(tr("Clear")), list_->count() > 0, tr("No links were posted yet"));
 }
 
 QByteArray LinksWindow::Selected() const

@@ -97,8 +97,7 @@ TextFader::TextFader(VovuClient& client, QWidget* parent)
     ActOnSelection(list_, {take}, tr("a colour of the blend"));
     // Only a saved blend can be deleted.
     const auto deletable = [this, remove] {
-        remove->setEnabled(names_->currentIndex() >= 0);
-        remove->setToolTip(names_->currentIndex() >= 0 ? QString() : tr("No blend is saved yet"));
+        EnableOrSayWhy(remove, names_->currentIndex() >= 0, tr("No blend is saved yet"));
     };
     connect(names_, &QComboBox::currentIndexChanged, this, deletable);
     deletable();

@@ -6,6 +6,7 @@
 #include "display/Links.h"
 #include "session/Connection.h"
 #include "ui/chat/UserListView.h"
+#include "ui/common/SelectionButtons.h"
 #include "users/RoomUserList.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -35,10 +36,8 @@ ViewMenus::ViewMenus(VovuClient& client, ChatView& view, QTextBrowser* browser, 
         pause_->setChecked(false); // copying ends a pause, so held lines flow again
     });
     // Offered while text is selected.
-    const auto copyable = [copy](bool selected) {
-        copy->setEnabled(selected);
-        copy->setToolTip(selected ? QString() : tr("Select text in the view first"));
-    };
+    const auto copyable = [copy](
+                              bool selected) { EnableOrSayWhy(copy, selected, tr("Select text in the view first")); };
     connect(browser_, &QTextBrowser::copyAvailable, copy, copyable);
     copyable(browser_->textCursor().hasSelection());
     edit_->addAction(tr("Select All"), browser_, &QTextBrowser::selectAll);

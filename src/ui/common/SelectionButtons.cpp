@@ -9,10 +9,8 @@ std::function<void()> ActOnSelection(
 {
     const auto follow = [view, buttons, whatToSelect] {
         const bool selected = view->selectionModel() && view->selectionModel()->hasSelection();
-        for (QAbstractButton* b : buttons) {
-            b->setEnabled(selected);
-            b->setToolTip(selected ? QString() : QObject::tr("Select %1 first").arg(whatToSelect));
-        }
+        for (QAbstractButton* b : buttons)
+            EnableOrSayWhy(b, selected, QObject::tr("Select %1 first").arg(whatToSelect));
     };
     QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view, follow);
     QObject::connect(view->model(), &QAbstractItemModel::modelReset, view, follow);

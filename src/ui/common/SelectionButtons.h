@@ -1,6 +1,7 @@
 #pragma once
-// Buttons that act on the selected row of a list are offered only while a row is selected; until
-// then they are disabled and their tooltip says what to do, so a click never does nothing.
+// Controls that are offered only when they can act: disabled, a control's tooltip says what to do
+// first, so a click never does nothing. Buttons that act on the selected row of a list follow the
+// selection.
 
 #include <QList>
 #include <QString>
@@ -8,6 +9,13 @@
 
 class QAbstractButton;
 class QAbstractItemView;
+
+// Enabled, or disabled with why as its tooltip (a button or an action).
+template <class Control> void EnableOrSayWhy(Control* control, bool on, const QString& why)
+{
+    control->setEnabled(on);
+    control->setToolTip(on ? QString() : why);
+}
 
 // The view's model and selection model are set already. Returns the check, for a caller that
 // changed the buttons itself to put them back.

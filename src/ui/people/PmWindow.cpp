@@ -11,6 +11,7 @@
 #include "ui/chat/SmileyPicker.h"
 #include "ui/chat/TranscriptDialog.h"
 #include "ui/chat/ViewMenus.h"
+#include "ui/common/SelectionButtons.h"
 #include "ui/media/SoundListWindow.h"
 #include "ui/preferences/HotkeyCapture.h"
 #include "users/RoomUserList.h"
@@ -128,9 +129,7 @@ PmWindow::PmWindow(VovuClient& client, PmConversation& conversation, bool withSm
     connect(send_, &QPushButton::clicked, this, &PmWindow::SendTyped);
     // Offered once there is something to send.
     const auto sendable = [this] {
-        const bool typed = !input_->text().trimmed().isEmpty();
-        send_->setEnabled(typed);
-        send_->setToolTip(typed ? QString() : tr("Type a message first"));
+        EnableOrSayWhy(send_, !input_->text().trimmed().isEmpty(), tr("Type a message first"));
     };
     connect(input_, &QLineEdit::textChanged, this, sendable);
     sendable();

@@ -5,6 +5,7 @@
 #include "people/ProfileViewer.h"
 #include "session/Prompter.h"
 #include "ui/common/ScreenFit.h"
+#include "ui/common/SelectionButtons.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -176,6 +177,5 @@ void ProfileWindow::Show(const ProfilePage& page)
     hobbies_->setPlainText(Text1252::ToUnicode(page.hobbies));
     news_->setPlainText(Text1252::ToUnicode(page.latestNews));
     quote_->setPlainText(Text1252::ToUnicode(page.quote));
-    download_->setEnabled(!page.picture.isEmpty());
-    download_->setToolTip(page.picture.isEmpty() ? tr("This profile has no picture") : QString());
+    EnableOrSayWhy(download_, !page.picture.isEmpty(), tr("This profile has no picture"));
 }

@@ -2,6 +2,7 @@
 
 #include "common/Text1252.h"
 #include "rooms/Rooms.h"
+#include "ui/common/SelectionButtons.h"
 #include "ui/preferences/ListEditor.h"
 #include "ui/rooms/RoomListWindow.h"
 
@@ -25,9 +26,7 @@ FavouriteRoomsPage::FavouriteRoomsPage(Rooms& rooms, QWidget* parent) : QWidget(
     connect(room_, &QLineEdit::returnPressed, AddButton(), &QPushButton::click);
     // Offered once a room name is typed.
     const auto addable = [this] {
-        const bool typed = !room_->text().trimmed().isEmpty();
-        AddButton()->setEnabled(typed);
-        AddButton()->setToolTip(typed ? QString() : tr("Type a room name first"));
+        EnableOrSayWhy(AddButton(), !room_->text().trimmed().isEmpty(), tr("Type a room name first"));
     };
     connect(room_, &QLineEdit::textChanged, this, addable);
     addable();

@@ -4,6 +4,7 @@
 #include "composer/Composer.h"
 #include "session/SecretStore.h"
 #include "storage/MemIniFile.h"
+#include "ui/common/SelectionButtons.h"
 #include "ui/preferences/FavouriteRoomsPage.h"
 #include "ui/preferences/FiltersPage.h"
 #include "ui/preferences/HotkeysPage.h"
@@ -254,8 +255,7 @@ void PreferencesDialog::UpdateRestore(const QString& page)
             FieldText(row) != PreferenceRows::Shown(row, PreferenceRows::DialogDefault(row, profile)))
             atDefaults = false;
     }
-    restore->setEnabled(!atDefaults);
-    restore->setToolTip(atDefaults ? tr("Every value of this page is its default") : QString());
+    EnableOrSayWhy(restore, !atDefaults, tr("Every value of this page is its default"));
 }
 
 void PreferencesDialog::RestoreDefaults(const QString& page)

@@ -2,6 +2,7 @@
 
 #include "rooms/Groups.h"
 #include "ui/common/ScreenFit.h"
+#include "ui/common/SelectionButtons.h"
 #include "ui/rooms/RoomListWindow.h"
 
 #include <QHBoxLayout>
@@ -63,6 +64,5 @@ void GroupsWindow::Fill()
     // The page buttons show only where they lead somewhere.
     previous_->setVisible(groups_.HasPrevious());
     next_->setVisible(groups_.HasNext());
-    join_->setEnabled(any);
-    join_->setToolTip(any ? QString() : QStringLiteral("There is no group to join on this page"));
+    EnableOrSayWhy(join_, any, QStringLiteral("There is no group to join on this page"));
 }

@@ -5,6 +5,7 @@
 #include "storage/SettingsCatalogue.h"
 #include "transfer/TransferManager.h"
 #include "ui/common/ScreenFit.h"
+#include "ui/common/SelectionButtons.h"
 #include "ui/transfer/FileRequestDialog.h"
 #include "ui/transfer/SendFileDialog.h"
 
@@ -236,15 +237,11 @@ void FileTransfersWindow::SelectionChanged()
     const bool finished = !e || IsOver(e->status);
     const bool opens = e && (inUse_ == 1 || e->status == Status::Completed);
     // Each button says why it is not offered.
-    const auto offer = [](QPushButton* b, bool on, const QString& why) {
-        b->setEnabled(on);
-        b->setToolTip(on ? QString() : why);
-    };
     const QString select = tr("Select a transfer first");
-    offer(cancel_, !finished, e ? tr("The transfer is over") : select);
-    offer(remove_, e != nullptr, select);
-    offer(browse_, e != nullptr, select);
-    offer(open_, opens, e ? tr("The file is not complete yet") : select);
+    EnableOrSayWhy(cancel_, !finished, e ? tr("The transfer is over") : select);
+    EnableOrSayWhy(remove_, e != nullptr, select);
+    EnableOrSayWhy(browse_, e != nullptr, select);
+    EnableOrSayWhy(open_, opens, e ? tr("The file is not complete yet") : select);
 }
 
 void FileTransfersWindow::CancelSelected()
