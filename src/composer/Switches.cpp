@@ -227,7 +227,7 @@ std::span<const Switches::SlashCommand> Switches::Commands()
                 }
             },
             {"join (roomname)"}},
-        {{"away"}, kRoom, [](S& x, W, W arg) { SetAway(x.client_, arg); }, {}},
+        {{"away"}, kEvery, [](S& x, W, W arg) { SetAway(x.client_, arg); }, {}},
         {{"file"}, kEvery,
             [](S& x, W, W arg) {
                 if (!x.composer_.Handoffs()->FileCommand(arg))

@@ -249,7 +249,7 @@ void DisplayPipeline::LogLine(QByteArrayView alias, int msgType, const QByteArra
 }
 
 void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView valString, ChatView& target, int userType,
-    int msgType, bool closeParagraph, std::optional<bool> decodeSmileys)
+    int msgType, bool closeParagraph, std::optional<bool> decodeSmileys, QByteArrayView logUnder)
 {
     QByteArray text = valString.toByteArray();
     if (text.contains('\r'))
@@ -345,7 +345,7 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
         }
         if (lines.size() == 1)
             MaybeSpeak(alias, msgType, rendered.plainText);
-        LogLine(alias, msgType, prefixRendered.plainText, rendered.plainText);
+        LogLine(logUnder.isEmpty() ? alias : logUnder, msgType, prefixRendered.plainText, rendered.plainText);
         if (shownText.isEmpty())
             shownText = rendered.plainText;
         else
@@ -360,6 +360,12 @@ void DisplayPipeline::DisplayText(
     QByteArrayView alias, QByteArrayView valString, int msgType, ChatView* target, int userType)
 {
     DisplayVovuMessage(alias, valString, target ? *target : mainView_, userType, msgType, true);
+}
+
+void DisplayPipeline::DisplayOwnPm(QByteArrayView correspondent, QByteArrayView valString, ChatView& conversation)
+{
+    DisplayVovuMessage(
+        session_.Alias, valString, conversation, 0, MsgKind::PrivateMessage, true, std::nullopt, correspondent);
 }
 
 void DisplayPipeline::DisplaySimpleText(

@@ -83,11 +83,16 @@ public:
     void SetPendingRoomChange(const QByteArray& room) { pendingRoomChange_ = room; }
     const QByteArray& PendingRoomChange() const { return pendingRoomChange_; }
 
+    // A private message is logged under its correspondent: logUnder names them where the line's own
+    // name (one's own line in a conversation) does not.
     void DisplayVovuMessage(QByteArrayView alias, QByteArrayView valString, ChatView& target, int userType, int msgType,
-        bool closeParagraph, std::optional<bool> decodeSmileys = std::nullopt);
+        bool closeParagraph, std::optional<bool> decodeSmileys = std::nullopt, QByteArrayView logUnder = {});
     // No target means the main view.
     void DisplayText(
         QByteArrayView alias, QByteArrayView valString, int msgType, ChatView* target = nullptr, int userType = 0);
+    // One's own line in the conversation with someone: shown under one's own name, logged with the
+    // correspondent's lines.
+    void DisplayOwnPm(QByteArrayView correspondent, QByteArrayView valString, ChatView& conversation);
     // One run of text in one colour, face and size; no target means the main view.
     void DisplaySimpleText(ChatView* target, QByteArrayView text, ColorNumber color, QByteArrayView face, double size,
         TextStyle style = {});

@@ -190,7 +190,7 @@ void PrivateMessages::PrivateMessage(
         if (!echo)
             echo = Find(to);
         if (echo) {
-            display_.DisplayText(client_.Session().Alias, shown, MsgKind::PrivateMessage, &echo->Transcript());
+            display_.DisplayOwnPm(to, shown, echo->Transcript());
             return;
         }
     }

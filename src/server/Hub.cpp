@@ -480,7 +480,7 @@ void Hub::RoomCommand(Member* m, const QByteArray& word, const QByteArray& argum
     m->Notice(argument + (word == "ban" ? " is banned from " : " was removed from ") + room->name + '.');
 }
 
-Hub::BuddyResult Hub::AddBuddyFor(
+Hub::BuddyResult Hub::AddBuddy(
     const QByteArray& ownerKey, const QByteArray& buddy, const QByteArray& group, const QByteArray& message)
 {
     if (!KnownName(buddy))
@@ -501,21 +501,12 @@ Hub::BuddyResult Hub::AddBuddyFor(
     default:
         return BuddyResult::Full;
     }
-    if (other && !known) {
-        const Member* owner = byName_.value(ownerKey);
+    Member* owner = byName_.value(ownerKey);
+    if (other && !known)
         other->BuddyRequest(owner ? owner->name : ownerKey, cleanMessage);
-    }
+    if (owner && other && Visible(*other))
+        owner->BuddyPresence(other->name, true, other->away);
     return BuddyResult::Added;
-}
-
-Hub::BuddyResult Hub::AddBuddy(Member* m, const QByteArray& buddy, const QByteArray& group, const QByteArray& message)
-{
-    const BuddyResult result = AddBuddyFor(m->key, buddy, group, message);
-    if (result != BuddyResult::Added)
-        return result;
-    if (const Member* other = Find(buddy); other && Visible(*other))
-        m->BuddyPresence(other->name, true, other->away);
-    return result;
 }
 
 bool Hub::RemoveBuddy(const QByteArray& ownerKey, QByteArrayView buddy)

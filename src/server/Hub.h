@@ -58,10 +58,10 @@ public:
     void RoomCommand(Member* m, const QByteArray& word, const QByteArray& argument);
 
     // Buddies, by the owner's key. The other user is told of the request at once, or at its next
-    // sign-in; AddBuddy also tells the member of the buddy's presence.
+    // sign-in; the owner, when signed in by any door (the web page adds too), is told of the
+    // buddy's presence.
     enum class BuddyResult { Added, Unknown, Full, Self, ServerFull };
-    BuddyResult AddBuddy(Member* m, const QByteArray& buddy, const QByteArray& group, const QByteArray& message);
-    BuddyResult AddBuddyFor(
+    BuddyResult AddBuddy(
         const QByteArray& ownerKey, const QByteArray& buddy, const QByteArray& group, const QByteArray& message = {});
     bool RemoveBuddy(const QByteArray& ownerKey, QByteArrayView buddy);
     // The member refuses to be on the requester's list.

@@ -349,7 +349,7 @@ void IchatDoor::BuddyCommand(IchatMember& m, const QByteArray& argument)
     const auto [action, rest] = Split(argument);
     const QByteArray name = rest.trimmed();
     if (action == "add" && !name.isEmpty()) {
-        switch (hub.AddBuddy(&m, name, BuddyGroup.toByteArray(), {})) {
+        switch (hub.AddBuddy(m.key, name, BuddyGroup.toByteArray(), {})) {
         case Hub::BuddyResult::Added:
             m.Send("Server: " + OneLine(name) + " is on your buddy list.");
             break;

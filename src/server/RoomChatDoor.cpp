@@ -363,7 +363,7 @@ void RoomChatDoor::RoomCommand(RoomChatMember& m, const Fields& f)
     // "buddy" 0x02 "add NAME" or "remove NAME".
     const auto [action, name] = SplitWord(argument, ' ');
     if (action == "add") {
-        switch (context_.hub.AddBuddy(&m, name, DefaultGroup.toByteArray(), {})) {
+        switch (context_.hub.AddBuddy(m.key, name, DefaultGroup.toByteArray(), {})) {
         case Hub::BuddyResult::Added:
             m.Notice(name + " is on your buddy list.");
             break;

@@ -355,7 +355,7 @@ WebDoor::Page WebDoor::SetBuddyGroup(const QByteArray& key, const QHash<QByteArr
         context_.hub.RemoveBuddy(key, buddy);
         return page(Html(buddy) + " was deleted from your buddy list.");
     }
-    switch (context_.hub.AddBuddyFor(key, buddy, group)) {
+    switch (context_.hub.AddBuddy(key, buddy, group)) {
     case Hub::BuddyResult::Added:
         break;
     case Hub::BuddyResult::Full:

@@ -386,7 +386,7 @@ void YmsgDoor::SignedInPacket(YmsgMember& m, quint8 service, const Fields& f)
             group = DefaultGroup.toByteArray();
         const QByteArray buddy = One(7, f);
         // Only an added buddy is confirmed; the client adds the row on the confirmation alone.
-        if (hub.AddBuddy(&m, buddy, group, One(14, f)) == Hub::BuddyResult::Added)
+        if (hub.AddBuddy(m.key, buddy, group, One(14, f)) == Hub::BuddyResult::Added)
             m.Send(131, {{1, m.name}, {7, buddy}, {65, group}, {66, "0"}});
         else
             Log(m.Client(), m.name + " could not add " + buddy.left(64) + " as a buddy");

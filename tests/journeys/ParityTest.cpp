@@ -8,9 +8,11 @@
 #include "ui/people/PmWindow.h"
 #include "ui/people/PmWindows.h"
 
+#include <QFile>
 #include <QInputDialog>
 #include <QTableWidget>
 #include <QTextBrowser>
+#include <utility>
 
 #ifndef VOVU_NO_PROGRAMS
 
@@ -94,6 +96,22 @@ QString Transcript(PmWindow* w)
     return w ? w->Transcript()->toPlainText() : QString();
 }
 
+// Every log file under the user's logs folder for one correspondent or room, read as one text.
+QString LogsUnder(User& user, const QString& name)
+{
+    QString text;
+    const QDir logs(user.client.Context().Paths().ProgramFile(u"logs"_s));
+    for (const QString& kind : logs.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir folder(logs.filePath(kind + u'/' + name));
+        for (const QString& file : folder.entryList(QDir::Files)) {
+            QFile f(folder.filePath(file));
+            if (f.open(QIODevice::ReadOnly))
+                text += Text1252::ToUnicode(f.readAll());
+        }
+    }
+    return text;
+}
+
 TEST_P(OnEveryTab, PrivateMessagesBothWays)
 {
     Pair p;
@@ -113,6 +131,16 @@ TEST_P(OnEveryTab, PrivateMessagesBothWays)
     QTest::keyClicks(fromAnn->Input(), u"hi ann"_s);
     QTest::keyClick(fromAnn->Input(), Qt::Key_Return);
     EXPECT_TRUE(Wait([&] { return Transcript(toBob).contains(u"hi ann"_s); })) << Transcript(toBob).toStdString();
+
+    // Both sides of the conversation are kept together, under the correspondent's name.
+    for (auto [user, other] : {std::pair{&ann, u"bob"_s}, std::pair{&bob, u"ann"_s}}) {
+        EXPECT_TRUE(Wait([&] {
+            const QString log = LogsUnder(*user, other);
+            return log.contains(u"psst, bob"_s) && log.contains(u"hi ann"_s);
+        })) << LogsUnder(*user, other).toStdString();
+    }
+    EXPECT_EQ(LogsUnder(ann, u"ann"_s), QString());
+    EXPECT_EQ(LogsUnder(bob, u"bob"_s), QString());
 }
 
 // The buddy window's row of a name: its tooltip says whether the buddy is online.
@@ -136,8 +164,6 @@ TEST_P(OnEveryTab, AddABuddyAndSeeItOnline)
 {
     Pair p;
     ASSERT_TRUE(p.Open(GetParam())) << p.service.output.toStdString();
-    if (GetParam() == Tab::Dhtml)
-        GTEST_SKIP() << "the DHTML buddy list does not yet show a buddy added from the buddy window";
     User& ann = *p.ann;
     QAction* buddies = ann.MenuEntry(u"My Buddies"_s, u"My Buddies"_s);
     ASSERT_NE(buddies, nullptr);
@@ -168,9 +194,15 @@ TEST_P(OnEveryTab, AwayAndBack)
     Pair p;
     ASSERT_TRUE(p.Open(GetParam())) << p.service.output.toStdString();
     User& ann = *p.ann;
-    if (GetParam() == Tab::Ivovu)
-        GTEST_SKIP() << "iVovu servers keep no away state, and /away does not reach the away command there yet";
     ann.Type(u"/away out for lunch"_s);
+    if (GetParam() == Tab::Ivovu) {
+        // The server keeps no away state: the user is told so, not sent a command it does not know.
+        EXPECT_TRUE(ann.SeesLine(u"iVovu servers keep no away state"_s)) << ann.Screen();
+        ann.Type(u"I am back"_s);
+        EXPECT_TRUE(p.bob->SeesLine(u"I am back"_s)) << p.bob->Screen();
+        EXPECT_FALSE(ann.View().contains(u"not known"_s)) << ann.Screen();
+        return;
+    }
     EXPECT_TRUE(ann.SeesLine(u"You are away: out for lunch"_s)) << ann.Screen();
     ann.Type(u"I am back"_s);
     EXPECT_TRUE(ann.SeesLine(u"You are back."_s)) << ann.Screen();
