@@ -187,9 +187,14 @@ struct User {
             return;
         }
         for (QRadioButton* option : page->findChildren<QRadioButton*>()) {
+            // On the round mark, as a person clicks: a short caption leaves the middle of a wide
+            // button outside what takes the click.
             if (option->text() == QLatin1StringView(TabName(tab)))
-                QTest::mouseClick(option, Qt::LeftButton);
+                QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(option->height() / 2, option->height() / 2));
+            EXPECT_EQ(option->isChecked(), option->text() == QLatin1StringView(TabName(tab)))
+                << option->text().toStdString();
         }
+
         if (client.Context().Aliases().Count() == 0) {
             QTest::mouseClick(d.LogOnButton(), Qt::LeftButton);
             AliasRetrievalDialog* add = windows.AliasDialog();
@@ -201,6 +206,7 @@ struct User {
             QTest::mouseClick(add->Button(), Qt::LeftButton);
             EXPECT_TRUE(Wait([&] { return client.Context().Aliases().Count() > 0; })) << add->Message().toStdString();
         }
+
         QTest::mouseClick(d.LogOnButton(), Qt::LeftButton);
     }
 
