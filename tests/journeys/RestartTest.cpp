@@ -1,14 +1,19 @@
 // Choices kept across a restart: the format bar's style buttons, colour, blend, face and size as
-// the user left them when closing the program come back at the next start.
+// the user left them when closing the program come back at the next start, and so does a
+// preference saved in the preferences dialog.
 
 #include "Journey.h"
 
 #include "composer/BlendStore.h"
 #include "display/MarkupColors.h"
+#include "storage/SettingsCatalogue.h"
 #include "ui/chat/Toolbar.h"
+#include "ui/preferences/PreferencesDialog.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFontDatabase>
 
 #ifndef VOVU_NO_PROGRAMS
@@ -57,6 +62,38 @@ TEST(RestartJourney, FormatChoicesSurviveARestart)
     // What is typed next goes out in that format: the input box is bold and underlined.
     EXPECT_TRUE(again.Chat().Input()->font().bold());
     EXPECT_TRUE(again.Chat().Input()->font().underline());
+}
+
+TEST(RestartJourney, APreferenceSurvivesARestart)
+{
+    Service service;
+    ASSERT_TRUE(service.Started()) << service.output.toStdString();
+    QTemporaryDir profile;
+    {
+        User ann(service, profile.path());
+        ann.LogOn(Tab::VesperServ, u"ann"_s);
+        ASSERT_TRUE(ann.SeesTitle(u"Generation X:1"_s)) << ann.Screen();
+        QAction* open = ann.MenuEntry(u"Settings"_s, u"Preferences..."_s);
+        ASSERT_NE(open, nullptr);
+        open->trigger();
+        PreferencesDialog& dialog = ann.windows.Preferences();
+        ASSERT_TRUE(dialog.isVisible());
+        auto* hide = qobject_cast<QCheckBox*>(dialog.Field(Setting::HideFonts));
+        ASSERT_NE(hide, nullptr);
+        QTest::mouseClick(hide, Qt::LeftButton, {}, QPoint(hide->height() / 2, hide->height() / 2));
+        ASSERT_TRUE(hide->isChecked());
+        QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        EXPECT_TRUE(Wait([&] { return !ann.Chat().FormatBar()->FontBox()->isVisible(); }));
+        ann.Chat().close();
+    }
+    User again(service, profile.path());
+    again.LogOn(Tab::VesperServ, u"ann"_s);
+    ASSERT_TRUE(again.SeesTitle(u"Generation X:1"_s)) << again.Screen();
+    EXPECT_TRUE(Wait([&] { return !again.Chat().FormatBar()->FontBox()->isVisible(); }));
+    again.MenuEntry(u"Settings"_s, u"Preferences..."_s)->trigger();
+    auto* hide = qobject_cast<QCheckBox*>(again.windows.Preferences().Field(Setting::HideFonts));
+    ASSERT_NE(hide, nullptr);
+    EXPECT_TRUE(hide->isChecked());
 }
 
 } // namespace
