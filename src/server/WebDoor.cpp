@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QTcpSocket>
+#include <QUrl>
 #include <QtHttpServer/QHttpServerRequest>
 #include <algorithm>
 
@@ -241,8 +242,9 @@ WebDoor::Page WebDoor::Route(const QHttpServerRequest& request, QTcpSocket* sock
     const QList<QByteArray> segments = request.url().path(QUrl::FullyEncoded).toLatin1().split('/');
     const bool groupRoom =
         segments.size() == 3 && segments[0].isEmpty() && !segments[1].isEmpty() && segments[2] == "vovu";
+    const bool account = IsAccountPage(path);
     if (path == "/config/get_buddylist" || path == "/config/set_buddygrp" || path == "/vovu/create" ||
-        path == "/mygroups" || groupRoom) {
+        path == "/mygroups" || groupRoom || account) {
         if (!user)
             return Page{
                 403, "text/html; charset=ISO-8859-1", "<html><body>Invalid Cookie: sign in first.</body></html>\n", {}};
@@ -253,6 +255,8 @@ WebDoor::Page WebDoor::Route(const QHttpServerRequest& request, QTcpSocket* sock
                 "<html><body>Changes are taken from this server's own pages only.</body></html>\n", {}};
         if (path == "/config/get_buddylist")
             return BuddyListPage(*user);
+        if (account)
+            return AccountPage(path, *user);
         if (path == "/config/set_buddygrp")
             return SetBuddyGroup(*user, query);
         if (path == "/mygroups")
@@ -286,6 +290,16 @@ WebDoor::Page WebDoor::Login(const QHttpServerRequest& request, QTcpSocket* sock
                                                                  : "That user name is not allowed.");
     if (!config.accounts && !request.remoteAddress().isLoopback())
         return refused(AccountsOnlyText);
+    // A browser sent here by the chat window's menu brings the name, not the password: it is asked
+    // for, and the page asked for follows the sign-in.
+    if (config.accounts && !query.contains("passwd"))
+        return Page{200, "text/html; charset=ISO-8859-1",
+            "<html><body><h3>Sign in</h3><form method=post action=/config/login>"
+            "<input type=hidden name=.done value=\"" +
+                Html(query.value(".done")) + "\">User: <input name=login value=\"" + Html(name) +
+                "\"> Password: <input type=password name=passwd> <input type=submit value=\"Sign in\">"
+                "</form></body></html>\n",
+            {}};
     const QByteArray key = Key(name);
     if (context_.gate.LockedFor(address, key) > 0)
         return refused("Too many failed sign-ins: try again later.");
@@ -313,12 +327,43 @@ WebDoor::Page WebDoor::Login(const QHttpServerRequest& request, QTcpSocket* sock
     if (QHostAddress(QString::fromLatin1(config.cookieDomain)).isNull())
         attributes += "; Domain=" + config.cookieDomain;
     context_.Log("web sign-in of " + name);
-    Page page = query.value(".done").contains("get_buddylist")
-        ? BuddyListPage(key)
+    const QByteArray done = QUrl::fromEncoded(query.value(".done")).path(QUrl::FullyDecoded).toLatin1();
+    Page page = done == "/config/get_buddylist" ? BuddyListPage(key)
+        : IsAccountPage(done)
+        ? AccountPage(done, key)
         : Page{200, "text/html; charset=ISO-8859-1",
               "<html><body>Welcome, " + Html(name) + ". You are signed in.</body></html>\n", {}};
     page.cookies = {"Y=v=1&n=" + name + attributes, "T=" + *token + attributes};
     return page;
+}
+
+bool WebDoor::IsAccountPage(QByteArrayView path)
+{
+    return path == "/config/seinn" || path == "/config/edit_identity" || path == "/config/eval_profile";
+}
+
+WebDoor::Page WebDoor::AccountPage(QByteArrayView path, const QByteArray& key) const
+{
+    const Member* self = context_.hub.Find(key);
+    const QByteArray name = Html(self ? self->name : key);
+    QByteArray title, text;
+    if (path == "/config/seinn") {
+        title = "Your nickname";
+        text = "On this service your nickname is your user name, <b>" + name +
+            "</b>: it is what the others see in rooms, lists and private messages. Your profile is at <a href=/" +
+            name + ">/" + name + "</a>.";
+    } else if (path == "/config/edit_identity") {
+        title = "Your identities";
+        text = "This service gives one identity to each account: <b>" + name + "</b>.";
+    } else {
+        title = "Your account";
+        text = "Account <b>" + name + "</b> on this vesperserv. " +
+            (context_.config.accounts
+                    ? QByteArray("Its password is kept by whoever runs the service: ask them to change it.")
+                    : QByteArray("This service keeps no passwords: any name signs in from this computer."));
+    }
+    return Page{200, "text/html; charset=ISO-8859-1",
+        "<html><body><h3>" + title + "</h3><p>" + text + "</p></body></html>\n", {}};
 }
 
 WebDoor::Page WebDoor::BuddyListPage(const QByteArray& key) const

@@ -4,7 +4,11 @@
 //
 //   /config/login?...&login=NAME&passwd=PASSWORD[&.done=ADDRESS]
 //       web sign-in: sets the Y and T cookies for the configured cookie domain; the page names
-//       the user, or is the buddy-list page when .done asks for it (alias retrieval)
+//       the user, or is the page .done asks for when it is one of this door's (the buddy list for
+//       alias retrieval, an account page for the chat window's menu). Without a password, with
+//       accounts on, the answer is a sign-in form that keeps .done
+//   /config/seinn, /config/edit_identity, /config/eval_profile
+//       the account pages (cookies): nickname, identities, account, as this service keeps them
 //   /config/get_buddylist            buddy list, identities and "Login=" (cookies)
 //   /config/set_buddygrp?.bg=G&.bdl=NAME&.add=...     add a buddy (cookies, changes)
 //   /config/set_buddygrp?.cmd=d&.bg=G&.bdl=NAME[&confirm=1]   delete one, asked first (cookies, changes)
@@ -55,6 +59,9 @@ private:
     Page Route(const QHttpServerRequest& request, QTcpSocket* socket, bool* later);
     Page Login(const QHttpServerRequest& request, QTcpSocket* socket, bool* later);
     Page BuddyListPage(const QByteArray& key) const;
+    // The account pages: nickname, identities and account, for the signed-in user.
+    static bool IsAccountPage(QByteArrayView path);
+    Page AccountPage(QByteArrayView path, const QByteArray& key) const;
     Page SetBuddyGroup(const QByteArray& key, const QHash<QByteArray, QByteArray>& query);
     Page RoomList(int category, bool users) const;
     Page CreateRoom(const QByteArray& key, const QHash<QByteArray, QByteArray>& query);

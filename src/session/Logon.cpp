@@ -13,6 +13,7 @@
 #include "storage/IniFile.h"
 #include "wire/Base32.h"
 
+#include <QHostAddress>
 #include <QPointer>
 #include <QUrl>
 #include <algorithm>
@@ -310,7 +311,10 @@ void Logon::SaveAliases()
     client_.Saves().Note(stored.SaveToFile(file, 1), file);
 }
 
-QUrl LoggedInPageUrl(const SessionContext& client, LoggedInPage page)
+namespace {
+
+// The address of a logged-in page, as the login page's ".done" carries it.
+QByteArray LoggedInTarget(const SessionContext& client, LoggedInPage page)
 {
     const VovuSession& s = client.Session();
     QByteArray target;
@@ -334,7 +338,43 @@ QUrl LoggedInPageUrl(const SessionContext& client, LoggedInPage page)
         target = client.VerInfo(Setting::FinanceHost) + "/%3f.src=chat";
         break;
     }
+    return target;
+}
+
+// The site of a host: an address stands alone, a name counts by its last two labels
+// ("login.example.com" and "mail.example.com" are one site).
+QString SiteOf(const QUrl& url)
+{
+    const QString host = url.host().toLower();
+    if (host.isEmpty() || !QHostAddress(host).isNull())
+        return host;
+    const QStringList labels = host.split(u'.');
+    return labels.size() <= 2 ? host : labels.sliced(labels.size() - 2).join(u'.');
+}
+
+} // namespace
+
+QUrl LoggedInPageUrl(const SessionContext& client, LoggedInPage page)
+{
     return QUrl::fromEncoded(client.VerInfo(Setting::LoginHost) +
-        "/config/login?.tries=1&.src=chat&.last=&promo=&lg=&.intl=&.bypass=&.chkP=Y&.done=" + target +
-        "&login=" + FormEncode(s.LoginId));
+        "/config/login?.tries=1&.src=chat&.last=&promo=&lg=&.intl=&.bypass=&.chkP=Y&.done=" +
+        LoggedInTarget(client, page) + "&login=" + FormEncode(client.Session().LoginId));
+}
+
+QUrl LoggedInPageTarget(const SessionContext& client, LoggedInPage page)
+{
+    return QUrl::fromEncoded(LoggedInTarget(client, page));
+}
+
+std::optional<QString> AccountPageNotOffered(const SessionContext& client, const QUrl& page)
+{
+    const VovuSession& s = client.Session();
+    if (!s.Is(ProtocolKind::Ycht) && !s.Is(ProtocolKind::Ymsg))
+        return QStringLiteral("Account pages belong to logons of the Yahoo! tab; %1 servers have none.")
+            .arg(s.Is(ProtocolKind::Ivovu) ? QStringLiteral("iVovu") : QStringLiteral("VesperServ"));
+    const QUrl login = QUrl::fromEncoded(client.VerInfo(Setting::LoginHost));
+    if (SiteOf(page).isEmpty() || SiteOf(page) != SiteOf(login))
+        return QStringLiteral("Not offered by this server: the page is on %1, outside its site %2.")
+            .arg(page.host(), login.host());
+    return std::nullopt;
 }

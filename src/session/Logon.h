@@ -93,6 +93,13 @@ enum class LoggedInPage { Nickname, Identities, Account, MyYahoo, Games, Finance
 // The login page that leads there. It names the user but never carries the password: an address
 // ends up in the browser's history and in logs.
 QUrl LoggedInPageUrl(const SessionContext& client, LoggedInPage page);
+// The page itself, where the login page leads.
+QUrl LoggedInPageTarget(const SessionContext& client, LoggedInPage page);
+// Why a page of the service's account (the logged-in pages, mail) is not offered in this session,
+// or nothing when it is. Such pages belong to logons of the Yahoo! tab, and only on the site of its
+// sign-in host: a page elsewhere (the shipped addresses of a service the server is no part of)
+// would take the user to strangers.
+std::optional<QString> AccountPageNotOffered(const SessionContext& client, const QUrl& page);
 
 // The service's login cookie as the chat login sends it: "Y=..." then "; T=...". Nothing when the
 // jar holds no Y cookie for the domain.

@@ -372,4 +372,36 @@ TEST(LoggedInPages, NameTheUserButNeverCarryThePassword)
     }
 }
 
+TEST(LoggedInPages, OfferedOnlyOnTheSiteOfTheYahooTabsSignInHost)
+{
+    TestClient t;
+    const QString info = t.ProgramFile(QStringLiteral("vverinfo.ini"));
+    VovuSession& s = t.client.Context().Session();
+    const struct {
+        ProtocolKind kind;
+        const char* loginHost;
+        const char* page;
+        bool offered;
+    } cases[] = {
+        {ProtocolKind::Ymsg, "https://login.example.com", "https://mail.example.com/", true},
+        {ProtocolKind::Ycht, "https://login.example.com", "http://example.com/x", true},
+        {ProtocolKind::Ymsg, "http://127.0.0.1:8081", "http://127.0.0.1:8081/config/seinn", true},
+        // The shipped addresses of a service the local server is no part of.
+        {ProtocolKind::Ymsg, "http://127.0.0.1:8081", "https://mail.yahoo.com/", false},
+        {ProtocolKind::Ycht, "http://127.0.0.1:8081", "http://127.0.0.2:8081/", false},
+        {ProtocolKind::Ymsg, "https://login.example.com", "https://example.org/", false},
+        {ProtocolKind::Ymsg, "https://login.example.com", "", false},
+        // Servers of the other tabs have no account pages.
+        {ProtocolKind::Vcht, "http://127.0.0.1:8081", "http://127.0.0.1:8081/config/seinn", false},
+        {ProtocolKind::Ivovu, "http://127.0.0.1:8081", "http://127.0.0.1:8081/config/seinn", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(WriteIniValue("WebHosts", "LoginHost", c.loginHost, info));
+        s.Kind = c.kind;
+        const auto why = AccountPageNotOffered(t.client.Context(), QUrl(QString::fromLatin1(c.page)));
+        EXPECT_EQ(!why.has_value(), c.offered) << c.loginHost << " " << c.page;
+        EXPECT_FALSE(why.value_or(QStringLiteral("x")).isEmpty());
+    }
+}
+
 } // namespace

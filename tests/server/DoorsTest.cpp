@@ -3,6 +3,7 @@
 #include "ProtocolClients.h"
 #include "ServerTestFixture.h"
 
+#include <QUrl>
 #include <QDir>
 #include <QFile>
 
@@ -318,6 +319,22 @@ TEST_F(DoorsTest, WebPages)
         "&login=ann&passwd=pw");
     EXPECT_TRUE(alias.body.contains("BEGIN IDENTITIES\nann\nEND IDENTITIES\nLogin=ann\n")) << alias.body.toStdString();
     EXPECT_EQ(alias.cookies.size(), 2);
+
+    // The account pages the chat window's menu opens: after the sign-in, and with the cookie.
+    const struct {
+        QByteArray path, says;
+    } pages[] = {
+        {"/config/seinn?.idname=ann", "your nickname is your user name, <b>ann</b>"},
+        {"/config/edit_identity?.src=chat", "one identity to each account: <b>ann</b>"},
+        {"/config/eval_profile?.src=chat", "keeps no passwords"},
+    };
+    for (const auto& p : pages) {
+        const QByteArray done = QUrl::toPercentEncoding("http://127.0.0.1" + p.path);
+        EXPECT_TRUE(Http(port, "GET", "/config/login?.src=chat&.done=" + done + "&login=ann").body.contains(p.says))
+            << p.path.toStdString();
+        EXPECT_TRUE(Http(port, "GET", p.path, cookie).body.contains(p.says)) << p.path.toStdString();
+        EXPECT_EQ(Http(port, "GET", p.path).status, 403) << p.path.toStdString();
+    }
 
     // Buddies from the web; the delete is asked first and done on confirmation.
     EXPECT_EQ(Http(port, "GET", "/config/get_buddylist?.src=bl").status, 403);

@@ -227,6 +227,27 @@ TEST_F(ServerTest, GuessesFromOneAddressLeaveTheOwnerFreeToSignInFromAnother)
     EXPECT_TRUE(line.LogOn("alice", "right"));
 }
 
+TEST_F(ServerTest, TheAccountPagesOfTheMenusAskForThePasswordFirst)
+{
+    ServerConfig config;
+    QString error;
+    config.accounts = Accounts::Load(WriteAccounts(data.path(), {{"alice", "right"}}), 24, &error);
+    ASSERT_TRUE(config.accounts) << error.toStdString();
+    Start(config);
+    const quint16 port = server->WebPort();
+    // The chat window's menu sends the browser with the name only: a sign-in form keeps the page.
+    const QByteArray done = "http%3A%2F%2F127.0.0.1%2Fconfig%2Feval_profile%3F.src%3Dchat";
+    const HttpAnswer form = Http(port, "GET", "/config/login?.src=chat&.done=" + done + "&login=alice");
+    EXPECT_TRUE(form.body.contains("type=password")) << form.body.toStdString();
+    EXPECT_TRUE(form.body.contains("/config/eval_profile")) << form.body.toStdString();
+    EXPECT_TRUE(form.cookies.isEmpty());
+    const HttpAnswer page =
+        Http(port, "POST", "/config/login", {}, ".done=" + done + "&login=alice&passwd=right",
+            {"Content-Type: application/x-www-form-urlencoded"});
+    EXPECT_TRUE(page.body.contains("Account <b>alice</b>")) << page.body.toStdString();
+    EXPECT_TRUE(page.body.contains("ask them to change it")) << page.body.toStdString();
+}
+
 TEST_F(ServerTest, ASecondServerOnTheSameDataFolderRefusesAndNamesTheFirst)
 {
     ServerConfig config;

@@ -290,8 +290,13 @@ void ChatWindow::BuildVovuMenu()
     };
     for (const auto& [caption, page] : pages) {
         const LoggedInPage target = page;
-        vovu->addAction(tr(caption), this,
+        QAction* entry = vovu->addAction(tr(caption), this,
             [this, target] { client_.Context().Ui().OpenUrl(LoggedInPageUrl(client_.Context(), target)); });
+        // Offered only where the server has the page.
+        connect(vovu, &QMenu::aboutToShow, entry, [this, entry, target] {
+            const auto why = AccountPageNotOffered(client_.Context(), LoggedInPageTarget(client_.Context(), target));
+            EnableOrSayWhy(entry, !why, why.value_or(QString()));
+        });
     }
     vovu->addSeparator();
     vovu->addAction(tr("Send &File"), this, [this] { client_.Transfers().OfferFile({}); });
@@ -317,12 +322,16 @@ void ChatWindow::BuildMenus()
         [this] { client_.Links().OpenWebAddress(client_.Pictures().AvatarHost().toLatin1() + '/'); });
     // The service's pages of "WebHosts"; they open in the desktop's browser.
     links->addSeparator();
-    for (const auto& [caption, key] :
-        {std::pair{"Chat Home Page", &Setting::ChatPage}, std::pair{"Mail", &Setting::MailPage}}) {
-        const SettingKey* page = key;
-        links->addAction(
-            tr(caption), this, [this, page] { client_.Links().OpenWebAddress(client_.Context().VerInfo(*page)); });
-    }
+    links->addAction(tr("Chat Home Page"), this,
+        [this] { client_.Links().OpenWebAddress(client_.Context().VerInfo(Setting::ChatPage)); });
+    QAction* mail = links->addAction(
+        tr("Mail"), this, [this] { client_.Links().OpenWebAddress(client_.Context().VerInfo(Setting::MailPage)); });
+    links->setToolTipsVisible(true);
+    connect(links, &QMenu::aboutToShow, mail, [this, mail] {
+        const auto why = AccountPageNotOffered(
+            client_.Context(), QUrl::fromEncoded(client_.Context().VerInfo(Setting::MailPage)));
+        EnableOrSayWhy(mail, !why, why.value_or(QString()));
+    });
     buddies_ = new BuddyWindow(client_, this);
     connect(buddies_, &BuddyWindow::PmWanted, this, &ChatWindow::StartPrivateMessage);
     profile_ = new ProfileWindow(client_, this);
