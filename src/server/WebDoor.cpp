@@ -329,10 +329,9 @@ WebDoor::Page WebDoor::Login(const QHttpServerRequest& request, QTcpSocket* sock
     context_.Log("web sign-in of " + name);
     const QByteArray done = QUrl::fromEncoded(query.value(".done")).path(QUrl::FullyDecoded).toLatin1();
     Page page = done == "/config/get_buddylist" ? BuddyListPage(key)
-        : IsAccountPage(done)
-        ? AccountPage(done, key)
-        : Page{200, "text/html; charset=ISO-8859-1",
-              "<html><body>Welcome, " + Html(name) + ". You are signed in.</body></html>\n", {}};
+        : IsAccountPage(done)                   ? AccountPage(done, key)
+                                                : Page{200, "text/html; charset=ISO-8859-1",
+                                    "<html><body>Welcome, " + Html(name) + ". You are signed in.</body></html>\n", {}};
     page.cookies = {"Y=v=1&n=" + name + attributes, "T=" + *token + attributes};
     return page;
 }

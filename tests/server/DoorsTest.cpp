@@ -3,9 +3,9 @@
 #include "ProtocolClients.h"
 #include "ServerTestFixture.h"
 
-#include <QUrl>
 #include <QDir>
 #include <QFile>
+#include <QUrl>
 
 namespace {
 

@@ -241,9 +241,8 @@ TEST_F(ServerTest, TheAccountPagesOfTheMenusAskForThePasswordFirst)
     EXPECT_TRUE(form.body.contains("type=password")) << form.body.toStdString();
     EXPECT_TRUE(form.body.contains("/config/eval_profile")) << form.body.toStdString();
     EXPECT_TRUE(form.cookies.isEmpty());
-    const HttpAnswer page =
-        Http(port, "POST", "/config/login", {}, ".done=" + done + "&login=alice&passwd=right",
-            {"Content-Type: application/x-www-form-urlencoded"});
+    const HttpAnswer page = Http(port, "POST", "/config/login", {}, ".done=" + done + "&login=alice&passwd=right",
+        {"Content-Type: application/x-www-form-urlencoded"});
     EXPECT_TRUE(page.body.contains("Account <b>alice</b>")) << page.body.toStdString();
     EXPECT_TRUE(page.body.contains("ask them to change it")) << page.body.toStdString();
 }

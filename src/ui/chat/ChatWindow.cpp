@@ -328,8 +328,8 @@ void ChatWindow::BuildMenus()
         tr("Mail"), this, [this] { client_.Links().OpenWebAddress(client_.Context().VerInfo(Setting::MailPage)); });
     links->setToolTipsVisible(true);
     connect(links, &QMenu::aboutToShow, mail, [this, mail] {
-        const auto why = AccountPageNotOffered(
-            client_.Context(), QUrl::fromEncoded(client_.Context().VerInfo(Setting::MailPage)));
+        const auto why =
+            AccountPageNotOffered(client_.Context(), QUrl::fromEncoded(client_.Context().VerInfo(Setting::MailPage)));
         EnableOrSayWhy(mail, !why, why.value_or(QString()));
     });
     buddies_ = new BuddyWindow(client_, this);
