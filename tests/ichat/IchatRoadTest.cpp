@@ -220,6 +220,19 @@ TEST(IchatRoad, ElementListIsKeptFromTheFirstPreferences)
     EXPECT_EQ(styles.Of("tell-message"), "\x1b[0;31m");
 }
 
+TEST(IchatRoad, ARoomListIsHeldToABound)
+{
+    // The rows come from the server: past the bound they are left out, and the session goes on.
+    IchatClient c;
+    c.t.client.Ichat().RequestRoomList();
+    QByteArray rooms = "<b>List of all rooms</b>: \r\n";
+    for (int i = 0; i < 10100; ++i)
+        rooms += "Room" + QByteArray::number(i) + "\t- 1 users\r\n";
+    c.Feed(rooms + "Welcome back\r\n");
+    EXPECT_EQ(c.t.client.Ichat().Rooms().size(), 10000);
+    EXPECT_EQ(c.ViewLines().value(c.ViewLines().size() - 1), "Welcome back");
+}
+
 TEST(IchatRoad, RoomTextIsLoggedUnderTheRoom)
 {
     IchatClient c;

@@ -133,6 +133,29 @@ TEST(MessengerBuddyList, CollectedUntilTheEndKeyAndRebuiltWhole)
     EXPECT_EQ(f.LastLine(), "You have been removed from zed's buddy list");
 }
 
+TEST(MessengerBuddyList, ListsNeverPileUpAndTheirTextIsBounded)
+{
+    MessengerFixture f;
+    ASSERT_TRUE(f.Connect());
+    // Lists the server sends on its own, one after another: each one replaces the last.
+    for (const char* list : {"Friends:alice,bob\n", "Friends:zoe\n", "Work:carol\n"}) {
+        f.hand.calls.clear();
+        f.Feed(85, {{"87", list}, {"88", ""}});
+        EXPECT_THAT(f.hand.calls, ElementsAre("Buddies " + QByteArray(list).chopped(1))) << list;
+    }
+    // A list text past its bound: what came before it stays, the rest is left out.
+    f.hand.calls.clear();
+    f.Feed(85, {{"87", "Friends:ann\n"}});
+    f.Feed(85, {{"87", "Huge:" + QByteArray(MessengerState::kMaxBuddyListText, 'x') + "\n"}});
+    f.Feed(85, {{"88", ""}});
+    EXPECT_THAT(f.hand.calls, ElementsAre("Buddies Friends:ann"));
+
+    // Presence of ever new names is remembered up to a bound.
+    for (int i = 0; i < MessengerState::kMaxBuddyPresence + 100; ++i)
+        f.Feed(1, {{"7", "name" + QByteArray::number(i)}});
+    EXPECT_EQ(f.State().buddyOnline.size(), MessengerState::kMaxBuddyPresence);
+}
+
 TEST(MessengerBuddyList, TextsParse)
 {
     const BuddyListText list = ParseBuddyListText(
