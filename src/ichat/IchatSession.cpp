@@ -246,13 +246,9 @@ void IchatSession::SetElementEffect(const QByteArray& element, const QByteArray&
     SetElementStyle(element, style);
 }
 
+// Only the elements the line reader knows reach here, so the table holds at most those.
 void IchatSession::SetElementStyle(const QByteArray& element, const QByteArray& style)
 {
-    if (styles_.byElement.size() >= kMaxElements && !styles_.byElement.contains(element)) {
-        qCWarning(
-            lcWire, "more than %lld display elements: a new one is left out", static_cast<long long>(kMaxElements));
-        return;
-    }
     styles_.byElement.insert(element, style);
 }
 

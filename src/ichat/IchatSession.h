@@ -50,10 +50,8 @@ public:
     const IchatStyles& Styles() const { return styles_; }
     const QList<IchatRoomRow>& Rooms() const { return rooms_; }
 
-    // Bounds on what a server's lines can make the session hold: far more display elements than a
-    // server names, and more rooms than a room list has; past them, new ones are left out (and said
-    // so in the debug log).
-    static constexpr qsizetype kMaxElements = 256;
+    // More rooms than a room list has: past it, new rows are left out (and said so in the debug
+    // log).
     static constexpr qsizetype kMaxRoomRows = 10000;
 
 signals:
