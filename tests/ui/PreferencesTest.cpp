@@ -7,6 +7,7 @@
 #include "composer/CannedText.h"
 #include "composer/Composer.h"
 #include "composer/Hotkeys.h"
+#include "rooms/Rooms.h"
 #include "session/Connection.h"
 #include "storage/MemIniFile.h"
 #include "ui/chat/ChatWindow.h"
@@ -16,6 +17,9 @@
 #include "ui/preferences/HotkeysPage.h"
 #include "ui/preferences/PreferenceRows.h"
 #include "ui/preferences/PreferencesDialog.h"
+#include "users/RoomUserList.h"
+#include "users/UserFilters.h"
+#include "users/UserIgnore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -203,6 +207,69 @@ TEST(Preferences, RestoreDefaultsPerPage)
     // The away message comes back as a first start writes it.
     dialog.RestoreDefaults(QStringLiteral("Private messages and away"));
     EXPECT_EQ(Shown(dialog.Field(Setting::AwayMessage)), QStringLiteral("I'm not available"));
+}
+
+// The pages whose lists are written as they are edited: Cancel puts back what the dialog opened
+// with, OK keeps the change, Restore defaults gives the list of a first start.
+TEST(Preferences, ListPagesCancelKeepAndRestoreDefaults)
+{
+    TestClient t;
+    VovuClient& c = t.client;
+    c.Context().Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
+    Windows w(c);
+    w.Start();
+    Hotkeys& hotkeys = c.Compose().Hotkeys();
+    const struct {
+        const char* page;
+        std::function<void()> add;
+        std::function<qsizetype()> count; // entries in the list
+    } cases[] = {
+        {PreferenceRows::kFavouriteRoomsPage, [&] { c.Rooms().AddFavourite("Jazz:1"); },
+            [&] { return c.Rooms().Favourites().size(); }},
+        {PreferenceRows::kQuotesPage, [&] { c.Compose().Canned().AddQuote("mine", "a quote of my own"); },
+            [&] { return c.Compose().Canned().Quotes().size(); }},
+        {PreferenceRows::kHotkeysPage, [&] { hotkeys.Set(Qt::Key_F5, "F5", "/wave"); },
+            [&] { return hotkeys.Entries().size(); }},
+        {PreferenceRows::kFiltersPage,
+            [&] {
+                QList<UserFilters::CustomFilter> list = c.UserList().Filters().CustomFilters();
+                list.append({"spam", UserFilters::FilterFromLine});
+                c.UserList().Filters().SaveCustomFilters(list);
+            },
+            [&] { return c.UserList().Filters().CustomFilters().size(); }},
+        {PreferenceRows::kIgnoreListsPage, [&] { c.UserList().SetIgnoreQuietly("pest", UserIgnore::kIgnored); },
+            [&] { return c.UserList().Ignore().Names(UserIgnore::kIgnored).size(); }},
+    };
+    for (const auto& k : cases) {
+        const QString title = QString::fromLatin1(k.page);
+        const qsizetype before = k.count();
+        // Added, then Cancel: gone again.
+        w.OpenPreferences();
+        PreferencesDialog& dialog = w.Preferences();
+        dialog.ShowPage(title);
+        k.add();
+        EXPECT_EQ(k.count(), before + 1) << k.page;
+        QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        EXPECT_EQ(k.count(), before) << k.page;
+        // Added, then OK: kept, and a later Cancel keeps it too.
+        w.OpenPreferences();
+        k.add();
+        QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        w.OpenPreferences();
+        QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        EXPECT_EQ(k.count(), before + 1) << k.page;
+        // Restore defaults: the list of a first start, and the button says it has nothing to do.
+        w.OpenPreferences();
+        dialog.ShowPage(title);
+        auto* restore = dialog.Page(title)->findChild<QPushButton*>(QStringLiteral("RestoreDefaults"));
+        ASSERT_NE(restore, nullptr) << k.page;
+        ASSERT_TRUE(restore->isEnabled()) << k.page;
+        QTest::mouseClick(restore, Qt::LeftButton);
+        EXPECT_EQ(k.count(), title == QLatin1String(PreferenceRows::kQuotesPage) ? before : 0) << k.page;
+        EXPECT_FALSE(restore->isEnabled()) << k.page;
+        EXPECT_FALSE(restore->toolTip().isEmpty()) << k.page;
+        QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    }
 }
 
 TEST(Preferences, HotkeyCaptureAndAdd)

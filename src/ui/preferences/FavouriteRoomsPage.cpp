@@ -62,4 +62,32 @@ void FavouriteRoomsPage::Fill()
     for (const QByteArray& room : rooms_.Favourites())
         entries.append({ShownName(room), room});
     editor_->Fill(entries);
+    Changed();
+}
+
+void FavouriteRoomsPage::Keep()
+{
+    kept_ = rooms_.Favourites();
+}
+
+void FavouriteRoomsPage::PutBack()
+{
+    for (const QByteArray& room : rooms_.Favourites()) {
+        if (!kept_.contains(room))
+            rooms_.RemoveFavourite(room);
+    }
+    for (const QByteArray& room : kept_)
+        rooms_.AddFavourite(room);
+}
+
+// A first start has no favourites.
+void FavouriteRoomsPage::RestoreDefaults()
+{
+    for (const QByteArray& room : rooms_.Favourites())
+        rooms_.RemoveFavourite(room);
+}
+
+bool FavouriteRoomsPage::AtDefaults() const
+{
+    return rooms_.Favourites().isEmpty();
 }

@@ -88,4 +88,5 @@ void FiltersPage::Fill()
     for (const UserFilters::CustomFilter& f : filters_.CustomFilters())
         entries.append({Text1252::ToUnicode(f.text) + QStringLiteral("  \u2014  ") + ActionCaption(f.action), f.text});
     editor_->Fill(entries);
+    Changed();
 }

@@ -4,6 +4,7 @@
 // "vfilter.dat" at once and the filters apply from the next line on; a filter the filters refuse
 // is not added, and the page says why.
 
+#include "ui/preferences/ListPage.h"
 #include "users/UserFilters.h"
 
 #include <QWidget>
@@ -13,7 +14,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 
-class FiltersPage : public QWidget {
+class FiltersPage : public QWidget, public ListPage {
     Q_OBJECT
 public:
     explicit FiltersPage(UserFilters& filters, QWidget* parent = nullptr);
@@ -22,6 +23,12 @@ public:
     QLineEdit* TextBox() const { return text_; }
     QComboBox* ActionBox() const { return action_; }
     QLabel* Refusal() const { return refusal_; }
+
+    void Keep() override { kept_ = filters_.CustomFilters(); }
+    void PutBack() override { Save(kept_); }
+    // A first start has no custom filters.
+    void RestoreDefaults() override { Save({}); }
+    bool AtDefaults() const override { return filters_.CustomFilters().isEmpty(); }
 
 private:
     void Add();
@@ -35,4 +42,5 @@ private:
     QLineEdit* text_ = nullptr;
     QComboBox* action_ = nullptr;
     QLabel* refusal_ = nullptr;
+    QList<UserFilters::CustomFilter> kept_;
 };

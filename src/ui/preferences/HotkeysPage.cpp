@@ -64,6 +64,22 @@ void HotkeysPage::Fill()
     for (const Hotkeys::Entry& e : hotkeys_.Entries())
         list_->addItem(Text1252::ToUnicode(e.display) + QStringLiteral("  \u2192  ") +
             Text1252::ToUnicode(e.command).simplified());
+    Changed();
+}
+
+void HotkeysPage::PutBack()
+{
+    RestoreDefaults();
+    for (const Hotkeys::Entry& e : kept_)
+        hotkeys_.Set(e.code, e.display, e.command);
+    Fill();
+}
+
+void HotkeysPage::RestoreDefaults()
+{
+    for (const Hotkeys::Entry& e : hotkeys_.Entries())
+        hotkeys_.Remove(e.code);
+    Fill();
 }
 
 void HotkeysPage::Add()

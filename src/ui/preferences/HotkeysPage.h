@@ -2,15 +2,18 @@
 // The hotkeys page of the preferences dialog: capture a combination, type the command it runs,
 // Add or Remove; the list shows what is bound. Each change is written to "hk.dat" at once.
 
+#include "composer/Hotkeys.h"
+#include "ui/preferences/ListPage.h"
+
+#include <QList>
 #include <QWidget>
 
 class HotkeyCapture;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
-class Hotkeys;
 
-class HotkeysPage : public QWidget {
+class HotkeysPage : public QWidget, public ListPage {
     Q_OBJECT
 public:
     explicit HotkeysPage(Hotkeys& hotkeys, QWidget* parent = nullptr);
@@ -21,6 +24,12 @@ public:
     void Add();
     void Remove();
 
+    void Keep() override { kept_ = hotkeys_.Entries(); }
+    void PutBack() override;
+    // A first start has no hotkeys.
+    void RestoreDefaults() override;
+    bool AtDefaults() const override { return hotkeys_.Entries().isEmpty(); }
+
 private:
     void Fill();
 
@@ -29,4 +38,5 @@ private:
     QPlainTextEdit* command_ = nullptr;
     QListWidget* list_ = nullptr;
     QLabel* problem_ = nullptr;
+    QList<Hotkeys::Entry> kept_;
 };

@@ -10,15 +10,18 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 IgnoreListsPage::IgnoreListsPage(RoomUserList& users, const VovuSession& session, QWidget* parent)
     : QWidget(parent), users_(users), session_(session)
 {
     ignored_ = MakeList(UserIgnore::kIgnored);
     never_ = MakeList(UserIgnore::kNeverIgnored);
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(ignored_);
-    layout->addWidget(never_);
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(ignored_);
+    lists->addWidget(never_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(lists, 1);
     Fill();
 }
 
@@ -69,6 +72,38 @@ void IgnoreListsPage::Fill()
     };
     fill(ignored_, UserIgnore::kIgnored, tr(" users ignored"));
     fill(never_, UserIgnore::kNeverIgnored, tr(" never ignored"));
+    Changed();
+}
+
+void IgnoreListsPage::Keep()
+{
+    keptIgnored_ = users_.Ignore().Names(UserIgnore::kIgnored);
+    keptNever_ = users_.Ignore().Names(UserIgnore::kNeverIgnored);
+}
+
+void IgnoreListsPage::PutBack()
+{
+    RestoreDefaults();
+    for (const QByteArray& name : keptIgnored_)
+        users_.SetIgnoreQuietly(name, UserIgnore::kIgnored);
+    for (const QByteArray& name : keptNever_)
+        users_.SetIgnoreQuietly(name, UserIgnore::kNeverIgnored);
+    Fill();
+}
+
+void IgnoreListsPage::RestoreDefaults()
+{
+    for (int value : {UserIgnore::kIgnored, UserIgnore::kNeverIgnored}) {
+        for (const QByteArray& name : users_.Ignore().Names(value))
+            users_.SetIgnoreQuietly(name, UserIgnore::kRemove);
+    }
+    Fill();
+}
+
+bool IgnoreListsPage::AtDefaults() const
+{
+    UserIgnore& ignore = users_.Ignore();
+    return ignore.Names(UserIgnore::kIgnored).isEmpty() && ignore.Names(UserIgnore::kNeverIgnored).isEmpty();
 }
 
 void IgnoreListsPage::showEvent(QShowEvent* event)

@@ -4,7 +4,11 @@
 // for a name in the "Ignore User:" box. Changes go to "vignore.dat" at once. On iVovu the server
 // keeps the ignore set, so the lists are not offered there.
 
+#include "ui/preferences/ListPage.h"
+
+#include <QByteArray>
 #include <QInputDialog>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -12,7 +16,7 @@ class ListEditor;
 class RoomUserList;
 struct VovuSession;
 
-class IgnoreListsPage : public QWidget {
+class IgnoreListsPage : public QWidget, public ListPage {
     Q_OBJECT
 public:
     IgnoreListsPage(RoomUserList& users, const VovuSession& session, QWidget* parent = nullptr);
@@ -23,6 +27,12 @@ public:
     QInputDialog* AddDialog() const { return dialog_; }
     // Reads the table again (it changes from the user list too).
     void Fill();
+
+    void Keep() override;
+    void PutBack() override;
+    // A first start ignores nobody.
+    void RestoreDefaults() override;
+    bool AtDefaults() const override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -37,4 +47,5 @@ private:
     ListEditor* ignored_ = nullptr;
     ListEditor* never_ = nullptr;
     QPointer<QInputDialog> dialog_;
+    QList<QByteArray> keptIgnored_, keptNever_;
 };

@@ -9,6 +9,7 @@
 #include "ui/preferences/FiltersPage.h"
 #include "ui/preferences/HotkeysPage.h"
 #include "ui/preferences/IgnoreListsPage.h"
+#include "ui/preferences/ListPage.h"
 #include "ui/preferences/PreferenceRows.h"
 #include "ui/preferences/QuotesPage.h"
 #include "users/RoomUserList.h"
@@ -76,6 +77,10 @@ PreferencesDialog::PreferencesDialog(VovuClient& client, QWidget* parent) : QDia
         page->setObjectName(title);
         stack_->addWidget(page);
         pages_->addItem(title);
+        if (auto* list = dynamic_cast<ListPage*>(page)) {
+            qobject_cast<QBoxLayout*>(page->layout())->addWidget(AddRestoreButton(title, page), 0, Qt::AlignRight);
+            list->OnChange([this, title] { UpdateRestore(title); });
+        }
     }
     pages_->setFixedWidth(pages_->sizeHintForColumn(0) + 24);
     connect(pages_, &QListWidget::currentRowChanged, stack_, &QStackedWidget::setCurrentIndex);
@@ -150,10 +155,7 @@ QWidget* PreferencesDialog::BuildRowsPage(const QString& title)
             field->setToolTip(tr(row.tooltip));
         fields_.insert(&row.key, field);
     }
-    auto* restore = new QPushButton(tr("Restore defaults"), page);
-    restore->setObjectName(QStringLiteral("RestoreDefaults"));
-    connect(restore, &QPushButton::clicked, this, [this, title] { RestoreDefaults(title); });
-    restores_.insert(title, restore);
+    QPushButton* restore = AddRestoreButton(title, page);
     auto* inner = new QWidget;
     inner->setLayout(form);
     auto* scroll = new QScrollArea(page);
@@ -237,10 +239,31 @@ void PreferencesDialog::Load()
                 self->SetFieldText(*r, QString::fromLatin1(secret.value_or(QByteArray())));
         });
     }
+    for (ListPage* list : ListPages())
+        list->Keep();
     // A field that loads at the value it starts with says nothing: every page is looked at once.
     for (const QString& page : restores_.keys())
         UpdateRestore(page);
     problem_->clear();
+}
+
+QPushButton* PreferencesDialog::AddRestoreButton(const QString& title, QWidget* page)
+{
+    auto* restore = new QPushButton(tr("Restore defaults"), page);
+    restore->setObjectName(QStringLiteral("RestoreDefaults"));
+    connect(restore, &QPushButton::clicked, this, [this, title] { RestoreDefaults(title); });
+    restores_.insert(title, restore);
+    return restore;
+}
+
+QList<ListPage*> PreferencesDialog::ListPages() const
+{
+    QList<ListPage*> lists;
+    for (const QString& title : PreferenceRows::Pages()) {
+        if (auto* list = dynamic_cast<ListPage*>(Page(title)))
+            lists.append(list);
+    }
+    return lists;
 }
 
 void PreferencesDialog::UpdateRestore(const QString& page)
@@ -248,6 +271,10 @@ void PreferencesDialog::UpdateRestore(const QString& page)
     QPushButton* restore = restores_.value(page);
     if (!restore)
         return;
+    if (const auto* list = dynamic_cast<const ListPage*>(Page(page))) {
+        EnableOrSayWhy(restore, !list->AtDefaults(), tr("The list is as a first start has it"));
+        return;
+    }
     const QString profile = client_.Context().Paths().programDir;
     bool atDefaults = true;
     for (const PrefRow& row : PreferenceRows::Rows()) {
@@ -260,6 +287,10 @@ void PreferencesDialog::UpdateRestore(const QString& page)
 
 void PreferencesDialog::RestoreDefaults(const QString& page)
 {
+    if (auto* list = dynamic_cast<ListPage*>(Page(page))) {
+        list->RestoreDefaults();
+        return;
+    }
     for (const PrefRow& row : PreferenceRows::Rows()) {
         if (page == QLatin1String(row.page))
             SetFieldText(row,
@@ -297,6 +328,8 @@ bool PreferencesDialog::Save()
     // Settings kept beside others for the readers that look at them.
     ini.Write(Setting::UseProxy, ini.ReadInt(Setting::AccessType) == 0 ? "0" : "1");
     ini.Write(Setting::VYPOverrideColor, ini.Read(Setting::VYPOverrideColors));
+    for (ListPage* list : ListPages())
+        list->Keep();
     const bool written = client_.Context().Saves().Note(ini.UpdateFile(), ini.Filename());
     problem_->setText(written ? QString() : tr("The settings could not be written to ") + ini.Filename());
     emit Applied();
@@ -307,6 +340,13 @@ void PreferencesDialog::accept()
 {
     if (Save())
         QDialog::accept();
+}
+
+void PreferencesDialog::reject()
+{
+    for (ListPage* list : ListPages())
+        list->PutBack();
+    QDialog::reject();
 }
 
 void PreferencesDialog::ShowPage(const QString& title)

@@ -19,12 +19,15 @@ class VovuClient;
 struct PrefRow;
 struct SettingKey;
 
+class ListPage;
+
 class PreferencesDialog : public QDialog {
     Q_OBJECT
 public:
     explicit PreferencesDialog(VovuClient& client, QWidget* parent = nullptr);
 
-    // Fills every field from the store (and the keyring).
+    // Fills every field from the store (and the keyring); the lists' pages keep what they hold, for
+    // Cancel to put back.
     void Load();
     // Checks every field; on a refusal shows its page and the reason and returns false. Otherwise
     // stores everything, writes the file and returns whether it was written.
@@ -45,6 +48,8 @@ signals:
 
 protected:
     void accept() override;
+    // The lists' pages take back what they held when the dialog opened or was last saved.
+    void reject() override;
 
 private:
     QWidget* BuildRowsPage(const QString& title);
@@ -54,6 +59,8 @@ private:
     void SetFieldText(const PrefRow& row, const QString& text);
     void CheckField(const PrefRow& row);
     void UpdateRestore(const QString& page);
+    QPushButton* AddRestoreButton(const QString& title, QWidget* page);
+    QList<ListPage*> ListPages() const;
 
     VovuClient& client_;
     QListWidget* pages_ = nullptr;

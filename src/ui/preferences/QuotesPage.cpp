@@ -1,5 +1,6 @@
 #include "ui/preferences/QuotesPage.h"
 
+#include "client/Startup.h"
 #include "common/Text1252.h"
 #include "composer/CannedText.h"
 #include "composer/Composer.h"
@@ -51,6 +52,42 @@ void QuotesPage::Fill()
             Text1252::ToUnicode(row.key) + QStringLiteral(": ") + Text1252::ToUnicode(row.fields.value(0)), list_);
         item->setData(Qt::UserRole, row.key);
     }
+    Changed();
+}
+
+void QuotesPage::Keep()
+{
+    kept_ = canned_.Quotes();
+}
+
+void QuotesPage::PutBack()
+{
+    Replace(kept_);
+}
+
+void QuotesPage::RestoreDefaults()
+{
+    Replace(Shipped());
+}
+
+bool QuotesPage::AtDefaults() const
+{
+    return canned_.Quotes() == Shipped();
+}
+
+void QuotesPage::Replace(const DatTable& quotes)
+{
+    for (const DatRow& row : DatTable(canned_.Quotes()))
+        canned_.DeleteQuote(row.key);
+    for (const DatRow& row : quotes)
+        canned_.AddQuote(row.key, row.fields.value(0));
+}
+
+DatTable QuotesPage::Shipped() const
+{
+    const QString dir = Startup::ShippedDataDir();
+    return dir.isEmpty() ? DatTable()
+                         : DatFile::DATGetEntries(dir + QStringLiteral("/quote.ini"), DatProfiles::Standard).rows;
 }
 
 void QuotesPage::Edit(const QByteArray& name)
