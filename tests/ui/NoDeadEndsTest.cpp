@@ -208,19 +208,50 @@ QString Plain(QString text)
     return text.remove(u'&').remove(QStringLiteral("...")).trimmed();
 }
 
-// A logged-on client with its windows, on a loopback room-chat server, that tells whether a piece
-// of work did something a user could notice: a packet, a window, a line, a setting, a file or a
-// call to the desktop.
+// The loopback server a session of that kind talks to.
+std::unique_ptr<fake::FakeServer> ServerFor(ProtocolKind kind)
+{
+    switch (kind) {
+    case ProtocolKind::Ivovu:
+        return std::make_unique<fake::FakeIchatServer>();
+    case ProtocolKind::Ymsg:
+        return std::make_unique<fake::FakeYmsgServer>();
+    default:
+        return std::make_unique<fake::FakeVovuServer>(kind == ProtocolKind::Ycht ? "YCHT" : "VCHT");
+    }
+}
+
+// The server kinds walked, by the names the test reports.
+const auto kKinds = ::testing::Values(ProtocolKind::Ycht, ProtocolKind::Vcht, ProtocolKind::Ivovu, ProtocolKind::Ymsg);
+
+std::string KindName(const ::testing::TestParamInfo<ProtocolKind>& info)
+{
+    switch (info.param) {
+    case ProtocolKind::Ycht:
+        return "YCHT";
+    case ProtocolKind::Vcht:
+        return "VCHT";
+    case ProtocolKind::Ivovu:
+        return "iVovu";
+    default:
+        return "Messenger";
+    }
+}
+
+// A logged-on client with its windows, on a loopback server of one kind, that tells whether a
+// piece of work did something a user could notice: a packet, a window, a line, a setting, a file or
+// a call to the desktop.
 struct Walk {
-    Walk()
+    explicit Walk(ProtocolKind kind) : server(ServerFor(kind))
     {
         t.client.Context().Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
         w.Start();
         VovuSession& s = t.client.Context().Session();
-        LogOnSession(s, ProtocolKind::Vcht, "me", "me");
-        t.client.Context().Connection().ConnectVovu("127.0.0.1", server.Port());
-        EXPECT_TRUE(server.WaitForBytes(1));
-        LogOnSession(s, ProtocolKind::Vcht, "me", "me", "Lobby:3");
+        LogOnSession(s, kind, "me", "me");
+        s.MessengerMode = kind == ProtocolKind::Ymsg;
+        t.client.Context().Connection().ConnectVovu("127.0.0.1", server->Port());
+        EXPECT_TRUE(server->WaitForBytes(1));
+        LogOnSession(s, kind, "me", "me", "Lobby:3");
         w.Chat().show();
     }
     // Each entry starts from the window walked and the chat window: what an earlier entry opened is
@@ -234,21 +265,21 @@ struct Walk {
         // What an earlier entry set going (a packet on its way, a window going away) settles first:
         // nothing changes over several turns of the event loop.
         Snapshot before = Take(t, w);
-        qsizetype sent = server.Received().size();
+        qsizetype sent = server->Received().size();
         int quiet = 0;
         fake::WaitUntil([&] {
             const Snapshot now = Take(t, w);
-            const qsizetype bytes = server.Received().size();
+            const qsizetype bytes = server->Received().size();
             quiet = now == before && bytes == sent ? quiet + 1 : 0;
             before = now;
             sent = bytes;
             return quiet >= 5;
         });
         work();
-        return fake::WaitUntil([&] { return server.Received().size() > sent || !(Take(t, w) == before); }, 1000);
+        return fake::WaitUntil([&] { return server->Received().size() > sent || !(Take(t, w) == before); }, 1000);
     }
 
-    fake::FakeVovuServer server{"VCHT"};
+    std::unique_ptr<fake::FakeServer> server;
     TestClient t;
     Windows w{t.client};
 };
@@ -348,9 +379,11 @@ Found DeadEnds(const QString& window, QWidget* root, Walk& walk)
     return found;
 }
 
-TEST(NoDeadEnds, EveryActionOfEveryWindowDoesSomething)
+class NoDeadEnds : public ::testing::TestWithParam<ProtocolKind> { };
+
+TEST_P(NoDeadEnds, EveryActionOfEveryWindowDoesSomething)
 {
-    Walk walk;
+    Walk walk(GetParam());
     QStringList dead;
     QStringList used; // entries used per window, for the record
     const auto walkWindow = [&](const QString& name, QWidget* window) {
@@ -419,16 +452,16 @@ QByteArray ArgumentFor(const QByteArray& word)
     return args.value(word, "bob");
 }
 
-TEST(NoDeadEnds, EverySlashCommandSendsShowsOrChangesSomething)
+TEST_P(NoDeadEnds, EverySlashCommandSendsShowsOrChangesSomething)
 {
     QStringList dead;
-    for (const char* tag : {"YCHT", "VCHT"}) {
-        const ProtocolKind kind = KindFromTag(tag);
+    {
+        const ProtocolKind kind = GetParam();
         QList<QByteArray> words = Switches::Words(kind);
         words << "hug"
               << "xyzzy"; // an emotion of the list, and a word that names none
         for (const QByteArray& word : words) {
-            fake::FakeVovuServer server(tag);
+            const std::unique_ptr<fake::FakeServer> server = ServerFor(kind);
             FakeHttpServer web;
             TestClient t;
             for (const char* file : {"emotions.dat", "macros.dat", "quote.ini"})
@@ -440,16 +473,19 @@ TEST(NoDeadEnds, EverySlashCommandSendsShowsOrChangesSomething)
             t.client.Compose().SetCurrentBlend("#000000,#FFFFFF");
             VovuSession& s = t.client.Context().Session();
             LogOnSession(s, kind, "me", "me");
-            t.client.Context().Connection().ConnectVovu("127.0.0.1", server.Port());
-            ASSERT_TRUE(server.WaitForBytes(1));
+            s.MessengerMode = kind == ProtocolKind::Ymsg;
+            t.client.Context().Connection().ConnectVovu("127.0.0.1", server->Port());
+            ASSERT_TRUE(server->WaitForBytes(1));
             LogOnSession(s, kind, "me", "me", "Lobby:3");
             w.Chat().show();
-            const qsizetype sent = server.Received().size();
+            const qsizetype sent = server->Received().size();
             const Snapshot before = Take(t, w);
             const QByteArray arg = ArgumentFor(word);
             t.client.Compose().SendVovuMessage('/' + word + (arg.isEmpty() ? QByteArray() : ' ' + arg));
             const bool did = fake::WaitUntil(
-                [&] { return server.Received().size() > sent || !web.Requests().isEmpty() || !(Take(t, w) == before); },
+                [&] {
+                    return server->Received().size() > sent || !web.Requests().isEmpty() || !(Take(t, w) == before);
+                },
                 500);
             const QString name = u'/' + QString::fromLatin1(word);
             if (!did)
@@ -458,5 +494,7 @@ TEST(NoDeadEnds, EverySlashCommandSendsShowsOrChangesSomething)
     }
     EXPECT_THAT(dead, testing::IsEmpty()) << dead.join(u'\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryServerKind, NoDeadEnds, kKinds, KindName);
 
 } // namespace
