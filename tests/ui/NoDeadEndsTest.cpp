@@ -381,6 +381,17 @@ Found DeadEnds(const QString& window, QWidget* root, Walk& walk)
 
 class NoDeadEnds : public ::testing::TestWithParam<ProtocolKind> { };
 
+// A picture of each window as it first opens, when VOVU_SCREENSHOT_DIR names a folder.
+void Shot(QWidget* window, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("VOVU_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !window->isVisible())
+        return;
+    QString file = name;
+    file.replace(u'/', u'-').replace(u' ', u'-');
+    EXPECT_TRUE(window->window()->grab().save(dir + u'/' + file + QStringLiteral(".png")));
+}
+
 TEST_P(NoDeadEnds, EveryActionOfEveryWindowDoesSomething)
 {
     Walk walk(GetParam());
@@ -401,6 +412,8 @@ TEST_P(NoDeadEnds, EveryActionOfEveryWindowDoesSomething)
     for (const QString& title : preferences.PageTitles()) {
         preferences.show();
         preferences.ShowPage(title);
+        Shot(&preferences,
+            QStringLiteral("preferences/") + title + u'/' + QString::fromStdString(KindName({GetParam(), 0})));
         walkWindow(QStringLiteral("preferences/") + title, preferences.Page(title));
     }
     for (const WindowFactory& f : windows) {
@@ -411,6 +424,7 @@ TEST_P(NoDeadEnds, EveryActionOfEveryWindowDoesSomething)
         }
         if (window->isWindow() && !qobject_cast<QMenu*>(window))
             window->show();
+        Shot(window, QString::fromLatin1(f.name) + u'/' + QString::fromStdString(KindName({GetParam(), 0})));
         walkWindow(QString::fromLatin1(f.name), window);
         // A context menu made for the walk goes once walked, as it goes once closed.
         if (qobject_cast<QMenu*>(window))
