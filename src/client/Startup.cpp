@@ -225,7 +225,7 @@ void Run(VovuClient& client, StartupView& view)
     view.SetLogonButtonsEnabled(true);                                 // 17
     if (client.Context().Settings().ReadBool(Setting::RunOnceMessage)) // 18
         view.ShowFirstRunNotice();
-    ShowStatus(view, view.HasAliases() ? 10007 : 10008); // 19
+    ShowStatus(view, view.NeedsYahooAccount() ? 10008 : 10007); // 19
 
     client.Compose().Hotkeys().Load(); // 21
     ApplyPendingUpdate(

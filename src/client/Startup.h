@@ -20,7 +20,8 @@ public:
     virtual void ApplyChatViewFont(const QString& family, int pointSize) = 0;
     virtual void ShowReadAloudMenu(bool shown) = 0;
     virtual void ShowFirstRunNotice() = 0;
-    virtual bool HasAliases() const = 0;
+    // The Yahoo! tab is the one shown and holds no account yet: the hint asks for one.
+    virtual bool NeedsYahooAccount() const = 0;
 };
 
 // What shut-down needs of the windows.

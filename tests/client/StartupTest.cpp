@@ -25,7 +25,7 @@ struct FakeStartupView : StartupView {
     void ApplyChatViewFont(const QString& family, int size) override { font = family + u' ' + QString::number(size); }
     void ShowReadAloudMenu(bool shown) override { readAloud = shown; }
     void ShowFirstRunNotice() override { calls.append(QStringLiteral("firstrun")); }
-    bool HasAliases() const override { return aliases; }
+    bool NeedsYahooAccount() const override { return !aliases; }
 
     QStringList calls;
     QStringList statuses;

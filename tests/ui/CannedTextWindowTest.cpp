@@ -179,6 +179,9 @@ TEST(CannedTextWindow, FirstStartOpensOnTheLocalServiceTab)
     Windows w(t.client);
     w.Start();
     EXPECT_EQ(w.Logon().Tabs()->currentIndex(), int(LogonDialog::VesperServTab));
+    // The hint fits the tab shown: no Yahoo! account is asked for on the local service's tab.
+    EXPECT_EQ(w.Logon().Status(),
+        QStringLiteral("Select server type, and press Log On to enter chat. Press F1 for more help"));
 }
 
 TEST(CannedTextWindow, DialogGeometryIsRememberedPerUser)

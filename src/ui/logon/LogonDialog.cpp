@@ -409,9 +409,9 @@ void LogonDialog::ShowFirstRunNotice()
     box->open();
 }
 
-bool LogonDialog::HasAliases() const
+bool LogonDialog::NeedsYahooAccount() const
 {
-    return client_.Context().Aliases().Count() > 0;
+    return tabs_->currentIndex() == YahooTab && client_.Context().Aliases().Count() == 0;
 }
 
 void LogonDialog::closeEvent(QCloseEvent* event)

@@ -32,7 +32,7 @@ public:
     void ApplyChatViewFont(const QString& family, int pointSize) override;
     void ShowReadAloudMenu(bool shown) override;
     void ShowFirstRunNotice() override;
-    bool HasAliases() const override;
+    bool NeedsYahooAccount() const override;
 
     QString Status() const;
     QPushButton* LogOnButton() const { return logOn_; }
