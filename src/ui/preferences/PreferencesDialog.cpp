@@ -5,6 +5,7 @@
 #include "session/SecretStore.h"
 #include "storage/MemIniFile.h"
 #include "ui/common/SelectionButtons.h"
+#include "ui/preferences/AliasesPage.h"
 #include "ui/preferences/FavouriteRoomsPage.h"
 #include "ui/preferences/FiltersPage.h"
 #include "ui/preferences/HotkeysPage.h"
@@ -65,8 +66,9 @@ PreferencesDialog::PreferencesDialog(VovuClient& client, QWidget* parent) : QDia
     pages_ = new QListWidget(this);
     stack_ = new QStackedWidget(this);
     for (const QString& title : PreferenceRows::Pages()) {
-        QWidget* page = title == QLatin1String(PreferenceRows::kQuotesPage) ? BuildQuotesPage()
-            : title == QLatin1String(PreferenceRows::kHotkeysPage)          ? BuildHotkeysPage()
+        QWidget* page = title == QLatin1String(PreferenceRows::kAliasesPage) ? BuildAliasesPage()
+            : title == QLatin1String(PreferenceRows::kQuotesPage)            ? BuildQuotesPage()
+            : title == QLatin1String(PreferenceRows::kHotkeysPage)           ? BuildHotkeysPage()
             : title == QLatin1String(PreferenceRows::kFavouriteRoomsPage)
             ? new FavouriteRoomsPage(client_.Rooms(), this)
             : title == QLatin1String(PreferenceRows::kFiltersPage) ? new FiltersPage(client_.UserList().Filters(), this)
@@ -168,6 +170,13 @@ QWidget* PreferencesDialog::BuildRowsPage(const QString& title)
     bottom->addStretch();
     bottom->addWidget(restore);
     layout->addLayout(bottom);
+    return page;
+}
+
+QWidget* PreferencesDialog::BuildAliasesPage()
+{
+    auto* page = new AliasesPage(client_.Context(), this);
+    connect(page, &AliasesPage::AddWanted, this, &PreferencesDialog::AliasRetrievalWanted);
     return page;
 }
 
