@@ -6,6 +6,7 @@
 #include "storage/MemIniFile.h"
 #include "ui/common/SelectionButtons.h"
 #include "ui/preferences/AliasesPage.h"
+#include "ui/preferences/AvatarChooser.h"
 #include "ui/preferences/FavouriteRoomsPage.h"
 #include "ui/preferences/FiltersPage.h"
 #include "ui/preferences/HotkeysPage.h"
@@ -151,6 +152,20 @@ QWidget* PreferencesDialog::BuildRowsPage(const QString& title)
         if (row.tooltip)
             field->setToolTip(tr(row.tooltip));
         fields_.insert(&row.key, field);
+    }
+    // The avatar fields are filled by the chooser of previews that stands in their place.
+    auto* kind = qobject_cast<QComboBox*>(fields_.value(&Setting::AvatarClass));
+    auto* number = qobject_cast<QLineEdit*>(fields_.value(&Setting::Avatar));
+    auto* custom = qobject_cast<QLineEdit*>(fields_.value(&Setting::CustomAvatar));
+    int kindRow = -1;
+    QFormLayout::ItemRole role{};
+    if (kind)
+        form->getWidgetPosition(kind, &kindRow, &role); // -1 on the other pages
+    if (kindRow >= 0 && number && custom) {
+        form->setRowVisible(number, false);
+        form->setRowVisible(custom, false);
+        form->insertRow(
+            kindRow + 1, new AvatarChooser(kind, number, custom, client_.Context().Paths().programDir, page));
     }
     auto* restore = new QPushButton(tr("Restore defaults"), page);
     restore->setObjectName(QStringLiteral("RestoreDefaults"));
