@@ -2,6 +2,8 @@
 
 #include "composer/Composer.h"
 #include "composer/TextExpansion.h"
+#include "display/DisplayPipeline.h"
+#include "display/MessageKind.h"
 #include "session/SendData.h"
 #include "session/SessionContext.h"
 
@@ -156,6 +158,14 @@ bool CannedText::SendMacro(const QByteArray& name)
         return false;
     emotes_->SendEmoteText(text, {}, true);
     return true;
+}
+
+void CannedText::PreviewMacro(const QByteArray& text, ChatView& view)
+{
+    const QByteArray alias = composer_.Context().Session().Alias;
+    // Before a logon there is no alias yet: the line shows under a stand-in.
+    composer_.Display().PreviewLine(view, alias.isEmpty() ? QByteArrayView("You") : QByteArrayView(alias),
+        emotes_->EmoteMarkup(text.simplified(), true), MsgKind::Emote);
 }
 
 // ---- emotions

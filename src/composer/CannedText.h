@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class ChatView;
 class Composer;
 class EmoteSender;
 
@@ -39,6 +40,9 @@ public:
     bool DeleteMacro(const QByteArray& name);
     // The macro's text as a plain room emote without a target; false when there is none.
     bool SendMacro(const QByteArray& name);
+    // A macro's text as the chat view shows it once sent: the user's own emote, its variables
+    // expanded, in a view of its own. Nothing is sent.
+    void PreviewMacro(const QByteArray& text, ChatView& view);
 
     // Emotion names keep their letter case: "Wave" and "wave" are two emotions, and adding one
     // never touches the other.

@@ -127,14 +127,9 @@ void EmoteSender::SendEmoteText(QByteArray text, const QByteArray& target, bool 
     const VovuSession& s = client.Session();
     if (!target.isEmpty())
         target_ = target;
-    if (text.startsWith(':'))
-        text.remove(0, 1);
     const bool ichat = s.Is(ProtocolKind::Ivovu);
     const bool stripColors = ichat && client.Settings().ReadInt(Setting::ICHTSendColor) == 0;
-    if (stripColors)
-        text = StripMarkup(text);
-    text = plain ? ExpandMessageVariables(composer_, text, target_, true)
-                 : MarkupSnippet(5, client.Settings()) + ExpandMessageVariables(composer_, text, target_, false);
+    text = EmoteMarkup(std::move(text), plain, stripColors);
     if (ichat) {
         if (stripColors)
             text = StripMarkup(text);
@@ -144,4 +139,15 @@ void EmoteSender::SendEmoteText(QByteArray text, const QByteArray& target, bool 
         text = LatinToUtf8(text);
     SendData(client, text, Command::Emote);
     target_.clear();
+}
+
+QByteArray EmoteSender::EmoteMarkup(QByteArray text, bool plain, bool stripColors) const
+{
+    if (text.startsWith(':'))
+        text.remove(0, 1);
+    if (stripColors)
+        text = StripMarkup(text);
+    return plain
+        ? ExpandMessageVariables(composer_, text, target_, true)
+        : MarkupSnippet(5, composer_.Context().Settings()) + ExpandMessageVariables(composer_, text, target_, false);
 }

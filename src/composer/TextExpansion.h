@@ -43,6 +43,9 @@ class EmoteSender {
 public:
     explicit EmoteSender(Composer& composer) : composer_(composer) { }
     void SendEmoteText(QByteArray text, const QByteArray& target, bool plain);
+    // The markup SendEmoteText sends before any conversion for the server: a leading ":" goes, the
+    // colours go when stripColors, the variables are expanded at the current target.
+    QByteArray EmoteMarkup(QByteArray text, bool plain, bool stripColors = false) const;
     const QByteArray& CurrentTarget() const { return target_; }
     void SetCurrentTarget(const QByteArray& target) { target_ = target; }
 

@@ -86,6 +86,11 @@ QByteArray StdAvatarPicture(const QString& stdavsPath, int n)
     return text ? PictureGroupOf(*text) : QByteArray();
 }
 
+QString CustomAvatarFile(const QString& folder, const QString& name)
+{
+    return FindPicture(folder, name, {".jpg", ".png", ".gif", ".wmf", ".emf", ".bmp"});
+}
+
 QChar TextAvatarSymbol(int code)
 {
     // Our own choice of symbols for the 222 characters: miscellaneous symbols and dingbats, all
@@ -306,7 +311,7 @@ int Avatars::LoadAvatar(const QByteArray& value, int kind)
     const auto checked = CheckedAvatarFileName(value);
     if (!checked)
         return -1;
-    const QString file = FindPicture(AvatarsFolder(), *checked, {".jpg", ".png", ".gif", ".wmf", ".emf", ".bmp"});
+    const QString file = CustomAvatarFile(AvatarsFolder(), *checked);
     if (file.isEmpty()) {
         RequestAvatarDownload(value + ".jpg");
         return -1;

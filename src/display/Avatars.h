@@ -54,6 +54,10 @@ inline constexpr QLatin1StringView kTextAvatarFont("DejaVu Sans");
 // characters only, at most 64 characters. Nothing when the name fails.
 std::optional<QString> CheckedAvatarFileName(QByteArrayView name);
 
+// The picture file of custom avatar name in the avatars folder (any letter case; the first of
+// .jpg .png .gif .wmf .emf .bmp); empty when there is none.
+QString CustomAvatarFile(const QString& folder, const QString& name);
+
 class Avatars : public QObject, public AvatarDisplay {
     Q_OBJECT
 public:

@@ -20,6 +20,7 @@
 
 #include <bit>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -174,6 +175,8 @@ void DisplayPipeline::RenderUnshown(QByteArrayView markup, QByteArrayView sender
 
 void DisplayPipeline::HandleEvents(const QList<LineEvent>& events, QByteArrayView sender, int msgType)
 {
+    if (previewing_)
+        return;
     for (const LineEvent& e : events) {
         switch (e.kind) {
         case RenderEvent::Link:
@@ -220,6 +223,8 @@ void DisplayPipeline::HandleExtensionTag(QByteArrayView tag, QByteArrayView send
 
 void DisplayPipeline::MaybeSpeak(QByteArrayView alias, int msgType, const QByteArray& plainText)
 {
+    if (previewing_)
+        return;
     static constexpr int kSpoken[] = {
         MsgKind::Talk, MsgKind::Emote, MsgKind::PrivateMessage, MsgKind::PmInMainView, 162};
     if (std::find(std::begin(kSpoken), std::end(kSpoken), msgType) == std::end(kSpoken))
@@ -235,6 +240,8 @@ void DisplayPipeline::MaybeSpeak(QByteArrayView alias, int msgType, const QByteA
 // Room lines go to the room's log, private messages to the correspondent's.
 void DisplayPipeline::LogLine(QByteArrayView alias, int msgType, const QByteArray& prefix, const QByteArray& plainText)
 {
+    if (previewing_)
+        return;
     const bool room = msgType == MsgKind::Talk || msgType == MsgKind::Emote;
     const bool pm =
         msgType == MsgKind::PrivateMessage || msgType == MsgKind::PmInMainView || msgType == MsgKind::OwnPmEcho;
@@ -352,7 +359,7 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
             shownText += '\n' + rendered.plainText;
     }
     target.CaretToEnd();
-    if (!shownText.isEmpty())
+    if (!shownText.isEmpty() && !previewing_)
         emit LineShown(alias.toByteArray(), msgType, shownText);
 }
 
@@ -463,6 +470,16 @@ void DisplayPipeline::PrintEventIcon(int icon, ChatView* target)
     ChatView& view = target ? *target : mainView_;
     view.CaretToEnd();
     view.InsertPicture(picture);
+}
+
+void DisplayPipeline::PreviewLine(ChatView& view, QByteArrayView alias, QByteArrayView markup, int msgType)
+{
+    const bool outer = std::exchange(previewing_, true);
+    view.SuspendRedraw();
+    view.Clear();
+    view.ResumeRedraw();
+    DisplayVovuMessage(alias, markup, view, 0, msgType, false);
+    previewing_ = outer;
 }
 
 bool DisplayPipeline::ComposerPreview(ChatView& composer, QByteArrayView encodedLine, QByteArrayView fontCode)

@@ -112,6 +112,11 @@ public:
     // after the composer's font code. False when the preview is off or not for this server.
     bool ComposerPreview(ChatView& composer, QByteArrayView encodedLine, QByteArrayView fontCode);
 
+    // A line as a view would show it, alone in a view of its own (an editor's preview): nothing is
+    // logged, spoken or announced, and what the markup carries (links, sounds, avatars, offers)
+    // reaches no handler.
+    void PreviewLine(ChatView& view, QByteArrayView alias, QByteArrayView markup, int msgType);
+
     // A line of the client's own (connect, disconnect, errors): the system colour unless the
     // markup carries its own.
     void ShowStatusLine(const QByteArray& markup, StatusStyle style);
@@ -153,6 +158,7 @@ private:
     static constexpr qsizetype kMaxFontTags = 64;
     mutable QHash<std::pair<quint64, ColorNumber>, QByteArray> fontTags_; // of face_, by size and colour
     int mode_ = 0;
+    bool previewing_ = false; // a PreviewLine is under way
     QByteArray soundDelimiter_;
     QByteArray roomDescription_;
     QByteArray roomNames_;

@@ -2,6 +2,7 @@
 
 #include "common/Text1252.h"
 #include "common/WebEncoding.h"
+#include "session/AliasBook.h"
 #include "session/HttpDownload.h"
 #include "session/Logon.h"
 #include "session/SessionContext.h"
@@ -14,9 +15,8 @@ constexpr QByteArrayView kTag = "AliasAdd";
 
 } // namespace
 
-AliasRetrieval::AliasRetrieval(SessionContext& client, Logon& logon, QObject* parent)
-    : QObject(parent), client_(client), logon_(logon),
-      web_(std::make_unique<HttpDownload>(client.Network(), client.Settings()))
+AliasRetrieval::AliasRetrieval(SessionContext& client, QObject* parent)
+    : QObject(parent), client_(client), web_(std::make_unique<HttpDownload>(client.Network(), client.Settings()))
 {
     connect(web_.get(), &HttpDownload::Complete, this, [this](const QByteArray& page, int id) {
         if (web_->Tag(id) != kTag)
@@ -109,7 +109,7 @@ int AliasRetrieval::TakePage(const QByteArray& page)
     }
     if (stored == 0)
         return 0;
-    logon_.SaveAliases();
+    AliasBook::Save(client_);
     emit Retrieved(accountId);
     return stored;
 }

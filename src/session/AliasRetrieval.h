@@ -20,13 +20,12 @@ struct IdentitiesPage {
 std::optional<IdentitiesPage> ReadIdentitiesPage(const QByteArray& page);
 
 class HttpDownload;
-class Logon;
 class SessionContext;
 
 class AliasRetrieval : public QObject {
     Q_OBJECT
 public:
-    AliasRetrieval(SessionContext& client, Logon& logon, QObject* parent = nullptr);
+    explicit AliasRetrieval(SessionContext& client, QObject* parent = nullptr);
     ~AliasRetrieval() override;
 
     // "Login/Add Alias". False, with the reason in *problem, when the form is refused.
@@ -44,7 +43,6 @@ signals:
 
 private:
     SessionContext& client_;
-    Logon& logon_;
     std::unique_ptr<HttpDownload> web_;
     QByteArray user_;
     QByteArray password_;

@@ -2,6 +2,7 @@
 
 #include "common/Text1252.h"
 #include "common/WebEncoding.h"
+#include "session/AliasBook.h"
 #include "session/Connection.h"
 #include "session/HttpDownload.h"
 #include "session/Prompter.h"
@@ -48,11 +49,6 @@ Logon::Logon(SessionContext& client, QObject* parent)
 }
 
 Logon::~Logon() = default;
-
-QString Logon::AliasSecretKey(const QByteArray& alias)
-{
-    return QStringLiteral("alias:") + Text1252::ToUnicode(alias.toLower());
-}
 
 std::optional<QByteArray> ServiceCookie(const SessionContext& client)
 {
@@ -228,7 +224,7 @@ void Logon::LogOnYahoo(const LogonForm& form)
     }
     // The keyring answers later; the logon goes on then.
     QPointer<Logon> self(this);
-    client_.Secrets().Read(AliasSecretKey(form.aliasText), [self, form](std::optional<QByteArray> password) {
+    client_.Secrets().Read(AliasBook::SecretKey(form.aliasText), [self, form](std::optional<QByteArray> password) {
         if (self)
             self->ContinueYahoo(form, password.value_or(QByteArray()));
     });
@@ -291,24 +287,6 @@ void Logon::WebLoginFailed(int number, const QString& description, int id)
     const QByteArray text = ProxyFaultText(client_.Settings(), fault);
     emit client_.StatusLine("<font color=#FF0000>*** The web sign-in failed. " + text);
     client_.Ui().Inform(QStringLiteral("VesperVovu"), QString::fromLatin1(text), true);
-}
-
-void Logon::SaveAliases()
-{
-    if (client_.Session().ForgetLogon)
-        return;
-    KeyedCollection stored;
-    KeyedCollection& aliases = client_.Aliases();
-    for (const QByteArray& key : aliases.Keys()) {
-        QList<QByteArray> fields = aliases.Item(key).value<QList<QByteArray>>();
-        if (fields.size() > 4 && !fields[4].isEmpty()) {
-            client_.Secrets().Write(AliasSecretKey(key), fields[4], {});
-            fields[4].clear();
-        }
-        stored.Add(key, QVariant::fromValue(fields));
-    }
-    const QString file = client_.Paths().ProgramFile(QStringLiteral("yaliases.dat"));
-    client_.Saves().Note(stored.SaveToFile(file, 1), file);
 }
 
 namespace {

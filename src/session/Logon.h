@@ -53,13 +53,6 @@ public:
     // The web login of the Yahoo! service; its page refreshes VovuCookie.
     void WebLogin(const QByteArray& alias, const QByteArray& password);
 
-    // Where a remembered password is kept in the keyring.
-    static QString AliasSecretKey(const QByteArray& alias);
-
-    // Saves the aliases table without the passwords (those go to the keyring), unless the user
-    // asked not to be remembered.
-    void SaveAliases();
-
 signals:
     // The web login page arrived and held the session cookie.
     void WebLoginDone();

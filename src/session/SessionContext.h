@@ -122,6 +122,8 @@ signals:
     void LogonStarted();
     // The user chose to go back to the logon dialog (after a server that does not answer).
     void LogonDialogWanted();
+    // The stored aliases changed (added, renamed, removed): the lists that show them refill.
+    void AliasesChanged();
     // Every complete packet received, in stream order, for the dispatcher of the kind in force.
     void VovuPacketReceived(const VovuPacket& packet);
     void YmsgPacketReceived(const YmsgPacket& packet);

@@ -62,7 +62,7 @@ TEST(EndlessAnswers, EveryKindOfRequestStopsAtItsCapAndSaysSo)
         {"alias retrieval",
             [](TestClient& t, QStringList& seen) {
                 auto logon = std::make_shared<Logon>(t.client.Context());
-                auto aliases = new AliasRetrieval(t.client.Context(), *logon, logon.get());
+                auto aliases = new AliasRetrieval(t.client.Context(), logon.get());
                 QObject::connect(aliases, &AliasRetrieval::Failed, [&seen](const QString& m) { seen.append(m); });
                 QString problem;
                 EXPECT_TRUE(aliases->Start("vesper_fan", "secret", true, &problem)) << problem.toStdString();

@@ -5,6 +5,10 @@
 #include "display/MarkupCodes.h"
 #include "wire/Base32.h"
 
+#include "support/FakeServers.h"
+
+#include <QDirIterator>
+#include <QFile>
 #include <QSignalSpy>
 
 namespace {
@@ -377,3 +381,51 @@ TEST_F(DisplayRoad, AvatarStandsBeforeItsLine)
 }
 
 } // namespace
+
+namespace {
+
+// The lines of every log file under a folder.
+QList<QByteArray> LoggedLines(const QString& folder)
+{
+    QList<QByteArray> lines;
+    QDirIterator it(folder, {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            lines += f.readAll().split('\n');
+    }
+    lines.removeAll(QByteArray());
+    return lines;
+}
+
+} // namespace
+
+// A preview shows the line as the view would, and nothing else happens: the same line shown in
+// the room is spoken, logged, announced and hands on its link and avatar.
+TEST_F(DisplayRoad, APreviewShowsTheLineAndStartsNothingElse)
+{
+    Set(Setting::LogChats, "1");
+    users.speechList = {"bob"};
+    Session().Kind = ProtocolKind::Vcht;
+    Session().RoomName = "Lobby:1";
+    const QByteArray line = "waves at http://a.b<font ext ^;1A>";
+    QSignalSpy announced(&Pipeline(), &DisplayPipeline::LineShown);
+    ChatView preview;
+    Pipeline().PreviewLine(preview, "bob", line, MsgKind::Emote);
+    Pipeline().PreviewLine(preview, "bob", line, MsgKind::Emote); // again: the view holds it once
+    EXPECT_EQ(TextOf(preview), "bob waves at http://a.b");
+    EXPECT_EQ(TextOf(Main()), "");
+    EXPECT_EQ(announced.count(), 0);
+    EXPECT_EQ(hooks.links, QList<QByteArray>());
+    EXPECT_EQ(hooks.avatars, QList<QByteArray>());
+    EXPECT_EQ(hooks.spoken.size(), 0);
+
+    Pipeline().DisplayText("bob", line, MsgKind::Emote);
+    EXPECT_EQ(announced.count(), 1);
+    EXPECT_EQ(hooks.links, QList<QByteArray>{"http://a.b"});
+    EXPECT_EQ(hooks.avatars.size(), 1);
+    EXPECT_EQ(hooks.spoken.size(), 1);
+    // The log holds the room's line alone.
+    ASSERT_TRUE(fake::WaitUntil([this] { return !LoggedLines(dir.path()).isEmpty(); }));
+    EXPECT_EQ(LoggedLines(dir.path()).size(), 1);
+}

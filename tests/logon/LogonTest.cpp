@@ -3,6 +3,7 @@
 
 #include "session/Logon.h"
 #include "display/DisplayPipeline.h"
+#include "session/AliasBook.h"
 #include "session/AliasRetrieval.h"
 #include "session/Connection.h"
 #include "storage/IniFile.h"
@@ -273,7 +274,7 @@ struct RetrievalFixture {
     TestClient t;
     FakeHttpServer web;
     Logon logon{t.client.Context()};
-    AliasRetrieval retrieval{t.client.Context(), logon};
+    AliasRetrieval retrieval{t.client.Context()};
     QByteArray account;
     QString failure;
 };
@@ -305,7 +306,7 @@ TEST(AliasRetrieval, StoresEveryIdentityWithOneCookieAndPassword)
         stored.LoadFromFile(f.t.ProgramFile(QStringLiteral("yaliases.dat")), 1), KeyedCollection::LoadResult::Loaded);
     EXPECT_EQ(stored.Item("third").value<QByteArrayList>().value(4), "");
     std::optional<QByteArray> secret;
-    f.t.secrets.Read(Logon::AliasSecretKey("THIRD"), [&](std::optional<QByteArray> s) { secret = s; });
+    f.t.secrets.Read(AliasBook::SecretKey("THIRD"), [&](std::optional<QByteArray> s) { secret = s; });
     EXPECT_EQ(secret, QByteArray("s3cret"));
 }
 

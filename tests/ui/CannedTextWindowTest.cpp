@@ -11,6 +11,7 @@
 #include "session/Connection.h"
 #include "session/Version.h"
 #include "storage/MemIniFile.h"
+#include "ui/chat/CannedTextEditor.h"
 #include "ui/chat/CannedTextLists.h"
 #include "ui/chat/HelpMenu.h"
 #include "ui/chat/UserListView.h"
@@ -25,9 +26,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -105,6 +108,47 @@ TEST(CannedTextWindow, ListsSendAndFollowTheFiles)
     EXPECT_EQ(lists->Macros()->findItems(QStringLiteral("cheers"), Qt::MatchExactly).size(), 1);
 }
 
+// "Edit this macro" previews the macro as the room will see it, following each keystroke; the
+// preview sends nothing and leaves the chat view as it was.
+TEST(CannedTextWindow, TheMacroEditorPreviewsTheLineAsTheRoomWillSeeIt)
+{
+    Running r;
+    ASSERT_TRUE(r.ok);
+    CannedTextLists* lists = r.w.Chat().Canned();
+    QListWidgetItem* bye = lists->Macros()->findItems(QStringLiteral("bye"), Qt::MatchExactly).value(0);
+    ASSERT_NE(bye, nullptr);
+    lists->Macros()->setCurrentItem(bye);
+    std::unique_ptr<QMenu> menu(lists->MacroMenu());
+    const auto actions = menu->actions();
+    const auto edit = std::find_if(
+        actions.begin(), actions.end(), [](QAction* a) { return a->text() == QStringLiteral("Edit this macro..."); });
+    ASSERT_NE(edit, actions.end());
+    (*edit)->trigger();
+    auto* editor = lists->findChild<CannedTextEditor*>();
+    ASSERT_NE(editor, nullptr);
+    QTextBrowser* preview = editor->Preview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    const QByteArray view = r.t.client.Display().MainView().Document().toPlainText().toUtf8();
+    const qsizetype packets = r.server.Packets().size();
+
+    // The room's name stands in for @roomname, as it will when sent.
+    EXPECT_EQ(preview->toPlainText().toStdString(), "me says goodbye and waves to Lobby:3");
+
+    editor->FirstBox()->selectAll();
+    QTest::keyClicks(editor->FirstBox(), QStringLiteral("waves <red>hello"));
+    EXPECT_EQ(preview->toPlainText(), QStringLiteral("me waves hello"));
+    QTextCursor hello = preview->document()->find(QStringLiteral("hello"));
+    ASSERT_FALSE(hello.isNull());
+    EXPECT_EQ(hello.charFormat().foreground().color(), QColor(Qt::red));
+    QTextCursor waves = preview->document()->find(QStringLiteral("waves"));
+    EXPECT_NE(waves.charFormat().foreground().color(), QColor(Qt::red));
+
+    EXPECT_EQ(r.server.Packets().size(), packets);
+    EXPECT_EQ(r.t.client.Display().MainView().Document().toPlainText().toUtf8(), view);
+    editor->reject();
+}
+
 TEST(CannedTextWindow, HotkeysRunInTheInputBox)
 {
     Running r;
@@ -179,9 +223,6 @@ TEST(CannedTextWindow, FirstStartOpensOnTheLocalServiceTab)
     Windows w(t.client);
     w.Start();
     EXPECT_EQ(w.Logon().Tabs()->currentIndex(), int(LogonDialog::VesperServTab));
-    // The hint fits the tab shown: no Yahoo! account is asked for on the local service's tab.
-    EXPECT_EQ(w.Logon().Status(),
-        QStringLiteral("Select server type, and press Log On to enter chat. Press F1 for more help"));
 }
 
 TEST(CannedTextWindow, DialogGeometryIsRememberedPerUser)

@@ -25,9 +25,9 @@ TEST(Windows, LogonDialogAfterStartup)
     EXPECT_TRUE(w.Logon().PreferencesButton()->isEnabled());
     EXPECT_EQ(w.Logon().Tabs()->count(), 3);
     EXPECT_EQ(w.Logon().Tabs()->tabText(2), QStringLiteral("VesperServ"));
+    // A first start shows the local service's tab, which needs no Yahoo! account.
     EXPECT_EQ(w.Logon().Status(),
-        QStringLiteral(
-            "Click Log On to add your credentials for Yahoo! Vovu. Or select your preferred chat server type!"));
+        QStringLiteral("Select server type, and press Log On to enter chat. Press F1 for more help"));
 }
 
 TEST(Windows, ClosingTheLogonDialogBeforeAnyLogonEndsTheProgram)

@@ -1,6 +1,7 @@
 #include "ui/chat/CannedTextEditor.h"
 
 #include "common/Text1252.h"
+#include "display/ChatView.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -9,6 +10,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QTextCursor>
 #include <QToolBar>
 #include <QToolButton>
@@ -55,6 +57,20 @@ CannedTextEditor::CannedTextEditor(
         second_->setObjectName(QStringLiteral("Second"));
         form->addRow(layout.secondCaption, second_);
     }
+    if (layout.preview) {
+        previewView_ = std::make_unique<ChatView>();
+        preview_ = new QTextBrowser(this);
+        preview_->setObjectName(QStringLiteral("Preview"));
+        preview_->setDocument(&previewView_->Document());
+        preview_->setFocusPolicy(Qt::NoFocus);
+        preview_->setMaximumHeight(first_->fontMetrics().height() * 5);
+        const auto show = [this, draw = layout.preview] {
+            draw(Text1252::FromUnicode(first_->toPlainText()), *previewView_);
+        };
+        connect(first_, &QPlainTextEdit::textChanged, this, show);
+        show();
+        form->addRow(tr("Preview:"), preview_);
+    }
     problem_ = new QLabel(this);
     problem_->setStyleSheet(QStringLiteral("color: #B00000"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
@@ -65,6 +81,12 @@ CannedTextEditor::CannedTextEditor(
     box->addWidget(problem_);
     box->addWidget(buttons);
     resize(420, layout.secondCaption.isEmpty() ? 260 : 340);
+}
+
+CannedTextEditor::~CannedTextEditor()
+{
+    // The browser shows the view's document: it goes first.
+    delete preview_;
 }
 
 void CannedTextEditor::Wrap(const QString& open, const QString& close)

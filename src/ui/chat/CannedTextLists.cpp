@@ -156,7 +156,8 @@ void CannedTextLists::EditMacro(const QByteArray& name)
     const DatRow* row = Row(canned.Macros(), name);
     const bool adding = name.isEmpty();
     auto* editor = new CannedTextEditor(
-        {adding ? tr("Add Design/Macro") : tr("Edit Macro - ") + Text1252::ToUnicode(name), tr("Text:"), {}, true},
+        {adding ? tr("Add Design/Macro") : tr("Edit Macro - ") + Text1252::ToUnicode(name), tr("Text:"), {}, true,
+            [&canned](const QByteArray& text, ChatView& view) { canned.PreviewMacro(text, view); }},
         {name, row ? row->fields.value(0) : QByteArray(), {}}, !adding,
         [&canned, adding](const CannedTextFields& f) {
             // One line: the macro goes out as one emote.
@@ -175,7 +176,7 @@ void CannedTextLists::EditEmotion(const QByteArray& name)
     const bool adding = name.isEmpty();
     auto* editor = new CannedTextEditor(
         {adding ? tr("Add Emotion") : tr("Edit Emotion - ") + Text1252::ToUnicode(name), tr("Emote @ Self Response:"),
-            tr("Emote @ Other Response:"), false},
+            tr("Emote @ Other Response:"), false, {}},
         {name, row ? row->fields.value(0) : QByteArray(), row ? row->fields.value(1) : QByteArray()}, false,
         [&canned, name](const CannedTextFields& f) { return canned.EditEmotion(name, f.name, f.first, f.second); },
         this);

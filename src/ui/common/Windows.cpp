@@ -49,7 +49,7 @@ void BackToLogon(LogonDialog& logon)
 Windows::Windows(VovuClient& client)
     : client_(client), chat_(client), logon_(client), background_(client.Context().Session()),
       logonFlow_(std::make_unique<::Logon>(client.Context())),
-      retrieval_(std::make_unique<AliasRetrieval>(client.Context(), *logonFlow_))
+      retrieval_(std::make_unique<AliasRetrieval>(client.Context()))
 {
     pmWindows_ = std::make_unique<PmWindows>(client, chat_);
     pmWindows_->SetProfileOpener([&client](const QByteArray& name) { client.Profiles().ShowProfile(name); });
@@ -85,7 +85,16 @@ Windows::Windows(VovuClient& client)
         OpenAliasRetrieval();
         aliasDialog_->User()->setText(Text1252::ToUnicode(id));
     });
-    connect(&logon_, &LogonDialog::AliasesWanted, this, &Windows::OpenAliasRetrieval);
+    // "Add/Change" manages the stored aliases; "Add Account", with none stored, adds the first.
+    connect(&logon_, &LogonDialog::AliasesWanted, this, [this] {
+        if (client_.Context().Aliases().Count() == 0) {
+            OpenAliasRetrieval();
+            return;
+        }
+        OpenPreferences();
+        Preferences().ShowPage(QString::fromLatin1(PreferenceRows::kAliasesPage));
+    });
+    connect(&client.Context(), &SessionContext::AliasesChanged, &logon_, &LogonDialog::FillAliasList);
     connect(retrieval_.get(), &AliasRetrieval::Retrieved, this, [this] {
         logon_.FillAliasList();
         logon_.show();
@@ -147,6 +156,7 @@ PreferencesDialog& Windows::Preferences()
     if (!preferences_) {
         preferences_ = std::make_unique<PreferencesDialog>(client_);
         WindowGeometry::Remember(preferences_.get(), client_.Context().UserStore());
+        connect(preferences_.get(), &PreferencesDialog::AliasRetrievalWanted, this, &Windows::OpenAliasRetrieval);
         connect(preferences_.get(), &PreferencesDialog::Applied, this, [this] {
             client_.Display().LoadSettings();
             client_.UserList().LoadSettings();

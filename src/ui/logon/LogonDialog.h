@@ -44,7 +44,11 @@ public:
     QPushButton* StartRoomButton() const { return startRoom_; }
     void SetStartRoom(const QByteArray& room);
     QString StartRoom() const;
+    // The stored aliases by the names they show, or a line saying there are none.
     void FillAliasList();
+    QComboBox* AliasList() const { return aliases_; }
+    // "Add/Change" with aliases stored (the aliases page of the preferences), else "Add Account".
+    QPushButton* AliasButton() const { return aliasButton_; }
     // The dialog's fields as "Log On" takes them.
     LogonForm Form() const;
     // Fills the password boxes from the keyring for the remembered users.

@@ -168,7 +168,7 @@ QStringList Pages()
         if (!pages.contains(page))
             pages.append(page);
     }
-    pages << QString::fromLatin1(kQuotesPage) << QString::fromLatin1(kHotkeysPage)
+    pages << QString::fromLatin1(kAliasesPage) << QString::fromLatin1(kQuotesPage) << QString::fromLatin1(kHotkeysPage)
           << QString::fromLatin1(kFavouriteRoomsPage) << QString::fromLatin1(kFiltersPage)
           << QString::fromLatin1(kIgnoreListsPage);
     return pages;

@@ -47,6 +47,7 @@ namespace PreferenceRows {
 std::span<const PrefRow> Rows();
 // The page titles in order, the pages of lists (quotes, hotkeys, favourite rooms) included.
 QStringList Pages();
+inline constexpr const char* kAliasesPage = "Aliases";
 inline constexpr const char* kQuotesPage = "Quotes";
 inline constexpr const char* kHotkeysPage = "Hotkeys";
 inline constexpr const char* kFavouriteRoomsPage = "Favorite Rooms";

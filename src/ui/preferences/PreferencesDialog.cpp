@@ -5,6 +5,8 @@
 #include "session/SecretStore.h"
 #include "storage/MemIniFile.h"
 #include "ui/common/SelectionButtons.h"
+#include "ui/preferences/AliasesPage.h"
+#include "ui/preferences/AvatarChooser.h"
 #include "ui/preferences/FavouriteRoomsPage.h"
 #include "ui/preferences/FiltersPage.h"
 #include "ui/preferences/HotkeysPage.h"
@@ -66,8 +68,9 @@ PreferencesDialog::PreferencesDialog(VovuClient& client, QWidget* parent) : QDia
     pages_ = new QListWidget(this);
     stack_ = new QStackedWidget(this);
     for (const QString& title : PreferenceRows::Pages()) {
-        QWidget* page = title == QLatin1String(PreferenceRows::kQuotesPage) ? BuildQuotesPage()
-            : title == QLatin1String(PreferenceRows::kHotkeysPage)          ? BuildHotkeysPage()
+        QWidget* page = title == QLatin1String(PreferenceRows::kAliasesPage) ? BuildAliasesPage()
+            : title == QLatin1String(PreferenceRows::kQuotesPage)            ? BuildQuotesPage()
+            : title == QLatin1String(PreferenceRows::kHotkeysPage)           ? BuildHotkeysPage()
             : title == QLatin1String(PreferenceRows::kFavouriteRoomsPage)
             ? new FavouriteRoomsPage(client_.Rooms(), this)
             : title == QLatin1String(PreferenceRows::kFiltersPage) ? new FiltersPage(client_.UserList().Filters(), this)
@@ -155,6 +158,20 @@ QWidget* PreferencesDialog::BuildRowsPage(const QString& title)
             field->setToolTip(tr(row.tooltip));
         fields_.insert(&row.key, field);
     }
+    // The avatar fields are filled by the chooser of previews that stands in their place.
+    auto* kind = qobject_cast<QComboBox*>(fields_.value(&Setting::AvatarClass));
+    auto* number = qobject_cast<QLineEdit*>(fields_.value(&Setting::Avatar));
+    auto* custom = qobject_cast<QLineEdit*>(fields_.value(&Setting::CustomAvatar));
+    int kindRow = -1;
+    QFormLayout::ItemRole role{};
+    if (kind)
+        form->getWidgetPosition(kind, &kindRow, &role); // -1 on the other pages
+    if (kindRow >= 0 && number && custom) {
+        form->setRowVisible(number, false);
+        form->setRowVisible(custom, false);
+        form->insertRow(
+            kindRow + 1, new AvatarChooser(kind, number, custom, client_.Context().Paths().programDir, page));
+    }
     QPushButton* restore = AddRestoreButton(title, page);
     auto* inner = new QWidget;
     inner->setLayout(form);
@@ -170,6 +187,13 @@ QWidget* PreferencesDialog::BuildRowsPage(const QString& title)
     bottom->addStretch();
     bottom->addWidget(restore);
     layout->addLayout(bottom);
+    return page;
+}
+
+QWidget* PreferencesDialog::BuildAliasesPage()
+{
+    auto* page = new AliasesPage(client_.Context(), this);
+    connect(page, &AliasesPage::AddWanted, this, &PreferencesDialog::AliasRetrievalWanted);
     return page;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The preferences dialog: one page per group of settings, built from the rows of PreferenceRows
-// (one field per row), plus the quotes and hotkeys pages. Every value is checked as it is typed
+// (one field per row), plus the pages that edit lists (aliases, quotes, hotkeys, favourite rooms, filters, ignore lists). Every value is checked as it is typed
 // and again before saving; the settings are saved whole (the store writes a temporary file and
 // renames it) and applied at once where the setting allows. The proxy password goes to the
 // keyring. Each page has "Restore defaults", which puts the defaults in the fields (saved with OK
@@ -45,6 +45,8 @@ signals:
     // Saved: what reads settings at the point of use sees the new values now; the windows reload
     // what they keep.
     void Applied();
+    // "Add..." of the aliases page: the window that retrieves an account's aliases opens.
+    void AliasRetrievalWanted();
 
 protected:
     void accept() override;
@@ -53,6 +55,7 @@ protected:
 
 private:
     QWidget* BuildRowsPage(const QString& title);
+    QWidget* BuildAliasesPage();
     QWidget* BuildQuotesPage();
     QWidget* BuildHotkeysPage();
     QString FieldText(const PrefRow& row) const;

@@ -100,7 +100,7 @@ void QuotesPage::Edit(const QByteArray& name)
     }
     const bool adding = name.isEmpty();
     auto* editor = new CannedTextEditor(
-        {adding ? tr("Add Quote") : tr("Edit Quote"), tr("Quote:"), {}, false}, {name, text, {}}, !adding,
+        {adding ? tr("Add Quote") : tr("Edit Quote"), tr("Quote:"), {}, false, {}}, {name, text, {}}, !adding,
         [&canned, adding](const CannedTextFields& f) {
             return adding ? canned.AddQuote(f.name, f.first.simplified())
                           : canned.UpdateQuote(f.name, f.first.simplified());
