@@ -488,9 +488,12 @@ bool DisplayPipeline::ComposerPreview(ChatView& composer, QByteArrayView encoded
         return false;
     QByteArray line = encodedLine.toByteArray();
     line.replace("\r\n", "");
+    // What is being typed is not yet said: its links, sounds and tags start nothing.
+    const bool outer = std::exchange(previewing_, true);
     composer.SuspendRedraw();
     composer.Clear();
     composer.ResumeRedraw();
     DisplayVovuMessage({}, fontCode.toByteArray() + line, composer, 0, MsgKind::Plain, true, false);
+    previewing_ = outer;
     return true;
 }

@@ -419,6 +419,11 @@ TEST_F(DisplayRoad, APreviewShowsTheLineAndStartsNothingElse)
     EXPECT_EQ(hooks.links, QList<QByteArray>());
     EXPECT_EQ(hooks.avatars, QList<QByteArray>());
     EXPECT_EQ(hooks.spoken.size(), 0);
+    // The input box's own preview, as the user types, starts nothing either.
+    Set(Setting::AutoPreview, "1");
+    ASSERT_TRUE(Pipeline().ComposerPreview(preview, line, {}));
+    EXPECT_EQ(hooks.links, QList<QByteArray>());
+    EXPECT_EQ(hooks.avatars, QList<QByteArray>());
 
     Pipeline().DisplayText("bob", line, MsgKind::Emote);
     EXPECT_EQ(announced.count(), 1);
