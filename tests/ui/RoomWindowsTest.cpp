@@ -38,6 +38,7 @@ TEST(RoomListWindow, HostileNamesAreOneLineOfTextAndAClickHandsTheRoomOn)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_EQ(window.Tree()->topLevelItemCount(), 13);
+    EXPECT_EQ(window.StatusPanel()->text(), QStringLiteral("Pick a category on the left to see its rooms."));
     t.client.Rooms().Pages().TakePage(RoomListPages::List::Public,
         "<a href=\"/vovu/cmd?cmd=join&args=%3Cb%3EBold%3A1\"><b>&lt;b&gt;Bold&lt;/b&gt;\r\n<br>x</b></a> <i>(2)</i>"
         "<a href=\"/vovu/cmd?cmd=join&args=Plain%3A7\"><b>Plain</b></a> <i>(1)</i>");

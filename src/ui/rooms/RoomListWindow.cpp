@@ -59,6 +59,8 @@ RoomListWindow::RoomListWindow(VovuClient& client, QWidget* parent) : QWidget(pa
     number_->setMaximumWidth(60);
     server_ = new QLabel(this);
     status_ = new QLabel(this);
+    // The two lists stay empty until a category is opened: the status says so.
+    status_->setText(QStringLiteral("Pick a category on the left to see its rooms."));
 
     auto* lists = new QSplitter(Qt::Vertical, this);
     auto* publicBox = new QWidget(lists);
