@@ -472,14 +472,21 @@ void DisplayPipeline::PrintEventIcon(int icon, ChatView* target)
     view.InsertPicture(picture);
 }
 
-void DisplayPipeline::PreviewLine(ChatView& view, QByteArrayView alias, QByteArrayView markup, int msgType)
+// What is previewed is not yet said: its links, sounds and tags start nothing.
+void DisplayPipeline::ShowAlone(ChatView& view, QByteArrayView alias, QByteArrayView markup, int msgType,
+    bool closeParagraph, std::optional<bool> decodeSmileys)
 {
     const bool outer = std::exchange(previewing_, true);
     view.SuspendRedraw();
     view.Clear();
     view.ResumeRedraw();
-    DisplayVovuMessage(alias, markup, view, 0, msgType, false);
+    DisplayVovuMessage(alias, markup, view, 0, msgType, closeParagraph, decodeSmileys);
     previewing_ = outer;
+}
+
+void DisplayPipeline::PreviewLine(ChatView& view, QByteArrayView alias, QByteArrayView markup, int msgType)
+{
+    ShowAlone(view, alias, markup, msgType, false, std::nullopt);
 }
 
 bool DisplayPipeline::ComposerPreview(ChatView& composer, QByteArrayView encodedLine, QByteArrayView fontCode)
@@ -488,12 +495,6 @@ bool DisplayPipeline::ComposerPreview(ChatView& composer, QByteArrayView encoded
         return false;
     QByteArray line = encodedLine.toByteArray();
     line.replace("\r\n", "");
-    // What is being typed is not yet said: its links, sounds and tags start nothing.
-    const bool outer = std::exchange(previewing_, true);
-    composer.SuspendRedraw();
-    composer.Clear();
-    composer.ResumeRedraw();
-    DisplayVovuMessage({}, fontCode.toByteArray() + line, composer, 0, MsgKind::Plain, true, false);
-    previewing_ = outer;
+    ShowAlone(composer, {}, fontCode.toByteArray() + line, MsgKind::Plain, true, false);
     return true;
 }

@@ -144,6 +144,9 @@ private:
     QByteArray FontTag(double size, ColorNumber color) const;
     bool IsOwnAlias(QByteArrayView name) const;
     void LogLine(QByteArrayView alias, int msgType, const QByteArray& prefix, const QByteArray& plainText);
+    // A line alone in its view, as a preview: nothing logged, spoken, announced or handed on.
+    void ShowAlone(ChatView& view, QByteArrayView alias, QByteArrayView markup, int msgType, bool closeParagraph,
+        std::optional<bool> decodeSmileys);
 
     const VovuSession& session_;
     const MemIniFile& settings_;
@@ -158,7 +161,7 @@ private:
     static constexpr qsizetype kMaxFontTags = 64;
     mutable QHash<std::pair<quint64, ColorNumber>, QByteArray> fontTags_; // of face_, by size and colour
     int mode_ = 0;
-    bool previewing_ = false; // a PreviewLine is under way
+    bool previewing_ = false; // a preview is being drawn (ShowAlone)
     QByteArray soundDelimiter_;
     QByteArray roomDescription_;
     QByteArray roomNames_;

@@ -51,7 +51,7 @@ void Save(SessionContext& client)
 
 QString RenameProblem(const SessionContext& client, const QByteArray& alias, const QByteArray& newName)
 {
-    KeyedCollection& aliases = const_cast<SessionContext&>(client).Aliases();
+    const KeyedCollection& aliases = client.Aliases();
     if (!aliases.Exists(alias))
         return QStringLiteral("The alias %1 is no longer stored").arg(Text1252::ToUnicode(alias));
     if (newName.trimmed().isEmpty())

@@ -89,6 +89,7 @@ public:
     const ProtocolConstants& Constants() const { return constants_; }
 
     KeyedCollection& Aliases() { return aliases_; }
+    const KeyedCollection& Aliases() const { return aliases_; }
     KeyedCollection& FavouriteRooms() { return favouriteRooms_; }
     KeyedCollection& IgnoreTable() { return ignoreTable_; }
     KeyedCollection& RoomUsers() { return roomUsers_; }
