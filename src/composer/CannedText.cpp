@@ -235,7 +235,12 @@ void CannedText::SendEmotion(const QByteArray& name, QByteArray target)
     }
     const QByteArray text = Field(FindEmotion(name), target.isEmpty() ? 0 : 1);
     if (text.isEmpty()) {
-        SendData(client, name, Command::CommandLine);
+        // Room servers know text commands of their own; the messenger's rooms take none.
+        if (client.Session().Is(ProtocolKind::Ymsg))
+            composer_.Display().PrintText(
+                "*** There is no emotion or command called \"/" + name + "\".", composer_.Display().Colors().speech);
+        else
+            SendData(client, name, Command::CommandLine);
         return;
     }
     emotes_->SendEmoteText(text, target, false);

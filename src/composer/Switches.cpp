@@ -178,7 +178,8 @@ std::span<const Switches::SlashCommand> Switches::Commands()
         {{"version"}, kRoom, [](S& x, W, W arg) { x.ShowVersion(arg); },
             {"version (this returns version info for VesperVovu)"}},
         {{"ver"}, kRoom, [](S& x, W, W arg) { x.ShowVersion(arg); }, {}},
-        {{"ask"}, kRoom, [](S& x, W, W arg) { SendData(x.client_, "ask " + arg, Command::CommandLine); },
+        // The messenger's rooms take no text commands.
+        {{"ask"}, kYcht | kVcht, [](S& x, W, W arg) { SendData(x.client_, "ask " + arg, Command::CommandLine); },
             {"ask (question)"}},
         // The Yahoo! server rolls the dice itself; elsewhere the client rolls.
         {{"roll"}, kYcht,
@@ -187,7 +188,7 @@ std::span<const Switches::SlashCommand> Switches::Commands()
             },
             {"roll [optional #dice]:[optional #sides]", "examples: /roll 6; /roll 6:5"}},
         {{"roll"}, kVcht | kYmsg | kIvovu, [](S& x, W, W arg) { x.RollDice(arg); }, {}},
-        {{"time"}, kRoom, [](S& x, W, W) { SendData(x.client_, "time", Command::CommandLine); }, {}},
+        {{"time"}, kYcht | kVcht, [](S& x, W, W) { SendData(x.client_, "time", Command::CommandLine); }, {}},
         {{"think"}, kRoom,
             [](S& x, W, W arg) {
                 if (!arg.isEmpty())

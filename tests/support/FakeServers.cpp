@@ -69,8 +69,20 @@ void FakeServer::OnNewConnection()
         const int index = static_cast<int>(clients_.size());
         clients_.append(socket);
         received_.append(QByteArray());
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, index] {
-            received_[index].append(socket->readAll());
+        QPointer<QTcpSocket> upstream;
+        if (relayPort_ != 0) {
+            upstream = new QTcpSocket(socket);
+            connect(
+                upstream, &QTcpSocket::readyRead, socket, [socket, upstream] { socket->write(upstream->readAll()); });
+            connect(upstream, &QTcpSocket::disconnected, socket, &QTcpSocket::disconnectFromHost);
+            connect(socket, &QTcpSocket::disconnected, upstream, &QTcpSocket::disconnectFromHost);
+            upstream->connectToHost(QHostAddress::LocalHost, relayPort_);
+        }
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, index, upstream] {
+            const QByteArray bytes = socket->readAll();
+            received_[index].append(bytes);
+            if (upstream)
+                upstream->write(bytes); // held by the socket until it connects
             RunScript(index);
         });
         RunScript(index);

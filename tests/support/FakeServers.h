@@ -54,6 +54,9 @@ public:
     // Script: once the bytes received on a connection contain the trigger, the reply goes out
     // (once per connection). An empty trigger answers every new connection at once.
     void ReplyWhen(QByteArray trigger, QByteArray reply);
+    // Each later connection is joined to a real server on this loopback port: what the client sends
+    // is recorded and passed on, what the server answers goes back unchanged.
+    void RelayTo(quint16 port) { relayPort_ = port; }
 
 private:
     void OnNewConnection();
@@ -61,6 +64,7 @@ private:
 
     QTcpServer server_;
     quint16 port_ = 0;
+    quint16 relayPort_ = 0;
     QList<QPointer<QTcpSocket>> clients_;
     QList<QByteArray> received_;
     struct Rule {

@@ -12,6 +12,7 @@
 #include "composer/Composer.h"
 #include "composer/Switches.h"
 #include "display/DisplayPipeline.h"
+#include "server/ChatServer.h"
 #include "session/Connection.h"
 #include "session/SendData.h"
 #include "storage/MemIniFile.h"
@@ -208,50 +209,152 @@ QString Plain(QString text)
     return text.remove(u'&').remove(QStringLiteral("...")).trimmed();
 }
 
-// The loopback server a session of that kind talks to.
-std::unique_ptr<fake::FakeServer> ServerFor(ProtocolKind kind)
+// What the client and server are doing settles first (a packet on its way, a window going away,
+// the lines of a room just entered): nothing changes over several turns of the event loop. The
+// picture then, and the bytes sent so far.
+std::pair<Snapshot, qsizetype> Settled(TestClient& t, Windows& w, const fake::FakeServer& server)
 {
-    switch (kind) {
-    case ProtocolKind::Ivovu:
-        return std::make_unique<fake::FakeIchatServer>();
-    case ProtocolKind::Ymsg:
-        return std::make_unique<fake::FakeYmsgServer>();
-    default:
-        return std::make_unique<fake::FakeVovuServer>(kind == ProtocolKind::Ycht ? "YCHT" : "VCHT");
-    }
+    Snapshot before = Take(t, w);
+    qsizetype sent = server.Received().size();
+    int quiet = 0;
+    fake::WaitUntil([&] {
+        const Snapshot now = Take(t, w);
+        const qsizetype bytes = server.Received().size();
+        quiet = now == before && bytes == sent ? quiet + 1 : 0;
+        before = now;
+        sent = bytes;
+        return quiet >= 5;
+    });
+    return {before, sent};
 }
 
-// The server kinds walked, by the names the test reports.
-const auto kKinds = ::testing::Values(ProtocolKind::Ycht, ProtocolKind::Vcht, ProtocolKind::Ivovu, ProtocolKind::Ymsg);
+// A server kind, walked against its loopback fake or against the local service.
+struct Target {
+    ProtocolKind kind;
+    bool service = false;
+};
 
-std::string KindName(const ::testing::TestParamInfo<ProtocolKind>& info)
+// The server a session talks to: a loopback fake of the kind, or the local service's door of that
+// kind behind a relay that records what the client sends.
+struct Server {
+    std::unique_ptr<ChatServer> service;
+    std::unique_ptr<fake::FakeServer> wire;
+};
+
+Server ServerFor(const Target& target)
 {
-    switch (info.param) {
+    Server server;
+    if (!target.service) {
+        switch (target.kind) {
+        case ProtocolKind::Ivovu:
+            server.wire = std::make_unique<fake::FakeIchatServer>();
+            break;
+        case ProtocolKind::Ymsg:
+            server.wire = std::make_unique<fake::FakeYmsgServer>();
+            break;
+        default:
+            server.wire = std::make_unique<fake::FakeVovuServer>(target.kind == ProtocolKind::Ycht ? "YCHT" : "VCHT");
+        }
+        return server;
+    }
+    ServerConfig config;
+    config.port = 0;
+    config.ychtPort = {0, true};
+    config.ymsgPort = {0, true};
+    config.ichatPort = {0, true};
+    config.webPort = {0, true};
+    config.log = [](const QByteArray&) {};
+    server.service = std::make_unique<ChatServer>(std::move(config));
+    QString error;
+    EXPECT_TRUE(server.service->Listen(&error)) << error.toStdString();
+    server.wire = std::make_unique<fake::FakeServer>();
+    switch (target.kind) {
     case ProtocolKind::Ycht:
-        return "YCHT";
-    case ProtocolKind::Vcht:
-        return "VCHT";
+        server.wire->RelayTo(server.service->YchtPort());
+        break;
+    case ProtocolKind::Ymsg:
+        server.wire->RelayTo(server.service->YmsgPort());
+        break;
     case ProtocolKind::Ivovu:
-        return "iVovu";
+        server.wire->RelayTo(server.service->IchatPort());
+        break;
     default:
-        return "Messenger";
+        server.wire->RelayTo(server.service->Port());
     }
+    return server;
 }
 
-// A logged-on client with its windows, on a loopback server of one kind, that tells whether a
-// piece of work did something a user could notice: a packet, a window, a line, a setting, a file or
-// a call to the desktop.
+// Logs the client on. A fake answers nothing: the session is set as a logon leaves it. The local
+// service is logged on to as a user would, and the room entered; room chat under the "YCHT" tag
+// signs in on the service's web page first, for the cookie.
+bool LogOn(const Target& target, const Server& server, TestClient& t, Windows& w)
+{
+    VovuSession& s = t.client.Context().Session();
+    LogOnSession(s, target.kind, "me", "me");
+    s.MessengerMode = target.kind == ProtocolKind::Ymsg;
+    if (target.service) {
+        s.Password = "secret";
+        s.RoomCaption = "Lobby:1";
+        if (target.kind == ProtocolKind::Ycht) {
+            // Added to the web hosts the test named already (the file holds that one section).
+            QFile hosts(t.ProgramFile(QStringLiteral("vverinfo.ini")));
+            const QByteArray named = hosts.open(QIODevice::ReadOnly) ? hosts.readAll() : "[WebHosts]\r\n";
+            hosts.close();
+            t.WriteProgramFile(QStringLiteral("vverinfo.ini"),
+                named + "CookieDomain=127.0.0.1\r\nLoginHost=http://127.0.0.1:" +
+                    QByteArray::number(server.service->WebPort()) + "\r\n");
+            w.LogonFlow().WebLogin(s.LoginId, s.Password);
+            if (!fake::WaitUntil([&] { return !s.VovuCookie.isEmpty(); }))
+                return false;
+        }
+    }
+    t.client.Context().Connection().ConnectVovu("127.0.0.1", server.wire->Port());
+    if (target.service)
+        return fake::WaitUntil([&] { return s.RoomName == "Lobby:1"; });
+    if (!server.wire->WaitForBytes(1))
+        return false;
+    LogOnSession(s, target.kind, "me", "me", "Lobby:3");
+    return true;
+}
+
+// The servers walked, by the names the test reports.
+const auto kTargets = ::testing::Values(Target{ProtocolKind::Ycht}, Target{ProtocolKind::Vcht},
+    Target{ProtocolKind::Ivovu}, Target{ProtocolKind::Ymsg}, Target{ProtocolKind::Ycht, true},
+    Target{ProtocolKind::Vcht, true}, Target{ProtocolKind::Ivovu, true}, Target{ProtocolKind::Ymsg, true});
+
+std::string TargetName(const Target& target)
+{
+    std::string name;
+    switch (target.kind) {
+    case ProtocolKind::Ycht:
+        name = "YCHT";
+        break;
+    case ProtocolKind::Vcht:
+        name = "VCHT";
+        break;
+    case ProtocolKind::Ivovu:
+        name = "iVovu";
+        break;
+    default:
+        name = "Messenger";
+    }
+    return target.service ? name + "OnTheLocalService" : name;
+}
+
+std::string ParamName(const ::testing::TestParamInfo<Target>& info)
+{
+    return TargetName(info.param);
+}
+
+// A logged-on client with its windows, on a server of one kind, that tells whether a piece of work
+// did something a user could notice: a packet, a window, a line, a setting, a file or a call to the
+// desktop.
 struct Walk {
-    explicit Walk(ProtocolKind kind) : server(ServerFor(kind))
+    explicit Walk(const Target& target) : server(ServerFor(target))
     {
         t.client.Context().Settings().Rename(t.ConfigFile(QStringLiteral("vchat.ini")));
         w.Start();
-        VovuSession& s = t.client.Context().Session();
-        LogOnSession(s, kind, "me", "me");
-        s.MessengerMode = kind == ProtocolKind::Ymsg;
-        t.client.Context().Connection().ConnectVovu("127.0.0.1", server->Port());
-        EXPECT_TRUE(server->WaitForBytes(1));
-        LogOnSession(s, kind, "me", "me", "Lobby:3");
+        EXPECT_TRUE(LogOn(target, server, t, w));
         w.Chat().show();
     }
     // Each entry starts from the window walked and the chat window: what an earlier entry opened is
@@ -262,24 +365,13 @@ struct Walk {
             if (top->isVisible() && top != walked->window() && top != &w.Chat())
                 top->hide();
         }
-        // What an earlier entry set going (a packet on its way, a window going away) settles first:
-        // nothing changes over several turns of the event loop.
-        Snapshot before = Take(t, w);
-        qsizetype sent = server->Received().size();
-        int quiet = 0;
-        fake::WaitUntil([&] {
-            const Snapshot now = Take(t, w);
-            const qsizetype bytes = server->Received().size();
-            quiet = now == before && bytes == sent ? quiet + 1 : 0;
-            before = now;
-            sent = bytes;
-            return quiet >= 5;
-        });
+        const auto settled = Settled(t, w, *server.wire);
         work();
-        return fake::WaitUntil([&] { return server->Received().size() > sent || !(Take(t, w) == before); }, 1000);
+        return fake::WaitUntil(
+            [&] { return server.wire->Received().size() > settled.second || !(Take(t, w) == settled.first); }, 1000);
     }
 
-    std::unique_ptr<fake::FakeServer> server;
+    Server server;
     TestClient t;
     Windows w{t.client};
 };
@@ -379,7 +471,7 @@ Found DeadEnds(const QString& window, QWidget* root, Walk& walk)
     return found;
 }
 
-class NoDeadEnds : public ::testing::TestWithParam<ProtocolKind> { };
+class NoDeadEnds : public ::testing::TestWithParam<Target> { };
 
 // A picture of each window as it first opens, when VOVU_SCREENSHOT_DIR names a folder.
 void Shot(QWidget* window, const QString& name)
@@ -413,7 +505,7 @@ TEST_P(NoDeadEnds, EveryActionOfEveryWindowDoesSomething)
         preferences.show();
         preferences.ShowPage(title);
         Shot(&preferences,
-            QStringLiteral("preferences/") + title + u'/' + QString::fromStdString(KindName({GetParam(), 0})));
+            QStringLiteral("preferences/") + title + u'/' + QString::fromStdString(TargetName(GetParam())));
         walkWindow(QStringLiteral("preferences/") + title, preferences.Page(title));
     }
     for (const WindowFactory& f : windows) {
@@ -424,7 +516,7 @@ TEST_P(NoDeadEnds, EveryActionOfEveryWindowDoesSomething)
         }
         if (window->isWindow() && !qobject_cast<QMenu*>(window))
             window->show();
-        Shot(window, QString::fromLatin1(f.name) + u'/' + QString::fromStdString(KindName({GetParam(), 0})));
+        Shot(window, QString::fromLatin1(f.name) + u'/' + QString::fromStdString(TargetName(GetParam())));
         walkWindow(QString::fromLatin1(f.name), window);
         // A context menu made for the walk goes once walked, as it goes once closed.
         if (qobject_cast<QMenu*>(window))
@@ -470,12 +562,12 @@ TEST_P(NoDeadEnds, EverySlashCommandSendsShowsOrChangesSomething)
 {
     QStringList dead;
     {
-        const ProtocolKind kind = GetParam();
-        QList<QByteArray> words = Switches::Words(kind);
+        const Target target = GetParam();
+        QList<QByteArray> words = Switches::Words(target.kind);
         words << "hug"
               << "xyzzy"; // an emotion of the list, and a word that names none
         for (const QByteArray& word : words) {
-            const std::unique_ptr<fake::FakeServer> server = ServerFor(kind);
+            const Server server = ServerFor(target);
             FakeHttpServer web;
             TestClient t;
             for (const char* file : {"emotions.dat", "macros.dat", "quote.ini"})
@@ -485,20 +577,15 @@ TEST_P(NoDeadEnds, EverySlashCommandSendsShowsOrChangesSomething)
             Windows w(t.client);
             w.Start();
             t.client.Compose().SetCurrentBlend("#000000,#FFFFFF");
-            VovuSession& s = t.client.Context().Session();
-            LogOnSession(s, kind, "me", "me");
-            s.MessengerMode = kind == ProtocolKind::Ymsg;
-            t.client.Context().Connection().ConnectVovu("127.0.0.1", server->Port());
-            ASSERT_TRUE(server->WaitForBytes(1));
-            LogOnSession(s, kind, "me", "me", "Lobby:3");
+            ASSERT_TRUE(LogOn(target, server, t, w)) << "logging on to try /" << word.toStdString();
             w.Chat().show();
-            const qsizetype sent = server->Received().size();
-            const Snapshot before = Take(t, w);
+            const auto settled = Settled(t, w, *server.wire);
             const QByteArray arg = ArgumentFor(word);
             t.client.Compose().SendVovuMessage('/' + word + (arg.isEmpty() ? QByteArray() : ' ' + arg));
             const bool did = fake::WaitUntil(
                 [&] {
-                    return server->Received().size() > sent || !web.Requests().isEmpty() || !(Take(t, w) == before);
+                    return server.wire->Received().size() > settled.second || !web.Requests().isEmpty() ||
+                        !(Take(t, w) == settled.first);
                 },
                 500);
             const QString name = u'/' + QString::fromLatin1(word);
@@ -509,6 +596,6 @@ TEST_P(NoDeadEnds, EverySlashCommandSendsShowsOrChangesSomething)
     EXPECT_THAT(dead, testing::IsEmpty()) << dead.join(u'\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryServerKind, NoDeadEnds, kKinds, KindName);
+INSTANTIATE_TEST_SUITE_P(EveryServerKind, NoDeadEnds, kTargets, ParamName);
 
 } // namespace

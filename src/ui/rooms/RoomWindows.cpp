@@ -2,6 +2,7 @@
 
 #include "client/VovuClient.h"
 #include "common/Text1252.h"
+#include "display/DisplayPipeline.h"
 #include "ichat/IchatSession.h"
 #include "rooms/Groups.h"
 #include "rooms/Rooms.h"
@@ -17,6 +18,7 @@
 
 #include <QMenu>
 #include <QPushButton>
+#include <algorithm>
 #include <utility>
 
 RoomWindows::RoomWindows(VovuClient& client, ChatWindow& chat, LogonDialog& logon, QObject* parent)
@@ -178,7 +180,17 @@ void RoomWindows::FillRoomsMenu(QMenu* menu)
     }
     for (const QByteArray& room : rooms.History())
         needsConnection(history->addAction(ShownName(room), this, [this, room] { client_.Rooms().Join(room); }));
-    menu->addAction(QStringLiteral("Clear Room History"), this, [this] { client_.Rooms().ClearHistory(); });
+    QAction* clear = menu->addAction(QStringLiteral("Clear Room History"), this, [this] {
+        client_.Rooms().ClearHistory();
+        client_.Display().PrintText(
+            "*** The room history now lists only the room you are in.", client_.Display().Colors().speech);
+    });
+    // Clearing keeps the room one is in: with nothing else listed there is nothing to clear.
+    const QByteArray& current = client_.Context().Session().RoomName;
+    const QList<QByteArray> others = rooms.History();
+    clear->setEnabled(std::any_of(others.begin(), others.end(), [&](const QByteArray& r) { return r != current; }));
+    if (!clear->isEnabled())
+        clear->setToolTip(QStringLiteral("The room history lists no other room than this one"));
 }
 
 InviteDialog* RoomWindows::InviteWindow(const QByteArray& inviter) const
