@@ -136,6 +136,23 @@ TEST_F(DisplayRoad, LinksAreMarkedInChatLinesOnly)
     EXPECT_EQ(hooks.links, QList<QByteArray>{"www.a.com"});
 }
 
+// A size chosen for one's own text, or for the view and then taken back, leaves nobody's name large.
+TEST_F(DisplayRoad, NamesFollowTheViewSizeWhateverSizeWasUsedBefore)
+{
+    for (const char* size : {"14", "11"}) {
+        Set(Setting::FontSize, size);
+        Pipeline().LoadSettings();
+        Pipeline().DisplayText("me", "<font face=\"Arial\" size=\"16\">hi", 65);
+        Pipeline().DisplayText("Bob", "hello", 65);
+    }
+    std::vector<double> names;
+    for (const ViewRun& r : RunsOf(Main())) {
+        if (r.text == "Bob")
+            names.push_back(r.size);
+    }
+    EXPECT_EQ(names, (std::vector<double>{14, 11}));
+}
+
 TEST_F(DisplayRoad, ReaderChoicesApplyToOtherPeoplesText)
 {
     Set(Setting::VYPOverrideColors, "1");

@@ -70,7 +70,8 @@ void AliasesPage::Fill()
     KeyedCollection& aliases = client_.Aliases();
     caption_->setText(aliases.Count() == 0
             ? tr("No Yahoo! Vovu aliases are stored yet. Add brings in the aliases of your Yahoo! account.")
-            : tr("The aliases of the logon dialog's alias list:"));
+            : tr("The aliases of the logon dialog's alias list. Renaming or deleting one takes effect at "
+                 "once, keyring included; Cancel does not bring it back."));
     for (const QByteArray& key : aliases.Keys()) {
         const QList<QByteArray> record = aliases.Item(key).value<QList<QByteArray>>();
         const QByteArray alias = record.value(1);
