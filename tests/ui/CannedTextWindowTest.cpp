@@ -80,12 +80,12 @@ TEST(CannedTextWindow, ListsSendAndFollowTheFiles)
     ASSERT_GE(lists->Macros()->count(), 3);
     ASSERT_GE(lists->Emotions()->count(), 10);
 
-    // A double click on a macro sends it as an emote.
-    const qsizetype before = r.server.Packets().size();
+    // Enter on the selected macro sends it as an emote (as a double click does).
     QListWidgetItem* hello = lists->Macros()->findItems(QStringLiteral("hello"), Qt::MatchExactly).value(0);
     ASSERT_NE(hello, nullptr);
     lists->Macros()->setCurrentItem(hello);
-    emit lists->Macros()->itemDoubleClicked(hello);
+    const qsizetype before = r.server.Packets().size();
+    QTest::keyClick(lists->Macros(), Qt::Key_Return);
     EXPECT_THAT(r.EmotesSince(before).join(u'|').toStdString(), HasSubstr("Hello</b> everyone"));
 
     // "Emote at" aims the selected emotion at the user selected in the user list.

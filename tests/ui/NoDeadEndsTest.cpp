@@ -4,6 +4,7 @@
 // command of the table sends, shows or changes something.
 //
 // The windows are a table of factories over one running program: add a row when a window lands.
+#include "WindowTable.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeHttpServer.h"
 #include "support/FakeServers.h"
@@ -62,60 +63,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// One window of the program, made from the running windows.
-struct WindowFactory {
-    const char* name;
-    std::function<QWidget*(Windows&, VovuClient&)> make;
-};
-
-const WindowFactory kWindows[] = {
-    {"chat window", [](Windows& w, VovuClient&) -> QWidget* { return &w.Chat(); }},
-    {"logon dialog", [](Windows& w, VovuClient&) -> QWidget* { return &w.Logon(); }},
-    {"emotion list menu", [](Windows& w, VovuClient&) -> QWidget* { return w.Chat().Canned()->EmotionMenu(); }},
-    {"macro list menu", [](Windows& w, VovuClient&) -> QWidget* { return w.Chat().Canned()->MacroMenu(); }},
-    {"buddy window", [](Windows& w, VovuClient&) -> QWidget* { return w.Chat().Buddies(); }},
-    {"profile window", [](Windows& w, VovuClient&) -> QWidget* { return w.Chat().Profile(); }},
-    {"file transfers", [](Windows& w, VovuClient&) -> QWidget* { return &w.Transfers(); }},
-    {"room list",
-        [](Windows& w, VovuClient&) -> QWidget* {
-            w.RoomDialogs().OpenRoomList();
-            return w.RoomDialogs().RoomList();
-        }},
-    {"server rooms",
-        [](Windows& w, VovuClient&) -> QWidget* {
-            w.RoomDialogs().ShowServerRooms();
-            return w.RoomDialogs().ServerRooms();
-        }},
-    {"groups window",
-        [](Windows& w, VovuClient& client) -> QWidget* {
-            // A middle page, so that every button shows; a filled list asks the web nothing.
-            QByteArray page = "My Groups <b> 1 - 20 of 45 </b> Group Name";
-            for (int i = 0; i < 20; ++i)
-                page += "<tr g><td><a href=\"/g" + QByteArray::number(i) + "\">G" + QByteArray::number(i) +
-                    "</a></td></tr>";
-            client.Rooms().GroupList().TakePage(page, 2);
-            w.RoomDialogs().OpenGroups();
-            return w.RoomDialogs().GroupsList();
-        }},
-    {"pm window",
-        [](Windows& w, VovuClient& client) -> QWidget* {
-            // A conversation under way: the transcript holds a line.
-            client.Pms().ProcessIncomingIM("bob", "hi there");
-            return w.PmWindowsOf().Find("bob");
-        }},
-    {"sound list",
-        [](Windows& w, VovuClient& client) -> QWidget* {
-            const QString folder = client.Media().Sounds().SoundFolder();
-            QDir().mkpath(folder);
-            QFile ding(folder + QStringLiteral("/ding.wav"));
-            if (!ding.open(QIODevice::WriteOnly))
-                return nullptr;
-            return w.Chat().ShowSoundList(false);
-        }},
-    {"sound list to insert", [](Windows& w, VovuClient&) -> QWidget* { return w.Chat().ShowSoundList(true); }},
-    {"webcam viewer", [](Windows& w, VovuClient&) -> QWidget* { return w.ViewWebcam("bob"); }},
-};
 
 // What a command can change, taken before and after it runs.
 struct Snapshot {

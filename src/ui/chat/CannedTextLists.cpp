@@ -47,25 +47,31 @@ CannedTextLists::CannedTextLists(CannedText& canned, std::function<QByteArray()>
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const auto panel = [&](const QString& caption, const QString& name) {
+    const auto panel = [&](const QString& caption, const QString& name, const QString& use) {
         auto* holder = new QWidget(this);
         auto* box = new QVBoxLayout(holder);
         box->setContentsMargins(0, 0, 0, 0);
         auto* list = new QListWidget(holder);
         list->setObjectName(name);
         list->setContextMenuPolicy(Qt::CustomContextMenu);
-        box->addWidget(new QLabel(caption, holder));
+        list->setAccessibleName(caption);
+        list->setAccessibleDescription(use);
+        auto* label = new QLabel(caption, holder);
+        label->setBuddy(list);
+        box->addWidget(label);
         box->addWidget(list, 1);
         layout->addWidget(holder, 1);
         return list;
     };
-    emotions_ = panel(tr("Emotions"), QStringLiteral("EmotionsList"));
-    macros_ = panel(tr("Macros"), QStringLiteral("MacrosList"));
+    emotions_ = panel(tr("Emotions"), QStringLiteral("EmotionsList"),
+        tr("Double-click or press Enter to act one out at the selected user; the menu key edits"));
+    macros_ = panel(
+        tr("Macros"), QStringLiteral("MacrosList"), tr("Double-click or press Enter to send one; the menu key edits"));
 
     connect(&canned, &CannedText::EmotionsChanged, this, &CannedTextLists::FillEmotions);
     connect(&canned, &CannedText::MacrosChanged, this, &CannedTextLists::FillMacros);
-    connect(emotions_, &QListWidget::itemDoubleClicked, this, [this] { canned_.SendEmotion(SelectedEmotion(), {}); });
-    connect(macros_, &QListWidget::itemDoubleClicked, this, [this] { canned_.SendMacro(SelectedMacro()); });
+    connect(emotions_, &QListWidget::itemActivated, this, [this] { canned_.SendEmotion(SelectedEmotion(), {}); });
+    connect(macros_, &QListWidget::itemActivated, this, [this] { canned_.SendMacro(SelectedMacro()); });
     connect(emotions_, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& at) { EmotionMenu()->popup(emotions_->mapToGlobal(at)); });
     connect(macros_, &QWidget::customContextMenuRequested, this,

@@ -136,8 +136,14 @@ void ChatWindow::BuildPanes()
     view_->setOpenLinks(false);
     view_->viewport()->installEventFilter(this);
     view_->setDocument(&client_.Display().MainView().Document());
+    view_->setAccessibleName(tr("Chat"));
+    view_->setAccessibleDescription(tr("What is said in the room; new lines are read out as they come"));
     users_ = new UserListView(client_.UserList(), this);
+    users_->setAccessibleName(tr("People in the room"));
+    users_->setAccessibleDescription(tr("Press the menu key for what you can do with the selected person"));
     input_ = new QLineEdit(this);
+    input_->setAccessibleName(tr("Message"));
+    input_->setAccessibleDescription(tr("Type a line and press Enter to say it; a line starting with / is a command"));
     input_->setMaxLength(1000);
     input_->installEventFilter(this);
     input_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -170,6 +176,8 @@ void ChatWindow::BuildPanes()
     RestoreFormatChoices();
     previewView_ = std::make_unique<ChatView>();
     preview_ = new QTextBrowser(this);
+    preview_->setAccessibleName(tr("Preview"));
+    preview_->setAccessibleDescription(tr("The typed line as the room will see it"));
     preview_->setDocument(&previewView_->Document());
     preview_->setFixedHeight(input_->sizeHint().height() * 2);
     preview_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

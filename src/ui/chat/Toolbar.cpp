@@ -34,6 +34,10 @@ Toolbar::Toolbar(Composer& composer, QWidget* parent) : QToolBar(tr("Format"), p
     for (const char* s : {"8", "9", "10", "11", "12", "14", "16"})
         size_->addItem(QString::fromLatin1(s));
     size_->setCurrentText(Text1252::ToUnicode(composer.Format().fontSize));
+    face_->setAccessibleName(tr("Font"));
+    face_->setToolTip(tr("The font of the lines you send"));
+    size_->setAccessibleName(tr("Font size"));
+    size_->setToolTip(tr("The size of the lines you send"));
     fontList_ = {addWidget(face_), addWidget(size_), addSeparator()};
     const auto fontChanged = [this] {
         composer_.SetFont(Text1252::FromUnicode(face_->currentText()), Text1252::FromUnicode(size_->currentText()));

@@ -14,7 +14,11 @@ class QAbstractItemView;
 template <class Control> void EnableOrSayWhy(Control* control, bool on, const QString& why)
 {
     control->setEnabled(on);
-    control->setToolTip(on ? QString() : why);
+    // Enabled again, a widget's tooltip is what it does: its description for screen readers.
+    if constexpr (requires { control->accessibleDescription(); })
+        control->setToolTip(on ? control->accessibleDescription() : why);
+    else
+        control->setToolTip(on ? QString() : why);
 }
 
 // The view's model and selection model are set already. Returns the check, for a caller that

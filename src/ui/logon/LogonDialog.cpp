@@ -53,13 +53,17 @@ LogonDialog::LogonDialog(VovuClient& client, QWidget* parent) : QDialog(parent),
     startRoom_->setAutoDefault(false);
     startRoom_->setToolTip(tr("Pick the start room from the room list"));
     auto* roomRow = new QHBoxLayout;
-    roomRow->addWidget(new QLabel(tr("Start room:"), this));
+    auto* roomLabel = new QLabel(tr("&Start room:"), this);
+    roomLabel->setBuddy(startRoomText_);
+    roomRow->addWidget(roomLabel);
     roomRow->addWidget(startRoomText_, 1);
     roomRow->addWidget(startRoom_);
 
     logOn_ = new QPushButton(tr("Log On"), this);
     logOn_->setDefault(true);
+    logOn_->setToolTip(tr("Connect to the server of this tab and enter the start room"));
     preferences_ = new QPushButton(tr("Preferences"), this);
+    preferences_->setToolTip(tr("Open the settings"));
     status_ = new QLabel(this);
     status_->setWordWrap(true);
     status_->setFrameShape(QFrame::StyledPanel);
@@ -124,16 +128,21 @@ QWidget* LogonDialog::BuildUserTab(UserPanel& panel)
     panel.server->setEditable(true);
     panel.port = new QLineEdit(page);
     panel.port->setValidator(new QIntValidator(1, 65535, panel.port));
+    panel.user->setToolTip(tr("Your name on this server"));
+    panel.password->setToolTip(tr("Leave it empty where the server asks none"));
+    panel.remember->setToolTip(tr("Keep the name, and the password in the desktop's keyring, for the next start"));
+    panel.server->setToolTip(tr("The computer the chat server runs on"));
+    panel.port->setToolTip(tr("The port the chat server listens on"));
     panel.user->setObjectName(QStringLiteral("User"));
     panel.password->setObjectName(QStringLiteral("Password"));
     panel.server->setObjectName(QStringLiteral("Server"));
     panel.port->setObjectName(QStringLiteral("Port"));
     auto* form = new QFormLayout(page);
-    form->addRow(tr("User:"), panel.user);
-    form->addRow(tr("Password:"), panel.password);
+    form->addRow(tr("&User:"), panel.user);
+    form->addRow(tr("Pass&word:"), panel.password);
     form->addRow(panel.remember);
-    form->addRow(tr("Server:"), panel.server);
-    form->addRow(tr("Port:"), panel.port);
+    form->addRow(tr("Ser&ver:"), panel.server);
+    form->addRow(tr("P&ort:"), panel.port);
     return page;
 }
 

@@ -42,6 +42,9 @@ SoundListWindow::SoundListWindow(VovuClient& client, Purpose purpose, const QStr
     preview_ = new QPushButton(tr("Preview"), this);
     preview_->setToolTip(tr("Play this sound here only"));
     auto* cancel = new QPushButton(tr("Cancel"), this);
+    cancel->setToolTip(tr("Close without choosing a sound"));
+    list_->setAccessibleName(tr("Sounds"));
+    list_->setAccessibleDescription(tr("The sounds of the sound folder; Enter chooses the selected one"));
     const bool any = list_->count() > 0;
     choose_->setEnabled(any);
     preview_->setEnabled(any);

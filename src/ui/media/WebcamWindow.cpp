@@ -36,6 +36,8 @@ WebcamWindow::WebcamWindow(std::unique_ptr<WebcamViewer> viewer, Prompter& ui, Q
     menu->addAction(tr("Save As..."), this, &WebcamWindow::SaveAs);
     options_->setMenu(menu);
     auto* close = new QPushButton(tr("Close"), this);
+    options_->setToolTip(tr("Save the picture shown"));
+    close->setToolTip(tr("Stop watching and close"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 
     auto* buttons = new QHBoxLayout;

@@ -58,6 +58,8 @@ BuddyWindow::BuddyWindow(VovuClient& client, QWidget* parent) : QWidget(parent, 
     table_->setHorizontalHeaderLabels(
         {QString(), QStringLiteral("Status"), QStringLiteral("Alias"), QStringLiteral("Group")});
     table_->setColumnHidden(GroupNameColumn, true);
+    table_->setAccessibleName(tr("Buddies"));
+    table_->setAccessibleDescription(tr("Each buddy with whether they are online; press the menu key for more"));
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->hide();
     table_->horizontalHeader()->setStretchLastSection(false);
@@ -76,6 +78,8 @@ BuddyWindow::BuddyWindow(VovuClient& client, QWidget* parent) : QWidget(parent, 
     goto_ = new QPushButton(QStringLiteral("Goto"), this);
     edit_ = new QPushButton(QStringLiteral("Edit"), this);
     done_ = new QPushButton(QStringLiteral("Done"), this);
+    add_->setToolTip(tr("Ask someone to be your buddy"));
+    done_->setToolTip(tr("Close the buddy list"));
     auto* top = new QHBoxLayout;
     for (QPushButton* b : {add_, pm_, invite_})
         top->addWidget(b);

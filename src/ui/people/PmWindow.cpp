@@ -68,7 +68,8 @@ PmWindow::PmWindow(VovuClient& client, PmConversation& conversation, bool withSm
     auto* from = new QLabel(ShownName(client.Context().Session().Alias), this);
     from->setTextFormat(Qt::PlainText);
     auto* heads = new QFormLayout;
-    heads->addRow(tr("To:"), to_);
+    to_->setToolTip(tr("Who the lines you send go to"));
+    heads->addRow(tr("&To:"), to_);
     heads->addRow(tr("From:"), from);
 
     transcript_ = new QTextBrowser(this);
@@ -76,8 +77,13 @@ PmWindow::PmWindow(VovuClient& client, PmConversation& conversation, bool withSm
     transcript_->setDocument(&conversation.Transcript().Document());
     connect(transcript_->document(), &QTextDocument::contentsChanged, transcript_,
         [this] { transcript_->verticalScrollBar()->setValue(transcript_->verticalScrollBar()->maximum()); });
+    transcript_->setAccessibleName(tr("Conversation"));
+    transcript_->setAccessibleDescription(
+        tr("What was said in this conversation; new lines are read out as they come"));
     input_ = new QLineEdit(this);
     input_->setMaxLength(1000);
+    input_->setAccessibleName(tr("Message"));
+    input_->setAccessibleDescription(tr("Type a line and press Enter to send it"));
     // Hotkeys aim at the correspondent. The window's own keys (F1, Ctrl+S) come first: the filter
     // installed last runs first.
     auto* hotkeys = new HotkeyRunner(
@@ -125,6 +131,8 @@ PmWindow::PmWindow(VovuClient& client, PmConversation& conversation, bool withSm
     auto* close = new QPushButton(tr("&Close"), this);
     ignore_ = new QPushButton(tr("&Ignore"), this);
     profile_ = new QPushButton(tr("&Profile"), this);
+    close->setToolTip(tr("Close this conversation's window"));
+    ignore_->setToolTip(tr("Ignore this person: nothing they send is shown"));
     SetProfileOpener({});
     connect(send_, &QPushButton::clicked, this, &PmWindow::SendTyped);
     // Offered once there is something to send.

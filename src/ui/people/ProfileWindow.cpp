@@ -71,6 +71,7 @@ ProfileWindow::ProfileWindow(VovuClient& client, QWidget* parent) : QWidget(pare
     picture_->setFrameShadow(QFrame::Sunken);
     picture_->setStyleSheet(QStringLiteral("background-color: #D4D0C8;"));
     auto* view = new QPushButton(QStringLiteral("View on Yahoo"), this);
+    view->setToolTip(tr("Open this profile's page in the browser"));
     refresh_ = new QPushButton(QStringLiteral("Refresh"), this);
     // Nothing to fetch again until a profile was asked for.
     refresh_->setEnabled(false);

@@ -25,6 +25,8 @@ AliasesPage::AliasesPage(SessionContext& client, QWidget* parent) : QWidget(pare
     caption_->setWordWrap(true);
     caption_->setTextFormat(Qt::PlainText);
     list_ = new QListWidget(this);
+    list_->setAccessibleName(tr("Aliases"));
+    list_->setAccessibleDescription(tr("The aliases the logon dialog offers"));
     add_ = new QPushButton(tr("Add..."), this);
     add_->setToolTip(tr("Log in with a Yahoo! account to store its aliases"));
     rename_ = new QPushButton(tr("Rename..."), this);

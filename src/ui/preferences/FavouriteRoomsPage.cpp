@@ -16,7 +16,10 @@ FavouriteRoomsPage::FavouriteRoomsPage(Rooms& rooms, QWidget* parent) : QWidget(
     editor_ = new ListEditor(tr("The rooms of the Favorite Rooms menu:"), this);
     room_ = new QLineEdit(this);
     room_->setPlaceholderText(tr("such as Lobby:1"));
-    editor_->AddField(new QLabel(tr("Room:"), this));
+    auto* label = new QLabel(tr("&Room:"), this);
+    label->setBuddy(room_);
+    room_->setToolTip(tr("The room to add, as it shows in the room list"));
+    editor_->AddField(label);
     editor_->AddField(room_, 1);
     connect(AddButton(), &QPushButton::clicked, this, [this] {
         // An empty or a repeated room changes nothing.

@@ -30,7 +30,12 @@ FiltersPage::FiltersPage(UserFilters& filters, QWidget* parent) : QWidget(parent
     action_ = new QComboBox(this);
     for (int action = 0; action < int(std::size(kActionCaptions)); ++action)
         action_->addItem(ActionCaption(action), action);
-    editor_->AddField(new QLabel(tr("Filter:"), this));
+    auto* label = new QLabel(tr("&Filter:"), this);
+    label->setBuddy(text_);
+    text_->setToolTip(tr("The word or words a line must hold to be filtered"));
+    action_->setAccessibleName(tr("Filter action"));
+    action_->setToolTip(tr("What becomes of a line holding the words"));
+    editor_->AddField(label);
     editor_->AddField(text_, 1);
     editor_->AddField(action_);
     refusal_ = new QLabel(this);

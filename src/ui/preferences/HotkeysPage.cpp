@@ -26,6 +26,9 @@ HotkeysPage::HotkeysPage(Hotkeys& hotkeys, QWidget* parent) : QWidget(parent), h
     problem_->setWordWrap(true);
     auto* add = new QPushButton(tr("Add"), this);
     auto* remove = new QPushButton(tr("Remove"), this);
+    list_->setAccessibleName(tr("Hotkeys"));
+    list_->setAccessibleDescription(tr("Each shortcut with the command it sends"));
+    add->setToolTip(tr("Add the shortcut and command above"));
     ActOnSelection(list_, {remove}, tr("a hotkey in the list"));
     connect(add, &QPushButton::clicked, this, &HotkeysPage::Add);
     connect(remove, &QPushButton::clicked, this, &HotkeysPage::Remove);

@@ -67,7 +67,7 @@ void IgnoreListsPage::Fill()
                 entries.append({Text1252::ToUnicode(name), name});
         }
         editor->Fill(entries);
-        editor->Caption()->setText(QString::number(entries.size()) + counted);
+        editor->SetCaption(QString::number(entries.size()) + counted);
         editor->SetOffered(offered, why);
     };
     fill(ignored_, UserIgnore::kIgnored, tr(" users ignored"));

@@ -20,6 +20,13 @@ ListEditor::ListEditor(const QString& caption, QWidget* parent) : QWidget(parent
     list_ = new QListWidget(this);
     add_ = new QPushButton(tr("Add"), this);
     delete_ = new QPushButton(tr("Delete"), this);
+    // The caption names the list for a screen reader.
+    caption_->setBuddy(list_);
+    SetCaption(caption);
+    list_->setAccessibleDescription(tr("Select an entry to take it off with Delete"));
+    add_->setAccessibleDescription(tr("Add what is typed beside to the list"));
+    add_->setToolTip(add_->accessibleDescription());
+    delete_->setAccessibleDescription(tr("Take the selected entry off the list"));
     followSelection_ = ActOnSelection(list_, {delete_}, tr("an entry in the list"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(delete_);
@@ -32,6 +39,12 @@ ListEditor::ListEditor(const QString& caption, QWidget* parent) : QWidget(parent
     layout->addWidget(list_, 1);
     layout->addLayout(buttons);
     layout->addLayout(addRow_);
+}
+
+void ListEditor::SetCaption(const QString& caption)
+{
+    caption_->setText(caption);
+    list_->setAccessibleName(caption);
 }
 
 void ListEditor::AddField(QWidget* field, int stretch)

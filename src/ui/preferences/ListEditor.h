@@ -20,6 +20,8 @@ public:
     explicit ListEditor(const QString& caption, QWidget* parent = nullptr);
 
     QLabel* Caption() const { return caption_; }
+    // The caption above the list, which is also the list's name for a screen reader.
+    void SetCaption(const QString& caption);
     QListWidget* List() const { return list_; }
     QPushButton* AddButton() const { return add_; }
     QPushButton* DeleteButton() const { return delete_; }

@@ -45,6 +45,7 @@ QWidget* ColourField(QLineEdit* box, QWidget* parent)
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     auto* choose = new QPushButton(QObject::tr("Choose..."), holder);
+    choose->setToolTip(QObject::tr("Pick the colour from the colour chooser"));
     row->addWidget(box, 1);
     row->addWidget(choose);
     QObject::connect(choose, &QPushButton::clicked, box, [box] {
@@ -66,6 +67,8 @@ PreferencesDialog::PreferencesDialog(VovuClient& client, QWidget* parent) : QDia
     setWindowTitle(tr("VesperVovu - Preferences"));
     setObjectName(QStringLiteral("PreferencesDialog"));
     pages_ = new QListWidget(this);
+    pages_->setAccessibleName(tr("Pages"));
+    pages_->setAccessibleDescription(tr("The page of settings shown beside the list"));
     stack_ = new QStackedWidget(this);
     for (const QString& title : PreferenceRows::Pages()) {
         QWidget* page = title == QLatin1String(PreferenceRows::kAliasesPage) ? BuildAliasesPage()
@@ -96,6 +99,9 @@ PreferencesDialog::PreferencesDialog(VovuClient& client, QWidget* parent) : QDia
     connect(buttons_, &QDialogButtonBox::accepted, this, &PreferencesDialog::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &PreferencesDialog::reject);
     connect(buttons_->button(QDialogButtonBox::Apply), &QPushButton::clicked, this, [this] { Save(); });
+    buttons_->button(QDialogButtonBox::Ok)->setToolTip(tr("Save the settings and close"));
+    buttons_->button(QDialogButtonBox::Apply)->setToolTip(tr("Save the settings and keep this window open"));
+    buttons_->button(QDialogButtonBox::Cancel)->setToolTip(tr("Close and put back what changed since the last save"));
 
     auto* body = new QHBoxLayout;
     body->addWidget(pages_);
@@ -106,6 +112,31 @@ PreferencesDialog::PreferencesDialog(VovuClient& client, QWidget* parent) : QDia
     layout->addWidget(buttons_);
     resize(640, 480);
     Load();
+}
+
+// What a screen reader says of a field beside its caption: its hint and what a first start has.
+QString PreferencesDialog::FieldDescription(const PrefRow& row) const
+{
+    const QString first =
+        PreferenceRows::Shown(row, PreferenceRows::DialogDefault(row, client_.Context().Paths().programDir));
+    QString start;
+    if (row.kind == PrefKind::Flag)
+        start = first == u"1" ? tr("On at a first start.") : tr("Off at a first start.");
+    else if (row.kind == PrefKind::Choice) {
+        for (const PrefOption& o : row.options) {
+            if (first == QLatin1String(o.value))
+                start = tr("A first start has %1.").arg(tr(o.caption));
+        }
+    } else if (row.kind == PrefKind::Secret || first.isEmpty())
+        start = tr("Empty at a first start.");
+    else
+        start = tr("A first start has %1.").arg(first);
+    if (!row.tooltip)
+        return start;
+    QString hint = tr(row.tooltip);
+    if (!hint.endsWith(u'.'))
+        hint += u'.';
+    return hint + u' ' + start;
 }
 
 QWidget* PreferencesDialog::BuildRowsPage(const QString& title)
@@ -154,8 +185,10 @@ QWidget* PreferencesDialog::BuildRowsPage(const QString& title)
             connect(choice, &QComboBox::currentIndexChanged, this, [this, title] { UpdateRestore(title); });
         else if (auto* line = qobject_cast<QLineEdit*>(field))
             connect(line, &QLineEdit::textChanged, this, [this, title] { UpdateRestore(title); });
+        field->setAccessibleName(caption);
         if (row.tooltip)
             field->setToolTip(tr(row.tooltip));
+        field->setAccessibleDescription(FieldDescription(row));
         fields_.insert(&row.key, field);
     }
     // The avatar fields are filled by the chooser of previews that stands in their place.

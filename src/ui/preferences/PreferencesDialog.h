@@ -55,6 +55,7 @@ protected:
 
 private:
     QWidget* BuildRowsPage(const QString& title);
+    QString FieldDescription(const PrefRow& row) const;
     QWidget* BuildAliasesPage();
     QWidget* BuildQuotesPage();
     QWidget* BuildHotkeysPage();

@@ -18,6 +18,9 @@ QuotesPage::QuotesPage(CannedText& canned, QWidget* parent) : QWidget(parent), c
     auto* add = new QPushButton(tr("Add..."), this);
     auto* edit = new QPushButton(tr("Edit..."), this);
     auto* remove = new QPushButton(tr("Delete"), this);
+    list_->setAccessibleName(tr("Quotes"));
+    list_->setAccessibleDescription(tr("The quotes /quote and /think pick from"));
+    add->setToolTip(tr("Write a new quote"));
     ActOnSelection(list_, {edit, remove}, tr("a quote in the list"));
     connect(add, &QPushButton::clicked, this, [this] { Edit({}); });
     const auto selected = [this] {

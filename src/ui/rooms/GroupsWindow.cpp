@@ -24,6 +24,12 @@ GroupsWindow::GroupsWindow(Groups& groups, QWidget* parent) : QWidget(parent, Qt
     previous_ = new QPushButton(QStringLiteral("Previous 20"), this);
     next_ = new QPushButton(QStringLiteral("Next 20"), this);
     join_ = new QPushButton(QStringLiteral("Join"), this);
+    list_->setAccessibleName(tr("Groups"));
+    list_->setAccessibleDescription(tr("Your groups, twenty at a time"));
+    refresh_->setToolTip(tr("Fetch the list again"));
+    previous_->setToolTip(tr("The twenty groups before these"));
+    next_->setToolTip(tr("The twenty groups after these"));
+    join_->setAccessibleDescription(tr("Enter the room of the selected group"));
 
     auto* pager = new QHBoxLayout;
     pager->addWidget(count_, 1);

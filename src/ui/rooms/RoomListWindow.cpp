@@ -57,6 +57,14 @@ RoomListWindow::RoomListWindow(VovuClient& client, QWidget* parent) : QWidget(pa
     }
     number_ = new QLineEdit(this);
     number_->setMaximumWidth(60);
+    tree_->setAccessibleName(tr("Categories"));
+    tree_->setAccessibleDescription(tr("Pick a category to list its rooms"));
+    public_->setAccessibleName(tr("Rooms"));
+    public_->setAccessibleDescription(tr("The rooms of the category; Enter joins the selected one"));
+    user_->setAccessibleName(tr("Rooms made by users"));
+    user_->setAccessibleDescription(tr("The rooms chatters made in the category; Enter joins the selected one"));
+    number_->setAccessibleName(tr("Room number"));
+    number_->setToolTip(tr("The number of the room to join, when a name has several"));
     server_ = new QLabel(this);
     status_ = new QLabel(this);
     // The two lists stay empty until a category is opened: the status says so.

@@ -24,6 +24,9 @@ ServerRoomsWindow::ServerRoomsWindow(Rooms& rooms, QWidget* parent) : QDialog(pa
     list_->setHeaderLabels({QStringLiteral("Room"), QStringLiteral("Users")});
     auto* join = new QPushButton(QStringLiteral("Join"), this);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    list_->setAccessibleName(tr("Rooms"));
+    list_->setAccessibleDescription(tr("Each room of the server with how many are in it; Enter joins"));
+    cancel->setToolTip(tr("Close without joining"));
     ActOnSelection(list_, {join}, tr("a room in the list"));
     connect(join, &QPushButton::clicked, this, &ServerRoomsWindow::JoinSelected);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

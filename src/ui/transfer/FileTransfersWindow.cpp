@@ -87,8 +87,11 @@ FileTransfersWindow::FileTransfersWindow(TransferManager& transfers, MemIniFile&
     auto* layout = new QVBoxLayout(this);
     const char* titles[] = {"Downloading", "Uploading"};
     for (int i = 0; i < 2; ++i) {
-        layout->addWidget(new QLabel(tr(titles[i]), this));
+        auto* title = new QLabel(tr(titles[i]), this);
+        layout->addWidget(title);
         auto* list = new QTreeWidget(this);
+        list->setAccessibleName(title->text());
+        list->setAccessibleDescription(tr("Each file with its sender or receiver, progress, speed and time left"));
         list->setColumnCount(6);
         list->setHeaderLabels(
             {tr("User"), tr("Filename"), tr("Progress"), tr("Speed"), tr("Time Left"), tr("Description")});

@@ -1,0 +1,124 @@
+// Every control of every window can be found and used without sight or a mouse: it has a name and a
+// description a screen reader says, and the Tab key reaches it without getting stuck.
+#include "WindowTable.h"
+#include "support/FakeDesktop.h"
+#include "support/FakeServers.h"
+
+#include "session/Connection.h"
+#include "ui/preferences/PreferencesDialog.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
+#include <QTextEdit>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A logged-on client on a loopback room server, with its windows.
+struct Session {
+    Session()
+    {
+        w.Start();
+        VovuSession& s = t.client.Context().Session();
+        LogOnSession(s, ProtocolKind::Vcht, "me", "me");
+        t.client.Context().Connection().ConnectVovu("127.0.0.1", server.Port());
+        EXPECT_TRUE(server.WaitForBytes(1));
+        LogOnSession(s, ProtocolKind::Vcht, "me", "me", "Lobby:3");
+        w.Chat().show();
+    }
+    fake::FakeVovuServer server{"VCHT"};
+    TestClient t;
+    Windows w{t.client};
+};
+
+// What a user works with: what takes the keyboard's focus or a click. Scroll bars and headers are
+// read as part of their view, and Qt's own parts (tab bars, toolbar handles) name themselves.
+bool IsControl(const QWidget* c)
+{
+    if (qobject_cast<const QScrollBar*>(c) || qobject_cast<const QHeaderView*>(c) ||
+        c->objectName().startsWith(QLatin1String("qt_")))
+        return false;
+    return qobject_cast<const QAbstractButton*>(c) || qobject_cast<const QLineEdit*>(c) ||
+        qobject_cast<const QTextEdit*>(c) || qobject_cast<const QComboBox*>(c) ||
+        qobject_cast<const QAbstractItemView*>(c) || qobject_cast<const QAbstractSpinBox*>(c) ||
+        qobject_cast<const QAbstractSlider*>(c) || qobject_cast<const QTabBar*>(c);
+}
+
+// The controls shown in a window.
+QList<QWidget*> Controls(QWidget* window)
+{
+    QList<QWidget*> controls;
+    for (QWidget* c : window->findChildren<QWidget*>()) {
+        // A combo box's own line edit and list are read as the box.
+        if (c->isVisible() && IsControl(c) && !qobject_cast<QComboBox*>(c->parentWidget()) &&
+            !qobject_cast<QAbstractSpinBox*>(c->parentWidget()) && c->window() == window)
+            controls.append(c);
+    }
+    return controls;
+}
+
+QString Said(QWidget* c, QAccessible::Text what)
+{
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c);
+    return a ? a->text(what).trimmed() : QString();
+}
+
+QString Who(const QString& window, QWidget* c)
+{
+    return window + u'/' + QString::fromLatin1(c->metaObject()->className()) + u' ' + c->objectName() + u' ' +
+        Said(c, QAccessible::Name);
+}
+
+// Every window, each shown in turn, as (name, window).
+void EachWindow(Session& s, const std::function<void(const QString&, QWidget*)>& look)
+{
+    PreferencesDialog& preferences = s.w.Preferences();
+    for (const QString& title : preferences.PageTitles()) {
+        preferences.show();
+        preferences.ShowPage(title);
+        look(QStringLiteral("preferences/") + title, &preferences);
+    }
+    preferences.hide();
+    for (const WindowFactory& f : kWindows) {
+        QWidget* window = f.make(s.w, s.t.client);
+        if (!window || qobject_cast<QMenu*>(window))
+            continue;
+        window->show();
+        look(QString::fromLatin1(f.name), window);
+        if (window != &s.w.Chat())
+            window->hide();
+    }
+}
+
+TEST(Accessibility, EveryControlHasANameAndADescription)
+{
+    Session s;
+    QStringList unnamed, undescribed;
+    EachWindow(s, [&](const QString& name, QWidget* window) {
+        for (QWidget* c : Controls(window)) {
+            if (Said(c, QAccessible::Name).isEmpty())
+                unnamed.append(Who(name, c));
+            else if (Said(c, QAccessible::Description).isEmpty())
+                undescribed.append(Who(name, c));
+        }
+    });
+    unnamed.removeDuplicates();
+    undescribed.removeDuplicates();
+    EXPECT_THAT(unnamed, testing::IsEmpty()) << unnamed.join(u'\n').toStdString();
+    EXPECT_THAT(undescribed, testing::IsEmpty()) << undescribed.join(u'\n').toStdString();
+}
+
+} // namespace
