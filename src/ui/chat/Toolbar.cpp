@@ -66,7 +66,12 @@ Toolbar::Toolbar(Composer& composer, QWidget* parent) : QToolBar(tr("Format"), p
     for (int i = 0; i < int(palette.size()); ++i) {
         QAction* box = addAction(Swatch(palette[i].shown), QString::fromLatin1(palette[i].caption));
         box->setCheckable(true);
-        box->setToolTip(QString::fromLatin1(palette[i].tag));
+        // Said by its colour's name ("lblue" is light blue), shown with its value.
+        QString name = QString::fromLatin1(palette[i].ichatName);
+        if (name.startsWith(u'l'))
+            name = tr("light ") + name.mid(1);
+        box->setToolTip(name + QStringLiteral(" (") + QString::fromLatin1(palette[i].tag) + u')');
+        widgetForAction(box)->setAccessibleName(name);
         connect(box, &QAction::toggled, this, [this, i](bool on) { composer_.Format().colors[i] = on; });
         colors_.append(box);
     }
@@ -96,6 +101,7 @@ QAction* Toolbar::Toggle(const QString& text, const QString& tip, bool ComposerF
     a->setCheckable(true);
     a->setChecked(composer_.Format().*flag);
     a->setToolTip(tip);
+    widgetForAction(a)->setAccessibleName(tip);
     connect(a, &QAction::toggled, this, [this, flag](bool on) { composer_.Format().*flag = on; });
     return a;
 }

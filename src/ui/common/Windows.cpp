@@ -196,8 +196,11 @@ void Windows::EnterChat()
         else
             chat_.show();
     }
-    chat_.Input()->setFocus();
     logon_.hide();
+    // The keyboard goes with the user into the room: typing starts in the input box.
+    chat_.raise();
+    chat_.activateWindow();
+    chat_.Input()->setFocus();
 }
 
 void Windows::OpenAliasRetrieval()
