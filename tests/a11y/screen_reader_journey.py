@@ -165,6 +165,11 @@ def main():
         if text_of(message):
             fail("the input box still holds the line after it was sent")
         print("read back:", said)
+
+        # The new line is announced as a notification, as a live region would be.
+        notice = wait_for("the announcement of the line", lambda: next(
+            (n for n in [find(chat, pyatspi.ROLE_NOTIFICATION, shown=False)] if n and line in n.name), None))
+        print("announced:", notice.name)
     finally:
         for child in reversed(children):
             child.terminate()

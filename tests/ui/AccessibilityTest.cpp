@@ -4,7 +4,10 @@
 #include "support/FakeDesktop.h"
 #include "support/FakeServers.h"
 
+#include "display/DisplayPipeline.h"
+#include "display/MessageKind.h"
 #include "session/Connection.h"
+#include "ui/common/Announcer.h"
 #include "ui/preferences/PreferencesDialog.h"
 
 #include <QAbstractButton>
@@ -119,6 +122,46 @@ TEST(Accessibility, EveryControlHasANameAndADescription)
     undescribed.removeDuplicates();
     EXPECT_THAT(unnamed, testing::IsEmpty()) << unnamed.join(u'\n').toStdString();
     EXPECT_THAT(undescribed, testing::IsEmpty()) << undescribed.join(u'\n').toStdString();
+}
+
+// What assistive technology reads of the announcer: a notification, and its text.
+TEST(Accessibility, NewLinesAreAnnouncedAndABusyRoomDoesNotFloodTheReader)
+{
+    Session s;
+    Announcer* announcer = s.w.Chat().Announcements();
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(announcer);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->role(), QAccessible::Notification);
+    DisplayPipeline& display = s.t.client.Display();
+
+    // A quiet room: the line is read at once.
+    display.DisplayText("bob", "hello there", MsgKind::Talk);
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("bob: hello there"));
+
+    // A flood of three hundred lines and a private message within the second: one announcement
+    // once the second is over, the message first and then a count with the last line.
+    for (int i = 1; i <= 300; ++i)
+        display.DisplayText("ann", "line " + QByteArray::number(i), MsgKind::Talk);
+    display.DisplayText("carol", "psst", MsgKind::PrivateMessage);
+    QStringList said;
+    const auto heard = [&] {
+        const QString now = read->text(QAccessible::Name);
+        if (said.isEmpty() || said.last() != now)
+            said.append(now);
+    };
+    fake::WaitUntil([&] {
+        heard();
+        return said.size() > 1;
+    });
+    fake::WaitUntil(
+        [&] {
+            heard();
+            return false;
+        },
+        Announcer::kGapMs + 200);
+    EXPECT_EQ(said,
+        (QStringList{QStringLiteral("bob: hello there"),
+            QStringLiteral("carol tells you: psst. 300 new lines, the last: ann: line 300")}));
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 #include "ui/chat/TranscriptDialog.h"
 #include "ui/chat/UserListView.h"
 #include "ui/chat/ViewMenus.h"
+#include "ui/common/Announcer.h"
 #include "ui/common/SelectionButtons.h"
 #include "ui/media/SoundListWindow.h"
 #include "ui/people/BuddyRequestDialog.h"
@@ -385,6 +386,12 @@ void ChatWindow::BuildStatusBar()
     speaking_->setVisible(false);
     statusBar()->addPermanentWidget(speaking_);
     connect(&client_.Media().Speech(), &Speech::SpeakingChanged, speaking_, &QLabel::setVisible);
+    announcer_ = new Announcer(this);
+    statusBar()->addWidget(announcer_, 1);
+    connect(&client_.Display(), &DisplayPipeline::LineShown, announcer_,
+        [this](const QByteArray& alias, int kind, const QByteArray& text) {
+            announcer_->LineShown(Text1252::ToUnicode(alias), kind, Text1252::ToUnicode(text));
+        });
 }
 
 ChatWindow::~ChatWindow() = default;

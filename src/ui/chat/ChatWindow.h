@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <memory>
 
+class Announcer;
 class QMenu;
 class QLabel;
 class SmileyPicker;
@@ -37,6 +38,7 @@ public:
     QTextBrowser* View() const { return view_; }
     UserListView* Users() const { return users_; }
     QLineEdit* Input() const { return input_; }
+    Announcer* Announcements() const { return announcer_; }
     Toolbar* FormatBar() const { return toolbar_; }
     QTextBrowser* Preview() const { return preview_; }
     QAction* ReadAloudAction() const { return readAloud_; }
@@ -138,6 +140,7 @@ private:
     ProfileWindow* profile_ = nullptr;
     QPointer<SoundListWindow> soundList_;
     QLabel* speaking_ = nullptr;
+    Announcer* announcer_ = nullptr;
     CannedTextLists* canned_ = nullptr;
     HelpMenu* help_ = nullptr;
     HotkeyRunner* hotkeys_ = nullptr;
