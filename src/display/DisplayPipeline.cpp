@@ -65,7 +65,10 @@ void DisplayPipeline::LoadSettings()
     const MemIniFile& settings = settings_;
     bool ok = false;
     const double size = settings.Read(Setting::FontSize).trimmed().toDouble(&ok);
-    SetDisplayFont(settings.Read(Setting::FontName), ok && size > 0 ? size : Setting::FontSize.def.toDouble());
+    const double chosen = ok && size > 0 ? size : Setting::FontSize.def.toDouble();
+    // Larger text reaches the lines too: their sizes are written into each line.
+    SetDisplayFont(
+        settings.Read(Setting::FontName), settings.ReadBool(Setting::LargerText) ? chosen * kLargerText : chosen);
 }
 
 void DisplayPipeline::SetDisplayFont(const QByteArray& face, double size)
@@ -320,6 +323,7 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
         options.ignoreFonts = settings.ReadInt(Setting::VYPIgnoreFonts) != 0;
         // On iVovu the reader's own choice for that server counts too.
         options.overrideColors = settings.ReadInt(Setting::VYPOverrideColors) != 0 ||
+            settings.ReadInt(Setting::HighContrast) != 0 ||
             (session_.Is(ProtocolKind::Ivovu) && settings.ReadInt(Setting::ICHTOverrideColor) != 0);
         options.color = textColor;
     }

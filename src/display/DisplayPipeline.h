@@ -48,6 +48,8 @@ struct TextStyle {
 class DisplayPipeline : public QObject {
     Q_OBJECT
 public:
+    // How much larger every text is with the larger-text reading aid.
+    static constexpr double kLargerText = 1.25;
     DisplayPipeline(const VovuSession& session, const MemIniFile& settings, const ProfilePaths& paths, Prompter& ui,
         QObject* parent = nullptr);
 

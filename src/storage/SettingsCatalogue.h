@@ -124,6 +124,8 @@ inline constexpr SettingKey WebcamPort{"VVovu", "WebcamPort", "5100"};
 inline constexpr SettingKey Gender{"VVovu", "Gender", "0"}; // 0 male, 1 female ("his"/"her")
 inline constexpr SettingKey HideSmileys{"VVovu", "HideSmileys", "0"};
 inline constexpr SettingKey HideFonts{"VVovu", "HideFonts", "0"};
+inline constexpr SettingKey HighContrast{"VVovu", "HighContrast", "0"}; // light text on black everywhere
+inline constexpr SettingKey LargerText{"VVovu", "LargerText", "0"};     // every text a quarter larger
 inline constexpr SettingKey LogData{"VVovu", "LogData", "0"};
 inline constexpr SettingKey ICHTColorTag{"VVovu", "ICHTColorTag", "0"}; // iVovu: send colours as <color> tags
 inline constexpr SettingKey ICHTCustomEmote{"VVovu", "ICHTCustomEmote", "0"};

@@ -4,9 +4,11 @@
 #include "support/FakeDesktop.h"
 #include "support/FakeServers.h"
 
+#include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
 #include "display/MessageKind.h"
 #include "session/Connection.h"
+#include "storage/SettingsCatalogue.h"
 #include "ui/common/Announcer.h"
 #include "ui/preferences/PreferencesDialog.h"
 
@@ -16,14 +18,21 @@
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -162,6 +171,85 @@ TEST(Accessibility, NewLinesAreAnnouncedAndABusyRoomDoesNotFloodTheReader)
     EXPECT_EQ(said,
         (QStringList{QStringLiteral("bob: hello there"),
             QStringLiteral("carol tells you: psst. 300 new lines, the last: ann: line 300")}));
+}
+
+// Tab goes from control to control of each window and comes round again: every control the window
+// shows is reached, and no control keeps the focus to itself.
+TEST(Accessibility, TabReachesEveryControlAndNoneTrapsIt)
+{
+    Session s;
+    QStringList trapped, unreached;
+    EachWindow(s, [&](const QString& name, QWidget* window) {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        for (QWidget* c : Controls(window)) {
+            if (c->isEnabled() && (c->focusPolicy() & Qt::TabFocus)) {
+                c->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+        QList<QWidget*> visited;
+        for (int i = 0; i < 200; ++i) {
+            QWidget* at = QApplication::focusWidget();
+            if (!at || at->window() != window)
+                break;
+            if (visited.contains(at) && at != visited.last())
+                break; // round again
+            if (!visited.isEmpty() && at == visited.last()) {
+                trapped.append(Who(name, at));
+                break;
+            }
+            visited.append(at);
+            QTest::keyClick(at, Qt::Key_Tab);
+        }
+        for (QWidget* c : Controls(window)) {
+            if (c->isEnabled() && (c->focusPolicy() & Qt::TabFocus) && !visited.contains(c) &&
+                !(c->focusProxy() && visited.contains(c->focusProxy())))
+                unreached.append(Who(name, c));
+        }
+    });
+    EXPECT_THAT(trapped, testing::IsEmpty()) << trapped.join(u'\n').toStdString();
+    EXPECT_THAT(unreached, testing::IsEmpty()) << unreached.join(u'\n').toStdString();
+}
+
+// The two reading aids, turned on in the preferences as a user would: light text on black in every
+// window, other people's colours giving way, and every text a quarter larger; turned off, the
+// desktop's choice is back.
+TEST(Accessibility, HighContrastAndLargerTextReachEveryWindowAndTheLines)
+{
+    Session s;
+    const QFont desktopFont = QApplication::font();
+    const QColor desktopBase = QApplication::palette().color(QPalette::Base);
+    PreferencesDialog& preferences = s.w.Preferences();
+    const auto choose = [&](bool on) {
+        preferences.show();
+        for (const SettingKey* key : {&Setting::HighContrast, &Setting::LargerText})
+            qobject_cast<QCheckBox*>(preferences.Field(*key))->setChecked(on);
+        preferences.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    };
+    // The size and colour of the last line's text as the view holds it.
+    const auto lastText = [&] {
+        QTextCursor c(&s.t.client.Display().MainView().Document());
+        c.movePosition(QTextCursor::End);
+        c.movePosition(QTextCursor::PreviousCharacter);
+        return std::pair{c.charFormat().fontPointSize(), c.charFormat().foreground().color()};
+    };
+
+    choose(true);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Base), QColor(Qt::black));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Text), QColor(Qt::white));
+    EXPECT_EQ(s.w.Chat().View()->palette().color(QPalette::Base), QColor(Qt::black));
+    EXPECT_NEAR(QFontInfo(QApplication::font()).pointSizeF(), QFontInfo(desktopFont).pointSizeF() * 1.25, 0.5);
+    s.t.client.Display().DisplayText("bob", "\x1b[#FF0000mred words", MsgKind::Talk);
+    const auto [size, colour] = lastText();
+    EXPECT_DOUBLE_EQ(size, 11 * 1.25);
+    EXPECT_NE(colour, QColor(0xFF, 0, 0)); // the reader's colour, not the sender's red
+
+    choose(false);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Base), desktopBase);
+    EXPECT_EQ(QFontInfo(QApplication::font()).pointSizeF(), QFontInfo(desktopFont).pointSizeF());
+    s.t.client.Display().DisplayText("bob", "\x1b[#FF0000mred words", MsgKind::Talk);
+    EXPECT_EQ(lastText(), (std::pair{11.0, QColor(0xFF, 0, 0)}));
 }
 
 } // namespace

@@ -25,6 +25,7 @@ CannedTextEditor::CannedTextEditor(
     name_->setReadOnly(nameLocked);
     name_->setObjectName(QStringLiteral("Name"));
     first_ = new QPlainTextEdit(Text1252::ToUnicode(start.first), this);
+    first_->setTabChangesFocus(true); // Tab moves on, as in every other field
     first_->setObjectName(QStringLiteral("First"));
     auto* form = new QFormLayout;
     form->addRow(tr("Name:"), name_);
@@ -54,6 +55,7 @@ CannedTextEditor::CannedTextEditor(
     form->addRow(layout.firstCaption, first_);
     if (!layout.secondCaption.isEmpty()) {
         second_ = new QPlainTextEdit(Text1252::ToUnicode(start.second), this);
+        second_->setTabChangesFocus(true); // Tab moves on, as in every other field
         second_->setObjectName(QStringLiteral("Second"));
         form->addRow(layout.secondCaption, second_);
     }

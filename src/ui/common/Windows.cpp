@@ -18,6 +18,7 @@
 #include "session/Connection.h"
 #include "session/Logon.h"
 #include "session/Prompter.h"
+#include "ui/common/Readability.h"
 #include "ui/common/ScreenFit.h"
 #include "ui/common/WindowGeometry.h"
 #include "ui/logon/AliasRetrievalDialog.h"
@@ -158,6 +159,7 @@ PreferencesDialog& Windows::Preferences()
         WindowGeometry::Remember(preferences_.get(), client_.Context().UserStore());
         connect(preferences_.get(), &PreferencesDialog::AliasRetrievalWanted, this, &Windows::OpenAliasRetrieval);
         connect(preferences_.get(), &PreferencesDialog::Applied, this, [this] {
+            Readability::Apply(client_.Context().Settings());
             client_.Display().LoadSettings();
             client_.UserList().LoadSettings();
             ShowDebugDetails(client_.Context().Settings().ReadBool(Setting::LogData));
@@ -215,6 +217,9 @@ void Windows::Start()
 {
     chat_.ApplyStoredGeometry();
     Startup::Run(client_, logon_);
+    Readability::Apply(client_.Context().Settings());
+    client_.Display().LoadSettings();
+    chat_.ApplySettings();
 }
 
 void Windows::LogonDialogClosing()

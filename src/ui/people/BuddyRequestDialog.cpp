@@ -45,6 +45,7 @@ BuddyRequestDialog::BuddyRequestDialog(
     caption_->setTextFormat(Qt::PlainText);
     caption_->setWordWrap(true);
     message_ = new QPlainTextEdit(this);
+    message_->setTabChangesFocus(true); // Tab moves on, as in every other field
     message_->setReadOnly(true);
     message_->setMaximumHeight(80);
     accept_ = new QPushButton(QStringLiteral("Accept"), this);

@@ -23,6 +23,7 @@ constexpr const char* kLinks[] = {"Email Address", "Home Page", "Cool Link 1", "
 QPlainTextEdit* TextBox(QWidget* parent)
 {
     auto* box = new QPlainTextEdit(parent);
+    box->setTabChangesFocus(true); // Tab moves on, as in every other field
     box->setReadOnly(true);
     box->setMaximumHeight(56);
     return box;

@@ -18,6 +18,7 @@ SendPmDialog::SendPmDialog(PrivateMessages& pms, QWidget* parent) : QDialog(pare
     to_ = new QComboBox(this);
     to_->setEditable(true);
     text_ = new QPlainTextEdit(this);
+    text_->setTabChangesFocus(true); // Tab moves on, as in every other field
     encrypt_ = new QCheckBox(tr("Encrypt PM"), this);
     encrypt_->setToolTip(tr("Scrambled with a key that other users of this program may know: it keeps casual "
                             "readers out, it is not private"));

@@ -19,6 +19,8 @@ HotkeysPage::HotkeysPage(Hotkeys& hotkeys, QWidget* parent) : QWidget(parent), h
     capture_ = new HotkeyCapture(this);
     command_ = new QPlainTextEdit(this);
     command_->setPlaceholderText(tr("/me waves at %N"));
+    // A command is one line: Tab moves on instead of typing a tab.
+    command_->setTabChangesFocus(true);
     command_->setMaximumHeight(command_->fontMetrics().lineSpacing() * 5);
     list_ = new QListWidget(this);
     problem_ = new QLabel(this);

@@ -60,6 +60,9 @@ const PrefRow kRows[] = {
     {kDisplay, S::Gender, "I am (for his/her in macros)", K::Choice, 0, 0, {{"Male", "0"}, {"Female", "1"}}},
 
     // Fonts and colours
+    {kColours, S::HighContrast, "High contrast", K::Flag, 0, 0, {}, nullptr,
+        "Light text on black in every window; other people's colours give way to yours"},
+    {kColours, S::LargerText, "Larger text", K::Flag, 0, 0, {}, nullptr, "Every text a quarter larger"},
     {kColours, S::FontName, "Chat view font", K::Text},
     {kColours, S::FontSize, "Chat view font size", K::Number, 6, 72},
     {kColours, S::TypingFontName, "Input box font", K::Text},

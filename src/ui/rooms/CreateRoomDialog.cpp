@@ -22,6 +22,7 @@ CreateRoomDialog::CreateRoomDialog(VovuClient& client, QWidget* parent) : QDialo
     title_ = new QLineEdit(this);
     title_->setMaxLength(100);
     welcome_ = new QPlainTextEdit(this);
+    welcome_->setTabChangesFocus(true); // Tab moves on, as in every other field
     welcome_->setMaximumHeight(70);
     tree_ = new QTreeWidget(this);
     tree_->setHeaderHidden(true);

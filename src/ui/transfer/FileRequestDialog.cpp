@@ -39,6 +39,7 @@ FileRequestDialog::FileRequestDialog(TransferManager& transfers, const PendingOf
     layout->addWidget(PlainLabel(
         offer.name + QStringLiteral(" (") + Text1252::ToUnicode(SizeText(offer.offer.size)) + QLatin1Char(')'), this));
     auto* description = new QPlainTextEdit(Text1252::ToUnicode(offer.offer.description), this);
+    description->setTabChangesFocus(true); // Tab moves on, as in every other field
     description->setReadOnly(true);
     description->setMaximumHeight(80);
     layout->addWidget(description);
