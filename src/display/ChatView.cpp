@@ -1,6 +1,7 @@
 #include "display/ChatView.h"
 
 #include "common/Text1252.h"
+#include "common/TextForm.h"
 #include "display/PictureText.h"
 #include "display/RtfWriter.h"
 #include "storage/SafeFile.h"
@@ -18,9 +19,9 @@ constexpr QLatin1StringView kPictureScheme("vovu-picture:");
 // What a cut line shows where it is cut.
 constexpr QStringView kCutMark = u" \u2026 [cut]";
 
-QString ToDocumentText(QByteArrayView text)
+QString ToDocumentText(QByteArrayView text, TextForm form)
 {
-    QString s = Text1252::ToUnicode(text);
+    QString s = TextForms::Decode(text, form);
     s.remove(u'\r');
     return s;
 }
@@ -105,15 +106,15 @@ void ChatView::InsertFragment(const StyledFragment& fragment)
 {
     for (const FragmentPiece& piece : fragment.pieces) {
         if (piece.picture.isEmpty())
-            InsertText(piece.text, piece.style);
+            InsertText(piece.text, piece.style, fragment.form);
         else
             InsertPicture(piece.picture, piece.style);
     }
 }
 
-void ChatView::InsertText(QByteArrayView text, const RunStyle& style)
+void ChatView::InsertText(QByteArrayView text, const RunStyle& style, TextForm form)
 {
-    AppendText(ToDocumentText(text), style);
+    AppendText(ToDocumentText(text, form), style);
 }
 
 void ChatView::InsertUnicodeText(const QString& text, const RunStyle& style)

@@ -44,9 +44,10 @@ public:
     // Characters in the view; every paragraph end counts as one.
     qsizetype Length() const;
     void CaretToEnd();
+    // The fragment's text reads in the fragment's form.
     void InsertFragment(const StyledFragment& fragment);
     // Text at the caret in one style; LF (or CR LF) ends a paragraph.
-    void InsertText(QByteArrayView text, const RunStyle& style = {});
+    void InsertText(QByteArrayView text, const RunStyle& style = {}, TextForm form = TextForm::Windows1252);
     // Text that is not in the client's 8-bit form (the symbols of text avatars).
     void InsertUnicodeText(const QString& text, const RunStyle& style = {});
     // A picture group at the caret; false when it does not decode. A picture shown before is not

@@ -29,6 +29,7 @@ struct RenderOptions {
     bool ignoreFonts = false;         // faces and sizes written in the text are not drawn
     bool smileys = false;             // smiley codes become pictures
     std::optional<ColorNumber> color; // the colour text starts in; none: the view's text colour
+    TextForm form = TextForm::Windows1252; // how the line's bytes read; the fragment carries it on
 };
 
 struct RenderResult {
