@@ -144,8 +144,7 @@ QList<ColorNumber> ParseColorList(QByteArrayView list)
 QByteArray ApplyBlend(QByteArrayView markup, QByteArrayView colorList, const QList<QByteArray>& smileyCodes)
 {
     // UTF-8 stays UTF-8; the 8-bit text's UTF-8 pairs become its letters, as the view reads it.
-    const QByteArray text =
-        TextForms::FormOf(markup) == TextForm::Utf8 ? markup.toByteArray() : Utf8ToLatin(markup);
+    const QByteArray text = TextForms::FormOf(markup) == TextForm::Utf8 ? markup.toByteArray() : Utf8ToLatin(markup);
     const QList<QByteArray> items = colorList.toByteArray().split(',');
     if (text.isEmpty() || colorList.isEmpty())
         return text;

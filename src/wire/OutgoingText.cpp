@@ -12,7 +12,8 @@ QString CharactersOutside1252(QStringView text)
 {
     QStringList found;
     for (qsizetype i = 0; i < text.size();) {
-        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        const qsizetype length =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
         const QStringView ch = text.sliced(i, length);
         i += length;
         if (length == 1 && Text1252::ToUnicode(Text1252::FromUnicode(ch)) == ch)

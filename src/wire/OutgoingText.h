@@ -12,7 +12,7 @@
 #include <QStringView>
 
 struct OutgoingText {
-    QByteArray bytes;   // empty when the line cannot go
+    QByteArray bytes; // empty when the line cannot go
     TextForm form = TextForm::Windows1252;
     QString unsendable; // the characters this server cannot take, each once, blank-separated
 };
