@@ -102,6 +102,8 @@ private:
     // Characters a waiting run shows.
     static qsizetype Shown(const Waiting& run);
     void AppendText(QString text, const RunStyle& style);
+    // One paragraph's text as runs: pictographs in runs of their own, drawn by the emoji font.
+    void AppendRuns(const QString& text, const RunStyle& style, bool mark = false);
     // The document, settled: reads of the view see every append.
     QTextDocument& Settled() const;
     qsizetype DocumentLength() const { return document_.characterCount() - 1; }

@@ -69,7 +69,9 @@ TEST(Scripts, CjkArabicAndEmojiAreDrawnWithRealGlyphs)
     w.Receive("ann", kCjk);
     w.Receive("omar", kArabic);
     w.Receive("bob", kEmoji);
-    ASSERT_TRUE(fake::WaitUntil([&] { return w.ViewText().contains(kEmoji); })) << w.ViewText().toStdString();
+    w.Receive("cleo", QStringLiteral(u"Gr\u00fc\u00dfe \u65e5\u672c\u8a9e \U0001F600 caf\u00e9"));
+    ASSERT_TRUE(fake::WaitUntil([&] { return w.ViewText().contains(QStringLiteral(u"caf\u00e9")); }))
+        << w.ViewText().toStdString();
     const QImage shot = w.chat.grab().toImage(); // lays out and paints the view as shown
 
     for (const QString& text : {kCjk, kArabic, kEmoji}) {
@@ -107,22 +109,25 @@ TEST(Scripts, CjkArabicAndEmojiAreDrawnWithRealGlyphs)
     }
     EXPECT_TRUE(coloured);
 
-    if (const QString dir = qEnvironmentVariable("VOVU_SCREENSHOT_DIR"); !dir.isEmpty())
+    if (const QString dir = qEnvironmentVariable("VOVU_SCREENSHOT_DIR"); !dir.isEmpty()) {
         EXPECT_TRUE(shot.save(dir + QStringLiteral("/chat-scripts.png")));
+    }
 }
 
 TEST(Scripts, ALineTheServerCannotCarryStaysInTheBox)
 {
     Window w;
     ASSERT_TRUE(w.ok);
+    w.t.client.Context().Session().SendUtf8 = false; // "UTF" off in vset.ini
     const qsizetype before = w.server.Packets().size();
     const QString typed = QStringLiteral(u"hello \u65e5\u672c \U0001F600");
     w.chat.Input()->setText(typed);
     QTest::keyClick(w.chat.Input(), Qt::Key_Return);
     EXPECT_EQ(w.chat.Input()->text(), typed);
-    EXPECT_TRUE(w.ViewText().contains(
-        QStringLiteral(u"These characters cannot be sent to this server: \u65e5 \u672c \U0001F600")))
-        << w.ViewText().toStdString();
+    EXPECT_TRUE(fake::WaitUntil([&] {
+        return w.ViewText().contains(
+            QStringLiteral(u"These characters cannot be sent to this server: \u65e5 \u672c \U0001F600"));
+    })) << w.ViewText().toStdString();
     // With "UTF" on the same line goes, as UTF-8, and the box empties.
     w.t.client.Context().Session().SendUtf8 = true;
     QTest::keyClick(w.chat.Input(), Qt::Key_Return);
