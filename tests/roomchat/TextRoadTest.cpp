@@ -71,6 +71,26 @@ TEST(TextRoad, UnicodeLinesShowAndLogAsSent)
     }
 }
 
+// A log an older version wrote in Windows-1252 keeps its lines byte for byte; new lines follow in
+// UTF-8.
+TEST(TextRoad, OlderLogLinesStayAsTheyAre)
+{
+    TextRoad f("VCHT");
+    const QString folder = f.t.ProgramFile(QStringLiteral("logs/VCHT/Lobby:3"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray old = "[09:00:00] amy says, caf\xe9 \x80\r\n";
+    QFile file(folder + u'/' + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(old);
+    file.close();
+    f.Feed(0x41, {"Lobby:3", "bob", kLine});
+    f.t.client.Display().Logs().Flush();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray all = file.readAll();
+    EXPECT_TRUE(all.startsWith(old));
+    EXPECT_TRUE(all.endsWith("] bob says, " + kShown.toUtf8() + "\r\n")) << all.toStdString();
+}
+
 TEST(TextRoad, SmileysLinksAndFiltersWorkInAUtf8Line)
 {
     TextRoad f("YCHT");
@@ -85,6 +105,12 @@ TEST(TextRoad, SmileysLinksAndFiltersWorkInAUtf8Line)
                         .replace(QChar(0xFFFC), u' ')});
     EXPECT_TRUE(f.t.client.Links().Links().contains("http://example.com/\xe6\x97\xa5"))
         << f.t.client.Links().Links().join(' ').toStdString();
+
+    // A fade colours whole characters: none is cut in two, and the filter still finds its word.
+    view.Clear();
+    f.Feed(0x41, {"Lobby:3", "amy", "<fade #ff0000,#0000ff>" + kLine + "</fade>"});
+    EXPECT_EQ(
+        Shown(view), QStringList{QStringLiteral(u"amy says, Gr\u00fc\u00dfe \u65e5\u672c\u8a9e \U0001F600 ****")});
 }
 
 } // namespace
