@@ -5,6 +5,7 @@
 #include "display/PictureText.h"
 #include "display/RtfWriter.h"
 #include "storage/SafeFile.h"
+#include "wire/OutgoingText.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -452,7 +453,10 @@ bool ChatView::SaveRtf(const QString& path) const
 
 bool ChatView::SavePlainText(const QString& path) const
 {
-    QByteArray text = TextRange(0, Length());
+    // Windows-1252 as it always was, unless the view holds characters beyond it: then UTF-8, so
+    // nothing turns into "?".
+    const QString shown = DocumentText(0, Length());
+    QByteArray text = FitsWindows1252(shown) ? Text1252::FromUnicode(shown) : shown.toUtf8();
     text.replace('\n', "\r\n");
     return SafeFile::Write(path, text);
 }
