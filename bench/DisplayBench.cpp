@@ -3,6 +3,7 @@
 // inserted with insertText (the floor no renderer can beat).
 #include "ProcStatus.h"
 #include "client/VovuClient.h"
+#include "common/TextForm.h"
 #include "display/DisplayPipeline.h"
 #include "session/Prompter.h"
 #include "session/SecretStore.h"
@@ -80,6 +81,56 @@ void BM_DisplayVovuMessage(benchmark::State& state)
     DisplayLines(state, 0);
 }
 BENCHMARK(BM_DisplayVovuMessage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A room of many scripts, logged as it is shown: UTF-8 lines (Japanese with a link, Arabic with a
+// colour, emoji beside a smiley, accented Latin in a fade, a bold Chinese line) among 8-bit lines
+// (e-acute, the euro sign, curly quotes) and plain ones, from several names.
+const QByteArray kScriptLines[] = {
+    "æ¥æ¬èªã®æ see www.example.com/page ã§ã",
+    "[31mÙØ±Ø­Ø¨Ø§[30m Ø¨Ø§ÙØ¹Ø§ÙÙ",
+    "so good ð :) ðð",
+    "<fade #ff0000,#0000ff>GrÃ¼Ã"
+    "e aus KÃ¶ln, cafÃ©</fade>",
+    "café for 3 , quoted and naïve",
+    "[1mä¸­æå­[x1m and plain words after it",
+    "hello [1mthere[x1m, see http://example.org/a :D",
+};
+const QByteArray kNames[] = {"bob", "ann", "å¤ªé", "cleo"};
+
+void BM_DisplayScriptsMix(benchmark::State& state)
+{
+    const qint64 lines = state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Bench b(0);
+        b.client->Context().Settings().Write(Setting::LogChats, "1");
+        b.client->Context().Session().RoomName = "Lobby:1";
+        DisplayPipeline& p = b.client->Display();
+        state.ResumeTiming();
+        for (qint64 i = 0; i < lines; ++i)
+            p.DisplayText(kNames[i % std::size(kNames)], kScriptLines[i % std::size(kScriptLines)], MsgKind::Talk);
+        p.Logs().Flush();
+        state.PauseTiming();
+        state.counters["chars"] = double(p.MainView().Length());
+        b.client.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * lines);
+}
+BENCHMARK(BM_DisplayScriptsMix)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The decoder's choice alone over a long line: bytes a second for UTF-8 and 8-bit text.
+void BM_TextFormOf(benchmark::State& state)
+{
+    QByteArray text;
+    while (text.size() < 4096)
+        text += state.range(0) ? kScriptLines[0] + kScriptLines[2] : kScriptLines[4];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TextForms::FormOf(text));
+    state.SetBytesProcessed(state.iterations() * text.size());
+    state.SetLabel(state.range(0) ? "UTF-8" : "8-bit");
+}
+BENCHMARK(BM_TextFormOf)->Arg(0)->Arg(1);
 
 void BM_InsertHtml(benchmark::State& state)
 {

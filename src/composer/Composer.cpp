@@ -6,6 +6,8 @@
 #include "composer/Hotkeys.h"
 
 #include "common/Blanks.h"
+#include "common/Text1252.h"
+#include "common/TextForm.h"
 #include "composer/ComposerHandoffs.h"
 #include "composer/IdleTimer.h"
 #include "composer/Switches.h"
@@ -23,8 +25,20 @@
 
 namespace {
 
-QByteArray Reversed(QByteArrayView text)
+QByteArray Reversed(QByteArrayView text, TextForm form = TextForm::Windows1252)
 {
+    if (form == TextForm::Utf8) {
+        // Characters, not bytes, change places: a reversed sequence would be no character at all.
+        const QString typed = QString::fromUtf8(text);
+        QString out;
+        out.reserve(typed.size());
+        for (qsizetype i = typed.size(); i > 0;) {
+            const qsizetype length = i >= 2 && typed[i - 1].isLowSurrogate() && typed[i - 2].isHighSurrogate() ? 2 : 1;
+            i -= length;
+            out.append(QStringView(typed).sliced(i, length));
+        }
+        return out.toUtf8();
+    }
     QByteArray out = text.toByteArray();
     std::reverse(out.begin(), out.end());
     return out;
@@ -39,6 +53,28 @@ QByteArray WithoutLeadingColor(const QByteArray& text)
 QByteArray Hex(int value)
 {
     return QByteArray::number(value, 16).toUpper();
+}
+
+// Screwed text puts 8-bit look-alikes in place of letters; in a UTF-8 line they go as UTF-8 too.
+QByteArray Screwed(QByteArrayView text, TextForm form, QRandomGenerator& random)
+{
+    if (form != TextForm::Utf8)
+        return ScrewedText(text, random);
+    QByteArray out;
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype end = i;
+        while (end < text.size() && static_cast<quint8>(text[end]) < 0x80)
+            ++end;
+        if (end > i) {
+            out += Text1252::ToUnicode(ScrewedText(text.sliced(i, end - i), random)).toUtf8();
+            i = end;
+            continue;
+        }
+        const qsizetype length = qMax<qsizetype>(1, TextForms::Utf8SequenceAt(text, i));
+        out += text.sliced(i, length);
+        i += length;
+    }
+    return out;
 }
 
 } // namespace
@@ -68,7 +104,32 @@ bool Composer::IsEmote(const QByteArray& trimmed) const
     return true;
 }
 
-void Composer::SendVovuMessage(const QByteArray& source)
+OutgoingText Composer::EncodeTyped(const QString& typed) const
+{
+    return ::EncodeTyped(typed, client_.Session().TakesUtf8());
+}
+
+bool Composer::SendTypedLine(const QString& typed)
+{
+    const OutgoingText out = EncodeTyped(typed);
+    if (!out.unsendable.isEmpty()) {
+        emit client_.StatusLine(UnsendableMessage(out.unsendable).toUtf8(), StatusStyle::System);
+        return false;
+    }
+    // The slash commands build their lines from the client's 8-bit text only.
+    if (out.form == TextForm::Utf8 && TrimBlanks(out.bytes).startsWith('/')) {
+        emit client_.StatusLine(QStringLiteral("These characters cannot be sent with a command: %1")
+                                    .arg(::EncodeTyped(typed, false).unsendable)
+                                    .toUtf8(),
+            StatusStyle::System);
+        return false;
+    }
+    AddToHistory(out.bytes);
+    SendVovuMessage(out.bytes, out.form);
+    return true;
+}
+
+void Composer::SendVovuMessage(const QByteArray& source, TextForm form)
 {
     QByteArray text = source;
     text.replace("\r\n", "");
@@ -96,7 +157,7 @@ void Composer::SendVovuMessage(const QByteArray& source)
     QByteArray line = source;
     if (code == Command::Emote)
         line.remove(line.indexOf(':'), 1);
-    line = EncodeOutgoingMessage(line, code);
+    line = EncodeOutgoingMessage(line, code, form);
     if (s.Is(ProtocolKind::Ymsg) || s.IsRoomChat()) {
         SendData(client_, line + AvatarExtensionTag(), code);
     } else if (s.Is(ProtocolKind::Ivovu)) {
@@ -135,7 +196,7 @@ QByteArray Composer::AvatarExtensionTag() const
     return {};
 }
 
-QByteArray Composer::EncodeOutgoingMessage(QByteArray text, Command code)
+QByteArray Composer::EncodeOutgoingMessage(QByteArray text, Command code, TextForm form)
 {
     if (text.isEmpty())
         return {};
@@ -150,9 +211,9 @@ QByteArray Composer::EncodeOutgoingMessage(QByteArray text, Command code)
         if (f.altCaps)
             text = AlternatingCaps(text, true, random_);
         if (f.screwed)
-            text = ScrewedText(text, random_);
+            text = Screwed(text, form, random_);
         if (f.reversed)
-            text = Reversed(text);
+            text = Reversed(text, form);
         const auto palette = ColorPalette();
         for (std::size_t i = 0; i < f.colors.size(); ++i) {
             if (f.colors[i]) {
@@ -191,19 +252,20 @@ QByteArray Composer::EncodeOutgoingMessage(QByteArray text, Command code)
     if (f.altCaps)
         text = AlternatingCaps(text, true, random_);
     if (f.screwed)
-        text = ScrewedText(text, random_);
+        text = Screwed(text, form, random_);
     switch (code) {
     case Command::Talk:
     case Command::PrivateMessage:
     case Command::Emote:
         // An emote arrives without its ":", so it is reversed whole like talk.
         if (f.reversed)
-            text = Reversed(text);
+            text = Reversed(text, form);
         break;
     default:
         return {};
     }
-    QByteArray result = font + styles + LatinToUtf8(text);
+    // A UTF-8 line is UTF-8 already; the 8-bit text's letters go as UTF-8 pairs, as they always have.
+    QByteArray result = font + styles + (form == TextForm::Utf8 ? text : LatinToUtf8(text));
 
     // A blend needs its colours; without them the colour boxes still count.
     if (!f.blend || currentBlend_.isEmpty()) {

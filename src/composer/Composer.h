@@ -7,6 +7,7 @@
 #include "common/HandoffSlot.h"
 #include "composer/ComposerHandoffs.h"
 #include "wire/ChatCodes.h"
+#include "wire/OutgoingText.h"
 
 #include <QByteArray>
 #include <QList>
@@ -61,11 +62,18 @@ public:
     // Alternating caps and screwed text draw from this one generator, seeded once.
     QRandomGenerator& Random() { return random_; }
 
-    // A line the user typed or a script sent: talk, or an emote when it starts with ":".
-    void SendVovuMessage(const QByteArray& source);
+    // The input box's line, encoded for the server in force (see OutgoingText): sent, and true; or,
+    // when characters of it cannot go to this server, a line in the view names them, nothing is
+    // sent, and false (the line stays where it was typed).
+    bool SendTypedLine(const QString& typed);
+    // A typed line in the form this server takes; unsendable names what cannot go.
+    OutgoingText EncodeTyped(const QString& typed) const;
+    // A line the user typed or a script sent: talk, or an emote when it starts with ":". A UTF-8
+    // line goes as it is; the client's 8-bit text takes the road's own conversions.
+    void SendVovuMessage(const QByteArray& source, TextForm form = TextForm::Windows1252);
     // Chat markup of a line for talk, emote or a private message; empty for an empty text or
     // another code.
-    QByteArray EncodeOutgoingMessage(QByteArray text, Command code);
+    QByteArray EncodeOutgoingMessage(QByteArray text, Command code, TextForm form = TextForm::Windows1252);
     // The avatar extension tag appended to room talk ("<font ext ...>"), or empty.
     QByteArray AvatarExtensionTag() const;
     void gotoUser(const QByteArray& user);

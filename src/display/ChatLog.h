@@ -28,7 +28,8 @@ public:
     explicit ChatLog(QString logsDir, Clock clock = {});
     ~ChatLog();
 
-    // Appends "[HH:mm:ss] line" with CR LF. False when the file cannot be opened.
+    // Appends "[HH:mm:ss] line" with CR LF; the line is UTF-8 (lines an older version wrote in
+    // Windows-1252 stay as they are). False when the file cannot be opened.
     bool Append(QByteArrayView serverType, QByteArrayView target, QByteArrayView line);
     // Writes what the open files hold back to the disk.
     void Flush();

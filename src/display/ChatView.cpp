@@ -1,26 +1,32 @@
 #include "display/ChatView.h"
 
 #include "common/Text1252.h"
+#include "common/TextForm.h"
 #include "display/PictureText.h"
 #include "display/RtfWriter.h"
 #include "storage/SafeFile.h"
+#include "wire/OutgoingText.h"
 
 #include <QBuffer>
 #include <QColor>
 #include <QCryptographicHash>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextImageFormat>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
 constexpr QLatin1StringView kPictureScheme("vovu-picture:");
+// The colour emoji font setup-deps installs; without it the text faces draw what they can.
+constexpr const char* kEmojiFamily = "Noto Color Emoji";
 // What a cut line shows where it is cut.
 constexpr QStringView kCutMark = u" \u2026 [cut]";
 
-QString ToDocumentText(QByteArrayView text)
+QString ToDocumentText(QByteArrayView text, TextForm form)
 {
-    QString s = Text1252::ToUnicode(text);
+    QString s = TextForms::Decode(text, form);
     s.remove(u'\r');
     return s;
 }
@@ -90,8 +96,15 @@ QTextCharFormat ChatView::FormatFor(const RunStyle& style)
         f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     if (style.color)
         f.setForeground(ToQColor(*style.color));
-    if (!style.face.isEmpty())
+    if (style.emoji) {
+        // The text face may hold a grey outline of a pictograph; the colour font draws it as meant.
+        QStringList families{QString::fromLatin1(kEmojiFamily)};
+        if (!style.face.isEmpty())
+            families.append(Text1252::ToUnicode(style.face));
+        f.setFontFamilies(families);
+    } else if (!style.face.isEmpty()) {
         f.setFontFamilies({Text1252::ToUnicode(style.face)});
+    }
     if (style.size > 0)
         f.setFontPointSize(style.size);
     if (!style.link.isEmpty()) {
@@ -105,15 +118,15 @@ void ChatView::InsertFragment(const StyledFragment& fragment)
 {
     for (const FragmentPiece& piece : fragment.pieces) {
         if (piece.picture.isEmpty())
-            InsertText(piece.text, piece.style);
+            InsertText(piece.text, piece.style, fragment.form);
         else
             InsertPicture(piece.picture, piece.style);
     }
 }
 
-void ChatView::InsertText(QByteArrayView text, const RunStyle& style)
+void ChatView::InsertText(QByteArrayView text, const RunStyle& style, TextForm form)
 {
-    AppendText(ToDocumentText(text), style);
+    AppendText(ToDocumentText(text, form), style);
 }
 
 void ChatView::InsertUnicodeText(const QString& text, const RunStyle& style)
@@ -151,6 +164,46 @@ void ChatView::ScheduleFrame()
         frame_.start();
 }
 
+namespace {
+
+// Pictographs beyond the first plane (faces, hands, objects, flags), with what joins them into one
+// picture: the zero-width joiner, the emoji variation selector and the tag characters.
+bool IsEmojiPart(char32_t c)
+{
+    return (c >= 0x1F000 && c <= 0x1FAFF) || c == 0x200D || c == 0xFE0F || (c >= 0xE0020 && c <= 0xE007F);
+}
+
+} // namespace
+
+void ChatView::AppendRuns(const QString& text, const RunStyle& style, bool mark)
+{
+    // Only text with characters beyond the first plane can hold a pictograph: the rest is one run.
+    if (mark || !std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isHighSurrogate(); })) {
+        Append({text, style, {}, {}, mark});
+        return;
+    }
+    RunStyle emoji = style;
+    emoji.emoji = true;
+    qsizetype start = 0;
+    bool inEmoji = false;
+    for (qsizetype i = 0; i < text.size();) {
+        char32_t c = text[i].unicode();
+        qsizetype length = 1;
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            length = 2;
+        }
+        const bool part = IsEmojiPart(c);
+        if (part != inEmoji && i > start) {
+            Append({text.mid(start, i - start), inEmoji ? emoji : style, {}, {}, false});
+            start = i;
+        }
+        inEmoji = part;
+        i += length;
+    }
+    Append({text.mid(start), inEmoji ? emoji : style, {}, {}, false});
+}
+
 void ChatView::AppendText(QString text, const RunStyle& style)
 {
     // One paragraph at a time, so that each line is measured against the screenful.
@@ -167,10 +220,10 @@ void ChatView::AppendText(QString text, const RunStyle& style)
                 const QString rest = part.mid(qMax<qsizetype>(room, 0));
                 part.truncate(qMax<qsizetype>(room, 0));
                 if (!part.isEmpty())
-                    Append({part, style, {}, {}, false});
+                    AppendRuns(part, style);
                 Append({rest, style, {}, {}, true}); // shows as the mark, whatever the rest holds
             } else {
-                Append({part, style, {}, {}, false});
+                AppendRuns(part, style);
             }
         }
         if (lf < 0)
@@ -400,7 +453,10 @@ bool ChatView::SaveRtf(const QString& path) const
 
 bool ChatView::SavePlainText(const QString& path) const
 {
-    QByteArray text = TextRange(0, Length());
+    // Windows-1252 as it always was, unless the view holds characters beyond it: then UTF-8, so
+    // nothing turns into "?".
+    const QString shown = DocumentText(0, Length());
+    QByteArray text = FitsWindows1252(shown) ? Text1252::FromUnicode(shown) : shown.toUtf8();
     text.replace('\n', "\r\n");
     return SafeFile::Write(path, text);
 }

@@ -44,9 +44,10 @@ public:
     // Characters in the view; every paragraph end counts as one.
     qsizetype Length() const;
     void CaretToEnd();
+    // The fragment's text reads in the fragment's form.
     void InsertFragment(const StyledFragment& fragment);
     // Text at the caret in one style; LF (or CR LF) ends a paragraph.
-    void InsertText(QByteArrayView text, const RunStyle& style = {});
+    void InsertText(QByteArrayView text, const RunStyle& style = {}, TextForm form = TextForm::Windows1252);
     // Text that is not in the client's 8-bit form (the symbols of text avatars).
     void InsertUnicodeText(const QString& text, const RunStyle& style = {});
     // A picture group at the caret; false when it does not decode. A picture shown before is not
@@ -101,6 +102,8 @@ private:
     // Characters a waiting run shows.
     static qsizetype Shown(const Waiting& run);
     void AppendText(QString text, const RunStyle& style);
+    // One paragraph's text as runs: pictographs in runs of their own, drawn by the emoji font.
+    void AppendRuns(const QString& text, const RunStyle& style, bool mark = false);
     // The document, settled: reads of the view see every append.
     QTextDocument& Settled() const;
     qsizetype DocumentLength() const { return document_.characterCount() - 1; }

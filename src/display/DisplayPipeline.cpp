@@ -1,7 +1,7 @@
 #include "display/DisplayPipeline.h"
 
 #include "common/SameName.h"
-#include "common/Text1252.h"
+#include "common/TextForm.h"
 #include "common/WebEncoding.h"
 #include "display/EventIcons.h"
 #include "display/MarkupCodes.h"
@@ -241,7 +241,7 @@ void DisplayPipeline::MaybeSpeak(QByteArrayView alias, int msgType, const QByteA
 }
 
 // Room lines go to the room's log, private messages to the correspondent's.
-void DisplayPipeline::LogLine(QByteArrayView alias, int msgType, const QByteArray& prefix, const QByteArray& plainText)
+void DisplayPipeline::LogLine(QByteArrayView alias, int msgType, const RenderResult& prefix, const RenderResult& line)
 {
     if (previewing_)
         return;
@@ -255,7 +255,10 @@ void DisplayPipeline::LogLine(QByteArrayView alias, int msgType, const QByteArra
         return;
     }
     const VovuSession& s = session_;
-    chatLog_.Append(KindTag(s.Kind), room ? QByteArrayView(s.RoomName) : alias, prefix + plainText);
+    // Logs hold what the view shows, in UTF-8, whichever form the line came in.
+    const QString shown = TextForms::Decode(prefix.plainText, prefix.fragment.form) +
+        TextForms::Decode(line.plainText, line.fragment.form);
+    chatLog_.Append(KindTag(s.Kind), room ? QByteArrayView(s.RoomName) : alias, shown.toUtf8());
 }
 
 void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView valString, ChatView& target, int userType,
@@ -264,7 +267,11 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
     QByteArray text = valString.toByteArray();
     if (text.contains('\r'))
         text.replace("\r\n", "\n");
-    text = Utf8ToLatin(text);
+    // How the line reads is decided once for all of it. A UTF-8 line keeps its bytes; any other
+    // is the client's 8-bit text, whose peers send its letters as UTF-8 pairs among 8-bit bytes.
+    const TextForm form = TextForms::FormOf(text);
+    if (form == TextForm::Windows1252)
+        text = Utf8ToLatin(text);
     if (text.isEmpty())
         return;
     const MemIniFile& settings = settings_;
@@ -319,7 +326,9 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
     RenderResult prefixRendered;
     if (!singlePiece) {
         // The prefix is ours: drawn as written, whatever the reader chose for other people's text.
+        options.form = TextForms::FormOf(prefix); // the sender's name reads on its own
         prefixRendered = RenderLine(prefix, options, alias, msgType);
+        options.form = form;
         options.ignoreFonts = settings.ReadInt(Setting::VYPIgnoreFonts) != 0;
         // On iVovu the reader's own choice for that server counts too.
         options.overrideColors = settings.ReadInt(Setting::VYPOverrideColors) != 0 ||
@@ -329,6 +338,8 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
     }
     options.smileys = decodeSmileys.value_or(settings.ReadInt(Setting::Smiley) != 0);
     const QByteArray singlePrefix = singlePiece && textColor ? prefix + TextColorTag(*textColor) : prefix;
+    if (singlePiece)
+        options.form = TextForms::FormOf(prefix + text);
 
     // The view gathers the lines of a frame and lays them out at once: no flicker for long
     // macros, and one layout pass a frame however many lines arrive.
@@ -356,7 +367,7 @@ void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView va
         }
         if (lines.size() == 1)
             MaybeSpeak(alias, msgType, rendered.plainText);
-        LogLine(logUnder.isEmpty() ? alias : logUnder, msgType, prefixRendered.plainText, rendered.plainText);
+        LogLine(logUnder.isEmpty() ? alias : logUnder, msgType, prefixRendered, rendered);
         if (shownText.isEmpty())
             shownText = rendered.plainText;
         else
@@ -457,7 +468,7 @@ void DisplayPipeline::getRoomstats(QByteArrayView users)
     emit RoomCaptionChanged(session_.RoomName);
     if (roomDescription_.size() > 50 || roomDescription_.contains("***") ||
         roomDescription_.contains("That room is full.")) {
-        ui_.Inform(QStringLiteral("VesperVovu"), Text1252::ToUnicode(roomDescription_), true);
+        ui_.Inform(QStringLiteral("VesperVovu"), TextForms::ToShown(roomDescription_), true);
         return;
     }
     DisplayVovuMessage({}, FontTag(Rgb(0, 0, 0)) + "You see here:\r\n" + FontTag(Rgb(0, 0, 0xFF)) + shown, mainView_, 0,

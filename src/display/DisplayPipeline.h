@@ -145,7 +145,7 @@ private:
     QByteArray FontTag(ColorNumber color) const;
     QByteArray FontTag(double size, ColorNumber color) const;
     bool IsOwnAlias(QByteArrayView name) const;
-    void LogLine(QByteArrayView alias, int msgType, const QByteArray& prefix, const QByteArray& plainText);
+    void LogLine(QByteArrayView alias, int msgType, const RenderResult& prefix, const RenderResult& line);
     // A line alone in its view, as a preview: nothing logged, spoken, announced or handed on.
     void ShowAlone(ChatView& view, QByteArrayView alias, QByteArrayView markup, int msgType, bool closeParagraph,
         std::optional<bool> decodeSmileys);

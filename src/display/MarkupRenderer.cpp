@@ -72,6 +72,7 @@ public:
 
     RenderResult Run()
     {
+        result_.fragment.form = options_.form;
         for (qsizetype pos = 0; pos < text_.size();) {
             const char c = text_[pos];
             if (c == '\x1b' && pos + 1 < text_.size() && text_[pos + 1] == '[') {
@@ -134,10 +135,14 @@ private:
                 result_.fragment.AppendText(text, style_);
             return;
         }
-        // One piece per character; its colour is set once the effect's length is known.
-        for (char c : text) {
+        // One piece per character (a whole sequence in a UTF-8 line); its colour is set once the
+        // effect's length is known.
+        const bool utf8 = options_.form == TextForm::Utf8;
+        for (qsizetype i = 0; i < text.size();) {
+            const qsizetype length = utf8 ? qMax<qsizetype>(1, TextForms::Utf8SequenceAt(text, i)) : 1;
             effectChars_.push_back({pieces.size(), effect, effects_[std::size_t(effect)].count++});
-            pieces.append({QByteArray(1, c), {}, style_});
+            pieces.append({text.sliced(i, length).toByteArray(), {}, style_});
+            i += length;
         }
     }
 

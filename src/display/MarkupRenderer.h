@@ -24,11 +24,12 @@ struct RenderOptions {
     QByteArray face; // display font face
     double size = 0; // display font size in points
     QByteArray soundDelimiter;
-    int mode = 0;                     // 0: numbered colours; 2: the ANSI colours of iVovu servers
-    bool overrideColors = false;      // colours written in the text are not drawn
-    bool ignoreFonts = false;         // faces and sizes written in the text are not drawn
-    bool smileys = false;             // smiley codes become pictures
-    std::optional<ColorNumber> color; // the colour text starts in; none: the view's text colour
+    int mode = 0;                          // 0: numbered colours; 2: the ANSI colours of iVovu servers
+    bool overrideColors = false;           // colours written in the text are not drawn
+    bool ignoreFonts = false;              // faces and sizes written in the text are not drawn
+    bool smileys = false;                  // smiley codes become pictures
+    std::optional<ColorNumber> color;      // the colour text starts in; none: the view's text colour
+    TextForm form = TextForm::Windows1252; // how the line's bytes read; the fragment carries it on
 };
 
 struct RenderResult {

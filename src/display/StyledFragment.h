@@ -1,7 +1,9 @@
 #pragma once
 // What the markup renderer gives back: styled runs of text and pictures, in order. Text stays in
-// the client's 8-bit form until the chat view puts it into its document.
+// the bytes it came as until the chat view puts it into its document; the fragment says how they
+// read (one form for the whole line they came from).
 
+#include "common/TextForm.h"
 #include "display/MarkupColors.h"
 
 #include <QByteArray>
@@ -15,8 +17,9 @@ struct RunStyle {
     bool superscript = false;
     std::optional<ColorNumber> color; // none: the view's own text colour
     QByteArray face;
-    double size = 0; // points; 0 leaves the view's size
-    QByteArray link; // the link the run belongs to, or empty
+    double size = 0;    // points; 0 leaves the view's size
+    QByteArray link;    // the link the run belongs to, or empty
+    bool emoji = false; // pictographs: drawn from the colour emoji font first (the view sets it)
 
     bool operator==(const RunStyle&) const = default;
 };
@@ -31,6 +34,7 @@ struct FragmentPiece {
 
 struct StyledFragment {
     QList<FragmentPiece> pieces;
+    TextForm form = TextForm::Windows1252; // how the text of every piece reads
 
     // Adds text, joining it to the last run when the style is the same.
     void AppendText(QByteArrayView text, const RunStyle& style);

@@ -1,5 +1,6 @@
 #include "display/TextEffects.h"
 
+#include "common/TextForm.h"
 #include "wire/Utf8Latin.h"
 
 #include <QRandomGenerator>
@@ -46,22 +47,31 @@ template <typename Prefix>
 QByteArray DressVisible(QByteArrayView text, const QList<QByteArray>& smileyCodes, Prefix prefixFor)
 {
     const std::vector<qsizetype> endAt = ProtectedSpans(text, smileyCodes);
+    // In a UTF-8 text a character is its whole sequence: a colour never lands inside one.
+    const bool utf8 = TextForms::FormOf(text) == TextForm::Utf8;
+    const auto charLength = [&](qsizetype i) {
+        return utf8 ? qMax<qsizetype>(1, TextForms::Utf8SequenceAt(text, i)) : qsizetype(1);
+    };
     qsizetype visible = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (endAt[std::size_t(i)] >= 0)
-            i = endAt[std::size_t(i)] - 1;
-        else
+    for (qsizetype i = 0; i < text.size();) {
+        if (endAt[std::size_t(i)] >= 0) {
+            i = endAt[std::size_t(i)];
+        } else {
             ++visible;
+            i += charLength(i);
+        }
     }
     QByteArray out;
     out.reserve(text.size() * 11);
     qsizetype j = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (qsizetype i = 0; i < text.size();) {
         if (endAt[std::size_t(i)] >= 0) {
             out.append(text.sliced(i, endAt[std::size_t(i)] - i));
-            i = endAt[std::size_t(i)] - 1;
+            i = endAt[std::size_t(i)];
         } else {
-            out.append(prefixFor(j++, visible)).append(text[i]);
+            const qsizetype length = charLength(i);
+            out.append(prefixFor(j++, visible)).append(text.sliced(i, length));
+            i += length;
         }
     }
     return out;
@@ -133,7 +143,8 @@ QList<ColorNumber> ParseColorList(QByteArrayView list)
 
 QByteArray ApplyBlend(QByteArrayView markup, QByteArrayView colorList, const QList<QByteArray>& smileyCodes)
 {
-    const QByteArray text = Utf8ToLatin(markup);
+    // UTF-8 stays UTF-8; the 8-bit text's UTF-8 pairs become its letters, as the view reads it.
+    const QByteArray text = TextForms::FormOf(markup) == TextForm::Utf8 ? markup.toByteArray() : Utf8ToLatin(markup);
     const QList<QByteArray> items = colorList.toByteArray().split(',');
     if (text.isEmpty() || colorList.isEmpty())
         return text;

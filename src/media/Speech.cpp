@@ -1,6 +1,7 @@
 #include "media/Speech.h"
 
 #include "common/Text1252.h"
+#include "common/TextForm.h"
 #include "media/SpeechVoice.h"
 #include "media/SpokenText.h"
 #include "session/SessionContext.h"
@@ -87,7 +88,7 @@ void Speech::MSAgentSpeak(const QByteArray& text, const QByteArray& sender, bool
         waiting_.removeFirst();
         ++dropped_;
     }
-    waiting_.append(Text1252::ToUnicode(*spoken));
+    waiting_.append(TextForms::ToShown(*spoken));
     if (!speaking_)
         SayNext();
 }

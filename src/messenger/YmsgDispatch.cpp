@@ -1,7 +1,7 @@
 #include "messenger/YmsgDispatch.h"
 
 #include "common/Log.h"
-#include "common/Text1252.h"
+#include "common/TextForm.h"
 #include "display/DisplayPipeline.h"
 #include "display/MarkupColors.h"
 #include "messenger/MessengerHandoffs.h"
@@ -11,7 +11,6 @@
 #include "session/SessionContext.h"
 #include "storage/IniFile.h"
 #include "users/RoomUserList.h"
-#include "wire/Utf8Latin.h"
 #include "wire/YMSG.h"
 #include "wire/YmsgAuth.h"
 
@@ -268,7 +267,7 @@ private:
             return;
         }
         client_.Ui().Inform(QStringLiteral("VesperVovu"),
-            Text1252::ToUnicode(alias + " has denied your request with the following reason:\n" + First(14)));
+            TextForms::ToShown(alias + " has denied your request with the following reason:\n" + First(14)));
         SendData(client_, {}, Command::BuddyStates);
     }
 
@@ -398,7 +397,7 @@ private:
                 s_.MessengerRoomSpaceId = value;
                 break;
             case 141:
-                users_.SetUserAttribute(lastUser, "Nickname", Utf8ToLatin(value));
+                users_.SetUserAttribute(lastUser, "Nickname", value);
                 break;
             case 142:
                 users_.SetUserAttribute(lastUser, "Location", value);
@@ -423,9 +422,8 @@ private:
             case 109: {
                 if (value.isEmpty())
                     break;
-                QByteArray nick = FindYmsgField(141, f_, i, 109);
-                if (!nick.isEmpty())
-                    nick = Utf8ToLatin(nick);
+                // Nicknames keep the UTF-8 they come in; the view reads them as such.
+                const QByteArray nick = FindYmsgField(141, f_, i, 109);
                 if (m < 1) {
                     if (!users_.IsRoomUser(value))
                         users_.AddUserName(value, nick);

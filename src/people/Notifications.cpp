@@ -1,7 +1,7 @@
 #include "people/Notifications.h"
 
 #include "common/SameName.h"
-#include "common/Text1252.h"
+#include "common/TextForm.h"
 #include "display/MessageKind.h"
 #include "session/VovuSession.h"
 #include "storage/MemIniFile.h"
@@ -10,14 +10,16 @@
 namespace {
 
 // A short text on one line: control bytes become blanks.
-QString OneLine(QByteArray text)
+QString OneLine(const QByteArray& bytes)
 {
+    // Cut as characters, so a UTF-8 text is never cut inside one.
+    QString text = TextForms::ToShown(bytes);
     if (text.size() > Notifications::kMaxText)
-        text = text.left(Notifications::kMaxText) + "...";
-    for (char& c : text)
-        if (static_cast<quint8>(c) < 0x20)
-            c = ' ';
-    return Text1252::ToUnicode(text);
+        text = text.left(Notifications::kMaxText) + QStringLiteral("...");
+    for (QChar& c : text)
+        if (c.unicode() < 0x20)
+            c = u' ';
+    return text;
 }
 
 } // namespace

@@ -165,14 +165,26 @@ void PrivateMessages::ShowInConversation(const QByteArray& sender, const QByteAr
     emit c->MessageArrived();
 }
 
-void PrivateMessages::PrivateMessage(
-    const QByteArray& to, const QByteArray& text, PmType type, PmConversation* echo, bool echoInWindow, bool hide)
+bool PrivateMessages::SendTyped(const QByteArray& to, const QString& typed, PmType type, PmConversation* conversation)
+{
+    const OutgoingText out = composer_.EncodeTyped(typed);
+    if (!out.unsendable.isEmpty()) {
+        display_.DisplayText({}, display_.StatusMarkup(UnsendableMessage(out.unsendable).toUtf8(), StatusStyle::System),
+            MsgKind::Plain, conversation ? &conversation->Transcript() : nullptr);
+        return false;
+    }
+    PrivateMessage(to, out.bytes, type, conversation, conversation != nullptr, false, out.form);
+    return true;
+}
+
+void PrivateMessages::PrivateMessage(const QByteArray& to, const QByteArray& text, PmType type, PmConversation* echo,
+    bool echoInWindow, bool hide, TextForm form)
 {
     if (to.isEmpty() || text.isEmpty())
         return;
     QByteArray prepared = text;
     if (type == PmType::Plain || type == PmType::Crypt)
-        prepared = composer_.EncodeOutgoingMessage(text, Command::PrivateMessage);
+        prepared = composer_.EncodeOutgoingMessage(text, Command::PrivateMessage, form);
     if (prepared.isEmpty())
         return;
     if (type == PmType::Crypt)

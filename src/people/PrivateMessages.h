@@ -9,6 +9,7 @@
 // the chat markup renderer, and the number of conversations is capped; past the cap a PM shows in
 // the main view with a line saying why.
 
+#include "common/TextForm.h"
 #include "people/PmConversation.h"
 #include "people/SecureChannel.h"
 
@@ -47,7 +48,11 @@ public:
     // Sends a private message and echoes it: into `echo` (when echoInWindow) or the recipient's
     // conversation, else the main view.
     void PrivateMessage(const QByteArray& to, const QByteArray& text, PmType type, PmConversation* echo = nullptr,
-        bool echoInWindow = false, bool hide = false);
+        bool echoInWindow = false, bool hide = false, TextForm form = TextForm::Windows1252);
+    // A conversation window's typed line, encoded for the server in force and sent as
+    // PrivateMessage does; when characters of it cannot go to this server, the conversation (else
+    // the main view) names them, nothing is sent, and false.
+    bool SendTyped(const QByteArray& to, const QString& typed, PmType type, PmConversation* conversation);
     // Any piece of the client sends a private message as it stands, with its echo.
     void SendPM(const QByteArray& to, const QByteArray& text);
 

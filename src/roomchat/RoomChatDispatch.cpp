@@ -2,7 +2,7 @@
 
 #include "common/Blanks.h"
 #include "common/SameName.h"
-#include "common/Text1252.h"
+#include "common/TextForm.h"
 #include "display/DisplayPipeline.h"
 #include "display/MarkupCodes.h"
 #include "roomchat/RoomChatHandoffs.h"
@@ -120,7 +120,7 @@ private:
             break;
         case RoomPacket::LoggedOut:
             client_.Connection().ServerEndedSession();
-            client_.Ui().Inform(QStringLiteral("VesperVovu"), Text1252::ToUnicode(f_[0]));
+            client_.Ui().Inform(QStringLiteral("VesperVovu"), TextForms::ToShown(f_[0]));
             break;
         case RoomPacket::Join:
             RoomEntered(quiet);
@@ -274,7 +274,7 @@ private:
         }
         SessionContext* client = &client_;
         const QByteArray similar = f_[1];
-        client_.Ui().Ask(QStringLiteral("VesperVovu"), Text1252::ToUnicode(f_[0]), [client, similar](bool yes) {
+        client_.Ui().Ask(QStringLiteral("VesperVovu"), TextForms::ToShown(f_[0]), [client, similar](bool yes) {
             if (yes)
                 SendData(*client, similar, Command::Join);
         });
@@ -423,7 +423,7 @@ private:
         if (upper.contains("LOGGED")) {
             Plain(f_[0], WindowText());
             client_.Ui().Inform(
-                QStringLiteral("VesperVovu"), QStringLiteral("Yahoo! Vovu: ") + Text1252::ToUnicode(f_[0]), true);
+                QStringLiteral("VesperVovu"), QStringLiteral("Yahoo! Vovu: ") + TextForms::ToShown(f_[0]), true);
         } else if (upper.contains("LOGOFF SUCCESSFUL")) {
             ServerLogoff();
         }
@@ -432,7 +432,7 @@ private:
     void ServerLogoff()
     {
         if (s_.Is(ProtocolKind::Vcht)) {
-            client_.Ui().Inform(QStringLiteral("VesperVovu"), Text1252::ToUnicode(f_[0]), true);
+            client_.Ui().Inform(QStringLiteral("VesperVovu"), TextForms::ToShown(f_[0]), true);
             return;
         }
         if (!s_.Is(ProtocolKind::Ycht))

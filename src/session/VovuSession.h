@@ -68,6 +68,8 @@ struct VovuSession {
     bool Is(ProtocolKind kind) const { return Kind == kind; }
     // YCHT and VCHT share one packet layout.
     bool IsRoomChat() const { return Is(ProtocolKind::Ycht) || Is(ProtocolKind::Vcht); }
+    // The server kind carries text in UTF-8: the messenger, iVovu, and room chat with "UTF" on.
+    bool TakesUtf8() const { return Is(ProtocolKind::Ymsg) || Is(ProtocolKind::Ivovu) || (IsRoomChat() && SendUtf8); }
 };
 
 // The headers this session writes.

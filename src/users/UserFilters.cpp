@@ -1,5 +1,7 @@
 #include "users/UserFilters.h"
 
+#include "common/Text1252.h"
+#include "common/TextForm.h"
 #include "display/MarkupText.h"
 #include "session/ProfilePaths.h"
 #include "session/VovuSession.h"
@@ -26,16 +28,31 @@ QList<QByteArray> SplitWords(QByteArrayView list)
 // Stars every occurrence of word in the search text and over the same characters of the markup.
 // The search goes on after each occurrence, which finds what searching again from the start
 // would, and ends even for a word that holds a "*".
-void Censor(QByteArrayView word, QByteArray& search, const QList<qsizetype>& at, QByteArray& markup)
+// In a UTF-8 line a character is its whole sequence: one star stands for it, and the markup
+// positions of its other bytes go to `drop`.
+void Censor(QByteArrayView word, QByteArray& search, const QList<qsizetype>& at, QByteArray& markup,
+    QList<qsizetype>* drop = nullptr)
 {
     if (word.isEmpty())
         return; // it would be found at every position without moving on
     for (qsizetype from = search.indexOf(word); from >= 0; from = search.indexOf(word, from + word.size())) {
         for (qsizetype i = from; i < from + word.size(); ++i) {
+            const bool continuation = drop && (static_cast<quint8>(search[i]) & 0xC0) == 0x80;
             search[i] = '*';
-            markup[at[i]] = '*';
+            if (continuation)
+                drop->append(at[i]);
+            else
+                markup[at[i]] = '*';
         }
     }
+}
+
+// The filters are kept as the client's 8-bit text; a UTF-8 line is searched for their UTF-8 form.
+QByteArray InForm(const QByteArray& word, TextForm form)
+{
+    if (form != TextForm::Utf8 || TextForms::FormOf(word) != TextForm::Windows1252)
+        return word;
+    return Text1252::ToUnicode(word).toUtf8();
 }
 
 } // namespace
@@ -229,29 +246,42 @@ QByteArray UserFilters::FilterText(const QByteArray& alias, const QByteArray& te
 {
     if (alias == session_.Alias)
         return text;
-    const QList<QByteArray>& roomWords = RoomWords();
+    const TextForm form = TextForms::FormOf(text);
+    QList<QByteArray> roomWords = RoomWords();
+    QList<CustomFilter> custom = custom_;
+    QList<QByteArray> languageWords = languageWords_;
+    if (form == TextForm::Utf8) {
+        for (QByteArray& word : roomWords)
+            word = InForm(word, form);
+        for (CustomFilter& filter : custom)
+            filter.text = InForm(filter.text, form);
+        for (QByteArray& word : languageWords)
+            word = InForm(word, form);
+    }
     const bool language = settings_.ReadInt(Setting::LanguageFilter) == 2;
 
     // Most lines hold none of the words: found out on the visible text alone, they pass as they are.
     QByteArray search = VisibleText(text, false).text.toLower();
     const auto inSearch = [&search](const QByteArray& word) { return search.contains(word); };
     if (std::none_of(roomWords.begin(), roomWords.end(), inSearch) &&
-        std::none_of(custom_.begin(), custom_.end(), [&](const CustomFilter& f) { return inSearch(f.text); }) &&
-        (!language || std::none_of(languageWords_.begin(), languageWords_.end(), inSearch)))
+        std::none_of(custom.begin(), custom.end(), [&](const CustomFilter& f) { return inSearch(f.text); }) &&
+        (!language || std::none_of(languageWords.begin(), languageWords.end(), inSearch)))
         return text;
 
     const Visible visible = VisibleText(text);
     QByteArray result = text;
+    QList<qsizetype> drop;
+    QList<qsizetype>* dropped = form == TextForm::Utf8 ? &drop : nullptr;
     for (const QByteArray& word : roomWords) {
         if (search.contains(word))
             return {};
     }
-    for (const CustomFilter& filter : custom_) {
+    for (const CustomFilter& filter : custom) {
         if (!search.contains(filter.text))
             continue;
         switch (filter.action) {
         case FilterFromLine:
-            Censor(filter.text, search, visible.at, result);
+            Censor(filter.text, search, visible.at, result, dropped);
             break;
         case DropLine:
             return users_.Ignore().IsNeverIgnored(alias) ? result : QByteArray();
@@ -263,8 +293,13 @@ QByteArray UserFilters::FilterText(const QByteArray& alias, const QByteArray& te
         }
     }
     if (language) {
-        for (const QByteArray& word : languageWords_)
-            Censor(word, search, visible.at, result);
+        for (const QByteArray& word : languageWords)
+            Censor(word, search, visible.at, result, dropped);
     }
+    // Two words may cover one character: each of its bytes goes once.
+    std::sort(drop.begin(), drop.end(), std::greater<>());
+    drop.erase(std::unique(drop.begin(), drop.end()), drop.end());
+    for (const qsizetype at : drop)
+        result.remove(at, 1);
     return result;
 }

@@ -1,6 +1,6 @@
 #include "users/UserListModel.h"
 
-#include "common/Text1252.h"
+#include "common/TextForm.h"
 
 #include <algorithm>
 
@@ -137,8 +137,11 @@ void UserListModel::SetActive(QByteArrayView key, bool active)
 
 QString UserListModel::ShownText(QByteArrayView bytes)
 {
-    const bool cut = bytes.size() > kMaxShownLength;
-    QString text = Text1252::ToUnicode(cut ? bytes.first(kMaxShownLength) : bytes);
+    // Cut as characters, so that a UTF-8 nickname is never cut inside one.
+    QString text = TextForms::ToShown(bytes);
+    const bool cut = text.size() > kMaxShownLength;
+    if (cut)
+        text.truncate(kMaxShownLength);
     for (QChar& ch : text) {
         // Control bytes from the server would draw as nothing or break the row: show their symbol.
         if (ch.unicode() < 0x20)

@@ -37,8 +37,13 @@ TEST(ApplyBlend, OneCodePerVisibleCharacter)
     // Smileys and escape codes keep their places and take no colour; n counts a, b, c only.
     EXPECT_EQ(Show(ApplyBlend("a:)\x1b[1mb\x1b[#^Arial;10;mc", "#000000,#FFFFFF", {":)"})),
         Show("\x1b[#000000ma:)\x1b[1m\x1b[#7F7F7Fmb\x1b[#^Arial;10;m\x1b[#FDFDFDmc"));
-    // The text is UTF-8 decoded first: one visible character.
-    EXPECT_EQ(Show(ApplyBlend("\xc3\xa9", "#000000,#FFFFFF")), Show("\x1b[#000000m\xe9"));
+    // A UTF-8 text keeps its bytes, and a character is its whole sequence: one colour each for
+    // e-acute, a CJK letter and an emoji, none inside them.
+    EXPECT_EQ(Show(ApplyBlend("\xc3\xa9", "#000000,#FFFFFF")), Show("\x1b[#000000m\xc3\xa9"));
+    EXPECT_EQ(Show(ApplyBlend("\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80", "#000000,#FFFFFF")),
+        Show("\x1b[#000000m\xc3\xa9\x1b[#7F7F7Fm\xe6\x97\xa5\x1b[#FDFDFDm\xf0\x9f\x98\x80"));
+    // The 8-bit text's UTF-8 pairs among its own bytes become its letters, as before.
+    EXPECT_EQ(Show(ApplyBlend("\xc3\xa9\x80", "#000000,#FFFFFF")), Show("\x1b[#000000m\xe9\x1b[#FDFDFDm\x80"));
 }
 
 TEST(ApplyAlternatingColors, TakesColoursInTurn)

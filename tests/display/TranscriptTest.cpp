@@ -144,3 +144,18 @@ TEST_F(Transcript, RtfKeepsTextColoursAndPictures)
 }
 
 } // namespace
+
+namespace {
+
+// A plain transcript with characters beyond Windows-1252 is written in UTF-8: nothing becomes "?".
+TEST_F(Transcript, PlainTextKeepsEveryScript)
+{
+    Pipeline().DisplayText("ann", "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80", 65);
+    const QString plain = dir.filePath(QStringLiteral("t.txt"));
+    ASSERT_TRUE(Main().SavePlainText(plain));
+    QFile p(plain);
+    ASSERT_TRUE(p.open(QIODevice::ReadOnly));
+    EXPECT_EQ(p.readAll(), "ann says, caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80\r\n");
+}
+
+} // namespace

@@ -248,7 +248,8 @@ TEST(MessengerRoom, JoinEnterTalkLeave)
     EXPECT_EQ(s.MessengerRoomTopic, "Welcome all");
     EXPECT_EQ(s.MessengerRoomSpaceId, "1600326591");
     EXPECT_THAT(f.ListNames(), ElementsAre("alice", "bob", "me")); // sorted
-    EXPECT_EQ(f.users.GetUserAttribute("alice", "Nickname"), "Al\xE9");
+    // The nickname keeps the UTF-8 it came in; the views read it as such.
+    EXPECT_EQ(f.users.GetUserAttribute("alice", "Nickname"), "Al\xC3\xA9");
     EXPECT_EQ(f.users.GetUserAttribute("alice", "Location"), "Paris");
     EXPECT_EQ(f.users.UserIcon("alice"), 14);
     EXPECT_EQ(f.users.GetUserAttribute("alice", "webcam"), "1");

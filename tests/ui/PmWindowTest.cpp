@@ -214,3 +214,38 @@ TEST(PmWindow, SendPmDialogWithPmWindowStateZero)
 }
 
 } // namespace
+
+namespace {
+
+// A conversation's line with characters the server cannot carry stays in its box, the window says
+// which they are, and nothing leaves; with "UTF" on it goes as UTF-8 and shows as typed.
+TEST(PmWindow, ALineTheServerCannotCarryStaysInTheBox)
+{
+    PmDesk d;
+    ASSERT_TRUE(d.connected);
+    d.t.client.Context().Session().SendUtf8 = false;
+    d.Receive("Amy", "hi");
+    PmWindow* w = d.w->PmWindowsOf().Find("amy");
+    ASSERT_NE(w, nullptr);
+    const QString typed = QStringLiteral(u"see you \u65e5\u672c \U0001F600");
+    w->Input()->setText(typed);
+    QTest::keyClick(w->Input(), Qt::Key_Return);
+    EXPECT_EQ(w->Input()->text(), typed);
+    EXPECT_TRUE(fake::WaitUntil([&] {
+        return w->Transcript()->toPlainText().contains(
+            QStringLiteral(u"These characters cannot be sent to this server: \u65e5 \u672c \U0001F600"));
+    })) << w->Transcript()->toPlainText().toStdString();
+
+    d.t.client.Context().Session().SendUtf8 = true;
+    QTest::keyClick(w->Input(), Qt::Key_Return);
+    EXPECT_TRUE(d.LastSentPm().contains(typed.toUtf8()));
+    // The refused line never went: this is the one private message sent.
+    const auto packets = d.server.Packets();
+    EXPECT_EQ(std::count_if(packets.begin(), packets.end(), [](const auto& p) { return p.type == 0x45; }), 1);
+    EXPECT_TRUE(w->Input()->text().isEmpty());
+    EXPECT_TRUE(fake::WaitUntil([&] {
+        return w->Transcript()->toPlainText().contains(QStringLiteral("Vesper: ") + typed);
+    })) << w->Transcript()->toPlainText().toStdString();
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "client/VovuClient.h"
 #include "common/Text1252.h"
+#include "common/TextForm.h"
 #include "composer/Away.h"
 #include "composer/Composer.h"
 #include "composer/Hotkeys.h"
@@ -245,8 +246,8 @@ void ChatWindow::BuildPanes()
             sessionState_->setText(tr("Logged on as %1, in no room").arg(alias));
             return;
         }
-        setWindowTitle(baseTitle_ + QStringLiteral(" - ") + Text1252::ToUnicode(room));
-        sessionState_->setText(tr("Logged on as %1 in %2").arg(alias, Text1252::ToUnicode(room)));
+        setWindowTitle(baseTitle_ + QStringLiteral(" - ") + TextForms::ToShown(room));
+        sessionState_->setText(tr("Logged on as %1 in %2").arg(alias, TextForms::ToShown(room)));
     });
     connect(&context.Connection(), &VovuConnection::RoomChoiceWanted, this, [this] {
         sessionState_->setText(
@@ -502,10 +503,9 @@ void ChatWindow::SetBaseTitle(const QString& title)
 
 void ChatWindow::SendTypedLine()
 {
-    const QByteArray line = Text1252::FromUnicode(input_->text());
-    Composer& composer = client_.Compose();
-    composer.AddToHistory(line);
-    composer.SendVovuMessage(line);
+    // A line this server cannot take stays in the box; the view says why.
+    if (!client_.Compose().SendTypedLine(input_->text()))
+        return;
     input_->clear();
     ApplyInputFormat();
 }
@@ -527,7 +527,8 @@ void ChatWindow::ApplyInputFormat()
 void ChatWindow::ShowPreview()
 {
     Composer& composer = client_.Compose();
-    const QByteArray line = composer.EncodeOutgoingMessage(Text1252::FromUnicode(input_->text()), Command::Talk);
+    const OutgoingText typed = composer.EncodeTyped(input_->text());
+    const QByteArray line = composer.EncodeOutgoingMessage(typed.bytes, Command::Talk, typed.form);
     client_.Display().ComposerPreview(*previewView_, line, composer.InputFontCode());
 }
 
@@ -550,10 +551,12 @@ bool ChatWindow::eventFilter(QObject* watched, QEvent* event)
     }
     if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
         if (const auto line = key->key() == Qt::Key_Up ? composer.HistoryUp() : composer.HistoryDown())
-            input_->setText(Text1252::ToUnicode(*line));
+            input_->setText(TextForms::ToShown(*line));
         return true;
     }
-    if (key->key() == Qt::Key_Right && input_->cursorPosition() == input_->text().size()) {
+    // Completion works on the 8-bit text: a line with other characters is left as typed.
+    if (key->key() == Qt::Key_Right && input_->cursorPosition() == input_->text().size() &&
+        FitsWindows1252(input_->text())) {
         if (const auto completed = composer.CompleteName(Text1252::FromUnicode(input_->text()))) {
             input_->setText(Text1252::ToUnicode(*completed));
             input_->end(false);
@@ -577,7 +580,8 @@ void ChatWindow::ShowInputMenu(const QPoint& at)
     if (lines.isEmpty())
         history->addAction(tr("No History"))->setEnabled(false);
     for (const QByteArray& line : lines)
-        history->addAction(Text1252::ToUnicode(line), this, [this, line] { client_.Compose().SendVovuMessage(line); });
+        history->addAction(TextForms::ToShown(line), this,
+            [this, line] { client_.Compose().SendTypedLine(TextForms::ToShown(line)); });
     menu->popup(input_->mapToGlobal(at));
 }
 

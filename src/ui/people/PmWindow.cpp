@@ -198,12 +198,13 @@ void PmWindow::SetProfileOpener(ProfileOpener open)
 
 void PmWindow::SendTyped()
 {
-    const QByteArray text = Text1252::FromUnicode(input_->text());
+    const QString text = input_->text();
     const QByteArray to = Text1252::FromUnicode(to_->currentText()).trimmed();
     if (text.trimmed().isEmpty() || to.isEmpty())
         return;
-    client_.Pms().PrivateMessage(
-        to, text, sendColors_->isChecked() ? PmType::Plain : PmType::Raw, &conversation_, true);
+    // A line this server cannot take stays in the box; the conversation says why.
+    if (!client_.Pms().SendTyped(to, text, sendColors_->isChecked() ? PmType::Plain : PmType::Raw, &conversation_))
+        return;
     input_->clear();
 }
 

@@ -56,10 +56,12 @@ void SendPmDialog::Open(const QByteArray& name)
 void SendPmDialog::Send()
 {
     const QByteArray to = Text1252::FromUnicode(to_->currentText()).trimmed();
-    const QByteArray text = Text1252::FromUnicode(text_->toPlainText());
+    const QString text = text_->toPlainText();
     if (to.isEmpty() || text.trimmed().isEmpty())
         return;
-    pms_.PrivateMessage(to, text, encrypt_->isChecked() ? PmType::Crypt : PmType::Plain);
+    // A message this server cannot take stays in the dialog; the main view says why.
+    if (!pms_.SendTyped(to, text, encrypt_->isChecked() ? PmType::Crypt : PmType::Plain, nullptr))
+        return;
     if (keepOpen_->isChecked())
         text_->clear();
     else

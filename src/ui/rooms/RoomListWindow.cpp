@@ -2,6 +2,7 @@
 
 #include "client/VovuClient.h"
 #include "common/Text1252.h"
+#include "common/TextForm.h"
 #include "rooms/Categories.h"
 #include "rooms/RoomListPages.h"
 #include "rooms/Rooms.h"
@@ -34,7 +35,7 @@ using List = RoomListPages::List;
 
 QString ShownName(QByteArrayView bytes)
 {
-    QString text = Text1252::ToUnicode(bytes);
+    QString text = TextForms::ToShown(bytes);
     // A name is one line of text: control characters (line breaks among them) show as blanks.
     for (QChar& ch : text) {
         if (ch.unicode() < 0x20 || ch.unicode() == 0x7F)
