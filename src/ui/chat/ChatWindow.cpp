@@ -391,7 +391,7 @@ void ChatWindow::BuildStatusBar()
     statusBar()->addWidget(announcer_, 1);
     connect(&client_.Display(), &DisplayPipeline::LineShown, announcer_,
         [this](const QByteArray& alias, int kind, const QByteArray& text) {
-            announcer_->LineShown(Text1252::ToUnicode(alias), kind, Text1252::ToUnicode(text));
+            announcer_->LineShown(TextForms::ToShown(alias), kind, TextForms::ToShown(text));
         });
 }
 
