@@ -215,6 +215,7 @@ void ChatWindow::BuildPanes()
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(split, 1);
     find_ = new FindBar(view_, input_, this);
+    find_->SetBeforeSearch([this] { client_.Display().MainView().Commit(); });
     layout->addWidget(find_);
     layout->addWidget(preview_);
     layout->addWidget(input_);

@@ -151,6 +151,8 @@ void FindBar::Search()
 {
     if (!isVisible())
         return;
+    if (settle_)
+        settle_();
     finder_->SetQuery(field_->text(), matchCase_->isChecked());
     // The first match from the top of what the view shows, else the last one above it.
     const int top = view_->cursorForPosition(QPoint(0, 0)).position();
@@ -165,6 +167,8 @@ void FindBar::FindNext()
 {
     if (!isVisible() || field_->text().isEmpty())
         return Open();
+    if (settle_)
+        settle_();
     const qsizetype current = finder_->Current();
     const int from = current >= 0 ? finder_->Matches()[current] : view_->textCursor().selectionStart() - 1;
     Choose(finder_->Next(from));
@@ -174,6 +178,8 @@ void FindBar::FindPrevious()
 {
     if (!isVisible() || field_->text().isEmpty())
         return Open();
+    if (settle_)
+        settle_();
     const qsizetype current = finder_->Current();
     const int from = current >= 0 ? finder_->Matches()[current] : view_->textCursor().selectionStart();
     Choose(finder_->Previous(from));

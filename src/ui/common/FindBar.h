@@ -9,6 +9,7 @@
 // costs what a screenful costs.
 
 #include <QWidget>
+#include <functional>
 
 class QAction;
 class QCheckBox;
@@ -26,6 +27,9 @@ public:
     // of parent gets the keys (Ctrl+F, F3, Shift+F3).
     FindBar(QTextBrowser* view, QWidget* input, QWidget* parent);
     ~FindBar() override;
+
+    // Called before each search: a view that gathers its lines by frame puts them in the document.
+    void SetBeforeSearch(std::function<void()> settle) { settle_ = std::move(settle); }
 
     // "Find...", "Find Next" and "Find Previous", for the windows' menus.
     QAction* FindAction() const { return find_; }
@@ -64,4 +68,5 @@ private:
     QAction* next_ = nullptr;
     QAction* previous_ = nullptr;
     QTimer* refresh_ = nullptr;
+    std::function<void()> settle_;
 };
