@@ -15,7 +15,13 @@ namespace {
 
 constexpr qint64 kStepBytes = 4 << 20; // read while catching up, per step of the event loop
 constexpr qsizetype kMaxPending = 200000; // lines kept while the index cannot be written
-constexpr int kOffsetBits = 32;
+// A line's rowid: its file's id above its number in the file. Numbers (rather than byte offsets)
+// keep the steps between the rowids of a word small, and the index a fifth smaller.
+constexpr int kLineBits = 24;
+constexpr qint64 kLineMask = (qint64(1) << kLineBits) - 1;
+// Every this many lines, the byte offset of the line is kept, to read a line without reading the
+// whole file.
+constexpr qint64 kMarkEvery = 64;
 
 // One prepared statement, finalized when it goes.
 class Statement {
@@ -239,9 +245,13 @@ bool LogIndex::OpenDatabase(bool fresh)
              " kind TEXT NOT NULL,"
              " target TEXT NOT NULL,"
              " day TEXT NOT NULL," // yyyy-MM-dd
-             " indexed INTEGER NOT NULL)") && // bytes of the file read into the index
+             " indexed INTEGER NOT NULL," // bytes of the file read into the index
+             " line_count INTEGER NOT NULL)") && // lines of the file read into the index
+        Exec("CREATE TABLE marks(file INTEGER, n INTEGER, offset INTEGER NOT NULL, PRIMARY KEY(file, n))"
+             " WITHOUT ROWID") && // the offset of line n * 64 of a file
         Exec("CREATE INDEX files_by_target ON files(target COLLATE NOCASE)") &&
-        Exec("CREATE VIRTUAL TABLE lines USING fts5(text, content='', tokenize='unicode61 remove_diacritics 2')") &&
+        Exec("CREATE VIRTUAL TABLE lines USING fts5(text, content='', columnsize=0,"
+             " tokenize='unicode61 remove_diacritics 2')") &&
         Exec("PRAGMA user_version = 1") && Exec("COMMIT");
     static_assert(kSchemaVersion == 1, "the schema made here is version 1");
     if (!made) {
@@ -259,16 +269,16 @@ LogIndex::FileRow* LogIndex::Row(const QString& file)
     if (auto it = rows_.find(file); it != rows_.end())
         return &it.value();
     {
-        Statement s(db_, "SELECT id, indexed FROM files WHERE path = ?1");
+        Statement s(db_, "SELECT id, indexed, line_count FROM files WHERE path = ?1");
         s.Bind(1, file);
         if (s.Step() == SQLITE_ROW)
-            return &rows_.insert(file, FileRow{s.Int(0), s.Int(1)}).value();
+            return &rows_.insert(file, FileRow{s.Int(0), s.Int(1), s.Int(2)}).value();
     }
     QString kind, target;
     QDate day;
     if (!SplitLogName(file, &kind, &target, &day))
         return nullptr;
-    Statement s(db_, "INSERT INTO files(path, kind, target, day, indexed) VALUES(?1, ?2, ?3, ?4, 0)");
+    Statement s(db_, "INSERT INTO files(path, kind, target, day, indexed, line_count) VALUES(?1, ?2, ?3, ?4, 0, 0)");
     s.Bind(1, file);
     s.Bind(2, kind);
     s.Bind(3, target);
@@ -277,56 +287,75 @@ LogIndex::FileRow* LogIndex::Row(const QString& file)
         Fail("adding a log file");
         return nullptr;
     }
-    return &rows_.insert(file, FileRow{sqlite3_last_insert_rowid(db_), 0}).value();
+    return &rows_.insert(file, FileRow{sqlite3_last_insert_rowid(db_), 0, 0}).value();
 }
 
 bool LogIndex::StoreIndexed(const QString& file, const FileRow& row)
 {
-    Statement s(db_, "UPDATE files SET indexed = ?1 WHERE id = ?2");
+    Statement s(db_, "UPDATE files SET indexed = ?1, line_count = ?2 WHERE id = ?3");
     s.Bind(1, row.indexed);
-    s.Bind(2, row.id);
+    s.Bind(2, row.lines);
+    s.Bind(3, row.id);
     if (s.Step() != SQLITE_DONE)
         return Fail("noting how far a log is read");
     (void)file;
     return true;
 }
 
-bool LogIndex::InsertLine(const FileRow& row, qint64 offset, QByteArrayView record)
+bool LogIndex::InsertLine(FileRow& row, qint64 offset, QByteArrayView record)
 {
-    if (offset >= (qint64(1) << kOffsetBits))
-        return true; // beyond 4 GB in a day's log: not searchable, still in the file
+    const qint64 line = row.lines++;
+    if (line > kLineMask)
+        return true; // past 16 million lines in a day's log: not searchable, still in the file
+    if (line % kMarkEvery == 0) {
+        Statement mark(db_, "INSERT OR REPLACE INTO marks(file, n, offset) VALUES(?1, ?2, ?3)");
+        mark.Bind(1, row.id);
+        mark.Bind(2, line / kMarkEvery);
+        mark.Bind(3, offset);
+        if (mark.Step() != SQLITE_DONE)
+            return Fail("adding a line");
+    }
     const QString text = LineText(WithoutStamp(record));
     if (text.isEmpty())
         return true;
     Statement s(db_, "INSERT INTO lines(rowid, text) VALUES(?1, ?2)");
-    s.Bind(1, (row.id << kOffsetBits) | offset);
+    s.Bind(1, (row.id << kLineBits) | line);
     s.Bind(2, text);
     if (s.Step() != SQLITE_DONE)
         return Fail("adding a line");
     return true;
 }
 
-bool LogIndex::WritePending()
+qsizetype LogIndex::WritePending(bool* gap)
 {
+    *gap = false;
     QHash<QString, FileRow*> touched;
-    for (const Pending& p : std::as_const(pending_)) {
+    qsizetype done = 0;
+    for (; done < pending_.size(); ++done) {
+        const Pending& p = pending_[done];
         FileRow* row = Row(p.file);
         if (!row) {
-            if (problem_.isEmpty() || db_ == nullptr)
-                return false;
+            if (db_ == nullptr || !problem_.isEmpty())
+                return -1;
             continue; // a name that is not a log's: nothing to index
         }
         if (p.offset < row->indexed)
             continue; // already read from the file while catching up
+        if (p.offset > row->indexed) {
+            // Lines the index did not see (logged while it could not be written): the file has
+            // them, and catching up reads them; what waits is written after.
+            *gap = true;
+            break;
+        }
         if (!InsertLine(*row, p.offset, p.record))
-            return false;
+            return -1;
         row->indexed = p.offset + p.record.size() + 2;
         touched.insert(p.file, row);
     }
     for (auto it = touched.cbegin(); it != touched.cend(); ++it)
         if (!StoreIndexed(it.key(), *it.value()))
-            return false;
-    return true;
+            return -1;
+    return done;
 }
 
 bool LogIndex::Flush()
@@ -340,9 +369,13 @@ bool LogIndex::Flush()
         return true; // written when catching up ends
     if (!Exec("BEGIN"))
         return Fail("writing");
-    if (!WritePending() || !Exec("COMMIT")) {
+    bool gap = false;
+    const qsizetype done = WritePending(&gap);
+    if (done < 0 || !Exec("COMMIT")) {
+        if (done >= 0)
+            Fail("writing");
         Exec("ROLLBACK");
-        rows_.clear(); // their offsets may be ahead of what was written
+        rows_.clear(); // their counts may be ahead of what was written
         if (!damaged_ && !problem_.isEmpty())
             timer_.start(); // tried again in a moment: the disk may have room by then
         else if (damaged_)
@@ -350,8 +383,10 @@ bool LogIndex::Flush()
         return false;
     }
     ++writes_;
-    pending_.clear();
+    pending_.remove(0, done);
     SetProblem({});
+    if (gap)
+        StartCatchUp();
     return true;
 }
 
@@ -451,7 +486,11 @@ void LogIndex::CatchUpStep()
             }
             at = nl + 1;
         }
-        const qint64 read = end > 0 ? end : chunk.size(); // a line longer than a step is skipped
+        qint64 read = end;
+        if (end == 0) {
+            read = chunk.size(); // a line longer than a step is not searchable
+            ++row->lines;
+        }
         row->indexed = w.from + read;
         if (!StoreIndexed(w.file, *row)) {
             Exec("ROLLBACK");
@@ -557,7 +596,7 @@ LogIndex::Result LogIndex::Search(const Query& query)
     }
     Statement s(db_,
         "SELECT lines.rowid, files.path, files.kind, files.target, files.day FROM lines"
-        " JOIN files ON files.id = (lines.rowid >> 32)"
+        " JOIN files ON files.id = (lines.rowid >> 24)"
         " WHERE lines MATCH ?1"
         " AND (?2 = '' OR files.target = ?2 COLLATE NOCASE)"
         " AND (?3 = '' OR files.day >= ?3) AND (?4 = '' OR files.day <= ?4)"
@@ -572,6 +611,7 @@ LogIndex::Result LogIndex::Search(const Query& query)
     s.Bind(3, query.from.isValid() ? query.from.toString(Qt::ISODate) : QString());
     s.Bind(4, query.to.isValid() ? query.to.toString(Qt::ISODate) : QString());
     s.Bind(5, qint64(query.limit) + 1);
+    Statement mark(db_, "SELECT offset FROM marks WHERE file = ?1 AND n = ?2");
     int code = SQLITE_ROW;
     QString openName;
     QFile file;
@@ -581,7 +621,7 @@ LogIndex::Result LogIndex::Search(const Query& query)
             break;
         }
         Hit hit;
-        hit.offset = s.Int(0) & ((qint64(1) << kOffsetBits) - 1);
+        const qint64 line = s.Int(0) & kLineMask;
         hit.file = s.Text(1);
         hit.kind = s.Text(2);
         hit.target = s.Text(3);
@@ -594,8 +634,17 @@ LogIndex::Result LogIndex::Search(const Query& query)
             if (!file.open(QIODevice::ReadOnly))
                 openName.clear();
         }
-        if (openName.isEmpty() || !file.seek(hit.offset))
+        if (openName.isEmpty())
             continue; // the log was removed since: its lines are gone
+        // From the mark before the line, line by line to it.
+        mark.Reset();
+        mark.Bind(1, s.Int(0) >> kLineBits);
+        mark.Bind(2, line / kMarkEvery);
+        if (mark.Step() != SQLITE_ROW || !file.seek(mark.Int(0)))
+            continue;
+        for (qint64 skip = line % kMarkEvery; skip > 0 && !file.atEnd(); --skip)
+            file.readLine();
+        hit.offset = file.pos();
         QByteArray record = file.readLine(64 * 1024);
         while (record.endsWith('\n') || record.endsWith('\r'))
             record.chop(1);

@@ -1,8 +1,9 @@
 #pragma once
 // The search index of the chat logs: an SQLite FTS5 table in the profile folder, kept behind the
 // logs. The ".log" files stay the record: the index holds only the words of each line and where
-// the line is (its file and byte offset), and reads the line from its file to show it. It can
-// always be thrown away and made again from the files.
+// the line is (its file and its number in the file, with the byte offset of every 64th line), and
+// reads the line from its file to show it. It can always be thrown away and made again from the
+// files.
 //
 // A logged line costs nothing on the disk when it arrives: it waits in memory, and the lines of
 // about a second are written in one transaction (and what is left when the index goes). When the
@@ -105,6 +106,7 @@ private:
     struct FileRow {
         qint64 id = 0;
         qint64 indexed = 0; // bytes of the file in the index
+        qint64 lines = 0;   // lines of the file in the index
     };
     struct Work {
         QString file;
@@ -118,9 +120,11 @@ private:
     void SetProblem(const QString& problem);
     void StartCatchUp();
     void CatchUpStep();
-    // Writes what is pending (the index open, not catching up), in the caller's transaction.
-    bool WritePending();
-    bool InsertLine(const FileRow& row, qint64 offset, QByteArrayView record);
+    // Writes what is pending (the index open, not catching up), in the caller's transaction, up to
+    // a line the index has not seen the lines before (*gap). How many were taken; -1 on failure.
+    qsizetype WritePending(bool* gap);
+    // Adds the file's next line, which starts at offset.
+    bool InsertLine(FileRow& row, qint64 offset, QByteArrayView record);
     // The row of a file, made when new; nullptr on failure.
     FileRow* Row(const QString& file);
     bool StoreIndexed(const QString& file, const FileRow& row);

@@ -210,6 +210,22 @@ TEST(LogIndex, CatchesUpWithLinesItNeverSaw)
         "Lobby:1 2026-05-03 10:00:00 gina: unseen marmalade\n"
         "zoe 2026-05-03 10:00:00 zoe: more marmalade");
     EXPECT_EQ(f.Found(Q(u"morning"_s)), kCases[0].Expected()); // nothing twice
+
+    // The same while running: a line after lines the index missed brings them in from the file.
+    f.log.SetLineSink({});
+    ASSERT_TRUE(f.log.Append("VCHT", "zoe", "zoe: missed marmalade"));
+    f.log.SetLineSink([&f](const QString& file, qint64 offset, QByteArrayView record) {
+        f.index->Add(file, offset, record);
+    });
+    f.now = f.now.addSecs(1);
+    ASSERT_TRUE(f.log.Append("VCHT", "zoe", "zoe: last marmalade"));
+    f.log.Flush();
+    EXPECT_TRUE(f.Settle());
+    EXPECT_EQ(f.Found(Q(u"marmalade"_s)),
+        "zoe 2026-05-03 10:00:01 zoe: last marmalade\n"
+        "Lobby:1 2026-05-03 10:00:00 gina: unseen marmalade\n"
+        "zoe 2026-05-03 10:00:00 zoe: missed marmalade\n"
+        "zoe 2026-05-03 10:00:00 zoe: more marmalade");
 }
 
 TEST(LogIndex, SaysWhyItCannotSearch)
