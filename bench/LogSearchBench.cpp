@@ -26,9 +26,9 @@ constexpr int kDays = 40;
 
 const char* const kWords[] = {"the", "you", "and", "lol", "what", "is", "it", "hi", "no", "yes", "that", "so", "me",
     "my", "are", "do", "have", "was", "just", "know", "like", "how", "good", "all", "but", "here", "there", "back",
-    "brb", "well", "now", "see", "music", "song", "game", "night", "morning", "work", "home", "food", "pizza",
-    "coffee", "weather", "rain", "sunny", "movie", "friend", "party", "tomorrow", "weekend", "guitar", "drums",
-    "marmalade", "volcano", "penguin", "saxophone", "quantum", "origami", "zeppelin", "kaleidoscope"};
+    "brb", "well", "now", "see", "music", "song", "game", "night", "morning", "work", "home", "food", "pizza", "coffee",
+    "weather", "rain", "sunny", "movie", "friend", "party", "tomorrow", "weekend", "guitar", "drums", "marmalade",
+    "volcano", "penguin", "saxophone", "quantum", "origami", "zeppelin", "kaleidoscope"};
 constexpr int kWordCount = int(std::size(kWords));
 
 const char* const kNames[] = {"ann", "bob", "carol", "dave", "erin", "fred", "gina", "hugo", "ivy", "jack"};
@@ -88,8 +88,9 @@ struct Corpus {
                     QByteArray text = Plain(ChatMix::Text(kind, n));
                     if (!numbered)
                         text.replace("line " + QByteArray::number(n) + ' ', "");
-                    QByteArray line = '[' + QTime(0, 0).addSecs(second).toString(QStringLiteral("HH:mm:ss")).toLatin1() +
-                        "] " + kNames[n % 10] + (kind == ChatMix::Kind::Emote ? " " : " says, ") + text;
+                    QByteArray line = '[' +
+                        QTime(0, 0).addSecs(second).toString(QStringLiteral("HH:mm:ss")).toLatin1() + "] " +
+                        kNames[n % 10] + (kind == ChatMix::Kind::Emote ? " " : " says, ") + text;
                     for (int w = int(n % 7); w > 0; --w)
                         line += QByteArray(" ") + Word(seed);
                     bytes += line + "\r\n";

@@ -77,7 +77,7 @@ public:
 
 private:
     SessionContext context_;
-    WriteBehind filesBehind_; // before the parts: they may hand it files as they go
+    WriteBehind filesBehind_;            // before the parts: they may hand it files as they go
     std::unique_ptr<LogIndex> logIndex_; // before the display: the chat log hands it lines
     std::unique_ptr<DisplayPipeline> display_;
     std::unique_ptr<RoomUserList> userList_;

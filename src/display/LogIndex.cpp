@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr qint64 kStepBytes = 4 << 20; // read while catching up, per step of the event loop
+constexpr qint64 kStepBytes = 4 << 20;    // read while catching up, per step of the event loop
 constexpr qsizetype kMaxPending = 200000; // lines kept while the index cannot be written
 // A line's rowid: its file's id above its number in the file. Numbers (rather than byte offsets)
 // keep the steps between the rowids of a word small, and the index a fifth smaller.
@@ -244,8 +244,8 @@ bool LogIndex::OpenDatabase(bool fresh)
              " path TEXT UNIQUE NOT NULL," // relative to the logs folder
              " kind TEXT NOT NULL,"
              " target TEXT NOT NULL,"
-             " day TEXT NOT NULL," // yyyy-MM-dd
-             " indexed INTEGER NOT NULL," // bytes of the file read into the index
+             " day TEXT NOT NULL,"               // yyyy-MM-dd
+             " indexed INTEGER NOT NULL,"        // bytes of the file read into the index
              " line_count INTEGER NOT NULL)") && // lines of the file read into the index
         Exec("CREATE TABLE marks(file INTEGER, n INTEGER, offset INTEGER NOT NULL, PRIMARY KEY(file, n))"
              " WITHOUT ROWID") && // the offset of line n * 64 of a file

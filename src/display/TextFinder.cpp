@@ -43,8 +43,7 @@ void TextFinder::FullScan()
 void TextFinder::ScanLines(int from, int to, QList<int>& out) const
 {
     const QStringMatcher matcher(text_, matchCase_ ? Qt::CaseSensitive : Qt::CaseInsensitive);
-    for (QTextBlock block = document_.findBlock(from); block.isValid() && block.position() < to;
-         block = block.next()) {
+    for (QTextBlock block = document_.findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
         const QString line = block.text();
         for (qsizetype at = matcher.indexIn(line); at >= 0; at = matcher.indexIn(line, at + text_.size()))
             out.append(block.position() + int(at));

@@ -22,7 +22,7 @@ TEST(LogIndex, WhatIsTypedBecomesQuotedStrings)
         {u"hello"_s, u"\"hello\""_s},
         {u"  hello   world "_s, u"\"hello\" \"world\""_s},
         {u"\"good morning\" all"_s, u"\"good morning\" \"all\""_s},
-        {u"a\" OR b*"_s, u"\"a\" \" OR b*\""_s},                  // an unclosed quote runs to the end
+        {u"a\" OR b*"_s, u"\"a\" \" OR b*\""_s},                      // an unclosed quote runs to the end
         {u"NEAR(a b) AND c"_s, u"\"NEAR(a\" \"b)\" \"AND\" \"c\""_s}, // operators are words
         {u"say \"x\"\"y\""_s, u"\"say\" \"x\" \"y\""_s},
         {u"it's"_s, u"\"it's\""_s},
@@ -58,9 +58,8 @@ LogIndex::Query Q(const QString& text, const QString& target = {}, QDate from = 
 struct Logged {
     Logged()
     {
-        log.SetLineSink([this](const QString& file, qint64 offset, QByteArrayView record) {
-            index->Add(file, offset, record);
-        });
+        log.SetLineSink(
+            [this](const QString& file, qint64 offset, QByteArrayView record) { index->Add(file, offset, record); });
         const struct {
             int day;
             const char* target;
@@ -214,9 +213,8 @@ TEST(LogIndex, CatchesUpWithLinesItNeverSaw)
     // The same while running: a line after lines the index missed brings them in from the file.
     f.log.SetLineSink({});
     ASSERT_TRUE(f.log.Append("VCHT", "zoe", "zoe: missed marmalade"));
-    f.log.SetLineSink([&f](const QString& file, qint64 offset, QByteArrayView record) {
-        f.index->Add(file, offset, record);
-    });
+    f.log.SetLineSink(
+        [&f](const QString& file, qint64 offset, QByteArrayView record) { f.index->Add(file, offset, record); });
     f.now = f.now.addSecs(1);
     ASSERT_TRUE(f.log.Append("VCHT", "zoe", "zoe: last marmalade"));
     f.log.Flush();

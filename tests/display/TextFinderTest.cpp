@@ -1,8 +1,8 @@
 // Find in a chat view: every match of the text, in order, and the count stays right while lines
 // arrive at the end and the oldest leave at the front, without searching the whole view again.
 
-#include "display/ChatView.h"
 #include "display/TextFinder.h"
+#include "display/ChatView.h"
 
 #include <QTextBlock>
 #include <gtest/gtest.h>
@@ -64,7 +64,7 @@ TEST(TextFinder, NextAndPreviousGoRoundTheView)
     EXPECT_EQ(finder.Next(-1), 0);
     EXPECT_EQ(finder.Next(finder.Matches()[0]), 1);
     EXPECT_EQ(finder.Next(finder.Matches()[1]), 2);
-    EXPECT_EQ(finder.Next(finder.Matches()[2]), 0); // round to the first
+    EXPECT_EQ(finder.Next(finder.Matches()[2]), 0);     // round to the first
     EXPECT_EQ(finder.Previous(finder.Matches()[0]), 2); // and back to the last
     EXPECT_EQ(finder.Previous(finder.Matches()[2]), 1);
     EXPECT_EQ(finder.Current(), 1);

@@ -185,8 +185,8 @@ void LogSearchWindow::Search()
     else {
         status = result.hits.size() == 1 ? tr("1 line found.") : tr("%1 lines found.").arg(result.hits.size());
         if (result.more)
-            status += u' ' + tr("Only the newest %1 are shown: add words, a room or days to see others.")
-                                 .arg(result.hits.size());
+            status += u' ' +
+                tr("Only the newest %1 are shown: add words, a room or days to see others.").arg(result.hits.size());
         if (!result.problem.isEmpty())
             status += u' ' + result.problem;
     }
