@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -13,7 +14,10 @@
 
 namespace {
 
-constexpr qint64 kStepBytes = 4 << 20;    // read while catching up, per step of the event loop
+// Catching up reads the logs in pieces, and gives the event loop back after about a frame's worth
+// of a slow machine, so the windows stay alive.
+constexpr qint64 kPieceBytes = 256 << 10;
+constexpr qint64 kStepMs = 40;
 constexpr qsizetype kMaxPending = 200000; // lines kept while the index cannot be written
 // A line's rowid: its file's id above its number in the file. Numbers (rather than byte offsets)
 // keep the steps between the rowids of a word small, and the index a fifth smaller.
@@ -455,8 +459,9 @@ void LogIndex::CatchUpStep()
         Fail("reading the logs");
         return finish(false);
     }
-    qint64 budget = kStepBytes;
-    while (!work_.isEmpty() && budget > 0) {
+    QElapsedTimer spent;
+    spent.start();
+    while (!work_.isEmpty() && spent.elapsed() < kStepMs) {
         Work& w = work_.first();
         FileRow* row = Row(w.file);
         QFile file(dir_ + u'/' + w.file);
@@ -470,7 +475,7 @@ void LogIndex::CatchUpStep()
             work_.removeFirst(); // gone or unreadable since the listing: nothing to read
             continue;
         }
-        const QByteArray chunk = file.read(std::min(w.to - w.from, budget));
+        const QByteArray chunk = file.read(std::min(w.to - w.from, kPieceBytes));
         // Only whole lines: a line still being written is read the next time.
         const qsizetype end = chunk.lastIndexOf('\n') + 1;
         qsizetype at = 0;
@@ -488,7 +493,7 @@ void LogIndex::CatchUpStep()
         }
         qint64 read = end;
         if (end == 0) {
-            read = chunk.size(); // a line longer than a step is not searchable
+            read = chunk.size(); // a line longer than a piece is not searchable
             ++row->lines;
         }
         row->indexed = w.from + read;
@@ -497,7 +502,6 @@ void LogIndex::CatchUpStep()
             rows_.clear();
             return finish(false);
         }
-        budget -= read;
         workDone_ += read;
         w.from += read;
         if (w.from >= w.to || read == 0)

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -174,21 +175,29 @@ TEST(LogIndex, MadeAgainFromTheLogsAnswersTheSame)
     for (qsizetype i = 0; i < kCases.size(); ++i)
         EXPECT_EQ(f.Found(kCases[i].query), before[i]) << kCases[i].query.text.toStdString();
 
-    // Gone, or garbage in its place: made anew when next opened.
-    for (const QByteArray& left : {QByteArray(), QByteArray("this is not a database, only some bytes", 40)}) {
+    // Gone, garbage in its place, or of another schema version: made anew when next opened.
+    enum Left { Gone, Garbage, OtherVersion };
+    for (const Left left : {Gone, Garbage, OtherVersion}) {
         f.index.reset();
-        for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::remove(f.IndexFile() + QLatin1String(suffix));
-        if (!left.isEmpty()) {
+        if (left == OtherVersion) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(f.IndexFile()).constData(), &db), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        } else {
+            for (const char* suffix : {"", "-wal", "-shm"})
+                QFile::remove(f.IndexFile() + QLatin1String(suffix));
+        }
+        if (left == Garbage) {
             QFile garbage(f.IndexFile());
             ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
-            garbage.write(left.repeated(200));
+            garbage.write(QByteArray("this is not a database, only some bytes").repeated(200));
         }
         f.index = std::make_unique<LogIndex>(f.dir.filePath(u"logs"_s), f.IndexFile());
         ASSERT_TRUE(f.index->Open());
         EXPECT_TRUE(f.Settle());
         for (qsizetype i = 0; i < kCases.size(); ++i)
-            EXPECT_EQ(f.Found(kCases[i].query), before[i]) << kCases[i].query.text.toStdString();
+            EXPECT_EQ(f.Found(kCases[i].query), before[i]) << kCases[i].query.text.toStdString() << " " << left;
     }
 }
 

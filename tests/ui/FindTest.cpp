@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -253,6 +254,14 @@ TEST(LogSearch, FindsLoggedLinesAndOpensThemInTheirLog)
     EXPECT_FALSE(w->Progress()->isVisible());
     SearchFor(*w, u"marmalade"_s);
     EXPECT_EQ(Results(*w), before);
+
+    // Escape closes the log, then the search window.
+    QPointer<LogViewer> viewer = w->Viewer();
+    viewer->activateWindow();
+    QTest::keyClick(viewer->View(), Qt::Key_Escape);
+    EXPECT_TRUE(fake::WaitUntil([&] { return viewer.isNull() || !viewer->isVisible(); }));
+    QTest::keyClick(w->Words(), Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
 }
 
 TEST(LogSearch, SaysWhenTheIndexCannotBeOpened)

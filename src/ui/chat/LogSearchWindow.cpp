@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -209,4 +210,14 @@ void LogSearchWindow::OpenResult(QTreeWidgetItem* item)
     viewer_->setProperty("opened", file + u'@' + QString::number(offset));
     viewer_->show();
     viewer_->raise();
+}
+
+void LogSearchWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes the window, as it does the other tool windows (the find bar takes it first
+    // while it has the keyboard).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        close();
+    else
+        QWidget::keyPressEvent(event);
 }

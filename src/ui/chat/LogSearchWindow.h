@@ -44,6 +44,7 @@ public:
     void OpenResult(QTreeWidgetItem* item);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -5,6 +5,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -86,4 +87,14 @@ LogViewer::LogViewer(const QString& file, qint64 offset, const QString& title, Q
 QString LogViewer::MarkedLine() const
 {
     return view_->textCursor().selectedText();
+}
+
+void LogViewer::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes the window, as it does the other tool windows (the find bar takes it first
+    // while it has the keyboard).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        close();
+    else
+        QWidget::keyPressEvent(event);
 }

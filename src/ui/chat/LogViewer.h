@@ -19,6 +19,9 @@ public:
     // The line opened at, as shown; empty when the log could not be read.
     QString MarkedLine() const;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QTextBrowser* view_ = nullptr;
     FindBar* find_ = nullptr;

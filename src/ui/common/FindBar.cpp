@@ -1,6 +1,7 @@
 #include "ui/common/FindBar.h"
 
 #include "display/TextFinder.h"
+#include "ui/common/SelectionButtons.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -89,6 +90,7 @@ FindBar::FindBar(QTextBrowser* view, QWidget* input, QWidget* parent) : QWidget(
     connect(refresh_, &QTimer::timeout, this, &FindBar::Refresh);
 
     connect(field_, &QLineEdit::textChanged, this, &FindBar::Search);
+    connect(field_, &QLineEdit::textChanged, this, &FindBar::UpdateActions);
     connect(matchCase_, &QCheckBox::toggled, this, &FindBar::Search);
     connect(highlightAll_, &QCheckBox::toggled, this, &FindBar::Refresh);
     connect(nextButton_, &QToolButton::clicked, this, &FindBar::FindNext);
@@ -119,6 +121,15 @@ FindBar::FindBar(QTextBrowser* view, QWidget* input, QWidget* parent) : QWidget(
     window->addAction(find_);
     window->addAction(next_);
     window->addAction(previous_);
+    UpdateActions();
+}
+
+void FindBar::UpdateActions()
+{
+    const QString why = tr("Open the find bar (Ctrl+F) and type what to find");
+    const bool on = isVisible() && !field_->text().isEmpty();
+    EnableOrSayWhy(next_, on, why);
+    EnableOrSayWhy(previous_, on, why);
 }
 
 FindBar::~FindBar() = default;
@@ -126,6 +137,7 @@ FindBar::~FindBar() = default;
 void FindBar::Open()
 {
     show();
+    UpdateActions();
     field_->setFocus(Qt::ShortcutFocusReason);
     field_->selectAll();
     Search();
@@ -134,6 +146,7 @@ void FindBar::Open()
 void FindBar::Close()
 {
     hide();
+    UpdateActions();
     refresh_->stop();
     // Closed, the finder follows nothing: the view's lines cost it nothing.
     finder_->SetQuery({}, false);

@@ -54,6 +54,8 @@ private:
     // Count and highlights, after the matches changed or the view scrolled.
     void Refresh();
     void ScheduleRefresh();
+    // Next and previous are the window's keys (F3) only while the bar is open with a text.
+    void UpdateActions();
 
     QTextBrowser* view_;
     QWidget* input_;
