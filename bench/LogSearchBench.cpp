@@ -148,6 +148,9 @@ const Case kCases[] = {
     {"word in one conversation", "coffee", "carol"},
     {"common word in a week", "music", "", 20, 26},
     {"nothing", "xylophone", ""},
+    // The filters narrow what a common word finds to a few lines: the worst case of the join.
+    {"common word, one room, one day", "the", "Room:3", 20, 20},
+    {"common word, first day", "the", "", 0, 0},
 };
 
 void BM_LogSearch(benchmark::State& state)

@@ -598,56 +598,60 @@ LogIndex::Result LogIndex::Search(const Query& query)
         result.problem = problem_;
         return result;
     }
-    Statement s(db_,
-        "SELECT lines.rowid, files.path, files.kind, files.target, files.day FROM lines"
-        " JOIN files ON files.id = (lines.rowid >> 24)"
-        " WHERE lines MATCH ?1"
-        " AND (?2 = '' OR files.target = ?2 COLLATE NOCASE)"
-        " AND (?3 = '' OR files.day >= ?3) AND (?4 = '' OR files.day <= ?4)"
-        " ORDER BY lines.rowid DESC LIMIT ?5");
-    if (!s.Ok()) {
+    // With a room or days, the logs that qualify are asked one by one, the newest first, each for
+    // its own range of rowids: a common word is never followed through every log to find the few
+    // lines of one room or one day. Without, one question over all of them.
+    const bool filtered = !query.target.trimmed().isEmpty() || query.from.isValid() || query.to.isValid();
+    Statement files(db_,
+        filtered ? "SELECT id, path, kind, target, day FROM files"
+                   " WHERE (?1 = '' OR target = ?1 COLLATE NOCASE)"
+                   " AND (?2 = '' OR day >= ?2) AND (?3 = '' OR day <= ?3)"
+                   " ORDER BY day DESC, id DESC"
+                 : "SELECT id, path, kind, target, day FROM files WHERE id = ?1");
+    Statement lines(db_,
+        filtered ? "SELECT rowid FROM lines WHERE lines MATCH ?1 AND rowid BETWEEN ?2 AND ?3"
+                   " ORDER BY rowid DESC LIMIT ?4"
+                 : "SELECT rowid FROM lines WHERE lines MATCH ?1 ORDER BY rowid DESC LIMIT ?4");
+    Statement mark(db_, "SELECT offset FROM marks WHERE file = ?1 AND n = ?2");
+    if (!files.Ok() || !lines.Ok() || !mark.Ok()) {
         Fail("searching");
         result.problem = problem_;
         return result;
     }
-    s.Bind(1, match);
-    s.Bind(2, query.target.trimmed());
-    s.Bind(3, query.from.isValid() ? query.from.toString(Qt::ISODate) : QString());
-    s.Bind(4, query.to.isValid() ? query.to.toString(Qt::ISODate) : QString());
-    s.Bind(5, qint64(query.limit) + 1);
-    Statement mark(db_, "SELECT offset FROM marks WHERE file = ?1 AND n = ?2");
-    int code = SQLITE_ROW;
-    QString openName;
+    struct LogFile {
+        qint64 id = -1;
+        QString path, kind, target;
+        QDate day;
+    };
+    LogFile log;
     QFile file;
-    while ((code = s.Step()) == SQLITE_ROW) {
-        if (result.hits.size() == query.limit) {
-            result.more = true;
-            break;
-        }
-        Hit hit;
-        const qint64 line = s.Int(0) & kLineMask;
-        hit.file = s.Text(1);
-        hit.kind = s.Text(2);
-        hit.target = s.Text(3);
-        hit.day = QDate::fromString(s.Text(4), Qt::ISODate);
-        // The line itself comes from its log, which is the record.
-        if (hit.file != openName) {
-            file.close();
-            file.setFileName(dir_ + u'/' + hit.file);
-            openName = hit.file;
-            if (!file.open(QIODevice::ReadOnly))
-                openName.clear();
-        }
-        if (openName.isEmpty())
-            continue; // the log was removed since: its lines are gone
-        // From the mark before the line, line by line to it.
+    const auto readRow = [&](const Statement& row) {
+        log.id = row.Int(0);
+        log.path = row.Text(1);
+        log.kind = row.Text(2);
+        log.target = row.Text(3);
+        log.day = QDate::fromString(row.Text(4), Qt::ISODate);
+        file.close();
+        file.setFileName(dir_ + u'/' + log.path);
+        if (!file.open(QIODevice::ReadOnly))
+            log.path.clear(); // the log was removed since: its lines are gone
+    };
+    // The line itself comes from its log, which is the record: from the mark before it, line by
+    // line to it.
+    const auto addHit = [&](qint64 rowid) {
+        const qint64 line = rowid & kLineMask;
         mark.Reset();
-        mark.Bind(1, s.Int(0) >> kLineBits);
+        mark.Bind(1, log.id);
         mark.Bind(2, line / kMarkEvery);
-        if (mark.Step() != SQLITE_ROW || !file.seek(mark.Int(0)))
-            continue;
+        if (log.path.isEmpty() || mark.Step() != SQLITE_ROW || !file.seek(mark.Int(0)))
+            return;
         for (qint64 skip = line % kMarkEvery; skip > 0 && !file.atEnd(); --skip)
             file.readLine();
+        Hit hit;
+        hit.file = log.path;
+        hit.kind = log.kind;
+        hit.target = log.target;
+        hit.day = log.day;
         hit.offset = file.pos();
         QByteArray record = file.readLine(64 * 1024);
         while (record.endsWith('\n') || record.endsWith('\r'))
@@ -657,6 +661,48 @@ LogIndex::Result LogIndex::Search(const Query& query)
             hit.time = QString::fromLatin1(record.mid(1, 8));
         hit.line = LineText(text);
         result.hits.append(hit);
+    };
+
+    int code = SQLITE_DONE;
+    if (filtered) {
+        files.Bind(1, query.target.trimmed());
+        files.Bind(2, query.from.isValid() ? query.from.toString(Qt::ISODate) : QString());
+        files.Bind(3, query.to.isValid() ? query.to.toString(Qt::ISODate) : QString());
+        while (!result.more && (code = files.Step()) == SQLITE_ROW) {
+            readRow(files);
+            lines.Reset();
+            lines.Bind(1, match);
+            lines.Bind(2, log.id << kLineBits);
+            lines.Bind(3, (log.id << kLineBits) | kLineMask);
+            lines.Bind(4, qint64(query.limit) - result.hits.size() + 1);
+            while ((code = lines.Step()) == SQLITE_ROW) {
+                if (result.hits.size() == query.limit) {
+                    result.more = true;
+                    break;
+                }
+                addHit(lines.Int(0));
+            }
+            if (code != SQLITE_ROW && code != SQLITE_DONE)
+                break;
+        }
+    } else {
+        lines.Bind(1, match);
+        lines.Bind(4, qint64(query.limit) + 1);
+        while ((code = lines.Step()) == SQLITE_ROW) {
+            if (result.hits.size() == query.limit) {
+                result.more = true;
+                break;
+            }
+            const qint64 rowid = lines.Int(0);
+            if ((rowid >> kLineBits) != log.id) {
+                files.Reset();
+                files.Bind(1, rowid >> kLineBits);
+                if (files.Step() != SQLITE_ROW)
+                    continue;
+                readRow(files);
+            }
+            addHit(rowid);
+        }
     }
     // The newest first. Files have ids in the order the index met them, which is the order of
     // their days but not of the lines of one day in different rooms.
