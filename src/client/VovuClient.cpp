@@ -7,6 +7,7 @@
 #include "display/Avatars.h"
 #include "display/DisplayPipeline.h"
 #include "display/Links.h"
+#include "display/LogIndex.h"
 #include "ichat/IchatEncoder.h"
 #include "ichat/IchatSession.h"
 #include "media/Media.h"
@@ -85,6 +86,11 @@ VovuClient::VovuClient(ProfilePaths paths, Prompter& prompter, SecretStore& secr
     // The room history and the last room change as rooms are entered, on the received road.
     filesBehind_.Adopt(c.UserStore());
     display_ = std::make_unique<DisplayPipeline>(c.Session(), c.Settings(), c.Paths(), c.Ui());
+    logIndex_ = std::make_unique<LogIndex>(
+        c.Paths().ProgramFile(QStringLiteral("logs")), c.Paths().ProgramFile(QStringLiteral("logsearch.db")));
+    display_->Logs().SetLineSink([index = logIndex_.get()](const QString& file, qint64 offset, QByteArrayView record) {
+        index->Add(file, offset, record);
+    });
     userList_ = std::make_unique<RoomUserList>(c, *display_);
     display_->SetRoomUsers(userList_.get());
     media_ = std::make_unique<::Media>(c, display_->Renderer());

@@ -17,6 +17,7 @@ class ClientMessengerHandoffs;
 class ClientRoomChatHandoffs;
 class Composer;
 class DisplayPipeline;
+class LogIndex;
 class FileOfferHandler;
 class IchatSession;
 class Media;
@@ -49,6 +50,8 @@ public:
     RoomUserList& UserList() { return *userList_; }
     // Every line a chat view shows goes through it; it owns the main chat view.
     DisplayPipeline& Display() { return *display_; }
+    // The search index of the chat logs, filled behind them.
+    LogIndex& LogSearch() { return *logIndex_; }
     // The three protocols' dispatchers and sessions.
     ::RoomChat& RoomChat() { return *roomChat_; }
     ::Messenger& Messenger() { return *messenger_; }
@@ -74,7 +77,8 @@ public:
 
 private:
     SessionContext context_;
-    WriteBehind filesBehind_; // before the parts: they may hand it files as they go
+    WriteBehind filesBehind_;            // before the parts: they may hand it files as they go
+    std::unique_ptr<LogIndex> logIndex_; // before the display: the chat log hands it lines
     std::unique_ptr<DisplayPipeline> display_;
     std::unique_ptr<RoomUserList> userList_;
     std::unique_ptr<UserListActions> userActions_;

@@ -129,15 +129,14 @@ bool ChatLog::Append(QByteArrayView serverType, QByteArrayView target, QByteArra
                 open_.erase(order_.takeFirst());
             order_.append(folder);
         }
-        const QString path =
-            dir_ + u'/' + folder + u'/' + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
-        auto file = std::make_unique<QFile>(path);
+        QString name = folder + u'/' + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
+        auto file = std::make_unique<QFile>(dir_ + u'/' + name);
         if (!MakePrivateFolder(folder) || !file->open(QIODevice::Append, kPrivateFile)) {
             open_.erase(folder);
             order_.removeOne(folder);
             return false;
         }
-        it = open_.insert_or_assign(folder, OpenLog{day, std::move(file)}).first;
+        it = open_.insert_or_assign(folder, OpenLog{day, std::move(file), std::move(name)}).first;
     }
     QByteArray record;
     record.reserve(stamp_.size() + line.size() + 2);
@@ -145,8 +144,11 @@ bool ChatLog::Append(QByteArrayView serverType, QByteArrayView target, QByteArra
     // One record a line, whatever the text held.
     record.replace('\r', ' ').replace('\n', ' ');
     record += "\r\n";
+    const qint64 offset = it->second.file->pos();
     if (it->second.file->write(record) != record.size())
         return false;
+    if (sink_)
+        sink_(it->second.name, offset, QByteArrayView(record).chopped(2));
     if (!flush_.isActive())
         flush_.start();
     return true;

@@ -36,6 +36,11 @@ public:
     // Closes every open file (the logging setting was turned off, or the client ends).
     void CloseAll();
 
+    // Told of each line written: its file (relative to the logs folder), the byte offset it starts
+    // at and the record without its line end. The search index listens here; it must not write.
+    using LineSink = std::function<void(const QString& file, qint64 offset, QByteArrayView record)>;
+    void SetLineSink(LineSink sink) { sink_ = std::move(sink); }
+
     // One path component made from a name from the network: no "/", "\" or control characters
     // (each becomes "_"), no leading dots, at most 64 bytes; an empty result reads "_".
     static QString SafeComponent(QByteArrayView name);
@@ -44,6 +49,7 @@ private:
     struct OpenLog {
         QDate day;
         std::unique_ptr<QFile> file;
+        QString name; // relative to the logs folder
     };
     QDateTime Now();
     // Makes "<logs>/<folder>" with every level owner-only; false when it cannot be made.
@@ -60,6 +66,7 @@ private:
     std::map<QString, OpenLog> open_; // by "<server type>/<target>" folder
     QList<QString> order_;            // the keys of open_, oldest first
     QTimer flush_;
+    LineSink sink_;
 
     // A busy room logs many lines a second to one target: what they share is made once.
     qint64 systemSecond_ = -1; // the second since the epoch systemNow_ was read in

@@ -257,14 +257,16 @@ void ChatView::Commit()
     frame_.stop();
     if (waiting_.isEmpty() && dropTo_ == 0)
         return;
-    // One change for the whole frame: one layout pass, one repaint.
-    caret_.beginEditBlock();
+    // Two changes for the whole frame at most, the front dropped and the end added, one repaint.
+    // Kept apart, each reports a range of its own: together they would span the whole document,
+    // and what follows changes (the layout, a find) would take every line for changed.
     if (dropTo_ > 0) {
         QTextCursor front(&document_);
         front.setPosition(int(dropTo_), QTextCursor::KeepAnchor);
         front.removeSelectedText();
         dropTo_ = 0;
     }
+    caret_.beginEditBlock();
     caret_.movePosition(QTextCursor::End);
     for (const Waiting& run : std::as_const(waiting_)) {
         if (run.IsPicture()) {

@@ -2,10 +2,12 @@
 // avatars, colours, emotes, people coming and going, away notices, private messages, buddy
 // notices, the client's own room entry) changes lists and caches in memory, and their files are
 // written behind, together, about a second later. The chat log buffers on its own and is left
-// out of the comparison.
+// out of the comparison; its search index (outside the logs folder) is compared with the rest and
+// takes the logged lines in memory, written a second later too.
 #include "client/VovuClient.h"
 #include "display/Avatars.h"
 #include "display/Links.h"
+#include "display/LogIndex.h"
 #include "session/Prompter.h"
 #include "session/Receive.h"
 #include "session/SecretStore.h"
@@ -92,13 +94,17 @@ const QList<Received> kBusyRoom = {
 TEST(ReceivedLines, WriteNoFileAndTheirListsFollowBehind)
 {
     RoadFixture f;
+    LogIndex& index = f.t.client.LogSearch();
     for (const Received& r : kBusyRoom) {
         const qint64 writes = SafeFile::WriteCount();
+        const qint64 indexWrites = index.Writes();
         const auto before = ProfileFiles(f.t.client.Context().Paths().programDir);
         f.Feed(r);
         EXPECT_EQ(SafeFile::WriteCount(), writes) << r.what;
+        EXPECT_EQ(index.Writes(), indexWrites) << r.what;
         EXPECT_EQ(ProfileFiles(f.t.client.Context().Paths().programDir), before) << r.what;
     }
+    EXPECT_GT(index.Waiting(), 0); // the logged lines, in memory
 
     // About a second later every list is on disk, each file written once for all its changes.
     const qint64 writes = SafeFile::WriteCount();
@@ -106,6 +112,10 @@ TEST(ReceivedLines, WriteNoFileAndTheirListsFollowBehind)
     const QList<QByteArray>& held = f.t.client.Links().Links();
     EXPECT_TRUE(held.contains("http://a.example/1"));
     EXPECT_TRUE(fake::WaitUntil([&] { return DatFile::SimpleDATLoad(links) == held; }));
+    EXPECT_TRUE(fake::WaitUntil([&] { return index.Waiting() == 0 && !index.Rebuilding(); }));
+    LogIndex::Query query;
+    query.text = QStringLiteral("psst");
+    EXPECT_EQ(index.Search(query).hits.size(), 1);
     EXPECT_TRUE(QFileInfo::exists(f.t.ProgramFile(QStringLiteral("Cache/smile.imd"))));
     QSettings store(f.t.ConfigFile(QStringLiteral("VesperVovu.conf")), QSettings::IniFormat);
     EXPECT_EQ(store.value(UserSetting::LastRoom.Path()).toString(), QStringLiteral("Lobby:3"));

@@ -11,6 +11,7 @@
 #include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
 #include "display/Links.h"
+#include "display/LogIndex.h"
 #include "display/MarkupColors.h"
 #include "display/Smileys.h"
 #include "media/Media.h"
@@ -26,6 +27,7 @@
 #include "ui/chat/CannedTextLists.h"
 #include "ui/chat/HelpMenu.h"
 #include "ui/chat/LinksWindow.h"
+#include "ui/chat/LogSearchWindow.h"
 #include "ui/chat/SmileyPicker.h"
 #include "ui/chat/TextFader.h"
 #include "ui/chat/Toolbar.h"
@@ -33,6 +35,7 @@
 #include "ui/chat/UserListView.h"
 #include "ui/chat/ViewMenus.h"
 #include "ui/common/Announcer.h"
+#include "ui/common/FindBar.h"
 #include "ui/common/SelectionButtons.h"
 #include "ui/media/SoundListWindow.h"
 #include "ui/people/BuddyRequestDialog.h"
@@ -221,6 +224,9 @@ void ChatWindow::BuildPanes()
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(split, 1);
+    find_ = new FindBar(view_, input_, this);
+    find_->SetBeforeSearch([this] { client_.Display().MainView().Commit(); });
+    layout->addWidget(find_);
     layout->addWidget(preview_);
     layout->addWidget(input_);
     setCentralWidget(central);
@@ -318,6 +324,18 @@ void ChatWindow::BuildVovuMenu()
 // Who's online, rooms, links, buddies, away, settings and help.
 void ChatWindow::BuildMenus()
 {
+    // Finding in the view and in the logs.
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    edit->addAction(find_->FindAction());
+    edit->addAction(find_->NextAction());
+    edit->addAction(find_->PreviousAction());
+    edit->addSeparator();
+    QAction* searchLogs = edit->addAction(tr("Search &Logs..."), this, &ChatWindow::ShowLogSearch);
+    searchLogs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    searchLogs->setShortcutContext(Qt::WindowShortcut);
+    menus_->EditMenu()->addSeparator();
+    menus_->EditMenu()->addAction(find_->FindAction());
+
     QMenu* who = menuBar()->addMenu(tr("&Who's Online"));
     who->addAction(tr("Chatters Online"), this, [this] {
         if (!online_)
@@ -375,7 +393,11 @@ void ChatWindow::BuildMenus()
     fullScreen->setCheckable(true);
     fullScreen->setShortcut(QKeySequence(Qt::Key_F11));
     connect(fullScreen, &QAction::toggled, this, [this](bool on) { on ? showFullScreen() : showNormal(); });
-    help_ = new HelpMenu(client_.Context(), menuBar()->addMenu(tr("&Help")), this);
+    QMenu* helpMenu = menuBar()->addMenu(tr("&Help"));
+    help_ = new HelpMenu(client_.Context(), helpMenu, this);
+    // Beside the logs folder.
+    const QList<QAction*> helpEntries = helpMenu->actions();
+    helpMenu->insertAction(helpEntries.value(2), searchLogs);
 }
 
 void ChatWindow::BuildStatusBar()
@@ -623,6 +645,14 @@ void ChatWindow::closeEvent(QCloseEvent* event)
 void ChatWindow::StartPrivateMessage(const QByteArray& name)
 {
     client_.Pms().OpenPmWindow(name);
+}
+
+void ChatWindow::ShowLogSearch()
+{
+    if (!logSearch_)
+        logSearch_ = new LogSearchWindow(
+            client_.LogSearch(), client_.Context().Paths().ProgramFile(QStringLiteral("logs")), this);
+    logSearch_->Present();
 }
 
 void ChatWindow::ShowLinksWindow()

@@ -19,6 +19,8 @@ class SoundListWindow;
 class CannedTextLists;
 class HelpMenu;
 class HotkeyRunner;
+class FindBar;
+class LogSearchWindow;
 
 class QAction;
 class QLineEdit;
@@ -72,6 +74,10 @@ public:
     // The emotion and macro lists; the Help menu.
     CannedTextLists* Canned() const { return canned_; }
     HelpMenu* Help() const { return help_; }
+    // The find bar under the view (Ctrl+F); "Search Logs" (Ctrl+Shift+F), once opened.
+    FindBar* Find() const { return find_; }
+    LogSearchWindow* LogSearch() const { return logSearch_; }
+    void ShowLogSearch();
     // Runs the hotkeys on key presses reaching the widget (a private-message window's input box).
     void InstallHotkeys(QWidget* widget);
     // The user selected in the user list, or empty.
@@ -144,6 +150,8 @@ private:
     CannedTextLists* canned_ = nullptr;
     HelpMenu* help_ = nullptr;
     HotkeyRunner* hotkeys_ = nullptr;
+    FindBar* find_ = nullptr;
+    LogSearchWindow* logSearch_ = nullptr;
     QAction* showEmotions_ = nullptr;
     QAction* showMacros_ = nullptr;
     QAction* showUsers_ = nullptr;

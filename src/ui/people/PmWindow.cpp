@@ -11,6 +11,7 @@
 #include "ui/chat/SmileyPicker.h"
 #include "ui/chat/TranscriptDialog.h"
 #include "ui/chat/ViewMenus.h"
+#include "ui/common/FindBar.h"
 #include "ui/common/SelectionButtons.h"
 #include "ui/media/SoundListWindow.h"
 #include "ui/preferences/HotkeyCapture.h"
@@ -169,6 +170,10 @@ PmWindow::PmWindow(VovuClient& client, PmConversation& conversation, bool withSm
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(heads);
     layout->addWidget(transcript_, 1);
+    find_ = new FindBar(transcript_, input_, this);
+    layout->addWidget(find_);
+    menus_->EditMenu()->addSeparator();
+    menus_->EditMenu()->addAction(find_->FindAction());
     layout->addWidget(input_);
     layout->addLayout(buttons);
     resize(460, 340);

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+class FindBar;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -35,6 +36,8 @@ public:
     QCheckBox* SendColors() const { return sendColors_; }
     SmileyPicker* Smileys() const { return smileys_; }
     ViewMenus* Menus() const { return menus_; }
+    // The find bar under the transcript (Ctrl+F).
+    FindBar* Find() const { return find_; }
 
     // The profile window, once there is one; until then the button says why it is off.
     void SetProfileOpener(ProfileOpener open);
@@ -62,5 +65,6 @@ private:
     QPushButton* profile_ = nullptr;
     SmileyPicker* smileys_ = nullptr;
     ViewMenus* menus_ = nullptr;
+    FindBar* find_ = nullptr;
     ProfileOpener openProfile_;
 };
