@@ -76,7 +76,8 @@ QList<QWidget*> Controls(QWidget* window)
     for (QWidget* c : window->findChildren<QWidget*>()) {
         // A combo box's own line edit and list are read as the box.
         if (c->isVisible() && IsControl(c) && !qobject_cast<QComboBox*>(c->parentWidget()) &&
-            !qobject_cast<QAbstractSpinBox*>(c->parentWidget()) && c->window() == window)
+            !qobject_cast<QLineEdit*>(c->parentWidget()) && !qobject_cast<QAbstractSpinBox*>(c->parentWidget()) &&
+            c->window() == window->window())
             controls.append(c);
     }
     return controls;
@@ -191,7 +192,7 @@ TEST(Accessibility, TabReachesEveryControlAndNoneTrapsIt)
         QList<QWidget*> visited;
         for (int i = 0; i < 200; ++i) {
             QWidget* at = QApplication::focusWidget();
-            if (!at || at->window() != window)
+            if (!at || at->window() != window->window())
                 break;
             if (visited.contains(at) && at != visited.last())
                 break; // round again

@@ -465,9 +465,12 @@ TEST_P(NoDeadEnds, EveryActionOfEveryWindowDoesSomething)
             window->show();
         Shot(window, QString::fromLatin1(f.name) + u'/' + QString::fromStdString(TargetName(GetParam())));
         walkWindow(QString::fromLatin1(f.name), window);
-        // A context menu made for the walk goes once walked, as it goes once closed.
+        // A context menu made for the walk goes once walked, as it goes once closed; a bar of a
+        // window closes.
         if (qobject_cast<QMenu*>(window))
             delete window;
+        else if (!window->isWindow())
+            window->hide();
     }
     RecordProperty("used", used.join(QStringLiteral(", ")).toStdString());
     EXPECT_THAT(dead, testing::IsEmpty()) << dead.join(u'\n').toStdString();

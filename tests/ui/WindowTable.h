@@ -3,6 +3,8 @@
 // tests that walk them all (effects of every entry, names and keyboard ways of every control).
 
 #include "client/VovuClient.h"
+#include "display/DisplayPipeline.h"
+#include "display/MessageKind.h"
 #include "media/Media.h"
 #include "media/Sounds.h"
 #include "people/PrivateMessages.h"
@@ -10,6 +12,8 @@
 #include "rooms/Rooms.h"
 #include "ui/chat/CannedTextLists.h"
 #include "ui/chat/ChatWindow.h"
+#include "ui/chat/LogSearchWindow.h"
+#include "ui/common/FindBar.h"
 #include "ui/common/Windows.h"
 #include "ui/media/SoundListWindow.h"
 #include "ui/media/WebcamWindow.h"
@@ -25,6 +29,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QWidget>
 #include <functional>
@@ -83,6 +88,21 @@ const WindowFactory kWindows[] = {
         }},
     {"sound list to insert", [](Windows& w, VovuClient&) -> QWidget* { return w.Chat().ShowSoundList(true); }},
     {"webcam viewer", [](Windows& w, VovuClient&) -> QWidget* { return w.ViewWebcam("bob"); }},
+    {"find bar",
+        [](Windows& w, VovuClient& client) -> QWidget* {
+            // Open on a view with something to find, as a user has it after typing.
+            client.Display().DisplayText("bob", "something to find", MsgKind::Talk);
+            client.Display().DisplayText("ann", "and more to find", MsgKind::Talk);
+            w.Chat().show();
+            w.Chat().Find()->Open();
+            w.Chat().Find()->Field()->setText(QStringLiteral("find"));
+            return w.Chat().Find();
+        }},
+    {"search logs",
+        [](Windows& w, VovuClient&) -> QWidget* {
+            w.Chat().ShowLogSearch();
+            return w.Chat().LogSearch();
+        }},
 };
 
 } // namespace

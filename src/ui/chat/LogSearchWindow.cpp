@@ -41,6 +41,13 @@ LogSearchWindow::LogSearchWindow(LogIndex& index, QString logsDir, QWidget* pare
     from_ = new QDateEdit(QDate::currentDate().addMonths(-1), this);
     toOn_ = new QCheckBox(tr("to"), this);
     to_ = new QDateEdit(QDate::currentDate(), this);
+    fromOn_->setToolTip(tr("Only lines from this day on"));
+    toOn_->setToolTip(tr("Only lines up to this day"));
+    from_->setAccessibleName(tr("First day"));
+    from_->setToolTip(tr("The first day whose lines are searched"));
+    to_->setAccessibleName(tr("Last day"));
+    to_->setToolTip(tr("The last day whose lines are searched"));
+    target_->setToolTip(tr("One room or one conversation; empty searches them all"));
     for (QDateEdit* d : {from_, to_}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -49,6 +56,7 @@ LogSearchWindow::LogSearchWindow(LogIndex& index, QString logsDir, QWidget* pare
     connect(fromOn_, &QCheckBox::toggled, from_, &QWidget::setEnabled);
     connect(toOn_, &QCheckBox::toggled, to_, &QWidget::setEnabled);
     search_ = new QPushButton(tr("&Search"), this);
+    search_->setToolTip(tr("Find the logged lines that hold the words"));
     search_->setDefault(true);
 
     results_ = new QTreeWidget(this);
@@ -59,6 +67,8 @@ LogSearchWindow::LogSearchWindow(LogIndex& index, QString logsDir, QWidget* pare
     results_->setAlternatingRowColors(true);
     results_->header()->setSectionResizeMode(Line, QHeaderView::Stretch);
     results_->setToolTip(tr("Click a line to open its log there"));
+    results_->setAccessibleName(tr("Lines found"));
+    results_->setAccessibleDescription(results_->toolTip());
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("LogSearchStatus"));
     status_->setWordWrap(true);

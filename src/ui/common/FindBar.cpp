@@ -71,10 +71,19 @@ FindBar::FindBar(QTextBrowser* view, QWidget* input, QWidget* parent) : QWidget(
     close->setText(QStringLiteral("\u00d7"));
     close->setToolTip(tr("Close the find bar (Escape)"));
     close->setAutoRaise(true);
+    field_->setAccessibleName(tr("Find"));
+    field_->setAccessibleDescription(tr("What to find in the view; Enter finds the next, Escape closes"));
+    previousButton_->setAccessibleName(tr("Previous match"));
+    nextButton_->setAccessibleName(tr("Next match"));
+    close->setAccessibleName(tr("Close the find bar"));
+    matchCase_->setToolTip(tr("Find only where the letters' case is the same"));
+    highlightAll_->setToolTip(tr("Mark every match in the view"));
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 2, 0, 2);
-    layout->addWidget(new QLabel(tr("Find:"), this));
+    auto* label = new QLabel(tr("Find:"), this);
+    label->setBuddy(field_);
+    layout->addWidget(label);
     layout->addWidget(field_, 1);
     layout->addWidget(previousButton_);
     layout->addWidget(nextButton_);
@@ -126,13 +135,22 @@ FindBar::FindBar(QTextBrowser* view, QWidget* input, QWidget* parent) : QWidget(
 
 void FindBar::UpdateActions()
 {
-    const QString why = tr("Open the find bar (Ctrl+F) and type what to find");
-    const bool on = isVisible() && !field_->text().isEmpty();
+    const bool open = isVisible() && !field_->text().isEmpty();
+    const QString why =
+        open ? tr("Nothing in the view matches") : tr("Open the find bar (Ctrl+F) and type what to find");
+    const bool on = open && finder_->Count() > 0;
     EnableOrSayWhy(next_, on, why);
     EnableOrSayWhy(previous_, on, why);
 }
 
 FindBar::~FindBar() = default;
+
+void FindBar::hideEvent(QHideEvent* event)
+{
+    // However the bar goes (Escape, its window), F3 is the hotkeys' again.
+    UpdateActions();
+    QWidget::hideEvent(event);
+}
 
 void FindBar::Open()
 {
@@ -233,6 +251,7 @@ void FindBar::Refresh()
     field_->setStyleSheet(!field_->text().isEmpty() && count == 0 ? QStringLiteral("background: #ffdddd;") : QString());
     nextButton_->setEnabled(count > 0);
     previousButton_->setEnabled(count > 0);
+    UpdateActions();
 
     QList<QTextEdit::ExtraSelection> marks;
     const QList<int>& matches = finder_->Matches();

@@ -48,6 +48,9 @@ public:
     void FindNext();
     void FindPrevious();
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void Search();
     void Choose(qsizetype match);
