@@ -24,6 +24,7 @@
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -240,10 +241,16 @@ TEST(Accessibility, HighContrastAndLargerTextReachEveryWindowAndTheLines)
     EXPECT_EQ(QApplication::palette().color(QPalette::Base), QColor(Qt::black));
     EXPECT_EQ(QApplication::palette().color(QPalette::Text), QColor(Qt::white));
     EXPECT_EQ(s.w.Chat().View()->palette().color(QPalette::Base), QColor(Qt::black));
+    EXPECT_EQ(s.w.Chat().palette().color(QPalette::Window), QColor(Qt::black));
+    EXPECT_EQ(s.w.Chat().menuBar()->palette().color(QPalette::ButtonText), QColor(Qt::white));
     EXPECT_NEAR(QFontInfo(QApplication::font()).pointSizeF(), QFontInfo(desktopFont).pointSizeF() * 1.25, 0.5);
     s.t.client.Display().DisplayText("bob", "\x1b[#FF0000mred words", MsgKind::Talk);
     const auto [size, colour] = lastText();
     EXPECT_DOUBLE_EQ(size, 11 * 1.25);
+    // With VOVU_SCREENSHOT_DIR set, a picture of the chat window with both aids on.
+    if (const QString dir = qEnvironmentVariable("VOVU_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        EXPECT_TRUE(s.w.Chat().grab().save(dir + QStringLiteral("/reading-aids.png")));
+    }
     EXPECT_NE(colour, QColor(0xFF, 0, 0)); // the reader's colour, not the sender's red
 
     choose(false);

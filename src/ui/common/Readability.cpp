@@ -5,9 +5,11 @@
 #include "storage/SettingsCatalogue.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFont>
 #include <QFontInfo>
 #include <QPalette>
+#include <QWidget>
 
 namespace {
 
@@ -39,7 +41,19 @@ void Apply(const MemIniFile& settings)
 {
     // The desktop's font as the program found it, before any enlarging.
     static const QFont desktop = QApplication::font();
-    QApplication::setPalette(settings.ReadBool(Setting::HighContrast) ? HighContrast() : QPalette());
+    const bool contrast = settings.ReadBool(Setting::HighContrast);
+    QApplication::setPalette(contrast ? HighContrast() : QPalette());
+    // Frames are drawn a shade darker than the window, which on black is nothing: the fields and
+    // panes get a white edge instead.
+    qApp->setStyleSheet(contrast ? QStringLiteral("QAbstractScrollArea, QLineEdit, QComboBox, QAbstractSpinBox "
+                                                  "{ border: 1px solid #FFFFFF; }")
+                                 : QString());
+    // Windows open now take it too (the application tells only the widgets inside them), and
+    // hand it down to what they hold.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        QEvent changed(QEvent::ApplicationPaletteChange);
+        QCoreApplication::sendEvent(window, &changed);
+    }
     QFont font = desktop;
     if (settings.ReadBool(Setting::LargerText))
         font.setPointSizeF(QFontInfo(desktop).pointSizeF() * DisplayPipeline::kLargerText);
