@@ -24,8 +24,8 @@
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
