@@ -31,6 +31,12 @@ void TextFinder::FullScan()
     matches_.clear();
     if (!text_.isEmpty())
         ScanLines(0, document_.characterCount(), matches_);
+    FindCurrentAgain();
+}
+
+// The chosen match among the new matches, by its position; none when its text changed or went.
+void TextFinder::FindCurrentAgain()
+{
     current_ = -1;
     if (currentAt_ >= 0) {
         const auto it = std::lower_bound(matches_.cbegin(), matches_.cend(), currentAt_);
@@ -86,13 +92,7 @@ void TextFinder::OnContentsChange(int position, int removed, int added)
         currentAt_ += delta;
     else if (currentAt_ >= position)
         currentAt_ = -1; // its text changed or went
-    current_ = -1;
-    if (currentAt_ >= 0) {
-        const auto it = std::lower_bound(matches_.cbegin(), matches_.cend(), currentAt_);
-        current_ = (it != matches_.cend() && *it == currentAt_) ? it - matches_.cbegin() : -1;
-    }
-    if (current_ < 0)
-        currentAt_ = -1;
+    FindCurrentAgain();
     emit Changed();
 }
 

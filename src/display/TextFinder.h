@@ -42,6 +42,7 @@ signals:
     void Changed();
 
 private:
+    void FindCurrentAgain();
     void OnContentsChange(int position, int removed, int added);
     // Appends the matches in the lines from..to (document positions) to out.
     void ScanLines(int from, int to, QList<int>& out) const;

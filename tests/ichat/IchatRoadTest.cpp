@@ -7,6 +7,7 @@
 #include "session/Connection.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeServers.h"
+#include "support/TextRoad.h"
 #include "users/RoomUserList.h"
 
 #include <QByteArrayList>
@@ -317,22 +318,12 @@ TEST(IchatRoad, Utf8LinesShowAndLogAsSent)
 {
     IchatClient c;
     c.t.client.Context().Settings().Write(Setting::LogChats, "1");
-    const QString shown = QStringLiteral(u"Gr\u00fc\u00dfe \u65e5\u672c\u8a9e \U0001F600 caf\u00e9");
-    c.Feed("bob says, \"\x1b[0;32m" + QByteArray::fromHex("4772c3bcc39f6520e697a5e69cace8aa9e20f09f988020636166c3a9") +
-        "\x1b[0;m\"\r\nanna says, \"\x1b[0;32mcaf\xe9 \x80\x1b[0;m\"\r\n");
-    ChatView& view = c.t.client.Display().MainView();
-    QStringList lines = view.DocumentText(0, view.Length()).split(u'\n');
-    lines.removeAll(QString());
-    EXPECT_EQ(lines,
-        (QStringList{
-            QStringLiteral("bob says, \"") + shown + u'"', QStringLiteral(u"anna says, \"caf\u00e9 \u20ac\"")}));
-    c.t.client.Display().Logs().Flush();
-    QFile log(c.t.client.Context().Paths().ProgramFile(QStringLiteral("logs/iVovu/Lobby/")) +
-        QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log"));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QByteArrayList logged = log.readAll().split('\n');
-    ASSERT_EQ(logged.size(), 3);
-    EXPECT_TRUE(logged[0].endsWith("] bob says, \"" + shown.toUtf8() + "\"\r")) << logged[0].toStdString();
-    EXPECT_TRUE(logged[1].endsWith(QStringLiteral(u"] anna says, \"caf\u00e9 \u20ac\"\r").toUtf8()))
-        << logged[1].toStdString();
+    c.Feed(
+        "bob says, \"\x1b[0;32m" + kMixedScripts + "\x1b[0;m\"\r\nanna says, \"\x1b[0;32mcaf\xe9 \x80\x1b[0;m\"\r\n");
+    EXPECT_EQ(ShownLines(c.t.client.Display().MainView()),
+        (QStringList{QStringLiteral("bob says, \"") + kMixedScriptsShown + u'"',
+            QStringLiteral(u"anna says, \"caf\u00e9 \u20ac\"")}));
+    EXPECT_EQ(LoggedLines(c.t, QStringLiteral("iVovu/Lobby")),
+        (QByteArrayList{"bob says, \"" + kMixedScriptsShown.toUtf8() + '"',
+            QStringLiteral(u"anna says, \"caf\u00e9 \u20ac\"").toUtf8()}));
 }

@@ -1,6 +1,7 @@
 // A line in UTF-8 along the whole room-chat road: packet bytes in, the chat view holds exactly the
 // text, and the log holds it in UTF-8; an 8-bit line still reads through Windows-1252; smileys,
 // links and word filters still work inside a UTF-8 line.
+#include "support/TextRoad.h"
 #include "DispatchTestKit.h"
 
 #include "display/Links.h"
@@ -12,31 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const QByteArray kLine = QByteArray::fromHex("4772c3bcc39f6520e697a5e69cace8aa9e20f09f988020636166c3a9");
-const QString kShown = QStringLiteral(u"Gr\u00fc\u00dfe \u65e5\u672c\u8a9e \U0001F600 caf\u00e9");
-
-// The view's lines as the user reads them (pictures as a blank).
-QStringList Shown(ChatView& view)
-{
-    QStringList lines = view.DocumentText(0, view.Length()).split(u'\n');
-    lines.removeAll(QString());
-    return lines;
-}
-
-QByteArrayList LogLines(TestClient& t, const QString& folder)
-{
-    t.client.Display().Logs().Flush();
-    QFile log(t.ProgramFile(QStringLiteral("logs/") + folder + u'/') +
-        QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log"));
-    if (!log.open(QIODevice::ReadOnly))
-        return {};
-    QByteArrayList lines = log.readAll().split('\n');
-    lines.removeAll(QByteArray());
-    for (QByteArray& l : lines)
-        l = l.mid(l.indexOf("] ") + 2).chopped(1); // no stamp, no CR
-    return lines;
-}
 
 struct TextRoad : DispatchFixture {
     explicit TextRoad(const QByteArray& kind) : DispatchFixture(kind)
@@ -56,16 +32,16 @@ TEST(TextRoad, UnicodeLinesShowAndLogAsSent)
     for (const char* kind : {"YCHT", "VCHT"}) {
         SCOPED_TRACE(kind);
         TextRoad f(kind);
-        f.Feed(0x41, {"Lobby:3", "bob", kLine});
+        f.Feed(0x41, {"Lobby:3", "bob", kMixedScripts});
         // An 8-bit line (e-acute, euro, a curly quote) and the UTF-8 pairs of the client's own kind.
         f.Feed(0x41, {"Lobby:3", "amy", QByteArray::fromHex("636166e9 2080 2093")});
         f.Feed(0x41, {"Lobby:3", "cy", QByteArray::fromHex("c3a9 80")});
         ChatView& view = f.t.client.Display().MainView();
-        EXPECT_EQ(Shown(view),
-            (QStringList{QStringLiteral("bob says, ") + kShown, QStringLiteral(u"amy says, caf\u00e9 \u20ac \u201c"),
-                QStringLiteral(u"cy says, \u00e9\u20ac")}));
-        EXPECT_EQ(LogLines(f.t, QStringLiteral("%1/Lobby:3").arg(QLatin1String(kind))),
-            (QByteArrayList{"bob says, " + kShown.toUtf8(),
+        EXPECT_EQ(ShownLines(view),
+            (QStringList{QStringLiteral("bob says, ") + kMixedScriptsShown,
+                QStringLiteral(u"amy says, caf\u00e9 \u20ac \u201c"), QStringLiteral(u"cy says, \u00e9\u20ac")}));
+        EXPECT_EQ(LoggedLines(f.t, QStringLiteral("%1/Lobby:3").arg(QLatin1String(kind))),
+            (QByteArrayList{"bob says, " + kMixedScriptsShown.toUtf8(),
                 QStringLiteral(u"amy says, caf\u00e9 \u20ac \u201c").toUtf8(),
                 QStringLiteral(u"cy says, \u00e9\u20ac").toUtf8()}));
     }
@@ -83,12 +59,12 @@ TEST(TextRoad, OlderLogLinesStayAsTheyAre)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(old);
     file.close();
-    f.Feed(0x41, {"Lobby:3", "bob", kLine});
+    f.Feed(0x41, {"Lobby:3", "bob", kMixedScripts});
     f.t.client.Display().Logs().Flush();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray all = file.readAll();
     EXPECT_TRUE(all.startsWith(old));
-    EXPECT_TRUE(all.endsWith("] bob says, " + kShown.toUtf8() + "\r\n")) << all.toStdString();
+    EXPECT_TRUE(all.endsWith("] bob says, " + kMixedScriptsShown.toUtf8() + "\r\n")) << all.toStdString();
 }
 
 TEST(TextRoad, SmileysLinksAndFiltersWorkInAUtf8Line)
@@ -96,10 +72,10 @@ TEST(TextRoad, SmileysLinksAndFiltersWorkInAUtf8Line)
     TextRoad f("YCHT");
     // The filter is typed as the client's 8-bit text, with its accented letter.
     ASSERT_TRUE(f.users.Filters().SaveCustomFilters({{"caf\xe9", UserFilters::FilterFromLine}}));
-    f.Feed(0x41, {"Lobby:3", "bob", kLine + " :) http://example.com/\xe6\x97\xa5 x"});
+    f.Feed(0x41, {"Lobby:3", "bob", kMixedScripts + " :) http://example.com/\xe6\x97\xa5 x"});
     ChatView& view = f.t.client.Display().MainView();
     // One star a character; the smiley a picture (a blank in the text).
-    EXPECT_EQ(Shown(view),
+    EXPECT_EQ(ShownLines(view),
         QStringList{QStringLiteral(u"bob says, Gr\u00fc\u00dfe \u65e5\u672c\u8a9e \U0001F600 **** \uFFFC "
                                    u"http://example.com/\u65e5 x")
                         .replace(QChar(0xFFFC), u' ')});
@@ -108,9 +84,9 @@ TEST(TextRoad, SmileysLinksAndFiltersWorkInAUtf8Line)
 
     // A fade colours whole characters: none is cut in two, and the filter still finds its word.
     view.Clear();
-    f.Feed(0x41, {"Lobby:3", "amy", "<fade #ff0000,#0000ff>" + kLine + "</fade>"});
+    f.Feed(0x41, {"Lobby:3", "amy", "<fade #ff0000,#0000ff>" + kMixedScripts + "</fade>"});
     EXPECT_EQ(
-        Shown(view), QStringList{QStringLiteral(u"amy says, Gr\u00fc\u00dfe \u65e5\u672c\u8a9e \U0001F600 ****")});
+        ShownLines(view), QStringList{QStringLiteral(u"amy says, Gr\u00fc\u00dfe \u65e5\u672c\u8a9e \U0001F600 ****")});
 }
 
 } // namespace
