@@ -12,6 +12,7 @@ import time
 
 import dbus
 import pyatspi
+from gi.repository import GLib
 
 WAIT_S = 30
 
@@ -20,6 +21,11 @@ def wait_for(what, find, seconds=WAIT_S):
     """Polls find() until it gives something; fails the journey on time-out."""
     end = time.monotonic() + seconds
     while time.monotonic() < end:
+        # The bus's news (a program that joined, a window that opened) reaches pyatspi's cache
+        # only while its main loop turns.
+        context = GLib.MainContext.default()
+        while context.pending():
+            context.iteration(False)
         try:
             found = find()
         except Exception:  # an object that went away while it was read: look again
@@ -119,13 +125,15 @@ def main():
         # The program joins the accessibility bus at start-up only: the bus is up first.
         session = dbus.SessionBus()
         wait_for("the accessibility bus", lambda: session.name_has_owner("org.a11y.Bus"))
+        # The registry of programs is up before the program joins it.
+        desktop = pyatspi.Registry.getDesktop(0)
+        desktop.childCount
         server, port = start_server(server_program, os.path.join(work, "data"))
         children.append(server)
         env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         vchat = subprocess.Popen([vchat_program, "--profile", os.path.join(work, "profile")], env=env)
         children.append(vchat)
 
-        desktop = pyatspi.Registry.getDesktop(0)
         APP = wait_for("the program on the accessibility bus", lambda: next(
             (a for a in desktop if a is not None and a.name == "VesperVovu"), None))
 
