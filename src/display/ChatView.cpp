@@ -38,7 +38,6 @@ ChatView::ChatView(QObject* parent) : QObject(parent), caret_(&document_)
     // An endless chat must not keep an endless undo history.
     document_.setUndoRedoEnabled(false);
     frame_.setSingleShot(true);
-    frame_.setInterval(kFrameMs);
     connect(&frame_, &QTimer::timeout, this, &ChatView::Commit);
 }
 
@@ -156,9 +155,18 @@ void ChatView::Append(Waiting run)
     ScheduleFrame();
 }
 
+void ChatView::GatherFor(int ms)
+{
+    frame_.setInterval(ms);
+    if (ms == 0)
+        Commit();
+    else if (frame_.isActive())
+        frame_.start(); // a shorter wait takes effect now
+}
+
 void ChatView::ScheduleFrame()
 {
-    if (!gather_)
+    if (frame_.interval() == 0)
         Commit();
     else if (!frame_.isActive())
         frame_.start();

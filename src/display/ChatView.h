@@ -33,8 +33,13 @@ public:
     // The document as shown, with everything appended so far in it.
     QTextDocument& Document();
     const QTextDocument& Document() const;
-    // Appends wait for the next frame (the main view of a busy room); off, they enter at once.
-    void GatherByFrame(bool on) { gather_ = on; }
+    // Appends wait up to ms for their frame (the main view of a busy room waits a frame, a
+    // conversation in a window behind others longer); zero: they enter at once.
+    void GatherFor(int ms);
+    static constexpr int kFrameMs = 16;
+    // Often enough for a window one is not typing in, rare enough that a conversation lays out
+    // its lines in batches while a busy server sends to many.
+    static constexpr int kBehindMs = 250;
     // Puts what waits for the next frame into the document now (the frame does it by itself).
     void Commit();
     // How many characters one line may show: about what the window holds in a screenful.
@@ -86,7 +91,6 @@ public:
 
 private:
     static constexpr qsizetype kMinScreenful = 200;
-    static constexpr int kFrameMs = 16;
 
     // A run waiting for its frame: text (LF ends a paragraph), a picture, or a cut line's mark.
     struct Waiting {
@@ -126,6 +130,5 @@ private:
     qsizetype openMark_ = -1;     // the waiting mark of the last line, when it is cut
     qsizetype dropTo_ = 0;        // the document's first characters, gone with the next frame
     QTimer frame_;
-    bool gather_ = false;
     qsizetype screenful_ = 4000;
 };

@@ -37,7 +37,7 @@ DisplayPipeline::DisplayPipeline(
       chatLog_(paths.ProgramFile(QStringLiteral("logs")))
 {
     // A busy room shows once a frame, however fast its lines come.
-    mainView_.GatherByFrame(true);
+    mainView_.GatherFor(ChatView::kFrameMs);
     LoadSettings();
 }
 

@@ -19,6 +19,9 @@ namespace {
 constexpr qint64 kPieceBytes = 256 << 10;
 constexpr qint64 kStepMs = 40;
 constexpr qsizetype kMaxPending = 200000; // lines kept while the index cannot be written
+// Lines written in one turn of the event loop when the timer writes: about 10 ms of work, so a
+// busy second's lines never hold the windows still for long; the rest follow on the next turns.
+constexpr qsizetype kLinesPerTurn = 800;
 // A line's rowid: its file's id above its number in the file. Numbers (rather than byte offsets)
 // keep the steps between the rowids of a word small, and the index a fifth smaller.
 constexpr int kLineBits = 24;
@@ -94,7 +97,10 @@ LogIndex::LogIndex(QString logsDir, QString indexFile, std::chrono::milliseconds
 {
     timer_.setSingleShot(true);
     timer_.setInterval(delay);
-    connect(&timer_, &QTimer::timeout, this, [this] { Flush(); });
+    connect(&timer_, &QTimer::timeout, this, &LogIndex::WriteTurn);
+    more_.setSingleShot(true);
+    more_.setInterval(0);
+    connect(&more_, &QTimer::timeout, this, &LogIndex::WriteTurn);
     step_.setSingleShot(true);
     step_.setInterval(0);
     connect(&step_, &QTimer::timeout, this, &LogIndex::CatchUpStep);
@@ -117,7 +123,7 @@ void LogIndex::Add(const QString& file, qint64 offset, QByteArrayView record)
         return;
     }
     pending_.append(Pending{file, offset, record.toByteArray()});
-    if (!timer_.isActive())
+    if (!timer_.isActive() && !more_.isActive())
         timer_.start();
 }
 
@@ -330,12 +336,12 @@ bool LogIndex::InsertLine(FileRow& row, qint64 offset, QByteArrayView record)
     return true;
 }
 
-qsizetype LogIndex::WritePending(bool* gap)
+qsizetype LogIndex::WritePending(qsizetype most, bool* gap)
 {
     *gap = false;
     QHash<QString, FileRow*> touched;
     qsizetype done = 0;
-    for (; done < pending_.size(); ++done) {
+    for (const qsizetype end = qMin(most, pending_.size()); done < end; ++done) {
         const Pending& p = pending_[done];
         FileRow* row = Row(p.file);
         if (!row) {
@@ -362,9 +368,16 @@ qsizetype LogIndex::WritePending(bool* gap)
     return done;
 }
 
-bool LogIndex::Flush()
+void LogIndex::WriteTurn()
+{
+    if (Flush(kLinesPerTurn) && !pending_.isEmpty() && !Rebuilding())
+        more_.start();
+}
+
+bool LogIndex::Flush(qsizetype most)
 {
     timer_.stop();
+    more_.stop();
     if (pending_.isEmpty())
         return true;
     if (!Open())
@@ -374,7 +387,7 @@ bool LogIndex::Flush()
     if (!Exec("BEGIN"))
         return Fail("writing");
     bool gap = false;
-    const qsizetype done = WritePending(&gap);
+    const qsizetype done = WritePending(most, &gap);
     if (done < 0 || !Exec("COMMIT")) {
         if (done >= 0)
             Fail("writing");

@@ -24,6 +24,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <chrono>
+#include <limits>
 
 struct sqlite3;
 
@@ -39,8 +40,9 @@ public:
     // A line as the chat log wrote it: its file (relative to the logs folder), the byte offset it
     // starts at, and the record without its line end. Kept in memory until the next write.
     void Add(const QString& file, qint64 offset, QByteArrayView record);
-    // Writes the waiting lines now; false (and Problem says why) when they could not be written.
-    bool Flush();
+    // Writes the waiting lines now (the first `most` of them); false (and Problem says why) when
+    // they could not be written.
+    bool Flush(qsizetype most = std::numeric_limits<qsizetype>::max());
     // Transactions written so far: a test shows with it that a received line writes nothing.
     qint64 Writes() const { return writes_; }
     qsizetype Waiting() const { return pending_.size(); }
@@ -122,7 +124,9 @@ private:
     void CatchUpStep();
     // Writes what is pending (the index open, not catching up), in the caller's transaction, up to
     // a line the index has not seen the lines before (*gap). How many were taken; -1 on failure.
-    qsizetype WritePending(bool* gap);
+    qsizetype WritePending(qsizetype most, bool* gap);
+    // One turn's share of the waiting lines, the next share on the next turn.
+    void WriteTurn();
     // Adds the file's next line, which starts at offset.
     bool InsertLine(FileRow& row, qint64 offset, QByteArrayView record);
     // The row of a file, made when new; nullptr on failure.
@@ -139,6 +143,7 @@ private:
     qint64 workDone_ = 0;
     qint64 workTotal_ = 0;
     QTimer timer_;
+    QTimer more_; // the next turn's share of a busy second's lines
     QTimer step_;
     qint64 writes_ = 0;
     QString problem_;

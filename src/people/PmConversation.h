@@ -12,7 +12,12 @@
 class PmConversation : public QObject {
     Q_OBJECT
 public:
-    explicit PmConversation(QByteArray name, QObject* parent = nullptr) : QObject(parent), name_(std::move(name)) { }
+    // Lines wait for a frame of a window behind others until the conversation's window says it
+    // is the one in front.
+    explicit PmConversation(QByteArray name, QObject* parent = nullptr) : QObject(parent), name_(std::move(name))
+    {
+        transcript_.GatherFor(ChatView::kBehindMs);
+    }
 
     const QByteArray& Name() const { return name_; }
     ChatView& Transcript() { return transcript_; }

@@ -91,7 +91,7 @@ TEST_F(Flood, ViewAndLogKeepArrivalOrderAndTheLogLosesNothing)
 TEST(ChatViewFrames, GatheringShowsWhatImmediateShows)
 {
     ChatView gathered, immediate;
-    gathered.GatherByFrame(true);
+    gathered.GatherFor(ChatView::kFrameMs);
     gathered.SetScreenful(200);
     immediate.SetScreenful(200);
     const auto same = [&](const char* step) {
@@ -135,7 +135,7 @@ TEST(ChatViewFrames, GatheringShowsWhatImmediateShows)
 TEST(ChatViewFrames, CutsThroughWaitingLinesKeepTheOpenLine)
 {
     ChatView gathered;
-    gathered.GatherByFrame(true);
+    gathered.GatherFor(ChatView::kFrameMs);
     gathered.SetScreenful(200);
     gathered.InsertText("a\nb\nc\n" + QByteArray(300, 'x'));
     gathered.DropFirstLines(2);
@@ -153,7 +153,7 @@ TEST(ChatViewFrames, ALongLineIsCutForDisplayAndWholeForCopy)
 {
     for (const bool gather : {false, true}) {
         ChatView view;
-        view.GatherByFrame(gather);
+        view.GatherFor(gather ? ChatView::kFrameMs : 0);
         view.SetScreenful(1000);
         const QByteArray longLine = "start " + QByteArray(20000, 'x') + " end";
         RunStyle bold;

@@ -153,6 +153,31 @@ TEST(LogIndex, FindsLoggedLinesAfterTheWriteBehind)
     EXPECT_EQ(f.index->Targets(), (QStringList{u"dave"_s, u"Lobby:1"_s, u"Music:2"_s}));
 }
 
+TEST(LogIndex, ABusySecondIsWrittenInTurnsThatLeaveTheWindowsAlive)
+{
+    Logged f;
+    ASSERT_TRUE(f.Settle());
+    // A busy room's second: thousands of lines wait for the write-behind.
+    for (int i = 0; i < 3000; ++i)
+        EXPECT_TRUE(f.log.Append("VCHT", "Lobby:1", "gus: busy line number " + QByteArray::number(i)));
+    f.log.Flush();
+    ASSERT_EQ(f.index->Waiting(), 3000);
+    // While they are written, the event loop keeps turning: a timer due at once fires before the
+    // last of them is in.
+    const qint64 writesBefore = f.index->Writes();
+    qsizetype waitingWhenTheLoopTurned = -1;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        if (f.index->Writes() > writesBefore && waitingWhenTheLoopTurned < 0)
+            waitingWhenTheLoopTurned = f.index->Waiting();
+    });
+    turn.start();
+    EXPECT_TRUE(fake::WaitUntil([&] { return f.index->Waiting() == 0; }));
+    EXPECT_GT(waitingWhenTheLoopTurned, 0);
+    EXPECT_EQ(f.Found(Q(u"2999"_s)), "Lobby:1 2026-05-03 09:07:00 gus: busy line number 2999");
+    EXPECT_EQ(f.Found(Q(u"0"_s)), "Lobby:1 2026-05-03 09:07:00 gus: busy line number 0");
+}
 TEST(LogIndex, MadeAgainFromTheLogsAnswersTheSame)
 {
     Logged f;

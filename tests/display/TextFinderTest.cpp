@@ -73,7 +73,7 @@ TEST(TextFinder, NextAndPreviousGoRoundTheView)
 TEST(TextFinder, FollowsLinesThatComeAndGo)
 {
     ChatView view;
-    view.GatherByFrame(true); // as the main view of a busy room
+    view.GatherFor(ChatView::kFrameMs); // as the main view of a busy room
     TextFinder finder(view.Document());
     finder.SetQuery(u"ping"_s, false);
     for (int i = 0; i < 50; ++i)

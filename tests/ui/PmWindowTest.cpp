@@ -94,6 +94,9 @@ TEST(PmWindow, AConversationInItsOwnWindow)
     d.Receive("amy", "bring snacks ;)");
     // One window for the name in any case.
     EXPECT_EQ(d.t.client.Pms().Conversations().size(), 1);
+    // A window behind others shows its lines a few times a second.
+    EXPECT_TRUE(
+        fake::WaitUntil([&] { return w->Transcript()->toPlainText().contains(QStringLiteral("bring snacks")); }));
     const QString transcript = w->Transcript()->toPlainText();
     EXPECT_TRUE(transcript.contains(QStringLiteral("Amy: hi Vesper"))) << transcript.toStdString();
     EXPECT_TRUE(transcript.contains(QStringLiteral("Vesper: sure! details at http://example.com/party")));

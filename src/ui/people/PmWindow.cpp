@@ -238,8 +238,13 @@ void PmWindow::Ignore()
 
 void PmWindow::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        input_->setFocus();
+    if (event->type() == QEvent::ActivationChange) {
+        // The conversation in front shows each line within a frame; those behind, a few times a
+        // second.
+        conversation_.Transcript().GatherFor(isActiveWindow() ? ChatView::kFrameMs : ChatView::kBehindMs);
+        if (isActiveWindow())
+            input_->setFocus();
+    }
     QWidget::changeEvent(event);
 }
 
