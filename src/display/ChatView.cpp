@@ -157,6 +157,7 @@ void ChatView::Append(Waiting run)
 
 void ChatView::GatherFor(int ms)
 {
+    gatherMs_ = ms;
     frame_.setInterval(ms);
     if (ms == 0)
         Commit();
@@ -295,6 +296,8 @@ void ChatView::Commit()
         }
     }
     caret_.endEditBlock();
+    if (gatherMs_ > 0)
+        frame_.setInterval(waitingLength_ > screenful_ ? qMax(gatherMs_, kBusyFrameMs) : gatherMs_);
     ForgetWaiting();
 }
 

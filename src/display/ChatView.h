@@ -40,6 +40,10 @@ public:
     // Often enough for a window one is not typing in, rare enough that a conversation lays out
     // its lines in batches while a busy server sends to many.
     static constexpr int kBehindMs = 250;
+    // After a frame that brought in more than a screenful, lines scroll by faster than anyone
+    // reads them: the next frame waits this long, and lines that leave by the front before it
+    // are never laid out.
+    static constexpr int kBusyFrameMs = 100;
     // Puts what waits for the next frame into the document now (the frame does it by itself).
     void Commit();
     // How many characters one line may show: about what the window holds in a screenful.
@@ -130,5 +134,6 @@ private:
     qsizetype openMark_ = -1;     // the waiting mark of the last line, when it is cut
     qsizetype dropTo_ = 0;        // the document's first characters, gone with the next frame
     QTimer frame_;
+    int gatherMs_ = 0; // the wait GatherFor chose; a busy view waits longer
     qsizetype screenful_ = 4000;
 };

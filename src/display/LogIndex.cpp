@@ -177,6 +177,8 @@ void LogIndex::Close()
     step_.stop();
     work_.clear();
     rows_.clear();
+    sqlite3_finalize(insertLine_);
+    insertLine_ = nullptr;
     if (db_)
         sqlite3_close(db_);
     db_ = nullptr;
@@ -328,10 +330,17 @@ bool LogIndex::InsertLine(FileRow& row, qint64 offset, QByteArrayView record)
     const QString text = LineText(WithoutStamp(record));
     if (text.isEmpty())
         return true;
-    Statement s(db_, "INSERT INTO lines(rowid, text) VALUES(?1, ?2)");
-    s.Bind(1, (row.id << kLineBits) | line);
-    s.Bind(2, text);
-    if (s.Step() != SQLITE_DONE)
+    // The statement every line takes is made once for the connection.
+    if (!insertLine_ &&
+        sqlite3_prepare_v3(db_, "INSERT INTO lines(rowid, text) VALUES(?1, ?2)", -1, SQLITE_PREPARE_PERSISTENT,
+            &insertLine_, nullptr) != SQLITE_OK)
+        return Fail("adding a line");
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_int64(insertLine_, 1, (row.id << kLineBits) | line);
+    sqlite3_bind_text(insertLine_, 2, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+    const int done = sqlite3_step(insertLine_);
+    sqlite3_reset(insertLine_);
+    if (done != SQLITE_DONE)
         return Fail("adding a line");
     return true;
 }

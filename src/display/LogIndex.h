@@ -27,6 +27,7 @@
 #include <limits>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 class LogIndex : public QObject {
     Q_OBJECT
@@ -136,6 +137,7 @@ private:
     QString dir_;
     QString path_;
     sqlite3* db_ = nullptr;
+    sqlite3_stmt* insertLine_ = nullptr;
     bool damaged_ = false; // a write or a read said the database is damaged: made anew next time
     QList<Pending> pending_;
     QHash<QString, FileRow> rows_;

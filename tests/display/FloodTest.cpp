@@ -7,6 +7,7 @@
 #include "support/FakeServers.h"
 
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace {
 
@@ -128,6 +129,41 @@ TEST(ChatViewFrames, GatheringShowsWhatImmediateShows)
             gathered.Commit();
         EXPECT_EQ(gathered.TextRange(0, gathered.Length()), immediate.TextRange(0, immediate.Length())) << s.what;
     }
+}
+
+// Lines pouring in faster than anyone reads (more than a screenful a frame) are shown less
+// often, and those that leave by the front before their frame never enter the document.
+TEST(ChatViewFrames, APouringRoomLaysOutOnlyTheLinesThatStay)
+{
+    ChatView view;
+    view.GatherFor(ChatView::kFrameMs);
+    view.SetScreenful(200);
+    constexpr int kKept = 250;
+    qsizetype entered = 0;
+    view.Document().documentLayout(); // laid out as a window lays it out
+    QObject::connect(&view.Document(), &QTextDocument::contentsChange, [&](int, int, int added) { entered += added; });
+    // 100 lines every 5 ms, held to 250 lines as the display holds its view.
+    qsizetype appended = 0;
+    int ticks = 0;
+    QTimer pour;
+    pour.setInterval(5);
+    QObject::connect(&pour, &QTimer::timeout, [&] {
+        for (int i = 0; i < 100; ++i) {
+            const QByteArray line = "line " + QByteArray::number(ticks * 100 + i) + " from somebody in the room\n";
+            view.InsertText(line);
+            appended += line.size();
+        }
+        if (view.LineCount() > kKept)
+            view.DropFirstLines(view.LineCount() - kKept);
+        if (++ticks == 60)
+            pour.stop();
+    });
+    pour.start();
+    ASSERT_TRUE(fake::WaitUntil([&] { return ticks == 60; }));
+    view.Commit();
+    EXPECT_EQ(view.LineCount(), kKept);
+    EXPECT_LT(entered, appended / 2) << "of " << appended << " characters";
+    EXPECT_EQ(view.LineText(kKept - 1), "line 5999 from somebody in the room");
 }
 
 // Lines cut from what waits for the frame, while the last line waiting is itself cut for

@@ -177,6 +177,16 @@ private:
 
 } // namespace
 
+void UserListView::Changed()
+{
+    if (!pace_.isActive()) {
+        pace_.start();
+    } else if (!held_) {
+        held_ = true;
+        setUpdatesEnabled(false);
+    }
+}
+
 QIcon UserListView::Icon(int number)
 {
     return QIcon(DrawIcon(number));
@@ -185,6 +195,22 @@ QIcon UserListView::Icon(int number)
 UserListView::UserListView(RoomUserList& users, QWidget* parent) : QTableView(parent), users_(users)
 {
     setModel(&users.Model());
+    // A busy room changes the list hundreds of times a second: the first change of a quiet list
+    // shows at once, those that follow within a pace together at its end, in one repaint.
+    pace_.setSingleShot(true);
+    pace_.setInterval(kPaceMs);
+    connect(&pace_, &QTimer::timeout, this, [this] {
+        if (!held_)
+            return;
+        held_ = false;
+        setUpdatesEnabled(true);
+        pace_.start();
+    });
+    const UserListModel* model = &users.Model();
+    connect(model, &QAbstractItemModel::rowsInserted, this, &UserListView::Changed);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &UserListView::Changed);
+    connect(model, &QAbstractItemModel::dataChanged, this, &UserListView::Changed);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &UserListView::Changed);
     setItemDelegate(new UserListDelegate(this));
     setShowGrid(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);

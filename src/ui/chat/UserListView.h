@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QIcon>
 #include <QTableView>
+#include <QTimer>
 #include <functional>
 
 class RoomUserList;
@@ -31,7 +32,13 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // Repaints of a list that changes often come at most once a pace.
+    static constexpr int kPaceMs = 50;
+    void Changed();
+
     RoomUserList& users_;
+    QTimer pace_;
+    bool held_ = false; // changes since the pace began wait for its end
     std::function<QByteArray()> emotion_;
 };
 
