@@ -128,6 +128,27 @@ TEST(UserListView, TenThousandUsersShowAtOnce)
     EXPECT_EQ(view.indexAt(QPoint(40, view.viewport()->height() - 2)).data(Model::KeyRole).toByteArray(), "user9999");
 }
 
+// People coming and going in every turn of the event loop: the list holds its repaints while the
+// churn lasts, draws again once a pace has passed, and then shows the list as it is.
+TEST(UserListView, AChurningRoomDrawsAgainOnceAPaceHasPassed)
+{
+    ViewFixture f;
+    constexpr int kTurns = 40;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        f.users.AddUserName("Guest" + QByteArray::number(turn));
+        if (turn > 0)
+            f.users.RemoveUserFromRoom("Guest" + QByteArray::number(turn - 1));
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(fake::WaitUntil([&] { return f.view.updatesEnabled() && f.view.viewport()->updatesEnabled(); }));
+    const QImage shown = f.view.grab().toImage();
+    EXPECT_FALSE(shown.isNull());
+    const int row = f.users.Model().RowOf("guest39");
+    ASSERT_NE(row, -1);
+    EXPECT_EQ(f.users.Model().RowOf("guest38"), -1);
+    EXPECT_TRUE(f.view.viewport()->rect().intersects(f.view.visualRect(f.users.Model().index(row, Model::NameColumn))));
+}
+
 // A picture of a dozen users for looking at: written when VOVU_SCREENSHOT_DIR names a folder.
 TEST(UserListView, Screenshot)
 {
