@@ -63,6 +63,17 @@ bool ChatLog::MakePrivateFolder(const QString& folder) const
     return true;
 }
 
+bool ChatLog::OpenIn(const QString& folder, QFile& file)
+{
+    if (made_.contains(folder) && file.open(QIODevice::Append, kPrivateFile))
+        return true;
+    made_.remove(folder);
+    if (!MakePrivateFolder(folder) || !file.open(QIODevice::Append, kPrivateFile))
+        return false;
+    made_.insert(folder);
+    return true;
+}
+
 void ChatLog::Flush()
 {
     flush_.stop();
@@ -131,7 +142,7 @@ bool ChatLog::Append(QByteArrayView serverType, QByteArrayView target, QByteArra
         }
         QString name = folder + u'/' + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
         auto file = std::make_unique<QFile>(dir_ + u'/' + name);
-        if (!MakePrivateFolder(folder) || !file->open(QIODevice::Append, kPrivateFile)) {
+        if (!OpenIn(folder, *file)) {
             open_.erase(folder);
             order_.removeOne(folder);
             return false;

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <functional>
@@ -54,6 +55,9 @@ private:
     QDateTime Now();
     // Makes "<logs>/<folder>" with every level owner-only; false when it cannot be made.
     bool MakePrivateFolder(const QString& folder) const;
+    // Opens a log for appending in its folder, made the first time (and again when it went
+    // away): a log closed to keep few open and opened again touches no folder.
+    bool OpenIn(const QString& folder, QFile& file);
     // Every folder under the logs folder 0700 and every file 0600.
     void TightenExisting() const;
     // The folder "<server type>/<target>" of a line, made safe.
@@ -65,6 +69,7 @@ private:
     Clock clock_;
     std::map<QString, OpenLog> open_; // by "<server type>/<target>" folder
     QList<QString> order_;            // the keys of open_, oldest first
+    QSet<QString> made_;              // folders made (and made owner-only) in this run
     QTimer flush_;
     LineSink sink_;
 

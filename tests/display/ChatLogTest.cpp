@@ -6,6 +6,7 @@
 
 #include "display/ChatLog.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 
@@ -97,6 +98,11 @@ TEST(ChatLog, KeepsAppendingToAnExistingLogAndAcrossManyTargets)
     log.Flush();
     EXPECT_EQ(ReadAll(dir.filePath(u"YCHT/Room:1/2026-01-02.log"_s)), "[10:00:00] one\r\n[10:00:00] two\r\n");
     EXPECT_EQ(ReadAll(dir.filePath(u"YCHT/user7/2026-01-02.log"_s)), "[10:00:00] line\r\n[10:00:00] line\r\n");
+    // A folder removed while its log was closed is made again when the log opens again.
+    ASSERT_TRUE(QDir(dir.filePath(u"YCHT/user3"_s)).removeRecursively());
+    EXPECT_TRUE(log.Append("YCHT", "user3", "again"));
+    log.Flush();
+    EXPECT_EQ(ReadAll(dir.filePath(u"YCHT/user3/2026-01-02.log"_s)), "[10:00:00] again\r\n");
 }
 
 TEST(ChatLog, FailsCleanlyWhenTheFolderCannotBeMade)
