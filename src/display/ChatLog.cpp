@@ -135,16 +135,13 @@ bool ChatLog::Append(QByteArrayView serverType, QByteArrayView target, QByteArra
     auto it = open_.find(folder);
     if (it == open_.end() || it->second.day != day) {
         // A new target, or the same one on a new day.
-        if (it == open_.end()) {
-            if (open_.size() >= kMaxOpen)
-                open_.erase(order_.takeFirst());
-            order_.append(folder);
-        }
+        if (it == open_.end() && open_.size() >= kMaxOpen)
+            open_.erase(std::min_element(open_.begin(), open_.end(),
+                [](const auto& a, const auto& b) { return a.second.used < b.second.used; }));
         QString name = folder + u'/' + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
         auto file = std::make_unique<QFile>(dir_ + u'/' + name);
         if (!OpenIn(folder, *file)) {
             open_.erase(folder);
-            order_.removeOne(folder);
             return false;
         }
         it = open_.insert_or_assign(folder, OpenLog{day, std::move(file), std::move(name)}).first;
@@ -155,6 +152,7 @@ bool ChatLog::Append(QByteArrayView serverType, QByteArrayView target, QByteArra
     // One record a line, whatever the text held.
     record.replace('\r', ' ').replace('\n', ' ');
     record += "\r\n";
+    it->second.used = ++lines_;
     const qint64 offset = it->second.file->pos();
     if (it->second.file->write(record) != record.size())
         return false;
@@ -168,5 +166,4 @@ bool ChatLog::Append(QByteArrayView serverType, QByteArrayView target, QByteArra
 void ChatLog::CloseAll()
 {
     open_.clear();
-    order_.clear();
 }

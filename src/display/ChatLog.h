@@ -50,7 +50,8 @@ private:
     struct OpenLog {
         QDate day;
         std::unique_ptr<QFile> file;
-        QString name; // relative to the logs folder
+        QString name;     // relative to the logs folder
+        quint64 used = 0; // when a line last went to it, counted in lines
     };
     QDateTime Now();
     // Makes "<logs>/<folder>" with every level owner-only; false when it cannot be made.
@@ -62,13 +63,14 @@ private:
     void TightenExisting() const;
     // The folder "<server type>/<target>" of a line, made safe.
     const QString& Folder(QByteArrayView serverType, QByteArrayView target);
-    // Room and PM logs stay open between lines; past this many, the least recently opened closes.
-    static constexpr int kMaxOpen = 16;
+    // Room and PM logs stay open between lines; past this many, the one unused longest closes. A
+    // room and the twenty conversation windows' logs fit, so a busy evening closes none.
+    static constexpr int kMaxOpen = 32;
 
     QString dir_;
     Clock clock_;
     std::map<QString, OpenLog> open_; // by "<server type>/<target>" folder
-    QList<QString> order_;            // the keys of open_, oldest first
+    quint64 lines_ = 0;               // lines appended in this run
     QSet<QString> made_;              // folders made (and made owner-only) in this run
     QTimer flush_;
     LineSink sink_;
