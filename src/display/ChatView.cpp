@@ -15,6 +15,8 @@
 #include <QTextImageFormat>
 #include <QUrl>
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -23,12 +25,52 @@ constexpr QLatin1StringView kPictureScheme("vovu-picture:");
 constexpr const char* kEmojiFamily = "Noto Color Emoji";
 // What a cut line shows where it is cut.
 constexpr QStringView kCutMark = u" \u2026 [cut]";
+// Every link in the view shares this one address: a link's address is its own text. The document
+// keeps every format it was ever given, so a room full of unique addresses, each in a format of
+// its own, would grow it without end.
+constexpr QStringView kLinkHref = u"link";
 
 QString ToDocumentText(QByteArrayView text, TextForm form)
 {
     QString s = TextForms::Decode(text, form);
     s.remove(u'\r');
     return s;
+}
+
+// Each run of link text in the document gets its own text as its address.
+void GiveLinksTheirAddresses(QTextDocument& document)
+{
+    struct Link {
+        int start = -1;
+        int end = -1;
+        QString address;
+    };
+    QList<Link> links;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        Link link;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const bool inLink = fragment.charFormat().isAnchor() && !fragment.charFormat().isImageFormat();
+            if (inLink && link.start < 0)
+                link.start = fragment.position();
+            if (inLink) {
+                link.end = fragment.position() + fragment.length();
+                link.address += fragment.text();
+            } else if (link.start >= 0) {
+                links.append(std::exchange(link, {}));
+            }
+        }
+        if (link.start >= 0)
+            links.append(link);
+    }
+    for (const Link& link : std::as_const(links)) {
+        QTextCursor range(&document);
+        range.setPosition(link.start);
+        range.setPosition(link.end, QTextCursor::KeepAnchor);
+        QTextCharFormat address;
+        address.setAnchorHref(link.address);
+        range.mergeCharFormat(address);
+    }
 }
 
 } // namespace
@@ -108,7 +150,7 @@ QTextCharFormat ChatView::FormatFor(const RunStyle& style)
         f.setFontPointSize(style.size);
     if (!style.link.isEmpty()) {
         f.setAnchor(true);
-        f.setAnchorHref(Text1252::ToUnicode(style.link));
+        f.setAnchorHref(kLinkHref.toString());
     }
     return f;
 }
@@ -447,7 +489,10 @@ void ChatView::ResumeRedraw()
 
 bool ChatView::SaveRichText(const QString& path) const
 {
-    QString html = Settled().toHtml();
+    // A saved page's links lead to their addresses.
+    const std::unique_ptr<QTextDocument> page(Settled().clone());
+    GiveLinksTheirAddresses(*page);
+    QString html = page->toHtml();
     // The pictures live in the document only; the file carries them with it.
     for (const QString& name : pictures_.keys()) {
         QByteArray png;

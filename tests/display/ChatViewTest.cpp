@@ -75,11 +75,17 @@ TEST(ChatView, Transcripts)
     red.color = Rgb(255, 0, 0);
     view.InsertText("one <b>\n", red);
     view.InsertPicture(PictureAs("PNG", "pngblip"));
-    view.InsertText("two\n");
+    view.InsertText("two ");
+    RunStyle link;
+    link.link = "http://x.example/a?b=1&c=2";
+    view.InsertText("http://x.example/", link);
+    link.bold = true;
+    view.InsertText("a?b=1&c=2", link);
+    view.InsertText("\n");
 
     const QString plain = dir.filePath(QStringLiteral("t.txt"));
     ASSERT_TRUE(view.SavePlainText(plain));
-    EXPECT_EQ(*SafeFile::Read(plain), "one <b>\r\n two\r\n");
+    EXPECT_EQ(*SafeFile::Read(plain), "one <b>\r\n two http://x.example/a?b=1&c=2\r\n");
 
     const QString rich = dir.filePath(QStringLiteral("t.html"));
     ASSERT_TRUE(view.SaveRichText(rich));
@@ -88,6 +94,24 @@ TEST(ChatView, Transcripts)
     EXPECT_TRUE(html.contains("#ff0000"));
     EXPECT_TRUE(html.contains("src=\"data:image/png;base64,"));
     EXPECT_FALSE(html.contains("vovu-picture:"));
+    // The link leads to its address, in both of its styles.
+    EXPECT_EQ(html.count("href=\"http://x.example/a?b=1&amp;c=2\""), 2) << html.toStdString();
+}
+
+TEST(ChatView, ARoomFullOfUniqueLinksKeepsTheDocumentSmall)
+{
+    // The document never forgets a format it was given: links must not each bring their own.
+    ChatView view;
+    RunStyle link;
+    for (int i = 0; i < 2000; ++i) {
+        link.link = "http://x.example/" + QByteArray::number(i);
+        view.InsertText("see ");
+        view.InsertText(link.link, link);
+        view.InsertText("\n");
+        if (view.LineCount() > 250)
+            view.DeleteRange(0, view.LineStart(50));
+    }
+    EXPECT_LT(view.Document().allFormats().size(), 20);
 }
 
 } // namespace

@@ -64,8 +64,9 @@ inline std::vector<ViewRun> RunsOf(const ChatView& view)
             if (!cf.fontFamilies().toStringList().isEmpty())
                 r.face = Std(cf.fontFamilies().toStringList().first());
             r.size = cf.fontPointSize();
+            // A link in the view leads to its own text (a saved page writes the address out).
             if (cf.isAnchor())
-                r.link = Std(cf.anchorHref());
+                r.link = r.text;
             runs.push_back(r);
         }
         if (b.next().isValid())
