@@ -27,10 +27,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -185,19 +187,30 @@ TEST(RichView, SmileyPickerPutsItsCodeIntoTheInput)
     SmileyPicker* picker = r.w->Chat().Smileys();
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->ItemCount(), 34);
-    picker->Popup()->popup(picker->mapToGlobal(QPoint(0, -picker->Popup()->sizeHint().height())));
-    QApplication::processEvents();
-    r.Save(r.Shot({picker->Popup()}), "richview-smileypicker.png");
     r.w->Chat().Input()->setText(QStringLiteral("hi "));
-    QToolButton* smile = nullptr;
-    for (int i = 0; i < picker->ItemCount(); ++i)
-        if (picker->Item(i)->toolTip().startsWith(QStringLiteral("smile ")))
-            smile = picker->Item(i);
-    ASSERT_NE(smile, nullptr);
-    EXPECT_EQ(smile->text(), QStringLiteral(":-)")); // the last code of the picture's line
-    smile->click();
+    // Opened by its own button as a user opens it (the popup runs while the button is pressed):
+    // its smileys are there on the screen, and a click on one puts its code in.
+    QString caption;
+    QTimer::singleShot(0, picker, [&] {
+        QMenu* popup = picker->menu();
+        QToolButton* smile = nullptr;
+        for (int i = 0; i < picker->ItemCount(); ++i)
+            if (picker->Item(i)->toolTip().startsWith(QStringLiteral("smile ")))
+                smile = picker->Item(i);
+        const bool onScreen =
+            popup->isVisible() && QGuiApplication::primaryScreen()->geometry().contains(popup->geometry());
+        if (!onScreen || !smile || !smile->isVisible()) {
+            popup->close();
+            return;
+        }
+        r.Save(r.Shot({popup}), "richview-smileypicker.png");
+        caption = smile->text();
+        smile->click();
+    });
+    QTest::mouseClick(picker, Qt::LeftButton);
+    EXPECT_EQ(caption, QStringLiteral(":-)")); // the last code of the picture's line
     EXPECT_EQ(r.w->Chat().Input()->text(), QStringLiteral("hi :-)"));
-    EXPECT_FALSE(picker->Popup()->isVisible());
+    EXPECT_FALSE(picker->menu()->isVisible());
 }
 
 TEST(RichView, SizeBoxAndFontTagStartAtElevenWithNothingStored)

@@ -5,25 +5,48 @@
 #include <QGridLayout>
 #include <QMenu>
 #include <QWidgetAction>
+#include <utility>
 
-SmileyPicker::SmileyPicker(const QList<SmileyPickerItem>& items, QWidget* parent) : QToolButton(parent)
+SmileyPicker::SmileyPicker(QList<SmileyPickerItem> items, QWidget* parent)
+    : QToolButton(parent), items_(std::move(items))
 {
     setText(tr("Smileys"));
     setToolTip(tr("Smileys"));
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    if (!items.isEmpty())
-        setIcon(QIcon(items.first().picturePath));
+    if (!items_.isEmpty())
+        setIcon(QIcon(items_.first().picturePath));
     popup_ = new QMenu(tr("Smileys"), this);
     popup_->setTitle(tr("Smileys"));
+    // The button places the popup once it is filled.
+    connect(popup_, &QMenu::aboutToShow, this, &SmileyPicker::MakeButtons);
+    setMenu(popup_);
+}
+
+QMenu* SmileyPicker::Popup()
+{
+    MakeButtons();
+    return popup_;
+}
+
+QToolButton* SmileyPicker::Item(int i)
+{
+    MakeButtons();
+    return buttons_.value(i);
+}
+
+void SmileyPicker::MakeButtons()
+{
+    if (!buttons_.isEmpty() || items_.isEmpty())
+        return;
     auto* grid = new QWidget(popup_);
     auto* layout = new QGridLayout(grid);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(1);
     QFont small = font();
     small.setPointSizeF(qMax(6.0, small.pointSizeF() - 1));
-    for (int i = 0; i < items.size(); ++i) {
-        const SmileyPickerItem& item = items[i];
+    for (int i = 0; i < items_.size(); ++i) {
+        const SmileyPickerItem& item = items_[i];
         auto* b = new QToolButton(grid);
         b->setIcon(QIcon(item.picturePath));
         b->setIconSize(QSize(20, 20));
@@ -46,5 +69,4 @@ SmileyPicker::SmileyPicker(const QList<SmileyPickerItem>& items, QWidget* parent
     auto* action = new QWidgetAction(popup_);
     action->setDefaultWidget(grid);
     popup_->addAction(action);
-    setMenu(popup_);
 }
