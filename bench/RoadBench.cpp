@@ -3,7 +3,8 @@
 // and going, away notices, private messages), or plain talk only, go in arrivals of 1460 bytes
 // through framing, the dispatcher, filters and the user list, the display pipeline and the chat
 // log (on), into a view held to 250 lines and the private message transcripts. Each pass ends with
-// the write-behind round a second of such traffic costs (the recent links, the smiley cache).
+// the writes a second of such traffic costs: the write-behind round (the recent links, the smiley
+// cache) and the log index's lines.
 //
 // "lines/s" counts lines somebody says (talk, emotes, private messages); "events/s" counts every
 // packet of the mix.
@@ -12,12 +13,14 @@
 #include "client/VovuClient.h"
 #include "display/ChatView.h"
 #include "display/DisplayPipeline.h"
+#include "display/LogIndex.h"
 #include "session/Prompter.h"
 #include "session/Receive.h"
 #include "session/SecretStore.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <memory>
@@ -97,6 +100,13 @@ void Road(benchmark::State& state, bool mix)
     ReceiveVovuData(
         client.Context(), VchtBytes::Packet(VchtBytes::kJoin, {kRoom, "Welcome", "", "0", names.join(','), "201"}));
 
+    // A new index first reads the logs already there, in steps between events; the lines wait until
+    // it is done.
+    LogIndex& index = client.LogSearch();
+    index.Open();
+    while (index.Rebuilding())
+        QCoreApplication::processEvents();
+
     qint64 lines = 0;
     qint64 events = 0;
     qint64 first = 0;
@@ -109,6 +119,7 @@ void Road(benchmark::State& state, bool mix)
             ReceiveVovuData(
                 client.Context(), stream.bytes.sliced(at, std::min<qsizetype>(1460, stream.bytes.size() - at)));
         client.FilesBehind().Flush();
+        index.Flush();
         lines += stream.lines;
         events += stream.events;
     }
@@ -116,6 +127,7 @@ void Road(benchmark::State& state, bool mix)
     state.counters["lines/s"] = benchmark::Counter(double(lines), benchmark::Counter::kIsRate);
     state.counters["events/s"] = benchmark::Counter(double(events), benchmark::Counter::kIsRate);
     state.counters["view_lines"] = client.Display().MainView().LineCount();
+    state.counters["index_waiting"] = double(index.Waiting());
 }
 
 void BM_RoadMix(benchmark::State& state)

@@ -116,6 +116,8 @@ private:
         qint64 from = 0;
         qint64 to = 0;
     };
+    // Makes the tables of a new index.
+    bool MakeSchema();
     bool OpenDatabase(bool fresh);
     void Close();
     bool Exec(const char* sql);
