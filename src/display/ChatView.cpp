@@ -131,7 +131,7 @@ QTextCharFormat ChatView::FormatFor(const RunStyle& style)
         f.setFontWeight(QFont::Bold);
     if (style.italic)
         f.setFontItalic(true);
-    if (style.underline || !style.link.isEmpty())
+    if (style.underline || style.link)
         f.setFontUnderline(true);
     if (style.superscript)
         f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
@@ -148,7 +148,7 @@ QTextCharFormat ChatView::FormatFor(const RunStyle& style)
     }
     if (style.size > 0)
         f.setFontPointSize(style.size);
-    if (!style.link.isEmpty()) {
+    if (style.link) {
         f.setAnchor(true);
         f.setAnchorHref(kLinkHref.toString());
     }

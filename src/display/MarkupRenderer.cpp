@@ -115,7 +115,7 @@ private:
 
     const SmileyEntry* SmileyHere(qsizetype pos, char before) const
     {
-        if (!options_.smileys || !style_.link.isEmpty() || !renderer_.MayStartSmiley(text_[pos]))
+        if (!options_.smileys || style_.link || !renderer_.MayStartSmiley(text_[pos]))
             return nullptr; // a smiley inside a link would break the link
         return renderer_.SmileyAt(text_, pos, before);
     }
@@ -123,7 +123,7 @@ private:
     void AppendText(QByteArrayView text)
     {
         result_.plainText.append(text);
-        if (!style_.link.isEmpty())
+        if (style_.link)
             link_.append(text);
         const qsizetype effect = ActiveEffect();
         auto& pieces = result_.fragment.pieces;
@@ -245,22 +245,17 @@ private:
 
     void StartLink()
     {
-        if (!style_.link.isEmpty())
+        if (style_.link)
             return;
-        style_.link = kOpenLink.toByteArray();
-        linkFirstPiece_ = result_.fragment.pieces.size();
+        style_.link = true;
         link_.clear();
     }
 
     void EndLink()
     {
-        if (style_.link.isEmpty())
+        if (!style_.link)
             return;
-        auto& pieces = result_.fragment.pieces;
-        for (qsizetype i = linkFirstPiece_; i < pieces.size(); ++i)
-            if (pieces[i].style.link == kOpenLink)
-                pieces[i].style.link = link_;
-        style_.link.clear();
+        style_.link = false;
         if (!link_.isEmpty())
             Raise(RenderEvent::Link, link_);
     }
@@ -396,8 +391,6 @@ private:
         return events_ ? events_(kind, text) : QByteArray();
     }
 
-    static constexpr QByteArrayView kOpenLink = "\x01";
-
     const MarkupRenderer& renderer_;
     QByteArrayView text_;
     const RenderOptions& options_;
@@ -410,8 +403,7 @@ private:
     std::vector<qsizetype> openFades_;
     std::vector<qsizetype> openAlts_;
     std::vector<EffectChar> effectChars_;
-    QByteArray link_;
-    qsizetype linkFirstPiece_ = 0;
+    QByteArray link_; // the text of the open link
 
     ForwardFind endTag_{text_, ">"};
     ForwardFind endCode_{text_, "m"};

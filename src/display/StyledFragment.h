@@ -18,7 +18,7 @@ struct RunStyle {
     std::optional<ColorNumber> color; // none: the view's own text colour
     QByteArray face;
     double size = 0;    // points; 0 leaves the view's size
-    QByteArray link;    // the link the run belongs to, or empty
+    bool link = false;  // the run is part of a link (whose address is the link's text)
     bool emoji = false; // pictographs: drawn from the colour emoji font first (the view sets it)
 
     bool operator==(const RunStyle&) const = default;

@@ -77,7 +77,7 @@ TEST(ChatView, Transcripts)
     view.InsertPicture(PictureAs("PNG", "pngblip"));
     view.InsertText("two ");
     RunStyle link;
-    link.link = "http://x.example/a?b=1&c=2";
+    link.link = true;
     view.InsertText("http://x.example/", link);
     link.bold = true;
     view.InsertText("a?b=1&c=2", link);
@@ -103,10 +103,10 @@ TEST(ChatView, ARoomFullOfUniqueLinksKeepsTheDocumentSmall)
     // The document never forgets a format it was given: links must not each bring their own.
     ChatView view;
     RunStyle link;
+    link.link = true;
     for (int i = 0; i < 2000; ++i) {
-        link.link = "http://x.example/" + QByteArray::number(i);
         view.InsertText("see ");
-        view.InsertText(link.link, link);
+        view.InsertText("http://x.example/" + QByteArray::number(i), link);
         view.InsertText("\n");
         if (view.LineCount() > 250)
             view.DeleteRange(0, view.LineStart(50));
