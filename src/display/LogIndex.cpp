@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -177,8 +178,10 @@ void LogIndex::Close()
     step_.stop();
     work_.clear();
     rows_.clear();
-    sqlite3_finalize(insertLine_);
-    insertLine_ = nullptr;
+    for (sqlite3_stmt** statement : {&insertLine_, &insertMark_}) {
+        sqlite3_finalize(*statement);
+        *statement = nullptr;
+    }
     if (db_)
         sqlite3_close(db_);
     db_ = nullptr;
@@ -287,12 +290,12 @@ bool LogIndex::OpenDatabase(bool fresh)
 LogIndex::FileRow* LogIndex::Row(const QString& file)
 {
     if (auto it = rows_.find(file); it != rows_.end())
-        return &it.value();
+        return &it->second;
     {
         Statement s(db_, "SELECT id, indexed, line_count FROM files WHERE path = ?1");
         s.Bind(1, file);
         if (s.Step() == SQLITE_ROW)
-            return &rows_.insert(file, FileRow{s.Int(0), s.Int(1), s.Int(2)}).value();
+            return &rows_.insert_or_assign(file, FileRow{s.Int(0), s.Int(1), s.Int(2)}).first->second;
     }
     QString kind, target;
     QDate day;
@@ -307,10 +310,10 @@ LogIndex::FileRow* LogIndex::Row(const QString& file)
         Fail("adding a log file");
         return nullptr;
     }
-    return &rows_.insert(file, FileRow{sqlite3_last_insert_rowid(db_), 0, 0}).value();
+    return &rows_.insert_or_assign(file, FileRow{sqlite3_last_insert_rowid(db_), 0, 0}).first->second;
 }
 
-bool LogIndex::StoreIndexed(const QString& file, const FileRow& row)
+bool LogIndex::StoreIndexed(const FileRow& row)
 {
     Statement s(db_, "UPDATE files SET indexed = ?1, line_count = ?2 WHERE id = ?3");
     s.Bind(1, row.indexed);
@@ -318,7 +321,6 @@ bool LogIndex::StoreIndexed(const QString& file, const FileRow& row)
     s.Bind(3, row.id);
     if (s.Step() != SQLITE_DONE)
         return Fail("noting how far a log is read");
-    (void)file;
     return true;
 }
 
@@ -327,21 +329,26 @@ bool LogIndex::InsertLine(FileRow& row, qint64 offset, QByteArrayView record)
     const qint64 line = row.lines++;
     if (line > kLineMask)
         return true; // past 16 million lines in a day's log: not searchable, still in the file
+    // The statements lines take are made once for the connection.
+    const auto prepared = [this](sqlite3_stmt** statement, const char* sql) {
+        return *statement ||
+            sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr) == SQLITE_OK;
+    };
     if (line % kMarkEvery == 0) {
-        Statement mark(db_, "INSERT OR REPLACE INTO marks(file, n, offset) VALUES(?1, ?2, ?3)");
-        mark.Bind(1, row.id);
-        mark.Bind(2, line / kMarkEvery);
-        mark.Bind(3, offset);
-        if (mark.Step() != SQLITE_DONE)
+        if (!prepared(&insertMark_, "INSERT OR REPLACE INTO marks(file, n, offset) VALUES(?1, ?2, ?3)"))
+            return Fail("adding a line");
+        sqlite3_bind_int64(insertMark_, 1, row.id);
+        sqlite3_bind_int64(insertMark_, 2, line / kMarkEvery);
+        sqlite3_bind_int64(insertMark_, 3, offset);
+        const int marked = sqlite3_step(insertMark_);
+        sqlite3_reset(insertMark_);
+        if (marked != SQLITE_DONE)
             return Fail("adding a line");
     }
     const QString text = LineText(WithoutStamp(record));
     if (text.isEmpty())
         return true;
-    // The statement every line takes is made once for the connection.
-    if (!insertLine_ &&
-        sqlite3_prepare_v3(db_, "INSERT INTO lines(rowid, text) VALUES(?1, ?2)", -1, SQLITE_PREPARE_PERSISTENT,
-            &insertLine_, nullptr) != SQLITE_OK)
+    if (!prepared(&insertLine_, "INSERT INTO lines(rowid, text) VALUES(?1, ?2)"))
         return Fail("adding a line");
     const QByteArray utf8 = text.toUtf8();
     sqlite3_bind_int64(insertLine_, 1, (row.id << kLineBits) | line);
@@ -356,7 +363,11 @@ bool LogIndex::InsertLine(FileRow& row, qint64 offset, QByteArrayView record)
 qsizetype LogIndex::WritePending(qsizetype most, bool* gap)
 {
     *gap = false;
-    QHash<QString, FileRow*> touched;
+    struct Take {
+        FileRow* row;
+        const Pending* line;
+    };
+    std::vector<Take> take;
     qsizetype done = 0;
     for (const qsizetype end = qMin(most, pending_.size()); done < end; ++done) {
         const Pending& p = pending_[done];
@@ -374,14 +385,19 @@ qsizetype LogIndex::WritePending(qsizetype most, bool* gap)
             *gap = true;
             break;
         }
-        if (!InsertLine(*row, p.offset, p.record))
-            return -1;
         row->indexed = p.offset + p.record.size() + 2;
-        touched.insert(p.file, row);
+        take.push_back({row, &p});
     }
-    for (auto it = touched.cbegin(); it != touched.cend(); ++it)
-        if (!StoreIndexed(it.key(), *it.value()))
+    // File by file, each file's lines in their order: the word index takes ascending rowids in one
+    // stride, but a rowid below the one before makes it write out what it holds as a segment of
+    // its own, and a room's lines come between those of its conversations.
+    std::stable_sort(take.begin(), take.end(), [](const Take& a, const Take& b) { return a.row->id < b.row->id; });
+    for (auto it = take.cbegin(); it != take.cend(); ++it) {
+        if (!InsertLine(*it->row, it->line->offset, it->line->record))
             return -1;
+        if ((it + 1 == take.cend() || (it + 1)->row != it->row) && !StoreIndexed(*it->row))
+            return -1;
+    }
     return done;
 }
 
@@ -527,7 +543,7 @@ void LogIndex::CatchUpStep()
             ++row->lines;
         }
         row->indexed = w.from + read;
-        if (!StoreIndexed(w.file, *row)) {
+        if (!StoreIndexed(*row)) {
             Exec("ROLLBACK");
             rows_.clear();
             return finish(false);

@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <chrono>
 #include <limits>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -132,17 +133,19 @@ private:
     void WriteTurn();
     // Adds the file's next line, which starts at offset.
     bool InsertLine(FileRow& row, qint64 offset, QByteArrayView record);
-    // The row of a file, made when new; nullptr on failure.
+    // The row of a file, made when new; nullptr on failure. It stays where it is while others are
+    // added.
     FileRow* Row(const QString& file);
-    bool StoreIndexed(const QString& file, const FileRow& row);
+    bool StoreIndexed(const FileRow& row);
 
     QString dir_;
     QString path_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* insertLine_ = nullptr;
+    sqlite3_stmt* insertMark_ = nullptr;
     bool damaged_ = false; // a write or a read said the database is damaged: made anew next time
     QList<Pending> pending_;
-    QHash<QString, FileRow> rows_;
+    std::unordered_map<QString, FileRow> rows_;
     QList<Work> work_;
     qint64 workDone_ = 0;
     qint64 workTotal_ = 0;

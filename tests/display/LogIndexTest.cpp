@@ -274,3 +274,42 @@ TEST(LogIndex, SaysWhyItCannotSearch)
 }
 
 } // namespace
+
+TEST(LogIndex, AnEveningOfConversationsMixedWithTheRoomIsKeptOnceEach)
+{
+    Logged f;
+    ASSERT_TRUE(f.Settle());
+    // One second of a busy evening: the room's lines between those of many new conversations,
+    // all waiting for the same write.
+    constexpr int kPeople = 150;
+    for (int i = 0; i < kPeople; ++i) {
+        const QByteArray who = "pal" + QByteArray::number(i);
+        ASSERT_TRUE(f.log.Append("VCHT", "Lobby:1", "gus: quince in the room " + QByteArray::number(i)));
+        ASSERT_TRUE(f.log.Append("VCHT", who, who + ": quince for you " + QByteArray::number(i)));
+    }
+    f.log.Flush();
+    ASSERT_TRUE(f.Settle());
+    const auto quinces = [&f] {
+        LogIndex::Query q = Q(u"quince"_s);
+        q.limit = 1000;
+        const LogIndex::Result r = f.index->Search(q);
+        EXPECT_EQ(r.problem.toStdString(), "");
+        QStringList lines;
+        for (const LogIndex::Hit& h : r.hits)
+            lines.append(h.target + u' ' + h.line);
+        lines.sort();
+        return lines;
+    };
+    QStringList expected;
+    for (int i = 0; i < kPeople; ++i) {
+        expected.append(u"Lobby:1 gus: quince in the room %1"_s.arg(i));
+        expected.append(u"pal%1 pal%1: quince for you %1"_s.arg(i));
+    }
+    expected.sort();
+    EXPECT_EQ(quinces(), expected);
+    // What the index noted of each log is right: opened again, it reads nothing twice.
+    f.index = std::make_unique<LogIndex>(f.dir.filePath(u"logs"_s), f.IndexFile());
+    ASSERT_TRUE(f.index->Open());
+    EXPECT_FALSE(f.index->Rebuilding());
+    EXPECT_EQ(quinces(), expected);
+}
