@@ -308,15 +308,11 @@ void ChatView::Commit()
     frame_.stop();
     if (waiting_.isEmpty() && dropTo_ == 0)
         return;
-    // Two changes for the whole frame at most, the front dropped and the end added, one repaint.
+    // Two changes for the whole frame at most, the end added and the front dropped, one repaint.
     // Kept apart, each reports a range of its own: together they would span the whole document,
-    // and what follows changes (the layout, a find) would take every line for changed.
-    if (dropTo_ > 0) {
-        QTextCursor front(&document_);
-        front.setPosition(int(dropTo_), QTextCursor::KeepAnchor);
-        front.removeSelectedText();
-        dropTo_ = 0;
-    }
+    // and what follows changes (the layout, a find) would take every line for changed. The end
+    // comes first: a busy frame drops every line shown, and a document emptied first would lose
+    // its scroll bar and have every new line laid out twice, before and after the bar comes back.
     caret_.beginEditBlock();
     caret_.movePosition(QTextCursor::End);
     for (const Waiting& run : std::as_const(waiting_)) {
@@ -338,6 +334,12 @@ void ChatView::Commit()
         }
     }
     caret_.endEditBlock();
+    if (dropTo_ > 0) {
+        QTextCursor front(&document_);
+        front.setPosition(int(dropTo_), QTextCursor::KeepAnchor);
+        front.removeSelectedText();
+        dropTo_ = 0;
+    }
     if (gatherMs_ > 0)
         frame_.setInterval(waitingLength_ > screenful_ ? qMax(gatherMs_, kBusyFrameMs) : gatherMs_);
     ForgetWaiting();

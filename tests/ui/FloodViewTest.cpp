@@ -16,29 +16,50 @@
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace Qt::StringLiterals;
 
-TEST(FloodView, TheNewestLinesShowWithColoursSmileysAndTheMarkOfACutLine)
-{
-    TestClient t;
-    Startup::SeedProgramFolder(t.client, QStringLiteral(VOVU_SOURCE_DATA_DIR));
-    t.client.Pictures().LoadSmileyTable();
-    t.client.Context().Settings().Write(Setting::MaxDisplayLines, "250");
-    VovuSession& s = t.client.Context().Session();
-    s.Kind = ProtocolKind::Vcht;
-    s.LoginId = s.Alias = "Vesper";
-    Windows w(t.client);
-    w.Chat().resize(900, 560);
-    w.Chat().show();
-    const auto feed = [&](const QByteArray& bytes) {
+// The room as a window shows it, held to 250 lines.
+struct Room {
+    Room()
+    {
+        Startup::SeedProgramFolder(t.client, QStringLiteral(VOVU_SOURCE_DATA_DIR));
+        t.client.Pictures().LoadSmileyTable();
+        t.client.Context().Settings().Write(Setting::MaxDisplayLines, "250");
+        VovuSession& s = t.client.Context().Session();
+        s.Kind = ProtocolKind::Vcht;
+        s.LoginId = s.Alias = "Vesper";
+        w.Chat().resize(900, 560);
+        w.Chat().show();
+        Feed(fake::VovuPacketBytes("VCHT", 0x11, {"Flood:1", "Welcome", "", "0", "Vesper,Amy,Bob", "3"}));
+    }
+    void Feed(const QByteArray& bytes)
+    {
         for (qsizetype at = 0; at < bytes.size(); at += 1460)
             ReceiveVovuData(t.client.Context(), bytes.sliced(at, std::min<qsizetype>(1460, bytes.size() - at)));
-    };
-    feed(fake::VovuPacketBytes("VCHT", 0x11, {"Flood:1", "Welcome", "", "0", "Vesper,Amy,Bob", "3"}));
+    }
+    TestClient t;
+    Windows w{t.client};
+};
+
+// How often a widget went out of sight.
+struct HideCounter : QObject {
+    int hides = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        hides += e->type() == QEvent::Hide ? 1 : 0;
+        return false;
+    }
+};
+
+TEST(FloodView, TheNewestLinesShowWithColoursSmileysAndTheMarkOfACutLine)
+{
+    Room room;
+    Windows& w = room.w;
 
     const QByteArray longText = "a very long line " + QByteArray(20000, 'z') + " its end";
     QByteArray stream;
@@ -51,7 +72,7 @@ TEST(FloodView, TheNewestLinesShowWithColoursSmileysAndTheMarkOfACutLine)
         stream += fake::VovuPacketBytes(
             "VCHT", i % 7 == 0 ? 0x43 : 0x41, {"Flood:1", "user" + QByteArray::number(i % 200), text});
     }
-    feed(stream);
+    room.Feed(stream);
 
     QTextBrowser* view = w.Chat().View();
     ASSERT_TRUE(fake::WaitUntil([&] { return view->document()->toPlainText().contains(u"line 2999 "_s); }));
@@ -78,6 +99,41 @@ TEST(FloodView, TheNewestLinesShowWithColoursSmileysAndTheMarkOfACutLine)
     const QString copied = QApplication::clipboard()->text();
     EXPECT_TRUE(copied.endsWith(u"zzz its end"_s))
         << copied.left(80).toStdString() << " ... " << copied.right(40).toStdString();
+}
+
+// A room pouring more lines a frame than the view keeps: the view never empties between frames,
+// so its scroll bar stays (it used to vanish and come back every frame, the text jumping sideways
+// and every new line laid out twice).
+TEST(FloodView, APouringRoomKeepsItsScrollBar)
+{
+    Room room;
+    QTextBrowser* view = room.w.Chat().View();
+    QScrollBar* bar = view->verticalScrollBar();
+    int sent = 0;
+    const auto pour = [&](int lines) {
+        QByteArray stream;
+        for (int end = sent + lines; sent < end; ++sent)
+            stream += fake::VovuPacketBytes("VCHT", 0x41,
+                {"Flood:1", "user" + QByteArray::number(sent % 200), "line " + QByteArray::number(sent) + " :) busy"});
+        room.Feed(stream);
+    };
+    pour(300);
+    ASSERT_TRUE(fake::WaitUntil([&] { return bar->isVisible(); }));
+    HideCounter counter;
+    bar->installEventFilter(&counter);
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        pour(400);
+        if (sent >= 300 + 400 * 40)
+            tick.stop();
+    });
+    tick.start();
+    const QString last = u"line %1 "_s.arg(300 + 400 * 40 - 1);
+    ASSERT_TRUE(fake::WaitUntil([&] { return !tick.isActive() && view->document()->toPlainText().contains(last); }));
+    EXPECT_EQ(counter.hides, 0);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 } // namespace
