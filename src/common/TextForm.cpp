@@ -2,6 +2,8 @@
 
 #include "common/Text1252.h"
 
+#include <algorithm>
+
 namespace TextForms {
 
 qsizetype Utf8SequenceAt(QByteArrayView bytes, qsizetype i)
@@ -70,6 +72,15 @@ TextForm FormOf(QByteArrayView bytes)
 QString Decode(QByteArrayView bytes, TextForm form)
 {
     return form == TextForm::Utf8 ? QString::fromUtf8(bytes) : Text1252::ToUnicode(bytes);
+}
+
+QByteArray ToUtf8(QByteArrayView bytes, TextForm form)
+{
+    // ASCII, and valid UTF-8 read as UTF-8, are their own UTF-8: most lines take no decoding.
+    const bool same = form == TextForm::Utf8
+        ? IsValidUtf8(bytes)
+        : std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return static_cast<quint8>(c) < 0x80; });
+    return same ? bytes.toByteArray() : Decode(bytes, form).toUtf8();
 }
 
 QString ToShown(QByteArrayView bytes)

@@ -8,6 +8,7 @@
 // Valid UTF-8 is strict (RFC 3629): no overlong forms (C0 AF), no surrogates (ED A0 80), nothing
 // above U+10FFFF, no sequence cut short at the end. Checking costs one look at each byte.
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -22,6 +23,8 @@ bool IsValidUtf8(QByteArrayView bytes);
 // (both readings agree on it).
 TextForm FormOf(QByteArrayView bytes);
 QString Decode(QByteArrayView bytes, TextForm form);
+// Decode, as UTF-8 bytes.
+QByteArray ToUtf8(QByteArrayView bytes, TextForm form);
 // FormOf, then Decode.
 QString ToShown(QByteArrayView bytes);
 

@@ -256,9 +256,9 @@ void DisplayPipeline::LogLine(QByteArrayView alias, int msgType, const RenderRes
     }
     const VovuSession& s = session_;
     // Logs hold what the view shows, in UTF-8, whichever form the line came in.
-    const QString shown = TextForms::Decode(prefix.plainText, prefix.fragment.form) +
-        TextForms::Decode(line.plainText, line.fragment.form);
-    chatLog_.Append(KindTag(s.Kind), room ? QByteArrayView(s.RoomName) : alias, shown.toUtf8());
+    const QByteArray shown = TextForms::ToUtf8(prefix.plainText, prefix.fragment.form) +
+        TextForms::ToUtf8(line.plainText, line.fragment.form);
+    chatLog_.Append(KindTag(s.Kind), room ? QByteArrayView(s.RoomName) : alias, shown);
 }
 
 void DisplayPipeline::DisplayVovuMessage(QByteArrayView alias, QByteArrayView valString, ChatView& target, int userType,

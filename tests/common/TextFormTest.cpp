@@ -32,6 +32,11 @@ TEST_P(TextFormTable, ReadsAsExpected)
     const Case& c = GetParam();
     EXPECT_EQ(TextForms::FormOf(c.bytes), c.form);
     EXPECT_EQ(TextForms::ToShown(c.bytes), c.shown);
+    // As UTF-8 bytes (for the logs), in its own reading and in the other one a whole line may
+    // impose on it.
+    EXPECT_EQ(TextForms::ToUtf8(c.bytes, c.form), c.shown.toUtf8());
+    for (const TextForm form : {TextForm::Utf8, TextForm::Windows1252})
+        EXPECT_EQ(TextForms::ToUtf8(c.bytes, form), TextForms::Decode(c.bytes, form).toUtf8());
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoder, TextFormTable,
