@@ -35,7 +35,9 @@ struct Room {
         s.LoginId = s.Alias = "Vesper";
         w.Chat().resize(900, 560);
         w.Chat().show();
-        Feed(fake::VovuPacketBytes("VCHT", 0x11, {"Flood:1", "Welcome", "", "0", "Vesper,Amy,Bob", "3"}));
+        // Our own entry: the server names the room's advertisement page and everybody in it.
+        Feed(fake::VovuPacketBytes(
+            "VCHT", 0x11, {"Flood:1", "Welcome", "http://127.0.0.1/ad.html", "0", "Vesper,Amy,Bob", "3"}));
     }
     void Feed(const QByteArray& bytes)
     {
