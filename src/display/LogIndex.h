@@ -17,7 +17,6 @@
 
 #include <QByteArray>
 #include <QDate>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
