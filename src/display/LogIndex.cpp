@@ -213,8 +213,8 @@ bool LogIndex::Open()
 
 bool LogIndex::MakeSchema()
 {
-    // Each line's rowid is its file's id above the line's byte offset in the file, so the rowid
-    // order is the order of the files and of the lines in them.
+    // Each line's rowid is its file's id above the line's number in the file, so the rowid order
+    // is the order of the files and of the lines in them.
     static_assert(kSchemaVersion == 1, "the schema made here is version 1");
     return Exec("BEGIN") &&
         Exec("CREATE TABLE files("
